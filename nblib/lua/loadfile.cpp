@@ -4,11 +4,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "nblib/files/file.h"
 #include "nblib/lua/lauxlib.h"
 
 namespace {
 
-// The file access the loader needs, kept in one place.
+// The file access the loader needs: the engine's resource files, or the
+// standard input when no name is given.
 class ChunkFile {
 public:
     ChunkFile() = default;
@@ -16,40 +18,41 @@ public:
     ChunkFile& operator=(const ChunkFile&) = delete;
     ~ChunkFile() { Close(); }
 
-    // Opens the named file (null: the standard input) as text or as
+    // Opens the named resource as text (carriage returns dropped) or as
     // plain bytes.
     bool Open(const char* name, bool text) {
-        (void)text;
         Close();
         if (!name) {
-            f_ = stdin;
-            own_ = false;
+            stdin_ = true;
             return true;
         }
-        f_ = fopen(name, "rb");
-        own_ = f_ != NULL;
-        return f_ != NULL;
+        file_ = nb_open(name, text ? kFileReadText : kFileRead);
+        if (!file_ && errno == 0) errno = ENOENT;
+        return file_ != nullptr;
     }
     int Getc() {
-        int c = getc(f_);
-        last_ = c;
-        return c;
+        if (stdin_) return last_ = getc(stdin);
+        return nb_getc(file_);
     }
     void Ungetc() {
-        if (last_ != EOF) ungetc(last_, f_);
+        if (!stdin_) nb_ungetc(file_);
+        else if (last_ != EOF) ungetc(last_, stdin);
     }
-    size_t Read(char* buf, size_t n) { return fread(buf, 1, n, f_); }
-    bool Eof() const { return !f_ || feof(f_); }
-    bool Error() const { return !f_ || ferror(f_); }
+    size_t Read(char* buf, size_t n) {
+        if (stdin_) return fread(buf, 1, n, stdin);
+        return nb_read(file_, buf, n);
+    }
+    bool Eof() const { return stdin_ ? feof(stdin) != 0 : nb_eof(file_); }
+    bool Error() const { return stdin_ ? ferror(stdin) != 0 : nb_error(file_); }
     void Close() {
-        if (f_ && own_) fclose(f_);
-        f_ = NULL;
-        own_ = false;
+        nb_close(file_);
+        file_ = nullptr;
+        stdin_ = false;
     }
 
 private:
-    FILE* f_ = NULL;
-    bool own_ = false;
+    TFile* file_ = nullptr;
+    bool stdin_ = false;
     int last_ = EOF;
 };
 
