@@ -226,8 +226,9 @@ Value* TableSetStr(lua_State* L, Table* t, String* key);
 // the end; raises "invalid key to `next'" for a key not in the table.
 bool TableNext(lua_State* L, Table* t, Value* key, Value* val);
 void TableResize(lua_State* L, Table* t, int narray, int nhash);
+void TableEnsureArray(lua_State* L, Table* t, int n);
 // lua_getn's rule (field "n" when numeric, else the largest non-nil index).
-int TableGetN(Table* t);
+int TableGetN(lua_State* L, Table* t);
 
 // ---- errors ----
 // Raises a script error with the message (or error object) on the stack top.
