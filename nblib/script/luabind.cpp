@@ -19,8 +19,19 @@ std::unordered_set<uint64_t>& LiveOwners()
 }
 
 uint64_t gNextOwner = 1;
+int gBoundCalls = 0;
 
 }  // namespace
+
+bool InBoundCall()
+{
+    return gBoundCalls > 0;
+}
+
+namespace detail {
+BoundCall::BoundCall() { ++gBoundCalls; }
+BoundCall::~BoundCall() { --gBoundCalls; }
+}  // namespace detail
 
 uint64_t NewOwner()
 {

@@ -57,6 +57,10 @@ void Push(lua_State* L, str const& value);
 // A new message object that owns the message (null is boxed too).
 void Push(lua_State* L, TMessage* message);
 
+// True while a bound operation runs: table arguments handed to it must not
+// be released by a nested script run it makes.
+bool InBoundCall();
+
 // Owners of bindings: 0 is an owner that lives as long as its states.
 uint64_t NewOwner();
 void EndOwner(uint64_t owner);
@@ -70,6 +74,13 @@ constexpr uint32_t kRecordTag = 0x4E42424Eu;
 struct RecordHead {
     uint32_t tag = kRecordTag;
     uint64_t owner = 0;
+};
+
+// Counts the bound operations in progress (also when a script error unwinds
+// through one).
+struct BoundCall {
+    BoundCall();
+    ~BoundCall();
 };
 
 // Called instead of a dead object's operation: reports and returns nothing.
@@ -110,6 +121,7 @@ struct MemberBinding {
             return DeadCall(L);
         C* object = record->object;
         F fn = record->fn;
+        BoundCall inCall;
         return Invoke<R, A...>(L, [object, fn](auto&&... args) -> R { return (object->*fn)(std::forward<decltype(args)>(args)...); },
                                std::index_sequence_for<A...>{});
     }
@@ -136,6 +148,7 @@ struct FreeBinding {
     {
         auto* record = static_cast<Record*>(lua_touserdata(L, lua_upvalueindex(1)));
         F fn = record->fn;
+        BoundCall inCall;
         return Invoke<R, A...>(L, [fn](auto&&... args) -> R { return fn(std::forward<decltype(args)>(args)...); },
                                std::index_sequence_for<A...>{});
     }

@@ -8,6 +8,7 @@
 #include "nblib/lua/lauxlib.h"
 #include "nblib/lua/lua.h"
 #include "nblib/lua/lualib.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/scriptcode.h"
 
@@ -98,7 +99,7 @@ TScript::TScript(lua_State* state) : TAnimTask(nullptr), mState(state), mOwnsSta
 
 TScript::~TScript()
 {
-    FlushDeferredTables();
+    DeleteDeferredTables();
     if (mOwnsState && mState)
         lua_close(mState);
 }
@@ -152,7 +153,12 @@ int TScript::ProtectedCall(int args, int results)
 
 void TScript::FlushDeferredTables()
 {
-    // A handle's destructor may not add more, but take the list first anyway.
+    if (mRunDepth == 0 && !LuaBind::InBoundCall())
+        DeleteDeferredTables();
+}
+
+void TScript::DeleteDeferredTables()
+{
     std::vector<TLuaTable*> tables;
     tables.swap(mDeferredTables);
     for (TLuaTable* table : tables)
@@ -175,6 +181,7 @@ int TScript::RunFunction(int args, int results)
     lua_State* L = mState;
     mResumed = false;
     FlushDeferredTables();
+    RunDepth depth(this);
     if (CoroutineActive() && results <= 1) {
         // Never call across the suspension: wrap the call in a closure for
         // the waiting script.
@@ -230,6 +237,7 @@ void TScript::StartCoroutine()
 int TScript::Resume(int count)
 {
     FlushDeferredTables();
+    RunDepth depth(this);
     int const status = lua_resume(mState, count);
     if (status != 0) {
         str const message = ValueText(mState, -1);

@@ -67,14 +67,23 @@ protected:
     // Pushes _ALERT and inserts it below the function and its args; returns
     // its absolute index.
     int InsertErrorHandler(int args);
-    // Deletes the deferred table handles.
+    // Deletes the deferred table handles, unless called from inside a run of
+    // this script (a bound operation that calls back into its script keeps
+    // its table arguments).
     void FlushDeferredTables();
+    // Counts the runs and resumes in progress.
+    struct RunDepth {
+        explicit RunDepth(TScript* script) : mScript(script) { ++mScript->mRunDepth; }
+        ~RunDepth() { --mScript->mRunDepth; }
+        TScript* mScript;
+    };
 
     lua_State* mState;
     bool mOwnsState;
     std::vector<TLuaTable*> mDeferredTables;
 
 private:
+    void DeleteDeferredTables();
     // A protected call with _ALERT as error handler.
     int ProtectedCall(int args, int results);
     // Makes the function on the top (under nothing) the main coroutine and starts it.
@@ -85,4 +94,5 @@ private:
     // Set when the last RunFunction resumed the coroutine: the stack then
     // belongs to a different frame and must not be cut back by the caller.
     bool mResumed = false;
+    int mRunDepth = 0;
 };
