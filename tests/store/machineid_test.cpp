@@ -147,3 +147,71 @@ TEST(MachineId, HardwareAddressText) {
                             "0a:1b:2c:3d:4e:5"})
         EXPECT_FALSE(nbParseHardwareAddress(bad, address)) << bad;
 }
+
+// ---- Cheat mode: the cheat code deciphers to this machine's computer id. ----
+
+#include "nblib/base/config.h"
+#include "nblib/store/cheat.h"
+#include "nblib/store/encrypt.h"
+
+#include <vector>
+
+namespace {
+
+str CheatCodeFor(str key, str id) {
+    TEncrypt cipher(key);
+    unsigned int n = cipher.EncryptBinary(id.c_str(), id.length() + 1, nullptr, 0, true);
+    std::vector<char> text(n);
+    cipher.EncryptBinary(id.c_str(), id.length() + 1, text.data(), n, true);
+    return str(text.data());
+}
+
+class CheatMode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TConfig::Clear();
+        nbInstallCheatMode();
+    }
+    void TearDown() override { TConfig::Clear(); }
+    str Mode() { return TConfig::GetConfig(str(TConfig::kCheatMode), str("unset")); }
+};
+
+} // namespace
+
+TEST_F(CheatMode, CodeOfThisMachineTurnsCheatModeOn) {
+    str key("Qm9uZXNBbmRT");
+    str id = nbGetComputerId();
+    TConfig::SetConfig(str(TConfig::kComputerId), id);
+
+    // A code without a key changes nothing until the key comes.
+    TConfig::SetConfig(str(TConfig::kCheatCode), CheatCodeFor(key, id));
+    EXPECT_EQ(Mode(), str("unset"));
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), key);
+    EXPECT_EQ(Mode(), str("1"));
+    // The stored code keeps its enciphered form.
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kCheatCode), str()), CheatCodeFor(key, id));
+
+    for (str code : {CheatCodeFor(key, str("ANOTHERMACHINEID")), CheatCodeFor(str("OtherKey1234"), id),
+                     str("not base64 at all"), str("AAAA")}) {
+        TConfig::SetConfig(str(TConfig::kCheatCode), code);
+        EXPECT_EQ(Mode(), str("0")) << code.c_str();
+    }
+    EXPECT_TRUE(nbCheatCodeMatches(key, CheatCodeFor(key, id), id));
+    EXPECT_FALSE(nbCheatCodeMatches(str(), CheatCodeFor(key, id), id));
+}
+
+TEST_F(CheatMode, NothingMatchesBeforeTheComputerIdIsKnown) {
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), str("Qm9uZXNBbmRT"));
+    TConfig::SetConfig(str(TConfig::kCheatCode), str("garbage that deciphers to nothing"));
+    EXPECT_EQ(Mode(), str("0"));
+}
+
+TEST(ProtectedConfigKeys, SecretsAreHiddenFromScriptsAndSettings) {
+    for (char const* key : {"encryptionkey", "cheatcode"}) EXPECT_TRUE(nbConfigKeyHiddenFromScripts(str(key))) << key;
+    for (char const* key : {"computerid", "cheatmode", "version", "EncryptionKey", ""})
+        EXPECT_FALSE(nbConfigKeyHiddenFromScripts(str(key))) << key;
+    for (char const* key : {"encryptionkey", "cheatmode", "computerid"})
+        EXPECT_TRUE(nbConfigKeyRefusedFromSettings(str(key))) << key;
+    for (char const* key : {"cheatcode", "installkey", "utf8mode", "gamename"})
+        EXPECT_FALSE(nbConfigKeyRefusedFromSettings(str(key))) << key;
+}
