@@ -170,9 +170,12 @@ class CheatMode : public ::testing::Test {
 protected:
     void SetUp() override {
         TConfig::Clear();
-        nbInstallCheatMode();
+        TEncrypt::InstallCheatDecrypter();
     }
-    void TearDown() override { TConfig::Clear(); }
+    void TearDown() override {
+        TConfig::SetCheatDecrypter(nullptr);
+        TConfig::Clear();
+    }
     str Mode() { return TConfig::GetConfig(str(TConfig::kCheatMode), str("unset")); }
 };
 
@@ -196,13 +199,13 @@ TEST_F(CheatMode, CodeOfThisMachineTurnsCheatModeOn) {
         TConfig::SetConfig(str(TConfig::kCheatCode), code);
         EXPECT_EQ(Mode(), str("0")) << code.c_str();
     }
-    EXPECT_TRUE(nbCheatCodeMatches(key, CheatCodeFor(key, id), id));
-    EXPECT_FALSE(nbCheatCodeMatches(str(), CheatCodeFor(key, id), id));
 }
 
 TEST_F(CheatMode, NothingMatchesBeforeTheComputerIdIsKnown) {
     TConfig::SetConfig(str(TConfig::kEncryptionKey), str("Qm9uZXNBbmRT"));
     TConfig::SetConfig(str(TConfig::kCheatCode), str("garbage that deciphers to nothing"));
+    EXPECT_EQ(Mode(), str("0"));
+    TConfig::SetConfig(str(TConfig::kCheatCode), CheatCodeFor(str("Qm9uZXNBbmRT"), str("")));
     EXPECT_EQ(Mode(), str("0"));
 }
 
