@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     prefs.LoadChunks(data, size, size > 0 && (data[0] & 1));
     TPrefs::TBytes file = prefs.BuildFile();
 
-    TPrefs again(false, str("Qm9uZXNBbmRT"), str("user:"), prefs.GetInstallKey());
-    if (!again.LoadChunks(file.data(), file.size(), false) || again.BuildFile() != file) std::abort();
+    // The written file leads with the current key, so adopting it gives the
+    // same store again.
+    TPrefs again(false, str("Qm9uZXNBbmRT"), str("user:"), str("fuzz"));
+    if (!again.LoadChunks(file.data(), file.size(), true) || again.BuildFile() != file) std::abort();
     return 0;
 }
