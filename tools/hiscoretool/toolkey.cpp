@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
-str nbToolKey(int& argc, char** argv) {
+namespace {
+
+// Takes "--key-file PATH" out of argv (adjusting argc) and returns the key.
+str ToolKey(int& argc, char** argv) {
     std::string key;
     bool fromFile = false;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -29,4 +33,26 @@ str nbToolKey(int& argc, char** argv) {
     }
     if (key.empty()) std::fprintf(stderr, "no key: give --key-file PATH or set NB_ENCRYPTIONKEY\n");
     return str(key.c_str());
+}
+
+} // namespace
+
+bool nbToolDumpArgs(int argc, char** argv, char const* tool, str* key, std::vector<unsigned char>* bytes,
+                    int* status) {
+    *key = ToolKey(argc, argv);
+    *status = 2;
+    if (argc != 3 || std::strcmp(argv[1], "dump") != 0) {
+        std::fprintf(stderr, "usage: %s [--key-file PATH] dump FILE\n", tool);
+        return false;
+    }
+    if (key->length() == 0) return false;
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", argv[2]);
+        *status = 1;
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    *status = 0;
+    return true;
 }

@@ -5,6 +5,10 @@
 
 #include "nblib/base/str.h"
 
-// Takes "--key-file PATH" out of argv (adjusting argc) and returns the key;
-// empty, with a message on standard error, when there is none.
-str nbToolKey(int& argc, char** argv);
+#include <vector>
+
+// Reads "TOOL [--key-file PATH] dump FILE": the key and the file's bytes.
+// False, with a message on standard error, on a usage error, a missing key
+// or an unreadable file; *status is then the exit status to return.
+bool nbToolDumpArgs(int argc, char** argv, char const* tool, str* key, std::vector<unsigned char>* bytes,
+                    int* status);

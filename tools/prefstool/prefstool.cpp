@@ -4,8 +4,8 @@
 #include "../hiscoretool/toolkey.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,19 +25,13 @@ void PrintValue(TPrefs::TBytes const& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    str key = nbToolKey(argc, argv);
-    if (argc != 3 || std::strcmp(argv[1], "dump") != 0) {
-        std::fprintf(stderr, "usage: prefstool [--key-file PATH] dump FILE\n");
-        return 2;
-    }
-    if (key.length() == 0) return 2;
-    std::FILE* probe = std::fopen(argv[2], "rb");
-    if (!probe) {
-        std::fprintf(stderr, "cannot read %s\n", argv[2]);
-        return 1;
-    }
-    std::fclose(probe);
-    TPrefs prefs(false, key, str((std::string("::") + argv[2]).c_str()), str());
+    str key;
+    std::vector<unsigned char> bytes;
+    int status = 0;
+    if (!nbToolDumpArgs(argc, argv, "prefstool", &key, &bytes, &status)) return status;
+    // Read-only, through the literal-path form of resource names, so that
+    // the old XML form is listed too.
+    TPrefs prefs(false, key, str((std::string("::") + argv[argc - 1]).c_str()), str());
     for (auto const& [installKey, slots] : prefs.GetSets()) {
         std::printf("install key \"%s\": %zu slot(s)\n", installKey.c_str(), slots.size());
         for (std::size_t i = 0; i < slots.size(); ++i) {
