@@ -472,3 +472,12 @@ TEST_F(Prefs, ToolPrintsTheFile) {
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("damaged"), std::string::npos) << out;
 }
+
+TEST_F(Prefs, SavingCreatesTheMissingUserFolder) {
+    fs::remove_all(root / "user");
+    TFile::mUserDir = str((root / "user" / "deeper" / "still").c_str());
+    TPrefs prefs(true);
+    prefs.SetInt(str("v"), 5, -1, true);
+    EXPECT_TRUE(fs::exists(root / "user" / "deeper" / "still" / "prefs.dat"));
+    EXPECT_EQ(TPrefs(true).GetInt(str("v"), 0, -1), 5);
+}
