@@ -293,7 +293,7 @@ bool nbWriteFlatFile(str path, std::vector<TFlatFileSource> const& sources, str*
     }
     bool ok = fwrite(head.data(), 1, head.size(), out) == head.size();
     for (auto const& bytes : contents)
-        ok = ok && fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        ok = ok && (bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
     ok = fflush(out) == 0 && ok;
     ok = fsync(fileno(out)) == 0 && ok;
     ok = fclose(out) == 0 && ok;
