@@ -170,7 +170,7 @@ class CheatMode : public ::testing::Test {
 protected:
     void SetUp() override {
         TConfig::Clear();
-        TEncrypt::InstallCheatDecrypter();
+        nbInstallCheatMode();
     }
     void TearDown() override {
         TConfig::SetCheatDecrypter(nullptr);
@@ -217,4 +217,30 @@ TEST(ProtectedConfigKeys, SecretsAreHiddenFromScriptsAndSettings) {
         EXPECT_TRUE(nbConfigKeyRefusedFromSettings(str(key))) << key;
     for (char const* key : {"cheatcode", "installkey", "utf8mode", "gamename"})
         EXPECT_FALSE(nbConfigKeyRefusedFromSettings(str(key))) << key;
+}
+
+#include "nblib/files/file.h"
+#include "nblib/files/settings.h"
+
+TEST(ProtectedConfigKeys, SettingsFileCannotSetThem) {
+    fs::path work = fs::temp_directory_path() / ("nb_settings_" + std::to_string(::getpid()));
+    fs::create_directories(work / "assets");
+    std::ofstream(work / "assets" / "settings.xml")
+        << "<settings><encryptionkey>FromTheFile1</encryptionkey><cheatmode>1</cheatmode>"
+           "<computerid>SOMEONEELSESID</computerid><installkey>abc</installkey></settings>";
+    TConfig::Clear();
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), str("Qm9uZXNBbmRT"));
+    TConfig::SetConfig(str(TConfig::kComputerId), str("THISMACHINE"));
+    TFile::mWorkDir = str(work.c_str());
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(nbApplySettings(kSettingsFile, &nbConfigKeyRefusedFromSettings));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kEncryptionKey), str()), str("Qm9uZXNBbmRT"));
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kComputerId), str()), str("THISMACHINE"));
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kCheatMode), str("unset")), str("unset"));
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kInstallKey), str()), str("abc"));
+    EXPECT_EQ(err.find("FromTheFile1"), std::string::npos);
+    TFile::mWorkDir = str();
+    TConfig::Clear();
+    fs::remove_all(work);
 }
