@@ -62,6 +62,10 @@ unsigned char NumericValue(char const* p, char const* end) {
 size_t DecodeEntities(char* buf, size_t n, bool* startsWithEntity) {
     bool first = false;
     size_t r = 0, w = 0;
+    // The next ';' at or after the read position, kept between references
+    // so that a text full of "&#" without ';' is not scanned again each time.
+    char* semi = nullptr;
+    bool noSemi = false;
     while (r < n) {
         if (buf[r] == '&') {
             size_t used = 0;
@@ -72,8 +76,11 @@ size_t DecodeEntities(char* buf, size_t n, bool* startsWithEntity) {
                     c = kCodeChar[k];
                 }
             }
-            if (!used && r + 1 < n && buf[r + 1] == '#') {
-                auto* semi = static_cast<char*>(std::memchr(buf + r + 2, ';', n - r - 2));
+            if (!used && r + 1 < n && buf[r + 1] == '#' && !noSemi) {
+                if (!semi || semi < buf + r + 2) {
+                    semi = static_cast<char*>(std::memchr(buf + r + 2, ';', n - r - 2));
+                    noSemi = semi == nullptr;
+                }
                 if (semi) {
                     c = char(NumericValue(buf + r + 2, semi));
                     used = size_t(semi - (buf + r)) + 1;

@@ -158,6 +158,18 @@ TEST(XmlReader, DeepNestingStopsWithADebugLine) {
     EXPECT_STREQ(n->GetContent().c_str(), "leaf");
 }
 
+TEST(XmlReader, LongRunsWithoutTerminatorsStayLinear) {
+    // Each "&#" looks ahead for a ';'; a megabyte of them without one must
+    // not be scanned once per reference.
+    std::string refs;
+    for (int i = 0; i < 500000; ++i) refs += "&#";
+    TXmlNode root;
+    root.ParseString(("<a v=\"" + refs + "\">" + refs + "</a>").c_str());
+    ASSERT_NE(root.GetChild("a"), nullptr);
+    EXPECT_EQ(root.GetChild("a")->GetAttribute("v").length(), refs.size());
+    EXPECT_EQ(root.GetChild("a")->GetContent().length(), refs.size());
+}
+
 TEST(XmlReader, Tokens) {
     struct Case {
         std::string text;
