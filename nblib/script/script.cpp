@@ -58,7 +58,7 @@ str ValueText(lua_State* L, int index)
     return str(lua_typename(L, type));
 }
 
-int Alert(lua_State* L)
+int AlertFunction(lua_State* L)
 {
     str const text = ValueText(L, 1);
     WriteDbg("Lua error: %s", text.c_str());
@@ -112,7 +112,7 @@ void TScript::LuaInit()
     luaopen_string(L);
     luaopen_table(L);
     lua_settop(L, top);
-    lua_register(L, "_ALERT", &Alert);
+    lua_register(L, "_ALERT", &AlertFunction);
     lua_register(L, "DebugOut", &DebugOut);
     lua_register(L, "toparams", &ToParams);
     RunInternalSource(kDumpTableSource, "DumpTable");
@@ -320,14 +320,22 @@ bool TScript::RunScript(str file)
     } else {
         if (code)
             error = nbLuaToStr(L, -1);  // the load's message
-        lua_pushstring(L, "_ALERT");
-        lua_gettable(L, LUA_GLOBALSINDEX);
-        lua_pushlstring(L, error.c_str(), error.length());
-        lua_pcall(L, 1, 0, 0);
+        Alert(error);
     }
     if (!mResumed || (!wasSuspended && !CoroutineActive()))
         lua_settop(L, top);
     return ran;
+}
+
+void TScript::Alert(str message)
+{
+    lua_State* L = mState;
+    int const top = lua_gettop(L);
+    lua_pushstring(L, "_ALERT");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_pushlstring(L, message.c_str(), message.length());
+    lua_pcall(L, 1, 0, 0);
+    lua_settop(L, top);
 }
 
 str TScript::GetGlobalString(str name)
