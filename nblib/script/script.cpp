@@ -83,6 +83,13 @@ int ToParams(lua_State* L)
     return n;
 }
 
+// Pushes a global, read as scripts read it.
+void PushGlobal(lua_State* L, str const& name)
+{
+    lua_pushlstring(L, name.c_str(), name.length());
+    lua_gettable(L, LUA_GLOBALSINDEX);
+}
+
 }  // namespace
 
 TScript::TScript(lua_State* state) : TAnimTask(nullptr), mState(state), mOwnsState(state == nullptr)
@@ -137,8 +144,7 @@ void TScript::SetSearchPath(lua_State* L, str path)
 int TScript::InsertErrorHandler(int args)
 {
     lua_State* L = mState;
-    lua_pushstring(L, "_ALERT");
-    lua_gettable(L, LUA_GLOBALSINDEX);
+    PushGlobal(L, "_ALERT");
     lua_insert(L, -(args + 2));
     return lua_gettop(L) - args - 1;
 }
@@ -186,13 +192,11 @@ int TScript::RunFunction(int args, int results)
         // Never call across the suspension: wrap the call in a closure for
         // the waiting script.
         int const func = lua_gettop(L) - args;
-        lua_pushstring(L, "GetClosure");
-        lua_gettable(L, LUA_GLOBALSINDEX);
+        PushGlobal(L, "GetClosure");
         if (!lua_isfunction(L, -1)) {
             lua_pop(L, 1);
             RunInternalSource(kGetClosureSource, "GetClosure");
-            lua_pushstring(L, "GetClosure");
-            lua_gettable(L, LUA_GLOBALSINDEX);
+            PushGlobal(L, "GetClosure");
         }
         lua_insert(L, func);
         int const status = ProtectedCall(args + 1, 1);
@@ -285,8 +289,7 @@ int TScript::DoLuaString(str text, int length, int results)
         str const value = nbLuaToStr(L, -1);
         str const message = str::getFormatted("Lua Error: %s\n\twhen %s", value.c_str(), phase);
         WriteDbg("DoLuaString %s %s", message.c_str(), text.c_str());
-        lua_pushstring(L, "LuaErrorMessage");
-        lua_gettable(L, LUA_GLOBALSINDEX);
+        PushGlobal(L, "LuaErrorMessage");
         if (!lua_isnil(L, -1)) {
             // Protected: a failing handler must not take the program down.
             lua_pushlstring(L, message.c_str(), message.length());
@@ -331,8 +334,7 @@ void TScript::Alert(str message)
 {
     lua_State* L = mState;
     int const top = lua_gettop(L);
-    lua_pushstring(L, "_ALERT");
-    lua_gettable(L, LUA_GLOBALSINDEX);
+    PushGlobal(L, "_ALERT");
     lua_pushlstring(L, message.c_str(), message.length());
     lua_pcall(L, 1, 0, 0);
     lua_settop(L, top);
@@ -340,8 +342,7 @@ void TScript::Alert(str message)
 
 str TScript::GetGlobalString(str name)
 {
-    lua_pushlstring(mState, name.c_str(), name.length());
-    lua_gettable(mState, LUA_GLOBALSINDEX);
+    PushGlobal(mState, name);
     str const value = nbLuaToStr(mState, -1);
     lua_pop(mState, 1);
     return value;
@@ -349,8 +350,7 @@ str TScript::GetGlobalString(str name)
 
 double TScript::GetGlobalNumber(str name)
 {
-    lua_pushlstring(mState, name.c_str(), name.length());
-    lua_gettable(mState, LUA_GLOBALSINDEX);
+    PushGlobal(mState, name);
     double const value = lua_tonumber(mState, -1);
     lua_pop(mState, 1);
     return value;
@@ -358,8 +358,7 @@ double TScript::GetGlobalNumber(str name)
 
 TLuaTable* TScript::GetGlobalTable(str name)
 {
-    lua_pushlstring(mState, name.c_str(), name.length());
-    lua_gettable(mState, LUA_GLOBALSINDEX);
+    PushGlobal(mState, name);
     if (!lua_istable(mState, -1)) {
         lua_pop(mState, 1);
         return nullptr;
