@@ -83,31 +83,20 @@ void ReallocStack(lua_State* L, int newsize) {
 void GrowStack(lua_State* L, int n) {
     int used = static_cast<int>(L->top - L->stack);
     int size = L->stacksize - kExtraStack;
-    if (size > kMaxStack) {
-        // already in the overflow margin: no more room
-        throw LuaError{LUA_ERRERR};
+    if (size > kMaxStack) throw LuaError{LUA_ERRERR};  // overflow while handling one
+    int needed = used + n + kExtraStack + 1;
+    if (needed > kMaxStack) {
+        ReallocStack(L, kMaxStack + 2 * LUA_MINSTACK + n);
+        RunError(L, "stack overflow");
     }
-    int newsize = std::max(2 * size, used + n + kExtraStack + 1);
-    if (newsize > kMaxStack) {
-        if (used + n > kMaxStack) {
-            ReallocStack(L, kMaxStack + 200 + n);
-            RunError(L, "stack overflow");
-        }
-        newsize = kMaxStack;
-    }
-    ReallocStack(L, newsize);
+    ReallocStack(L, std::min(std::max(2 * size, needed), kMaxStack));
 }
 
 CallInfo* GrowCI(lua_State* L) {
     if (L->size_ci > kMaxCI) throw LuaError{LUA_ERRERR};
-    int newsize = L->size_ci * 2;
-    bool overflow = false;
-    if (newsize > kMaxCI) {
-        newsize = kMaxCI + 200;
-        overflow = L->size_ci >= kMaxCI;
-    }
-    if (newsize <= L->size_ci) newsize = L->size_ci + 200;
     ptrdiff_t cur = L->ci - L->base_ci;
+    bool overflow = L->size_ci >= kMaxCI;
+    int newsize = overflow ? kMaxCI + 200 : std::min(L->size_ci * 2, kMaxCI);
     CallInfo* nci = static_cast<CallInfo*>(Alloc(L, sizeof(CallInfo) * newsize));
     for (int i = 0; i < L->size_ci; i++) nci[i] = L->base_ci[i];
     Free(L, L->base_ci, sizeof(CallInfo) * L->size_ci);
@@ -119,10 +108,11 @@ CallInfo* GrowCI(lua_State* L) {
     return ++L->ci;
 }
 
-// Keeps a thread's call records small after an error unwound a deep stack.
+// After an error unwound a deep stack: gives back the overflow margin and
+// keeps the call records and the stack small.
 void ShrinkCI(lua_State* L) {
     int inuse = static_cast<int>(L->ci - L->base_ci) + 1;
-    if (L->size_ci > 4 * kBasicCI && inuse * 4 < L->size_ci) {
+    if (L->size_ci > kMaxCI || (L->size_ci > 4 * kBasicCI && inuse * 4 < L->size_ci)) {
         int newsize = std::max(kBasicCI, inuse * 2);
         CallInfo* nci = static_cast<CallInfo*>(Alloc(L, sizeof(CallInfo) * newsize));
         for (int i = 0; i < inuse; i++) nci[i] = L->base_ci[i];
@@ -132,6 +122,13 @@ void ShrinkCI(lua_State* L) {
         L->end_ci = nci + newsize;
         L->ci = nci + inuse - 1;
     }
+    Value* lim = L->top;
+    for (CallInfo* ci = L->base_ci; ci <= L->ci; ci++)
+        if (ci->top > lim) lim = ci->top;
+    int used = static_cast<int>(lim - L->stack) + 1;
+    int size = L->stacksize - kExtraStack;
+    if (size > kMaxStack || (size > 8 * kBasicStack && used * 4 < size))
+        ReallocStack(L, std::min(std::max(2 * used, kBasicStack), kMaxStack));
 }
 
 lua_State* NewThread(lua_State* L) {

@@ -120,7 +120,7 @@ constexpr int kBasicStack = 2 * LUA_MINSTACK;
 constexpr int kBasicCI = 8;
 constexpr int kMaxCalls = 200;       // nested C calls
 constexpr int kMaxStack = 1000000;   // stack slots of one thread
-constexpr int kMaxCI = 200000;       // call records of one thread
+constexpr int kMaxCI = 100000;       // call records of one thread
 
 inline GlobalState* G(lua_State* L) { return L->g; }
 inline Table* Globals(lua_State* L) { return TableValue(&L->gt); }
