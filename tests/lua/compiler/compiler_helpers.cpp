@@ -115,7 +115,7 @@ std::string LoadListing(const std::string& chunk) {
     return job.out;
 }
 
-std::string Run(const std::string& src) {
+std::string RunChunk(const std::string& src) {
     lua_State* L = lua_open();
     Reader r{&src};
     int status = lua_load(L, ReadAll, &r, "=src");
