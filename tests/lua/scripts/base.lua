@@ -6,7 +6,7 @@ print(tonumber("ff", 16), tonumber("777", 8), tonumber("zz", 36), tonumber("8", 
 print(pcall(tonumber, "1", 1))
 print(pcall(tonumber, "1", 37))
 print(pcall(tonumber))
-print(string.sub(tostring({}), 1, 7), string.sub(tostring(print), 1, 10), string.sub(tostring(coroutine.create(print)), 1, 8))
+print(string.sub(tostring({}), 1, 7), string.sub(tostring(print), 1, 10), string.sub(tostring(coroutine.create(function() end)), 1, 8))
 print(tostring(setmetatable({v = 3}, {__tostring = function(t) return "T<" .. t.v .. ">" end})))
 print(setmetatable({}, {__tostring = function() return "shown by print" end}))
 print(pcall(print, setmetatable({}, {__tostring = function() return {} end})))
@@ -96,7 +96,7 @@ print(pcall(setfenv, print, {}))
 print(pcall(getfenv, -1))
 print(pcall(getfenv, 50))
 local function h()
-  setfenv(1, {print = print, tostring = tostring})
+  setfenv(1, {print = print, rawget = rawget})
   z = "set in h"
   print(z, rawget(_G or {}, "z"))
 end

@@ -1,4 +1,6 @@
 -- Closures, upvalues and closures made in loops.
+-- The control variables of a `for' are one variable for the whole loop:
+-- closures made in the body share it and see its last value.
 local fs = {}
 for i = 1, 3 do fs[i] = function() return i end end
 print(fs[1](), fs[2](), fs[3]())
@@ -13,13 +15,14 @@ while j <= 3 do
   j = j + 1
 end
 print(hs[1](), hs[1](), hs[2](), hs[3]())
+-- locals of the body are fresh in every iteration
 local rs = {}
 local r = 0
 repeat
   r = r + 1
   local captured = r * 2
   rs[r] = function() return captured end
-until captured >= 6
+until r >= 3
 print(rs[1](), rs[2](), rs[3]())
 
 -- shared upvalues

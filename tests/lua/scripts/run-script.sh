@@ -15,7 +15,14 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 target="$name.lua"
 if [ -n "$nluac" ]; then
-  "$nluac" $order -o "$tmp/$name.luc" "$name.lua" || { echo "compiling $name.lua failed"; exit 1; }
+  flags=()
+  machine=$(printf '\001\000' | od -An -tu2 | tr -d ' ')
+  if [ "$order" = be ] && [ "$machine" = 1 ]; then flags=(-B); fi
+  if [ "$order" = le ] && [ "$machine" != 1 ]; then echo "no little-endian option on this machine"; exit 1; fi
+  "$nluac" "${flags[@]}" -o "$tmp/$name.luc" "$name.lua" || { echo "compiling $name.lua failed"; exit 1; }
+  if [ "$order" = be ] && [ "$(head -c 6 "$tmp/$name.luc" | tail -c 1 | od -An -tu1 | tr -d ' ')" != 0 ]; then
+    echo "the chunk is not big-endian"; exit 1
+  fi
   target="$tmp/$name.luc"
 fi
 "$nlua" "$target" >"$tmp/stdout" 2>"$tmp/stderr"

@@ -10,18 +10,22 @@ end
 
 -- bit operators and exclusive or
 print(-1 & 255, 4294967296 | 0, 1 << 32, 1 << 33, 2147483648 >> 31)
-print(0 / 0 | 0, 255 & 15, 5 | 2, 6 & 3, 3 << 1, 256 >> 4, 1 << 31, 4294967295 >> 0)
+print((0 / 0) | 0, 255 & 15, 5 | 2, 6 & 3, 3 << 1, 256 >> 4, 1 << 31, 4294967295 >> 0)
 print(5 ^ 3, 2 ^ 10, 5 ^ 1, (-1) ^ 0, -1 ^ 0)
 print(1 + 2 & 3, 1 & 2 | 3, 1 << 1 + 1, -2 & 3, 6 & 3 ^ 1)
 print(try("return '1' & 1"))
 print(try("return {} | 1"))
 print(try("return 1 << nil"))
+local mathPow = __pow
+__pow = nil
 print(try("return '2' ^ 2"))
 __pow = function(a, b) return a * 1000 + b end
 print("2" ^ 2, L"3" ^ "4", 2 ^ 2)
 __pow = nil
 print(try("return setmetatable({}, {__pow = function() return 'meta pow' end}) ^ 1"))
 print(try("return {} ^ 1"))
+__pow = mathPow
+print(try("return '2' ^ 2"))
 local x = 12
 x = x & 10
 print(x, 7 - 2 & 3)

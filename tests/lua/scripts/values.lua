@@ -22,7 +22,7 @@ print(getmetatable(nil), getmetatable(1) ~= nil, getmetatable(true) ~= nil, getm
 print(getmetatable(L"a") ~= nil, getmetatable(L"a") == getmetatable(L"b"), getmetatable("a") == string)
 local numbers = getmetatable(1)
 numbers.half = function(n) return n / 2 end
-print((8):half(), (3).half)
+print((8):half(), type((3).half))
 numbers.half = nil
 getmetatable(true).flip = function(b) return not b end
 print((true):flip(), (false):flip())
