@@ -15,10 +15,14 @@ unsigned int SizedCapacity(unsigned long n) {
     return n < 16 ? 16u : static_cast<unsigned int>(n);
 }
 
-// Blocks are zero-filled, so a text built with unterminated overlays always
-// finds a NUL inside its block.
-char* AllocBlock(unsigned int capacity) {
-    return static_cast<char*>(std::calloc(capacity, 1));
+// A block of capacity bytes holding len bytes of text. The rest is zero-filled,
+// so a text built with unterminated overlays always finds a NUL inside its block.
+char* AllocBlock(unsigned int capacity, char const* text, unsigned int len) {
+    char* block = static_cast<char*>(std::malloc(capacity));
+    if (len)
+        std::memcpy(block, text, len);
+    std::memset(block + len, 0, capacity - len);
+    return block;
 }
 
 // ASCII-only case mapping: the C locale's toupper/tolower, without depending
@@ -55,8 +59,18 @@ unsigned int FindIn(char const* text, unsigned int L, char const* needle, unsign
     if (m > L - start)
         return str::npos;
     if (!noCase) {
-        void const* hit = memmem(text + start, L - start, needle, m);
-        return hit ? static_cast<unsigned int>(static_cast<char const*>(hit) - text) : str::npos;
+        if (m == 0)
+            return start;
+        // Jump between places where the first byte matches, then compare the rest.
+        char const* end = text + (L - m) + 1;
+        for (char const* p = text + start; p < end; ++p) {
+            p = static_cast<char const*>(std::memchr(p, needle[0], static_cast<size_t>(end - p)));
+            if (!p)
+                break;
+            if (std::memcmp(p + 1, needle + 1, m - 1) == 0)
+                return static_cast<unsigned int>(p - text);
+        }
+        return str::npos;
     }
     for (unsigned int p = start; p <= L - m; ++p)
         if (MatchAt(text + p, needle, m, true))
@@ -73,11 +87,7 @@ str::TStringData::TStringData(int n) : mBuffer(nullptr), mRefCount(1), mCapacity
 }
 
 str::TStringData::TStringData(char const* text, unsigned int len, unsigned int capacity)
-    : mBuffer(AllocBlock(capacity)), mRefCount(1), mCapacity(capacity) {
-    if (len)
-        std::memcpy(mBuffer, text, len);
-    mBuffer[len] = 0;
-}
+    : mBuffer(AllocBlock(capacity, text, len)), mRefCount(1), mCapacity(capacity) {}
 
 str::TStringData::~TStringData() {
     std::free(mBuffer);
@@ -86,7 +96,7 @@ str::TStringData::~TStringData() {
 void str::TStringData::Reserve(unsigned int n) {
     std::free(mBuffer);
     mCapacity = SizedCapacity(n);
-    mBuffer = AllocBlock(mCapacity);
+    mBuffer = AllocBlock(mCapacity, nullptr, 0);
 }
 
 str::TStringData* str::TStringData::Duplicate(char const* s) {
