@@ -34,6 +34,20 @@ unsigned ParameterNumber(str const& digits) {
 
 } // namespace
 
+bool nbLoadStringTables(TStringTable& table) {
+    bool loaded = table.LoadStringTable(str("strings.xml"));
+    for (char const* prefix : {"user:", "common:"}) {
+        unsigned skip = unsigned(std::strlen(prefix));
+        str name;
+        while (TFile::GetNextFile(str(prefix), &name, false)) {
+            str file = name.substr(skip);
+            if (std::strncmp(file.c_str(), "string", 6) == 0 && file.find(str(".xml")) != str::npos)
+                table.MergeStringTable(name);
+        }
+    }
+    return loaded;
+}
+
 char const* GetRowString(char const* rowEnd, char const* from, str* out) {
     if (!from || (rowEnd && from >= rowEnd)) return nullptr;
     char const* data = nullptr;

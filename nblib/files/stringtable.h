@@ -56,6 +56,11 @@ private:
     std::map<str, str> mTable;
 };
 
+// The start-up load: "strings.xml" from the assets, then every top-level file
+// of the user and then the common folder whose name begins with "string" and
+// contains ".xml", in name order. True when "strings.xml" loaded.
+bool nbLoadStringTables(TStringTable& table);
+
 // Reads one cell: the entity-decoded text between the first '>' after the
 // next "<Data" at or after from and the '<' that follows. Returns the
 // position after that '<', or null (out unchanged) when there is no such

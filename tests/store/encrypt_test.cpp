@@ -1,5 +1,6 @@
 #include "nblib/store/encrypt.h"
 
+#include "nblib/base/config.h"
 #include "nblib/store/base64.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +146,32 @@ TEST(Encrypt, DecryptStr) {
     EXPECT_EQ(e.DecryptStr(str("not base64 at all!")).length(), 0u);
     EXPECT_EQ(e.DecryptStr(str()).length(), 0u);
     testing::internal::GetCapturedStderr();
+}
+
+TEST(Encrypt, CheatCodeUnlocksOnlyForThisComputer) {
+    TConfig::Clear();
+    TEncrypt::InstallCheatDecrypter();
+    str key("Zq3vT9pLm2Xa");
+    TConfig::SetConfig(str(TConfig::kComputerId), str("0123456789ABCDEF0123456789ABCDEF"));
+
+    auto codeFor = [&](std::string const& id) {
+        TEncrypt e(key);
+        auto text = Encrypt(e, id, true);
+        return str(text.data());
+    };
+    // The code arrives before the key: nothing is decided until both exist.
+    TConfig::SetConfig(str(TConfig::kCheatCode), codeFor("0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_STREQ(TConfig::GetConfig(str(TConfig::kCheatMode), str("unset")).c_str(), "unset");
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), key);
+    EXPECT_STREQ(TConfig::GetConfig(str(TConfig::kCheatMode), str()).c_str(), "1");
+
+    TConfig::SetConfig(str(TConfig::kCheatCode), codeFor("another machine"));
+    EXPECT_STREQ(TConfig::GetConfig(str(TConfig::kCheatMode), str()).c_str(), "0");
+
+    testing::internal::CaptureStderr();
+    TConfig::SetConfig(str(TConfig::kCheatCode), str("garbage"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(TConfig::GetConfig(str(TConfig::kCheatMode), str()).c_str(), "0");
+    TConfig::SetCheatDecrypter(nullptr);
+    TConfig::Clear();
 }
