@@ -4,6 +4,7 @@
 // tears everything down.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
+#include <dlfcn.h>
 
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
@@ -14,6 +15,12 @@
 using namespace platformtest;
 
 namespace {
+
+// Mesa's EGL driver keeps some allocations in its own globals for the life
+// of the module. SDL unloads it when video shuts down, after which the leak
+// checker can no longer see those globals and reports the allocations; the
+// module is kept loaded so that what it holds stays reachable.
+[[maybe_unused]] void* const gKeepMesaLoaded = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
 
 struct Seen {
     bool ran = false;
