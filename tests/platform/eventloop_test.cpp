@@ -5,6 +5,8 @@
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
+#include "nblib/store/encrypt.h"
+#include "nblib/store/machineid.h"
 
 #include "platform_fakes.h"
 
@@ -353,5 +355,24 @@ TEST_F(EventLoop, TimerStartsNearZeroAndGrows)
         EXPECT_LT(start, 1000u);
         p->GetPlatformData()->Sleep(20);
         EXPECT_GE(p->Timer(), start + 20);
+    });
+}
+
+// The cheat code from the command line unlocks cheat mode when it deciphers
+// to this machine's computer id, which the facade has set by then.
+TEST_F(EventLoop, CheatCodeFromTheCommandLineUnlocksCheatMode)
+{
+    char const* key = "Qm9uZXNBbmRT";
+    str id = nbGetComputerId();
+    char code[256] = {};
+    ASSERT_EQ(TEncrypt(str(key)).EncryptBinary(id.c_str(), id.length() + 1, code, sizeof code, true), 0u);
+
+    TConfig::SetConfig(str("encryptionkey"), str(key));
+    Run({std::string("--cheat=") + code}, [&](TPlatform*, char const*) {
+        EXPECT_EQ(TPlatform::GetConfig(str("cheatmode"), str()), str("1"));
+    });
+    TConfig::SetConfig(str("encryptionkey"), str(key));
+    Run({"--cheat=AAAAAAAAAAAA"}, [&](TPlatform*, char const*) {
+        EXPECT_EQ(TPlatform::GetConfig(str("cheatmode"), str()), str("0"));
     });
 }
