@@ -62,6 +62,17 @@ void GameMain(TPlatform* platform, char const*)
     platform->SetDisplay(800, 600, false);
     EXPECT_TRUE(platform->SetFullscreen(false));
 
+    // Full screen and back, keeping the window; the keyboard is never
+    // grabbed away from the window manager.
+    EXPECT_TRUE(platform->SetFullscreen(true));
+    EXPECT_TRUE(platform->IsFullscreen());
+    EXPECT_EQ(data->GetWindow(), window);
+    EXPECT_FALSE(SDL_GetWindowKeyboardGrab(window));
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_GRAB_KEYBOARD), "0");
+    EXPECT_TRUE(platform->SetFullscreen(false));
+    EXPECT_FALSE(platform->IsFullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+
     // A few frames, then the system asks to quit.
     for (int i = 0; i < 200 && !gSeen.quit; ++i) {
         TEvent e;
