@@ -78,6 +78,21 @@ unsigned int FindIn(char const* text, unsigned int L, char const* needle, unsign
     return str::npos;
 }
 
+// Keeps a representation alive across a reallocation of its holder.
+struct BlockHold {
+    str::TStringData* mData;
+    explicit BlockHold(str::TStringData* data) : mData(data) {
+        if (mData)
+            ++mData->mRefCount;
+    }
+    ~BlockHold() {
+        if (mData && --mData->mRefCount == 0)
+            delete mData;
+    }
+    BlockHold(BlockHold const&) = delete;
+    BlockHold& operator=(BlockHold const&) = delete;
+};
+
 }  // namespace
 
 // ---- representation ----
@@ -244,39 +259,31 @@ str str::operator+(char c) const {
 }
 
 str& str::operator+=(str const& other) {
-    // Measure first: other may be this very string.
-    unsigned int add = other.length();
-    Unshare();
-    unsigned int len = length();
-    unsigned int need = len + add + 1;
-    if (!mData || mData->mCapacity < need)
-        _reserve(need);
-    std::memmove(mData->mBuffer + len, other.c_str(), add);
-    mData->mBuffer[len + add] = 0;
+    Append(other.c_str(), other.length());
     return *this;
 }
 
 str& str::operator+=(char c) {
-    char one[2] = {c, 0};
-    // Same growth as appending a one-character string, without building one.
+    Append(&c, c ? 1u : 0u);
+    return *this;
+}
+
+void str::Append(char const* p, unsigned int add) {
     Unshare();
-    unsigned int add = c ? 1u : 0u;
     unsigned int len = length();
     unsigned int need = len + add + 1;
+    BlockHold hold(mData);  // p may point into the block being replaced
     if (!mData || mData->mCapacity < need)
         _reserve(need);
-    std::memcpy(mData->mBuffer + len, one, add + 1);
-    return *this;
+    std::memmove(mData->mBuffer + len, p, add);
+    mData->mBuffer[len + add] = 0;
 }
 
 unsigned int str::overlay(int pos, char const* data, unsigned int n, bool terminate) {
     Unshare();
     unsigned int at = pos < 0 ? length() : static_cast<unsigned int>(pos);
     unsigned int need = at + n + 1;
-    // Hold the old block until the copy is done: data may point into it.
-    TStringData* old = mData;
-    if (old)
-        ++old->mRefCount;
+    BlockHold hold(mData);  // data may point into the block being replaced
     if (!mData) {
         _reserve(need);
     } else if (need > mData->mCapacity) {
@@ -289,8 +296,6 @@ unsigned int str::overlay(int pos, char const* data, unsigned int n, bool termin
         std::memmove(mData->mBuffer + at, data, n);
     if (terminate)
         mData->mBuffer[at + n] = 0;
-    if (old && --old->mRefCount == 0)
-        delete old;
     return at + n;
 }
 

@@ -296,31 +296,27 @@ TEST(Colour, SettersReplaceOneByte) {
 
 // ---- rectangles ----
 
+void ExpectRect(TRect const& r, int left, int top, int right, int bottom) {
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.top, top);
+    EXPECT_EQ(r.right, right);
+    EXPECT_EQ(r.bottom, bottom);
+}
+
 TEST(Rect, UnionAndIntersect) {
     TRect a{0, 0, 10, 10}, b{20, 20, 30, 30};
     TRect i, u;
     i.Intersect(a, b);
     u.Union(a, b);
-    EXPECT_EQ(i.left, 20);
-    EXPECT_EQ(i.top, 20);
-    EXPECT_EQ(i.right, 10);
-    EXPECT_EQ(i.bottom, 10);
-    EXPECT_EQ(u.left, 0);
-    EXPECT_EQ(u.top, 0);
-    EXPECT_EQ(u.right, 30);
-    EXPECT_EQ(u.bottom, 30);
+    ExpectRect(i, 20, 20, 10, 10);  // disjoint: left past right reads as empty
+    ExpectRect(u, 0, 0, 30, 30);
     // The receiver may be one of the inputs.
     TRect c{5, -5, 15, 8};
     c.Intersect(c, a);
-    EXPECT_EQ(c.left, 5);
-    EXPECT_EQ(c.top, 0);
-    EXPECT_EQ(c.right, 10);
-    EXPECT_EQ(c.bottom, 8);
+    ExpectRect(c, 5, 0, 10, 8);
     TRect d{5, -5, 15, 8};
     d.Union(a, d);
-    EXPECT_EQ(d.top, -5);
-    EXPECT_EQ(d.right, 15);
-    EXPECT_EQ(d.bottom, 10);
+    ExpectRect(d, 0, -5, 15, 10);
     TURect clip{1, 2, 3, 4};
     clip.Check();
     EXPECT_EQ(clip.right, 3u);

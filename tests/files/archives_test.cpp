@@ -181,15 +181,10 @@ int RunTool(std::string const& command)
 
 std::string RunOutput(std::string const& command)
 {
-    std::string out;
     FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buffer[256];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, got);
-    pclose(p);
+    std::string out = DrainStream(p);
+    if (p)
+        pclose(p);
     return out;
 }
 
