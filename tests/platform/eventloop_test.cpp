@@ -269,7 +269,8 @@ TEST_F(EventLoop, StartUpAndTearDownOrder)
 TEST_F(EventLoop, FacadeConfigurationAtStartUp)
 {
     folders.WriteAsset("settings.xml", "<?xml version=\"1.0\"?><settings><utf8mode>1</utf8mode>"
-                                       "<colour>red</colour><colour>blue</colour><vantor>1</vantor></settings>");
+                                       "<colour>red</colour><colour>blue</colour><vantor>1</vantor>"
+                                       "<computerid>forged</computerid></settings>");
     folders.WriteAsset("strings.xml", StringTableXml("GREETING", "Hello"));
     TConfig::SetConfig(str("utf8mode"), str("0"));
     Run({"--stringtest", "b"}, [&](TPlatform* p, char const* commandLine) {
@@ -283,7 +284,7 @@ TEST_F(EventLoop, FacadeConfigurationAtStartUp)
         EXPECT_EQ(TPlatform::GetConfig(str("colour"), str()), str("blue"));
         EXPECT_EQ(TPlatform::GetConfig(str("gamename"), str()), str("emberwick"));
         EXPECT_EQ(TPlatform::GetConfig(str("version"), str()), str("1.0"));
-        EXPECT_GT(TPlatform::GetConfig(str("computerid"), str()).length(), 0u);
+        EXPECT_EQ(TPlatform::GetConfig(str("computerid"), str()), nbGetComputerId());  // not from the settings
         EXPECT_EQ(p->GetStringTable()->Size(), 1u);  // (string-test mode shows every text as x's)
         EXPECT_NE(p->GetAssetManager(), nullptr);
         EXPECT_EQ(p->GetAssetManager(), TAssetManager::GetInstance());
