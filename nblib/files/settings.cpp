@@ -1,9 +1,10 @@
 #include "nblib/files/settings.h"
 
 #include "nblib/base/config.h"
+#include "nblib/base/debug.h"
 #include "nblib/files/xml.h"
 
-bool nbApplySettings(char const* name) {
+bool nbApplySettings(char const* name, TSettingsKeyFilter refused) {
     TXmlNode root;
     root.ParseFile(name);
     TXmlNode* settings = root.GetChild("settings");
@@ -11,6 +12,12 @@ bool nbApplySettings(char const* name) {
     str key;
     TXmlNode* child = nullptr;
     settings->ResetChildren();
-    while (settings->GetNextChild(&key, &child)) TConfig::SetConfig(key, child->GetContent());
+    while (settings->GetNextChild(&key, &child)) {
+        if (refused && refused(key)) {
+            WriteDbg("%s: the key '%s' cannot be set from this file; skipped", name, key.c_str());
+            continue;
+        }
+        TConfig::SetConfig(key, child->GetContent());
+    }
     return true;
 }

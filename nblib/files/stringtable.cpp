@@ -48,27 +48,65 @@ bool nbLoadStringTables(TStringTable& table) {
     return loaded;
 }
 
-char const* GetRowString(char const* rowEnd, char const* from, str* out) {
-    if (!from || (rowEnd && from >= rowEnd)) return nullptr;
-    char const* data = nullptr;
-    if (rowEnd) {
-        // A cell must start before the row's end; rowEnd itself holds "<Row".
-        std::string_view span(from, size_t(rowEnd - from) + 4);
-        size_t at = span.find("<Data");
-        if (at != std::string_view::npos && from + at < rowEnd) data = from + at;
-    } else {
-        data = std::strstr(from, "<Data");
+namespace {
+
+// Finds the next occurrence of a character at or after a position that only
+// moves forward over one text, remembering the last answer, so that reading
+// every cell of a table stays linear even when a character is missing.
+class TForwardFind {
+public:
+    explicit TForwardFind(char c) : mChar(c) {}
+    char const* From(char const* from) {
+        if (mNone) return nullptr;
+        if (!mFound || mFound < from) {
+            mFound = std::strchr(from, mChar);
+            mNone = mFound == nullptr;
+        }
+        return mFound;
     }
-    if (!data) return nullptr;
-    char const* open = std::strchr(data, '>');
-    if (!open) return nullptr;
-    char const* close = std::strchr(open + 1, '<');
-    if (!close) return nullptr;
-    str text(open + 1, size_t(close - open - 1));
-    int length = int(close - open - 1);
-    removeXMLEscapeChars(text, &length, nullptr);
-    *out = text;
-    return close + 1;
+
+private:
+    char mChar;
+    char const* mFound = nullptr;
+    bool mNone = false;
+};
+
+// GetRowString over one table text, read front to back.
+class TCellReader {
+public:
+    char const* Read(char const* rowEnd, char const* from, str* out) {
+        if (!from || (rowEnd && from >= rowEnd)) return nullptr;
+        char const* data = nullptr;
+        if (rowEnd) {
+            // A cell must start before the row's end; rowEnd itself holds "<Row".
+            std::string_view span(from, size_t(rowEnd - from) + 4);
+            size_t at = span.find("<Data");
+            if (at != std::string_view::npos && from + at < rowEnd) data = from + at;
+        } else {
+            data = std::strstr(from, "<Data");
+        }
+        if (!data) return nullptr;
+        char const* open = mOpen.From(data);
+        if (!open) return nullptr;
+        char const* close = mClose.From(open + 1);
+        if (!close) return nullptr;
+        str text(open + 1, size_t(close - open - 1));
+        int length = int(close - open - 1);
+        removeXMLEscapeChars(text, &length, nullptr);
+        *out = text;
+        return close + 1;
+    }
+
+private:
+    TForwardFind mOpen{'>'};
+    TForwardFind mClose{'<'};
+};
+
+} // namespace
+
+char const* GetRowString(char const* rowEnd, char const* from, str* out) {
+    TCellReader reader;
+    return reader.Read(rowEnd, from, out);
 }
 
 TStringTable::TStringTable() = default;
@@ -110,13 +148,14 @@ void TStringTable::MergeStringTableText(char const* data, size_t length, char co
         WriteDbg("String table %s holds no rows", source);
         return;
     }
+    TCellReader cells;
     while (row) {
         char const* next = std::strstr(row + 1, "<Row");
         str id;
-        if (char const* at = GetRowString(next, row + 1, &id)) {
+        if (char const* at = cells.Read(next, row + 1, &id)) {
             str value;
             // Step over the character after the cell, but never past the end.
-            GetRowString(next, *at ? at + 1 : at, &value);
+            cells.Read(next, *at ? at + 1 : at, &value);
             mTable[id] = value;
         }
         row = next;

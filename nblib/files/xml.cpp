@@ -62,6 +62,10 @@ unsigned char NumericValue(char const* p, char const* end) {
 size_t DecodeEntities(char* buf, size_t n, bool* startsWithEntity) {
     bool first = false;
     size_t r = 0, w = 0;
+    // The next ';' at or after the read position, kept between references
+    // so that a text full of "&#" without ';' is not scanned again each time.
+    char* semi = nullptr;
+    bool noSemi = false;
     while (r < n) {
         if (buf[r] == '&') {
             size_t used = 0;
@@ -72,8 +76,11 @@ size_t DecodeEntities(char* buf, size_t n, bool* startsWithEntity) {
                     c = kCodeChar[k];
                 }
             }
-            if (!used && r + 1 < n && buf[r + 1] == '#') {
-                auto* semi = static_cast<char*>(std::memchr(buf + r + 2, ';', n - r - 2));
+            if (!used && r + 1 < n && buf[r + 1] == '#' && !noSemi) {
+                if (!semi || semi < buf + r + 2) {
+                    semi = static_cast<char*>(std::memchr(buf + r + 2, ';', n - r - 2));
+                    noSemi = semi == nullptr;
+                }
                 if (semi) {
                     c = char(NumericValue(buf + r + 2, semi));
                     used = size_t(semi - (buf + r)) + 1;
@@ -232,7 +239,7 @@ TXmlNode* TXmlNode::OnOpenTag(str const& name) { return CreateChild(name.c_str()
 void TXmlNode::OnEndTag(str const&) {}
 
 void TXmlNode::OnContent(str const& text, int length) {
-    if (length <= 0) return;
+    if (length < 0) length = 0;
     if (mContentLength != 0) mContentLength = int(mContent.overlay(mContentLength, " ", 1, true));
     // text may hold bytes past an embedded NUL; its buffer bounds the copy.
     size_t held = text.rep() ? text.rep()->mCapacity - 1 : 0;
@@ -392,10 +399,10 @@ bool TXmlNode::DecompressAndParse(char const* data, size_t length) {
     return true;
 }
 
-void TXmlNode::ParseFile(char const* name) {
-    if (!name) return;
+bool TXmlNode::ParseFile(char const* name) {
+    if (!name) return false;
     TGetCharFile source(nb_open(name, kFileRead), str(name));
-    if (!source.IsOpen()) return;
+    if (!source.IsOpen()) return false;
     char magic[4];
     int got = 0;
     for (; got < 4; ++got) {
@@ -405,19 +412,19 @@ void TXmlNode::ParseFile(char const* name) {
     }
     if (got == 4 && nbIsZxml(magic, 4)) {
         TFile file;
-        if (!file.Open(name, kFileRead)) return;
+        if (!file.Open(name, kFileRead)) return false;
         unsigned long size = file.Size();
         if (size > kZxmlHeaderSize + 2ul * kZxmlMaxUnpacked) {
             WriteDbg("XML: %s is too large for a container (%lu bytes)", name, size);
-            return;
+            return false;
         }
         std::vector<char> data(size);
         data.resize(file.Read(data.data(), size));
-        DecompressAndParse(data.data(), data.size());
-        return;
+        return DecompressAndParse(data.data(), data.size());
     }
     source.Rewind();
     Parse(&source);
+    return true;
 }
 
 str TXmlNode::AsString() {

@@ -39,8 +39,9 @@ public:
     virtual void OnContent(str const& text, int length);
     virtual void OnAttribute(str const& name, str const& value, bool quoted);
 
-    // Parses a resource; a missing resource leaves the node unchanged.
-    void ParseFile(char const* name);
+    // Parses a resource. False when it cannot be opened (the node is left
+    // unchanged) or is a damaged container.
+    bool ParseFile(char const* name);
     // Parses text held in memory; text starting with "ZXML" is a container.
     void ParseString(char const* text);
     void ParseString(char const* data, size_t length);

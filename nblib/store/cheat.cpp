@@ -3,15 +3,7 @@
 #include "nblib/base/config.h"
 #include "nblib/store/encrypt.h"
 
-str nbDecryptCheatCode(str key, str cheatCode) {
-    TEncrypt cipher(key);
-    return cipher.DecryptStr(cheatCode);
-}
-
-bool nbCheatCodeMatches(str key, str cheatCode, str computerId) {
-    if (key.length() == 0 || cheatCode.length() == 0) return false;
-    return nbDecryptCheatCode(key, cheatCode) == computerId;
-}
+str nbDecryptCheatCode(str key, str cheatCode) { return TEncrypt(key).DecryptStr(cheatCode); }
 
 void nbInstallCheatMode() { TConfig::SetCheatDecrypter(&nbDecryptCheatCode); }
 

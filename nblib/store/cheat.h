@@ -1,18 +1,16 @@
-// Cheat mode and the configuration keys that hold secrets.
+// Configuration keys that hold secrets or the machine's identity.
 //
-// The developer's cheat code reaches the program enciphered with the
-// encryption key; cheat mode is on when it deciphers to this machine's
-// computer id. The configuration store does the comparison each time the
-// key or the code is stored; it gets the decipherer from here.
+// Cheat mode is on when the cheat code deciphers, with the encryption key,
+// to this machine's computer id; the configuration store decides it each
+// time the key or the code is stored, with the decipherer handed to it here.
+// Neither the key nor the code may reach scripts, and the settings file may
+// not set the key or the values derived from the machine.
 #pragma once
 
 #include "nblib/base/str.h"
 
 // The cheat code deciphered with the key (Base64 text in, plain text out).
 str nbDecryptCheatCode(str key, str cheatCode);
-
-// True when both are non-empty and the code deciphers to the computer id.
-bool nbCheatCodeMatches(str key, str cheatCode, str computerId);
 
 // Hands nbDecryptCheatCode to the configuration store; done once at start-up,
 // before "--cheat" is applied.
@@ -23,5 +21,5 @@ void nbInstallCheatMode();
 bool nbConfigKeyHiddenFromScripts(str key);
 
 // Keys settings.xml may not set ("encryptionkey", "cheatmode",
-// "computerid"): the settings loader skips them.
+// "computerid"): the settings loader skips them (nbApplySettings' filter).
 bool nbConfigKeyRefusedFromSettings(str key);

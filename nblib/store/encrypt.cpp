@@ -1,6 +1,5 @@
 #include "nblib/store/encrypt.h"
 
-#include "nblib/base/config.h"
 #include "nblib/base/debug.h"
 #include "nblib/store/base64.h"
 #include "nblib/store/blowfish.h"
@@ -78,7 +77,3 @@ str TEncrypt::DecryptStr(str text) {
     DecryptBinary(text.c_str(), text.length(), buffer.data(), size, true);
     return str(buffer.data(), strnlen(buffer.data(), size));
 }
-
-str TEncrypt::DecryptWithKey(str key, str text) { return TEncrypt(key).DecryptStr(text); }
-
-void TEncrypt::InstallCheatDecrypter() { TConfig::SetCheatDecrypter(&TEncrypt::DecryptWithKey); }

@@ -33,11 +33,6 @@ public:
     // Bytes written by the last successful EncryptBinary or DecryptBinary.
     unsigned int GetLastSize() const;
 
-    // TEncrypt(key).DecryptStr(text): the configuration store's cheat-code
-    // decrypter, which InstallCheatDecrypter hands to it (done at start-up).
-    static str DecryptWithKey(str key, str text);
-    static void InstallCheatDecrypter();
-
 private:
     std::unique_ptr<TBlowfish> mBlowfish;
 };

@@ -233,7 +233,10 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
     bool cleanEnd = false;
     if (!ReadChunk(in, payload, tag, &cleanEnd) || tag[0] != 'I') return false;
 
+    // Every key read gets its set, empty or not, so that a file read and
+    // written again comes out the same.
     str chunkKey = Lower(PayloadText(payload));
+    mSets[chunkKey];
     if (adoptFileKey) {
         mInstallKey = chunkKey;
         SetCurrent();
@@ -263,6 +266,7 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
         }
         case 'I':
             chunkKey = Lower(PayloadText(payload));
+            mSets[chunkKey];
             break;
         default:
             return false;

@@ -69,3 +69,16 @@ TEST_F(Settings, MissingFileOrElementChangesNothing) {
         EXPECT_EQ(Get("keep"), "me") << c.what;
     }
 }
+
+TEST_F(Settings, RefusedKeysAreSkipped) {
+    Put("assets/settings.xml", "<settings><secret>s3cr3t-value</secret><open>1</open></settings>");
+    TFile::ScanForResources();
+    auto refuse = [](str key) { return key == str("secret"); };
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(nbApplySettings(kSettingsFile, refuse));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Get("secret"), "<absent>");
+    EXPECT_EQ(Get("open"), "1");
+    EXPECT_NE(err.find("'secret' cannot be set"), std::string::npos) << err;
+    EXPECT_EQ(err.find("s3cr3t-value"), std::string::npos); // values are never written out
+}

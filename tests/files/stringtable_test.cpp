@@ -175,6 +175,19 @@ TEST_F(StringTable, CellReadingStopsAtTheEndOfTheText) {
     EXPECT_STREQ(t.GetString(str("id")).c_str(), "");
 }
 
+TEST_F(StringTable, RowsWithoutCellEndsStayLinear) {
+    // Every row opens a cell that never closes: each row must not search
+    // the rest of the text again.
+    std::string text;
+    for (int i = 0; i < 150000; ++i) text += "<Row<Data";
+    TStringTable t;
+    t.MergeStringTableText(text.data(), text.size(), "open cells");
+    EXPECT_EQ(t.Size(), 0u);
+    text += "><";
+    t.MergeStringTableText(text.data(), text.size(), "one close");
+    EXPECT_EQ(t.Size(), 1u);
+}
+
 TEST_F(StringTable, FilesMergeAndReload) {
     Put("assets/strings.xml", Sheet({{"a", "first"}, {"b", "kept"}}));
     Put("assets/more.xml", Sheet({{"a", "second"}, {"c", "new"}}));

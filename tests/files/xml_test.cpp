@@ -158,6 +158,18 @@ TEST(XmlReader, DeepNestingStopsWithADebugLine) {
     EXPECT_STREQ(n->GetContent().c_str(), "leaf");
 }
 
+TEST(XmlReader, LongRunsWithoutTerminatorsStayLinear) {
+    // Each "&#" looks ahead for a ';'; a megabyte of them without one must
+    // not be scanned once per reference.
+    std::string refs;
+    for (int i = 0; i < 500000; ++i) refs += "&#";
+    TXmlNode root;
+    root.ParseString(("<a v=\"" + refs + "\">" + refs + "</a>").c_str());
+    ASSERT_NE(root.GetChild("a"), nullptr);
+    EXPECT_EQ(root.GetChild("a")->GetAttribute("v").length(), refs.size());
+    EXPECT_EQ(root.GetChild("a")->GetContent().length(), refs.size());
+}
+
 TEST(XmlReader, Tokens) {
     struct Case {
         std::string text;
@@ -318,16 +330,24 @@ TEST(XmlFile, PlainAndPackedFilesParseAlike) {
     TFile::AddMemoryFile("xml_test_packed.xml", packed.data(), unsigned(packed.size()));
 
     TXmlNode plain, fromFile, fromString;
-    plain.ParseFile("xml_test_plain.xml");
-    fromFile.ParseFile("xml_test_packed.xml");
+    EXPECT_TRUE(plain.ParseFile("xml_test_plain.xml"));
+    EXPECT_TRUE(fromFile.ParseFile("xml_test_packed.xml"));
     fromString.ParseString(packed.data(), packed.size());
     EXPECT_EQ(Dump(&plain), "(?xml[version=1.0] settings(a{1} b[k=v]{two words}))");
     EXPECT_EQ(Dump(&fromFile), Dump(&plain));
     EXPECT_EQ(Dump(&fromString), Dump(&plain));
 
     TXmlNode missing("keep");
-    missing.ParseFile("xml_test_no_such_file.xml");
+    EXPECT_FALSE(missing.ParseFile("xml_test_no_such_file.xml"));
     EXPECT_EQ(Dump(&missing), "keep");
+
+    // A container cut short parses nothing and says so.
+    TFile::AddMemoryFile("xml_test_cut.xml", packed.data(), unsigned(packed.size() - 6));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(missing.ParseFile("xml_test_cut.xml"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ZXML"), std::string::npos);
+    EXPECT_EQ(Dump(&missing), "keep");
+    TFile::AddMemoryFile("xml_test_cut.xml", nullptr, 0);
 
     TFile::AddMemoryFile("xml_test_plain.xml", nullptr, 0);
     TFile::AddMemoryFile("xml_test_packed.xml", nullptr, 0);

@@ -2,6 +2,7 @@
 
 #include "nblib/base/config.h"
 #include "nblib/store/base64.h"
+#include "nblib/store/cheat.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST(Encrypt, DecryptStr) {
 
 TEST(Encrypt, CheatCodeUnlocksOnlyForThisComputer) {
     TConfig::Clear();
-    TEncrypt::InstallCheatDecrypter();
+    nbInstallCheatMode();
     str key("Zq3vT9pLm2Xa");
     TConfig::SetConfig(str(TConfig::kComputerId), str("0123456789ABCDEF0123456789ABCDEF"));
 

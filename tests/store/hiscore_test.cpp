@@ -2,6 +2,7 @@
 
 #include "prefs_userdir.h"
 
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -321,4 +322,35 @@ TEST_F(Hiscores, SettingsFilesAndKeptValues) {
     EXPECT_EQ(store.GetLanguage(), str("de"));
     EXPECT_EQ(store.GetServiceAddress(), str((longLine + "\n").c_str()));  // whole line, end kept
     EXPECT_EQ(store.GetVersion(), str("1.2"));
+}
+
+TEST_F(Hiscores, ToolPrintsTheDocument) {
+    {
+        TNbHiscores store(true);
+        store.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
+        Record(store, "ann", 5);
+    }
+    fs::path keyFile = root / "key.txt";
+    WriteText(keyFile, std::string(kKey) + "\n");
+    std::string command = std::string(NB_BIN_DIR) + "/hiscoretool --key-file " + keyFile.string() + " dump " +
+                          User("hiscore.dat").string() + " 2>&1";
+    auto run = [&](int* status) {
+        std::string out;
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        std::size_t n;
+        while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        *status = pipe ? ::pclose(pipe) : -1;
+        return out;
+    };
+    int status = -1;
+    std::string out = run(&status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, std::string(Document().c_str()));
+    Bytes file = ReadFile(User("hiscore.dat"));
+    file[3] ^= 1;
+    WriteFile(User("hiscore.dat"), file);
+    out = run(&status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(out.find("checksum does not match"), std::string::npos) << out;
 }

@@ -147,3 +147,100 @@ TEST(MachineId, HardwareAddressText) {
                             "0a:1b:2c:3d:4e:5"})
         EXPECT_FALSE(nbParseHardwareAddress(bad, address)) << bad;
 }
+
+// ---- Cheat mode: the cheat code deciphers to this machine's computer id. ----
+
+#include "nblib/base/config.h"
+#include "nblib/store/cheat.h"
+#include "nblib/store/encrypt.h"
+
+#include <vector>
+
+namespace {
+
+str CheatCodeFor(str key, str id) {
+    TEncrypt cipher(key);
+    unsigned int n = cipher.EncryptBinary(id.c_str(), id.length() + 1, nullptr, 0, true);
+    std::vector<char> text(n);
+    cipher.EncryptBinary(id.c_str(), id.length() + 1, text.data(), n, true);
+    return str(text.data());
+}
+
+class CheatMode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TConfig::Clear();
+        nbInstallCheatMode();
+    }
+    void TearDown() override {
+        TConfig::SetCheatDecrypter(nullptr);
+        TConfig::Clear();
+    }
+    str Mode() { return TConfig::GetConfig(str(TConfig::kCheatMode), str("unset")); }
+};
+
+} // namespace
+
+TEST_F(CheatMode, CodeOfThisMachineTurnsCheatModeOn) {
+    str key("Qm9uZXNBbmRT");
+    str id = nbGetComputerId();
+    TConfig::SetConfig(str(TConfig::kComputerId), id);
+
+    // A code without a key changes nothing until the key comes.
+    TConfig::SetConfig(str(TConfig::kCheatCode), CheatCodeFor(key, id));
+    EXPECT_EQ(Mode(), str("unset"));
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), key);
+    EXPECT_EQ(Mode(), str("1"));
+    // The stored code keeps its enciphered form.
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kCheatCode), str()), CheatCodeFor(key, id));
+
+    for (str code : {CheatCodeFor(key, str("ANOTHERMACHINEID")), CheatCodeFor(str("OtherKey1234"), id),
+                     str("not base64 at all"), str("AAAA")}) {
+        TConfig::SetConfig(str(TConfig::kCheatCode), code);
+        EXPECT_EQ(Mode(), str("0")) << code.c_str();
+    }
+}
+
+TEST_F(CheatMode, NothingMatchesBeforeTheComputerIdIsKnown) {
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), str("Qm9uZXNBbmRT"));
+    TConfig::SetConfig(str(TConfig::kCheatCode), str("garbage that deciphers to nothing"));
+    EXPECT_EQ(Mode(), str("0"));
+    TConfig::SetConfig(str(TConfig::kCheatCode), CheatCodeFor(str("Qm9uZXNBbmRT"), str("")));
+    EXPECT_EQ(Mode(), str("0"));
+}
+
+TEST(ProtectedConfigKeys, SecretsAreHiddenFromScriptsAndSettings) {
+    for (char const* key : {"encryptionkey", "cheatcode"}) EXPECT_TRUE(nbConfigKeyHiddenFromScripts(str(key))) << key;
+    for (char const* key : {"computerid", "cheatmode", "version", "EncryptionKey", ""})
+        EXPECT_FALSE(nbConfigKeyHiddenFromScripts(str(key))) << key;
+    for (char const* key : {"encryptionkey", "cheatmode", "computerid"})
+        EXPECT_TRUE(nbConfigKeyRefusedFromSettings(str(key))) << key;
+    for (char const* key : {"cheatcode", "installkey", "utf8mode", "gamename"})
+        EXPECT_FALSE(nbConfigKeyRefusedFromSettings(str(key))) << key;
+}
+
+#include "nblib/files/file.h"
+#include "nblib/files/settings.h"
+
+TEST(ProtectedConfigKeys, SettingsFileCannotSetThem) {
+    fs::path work = fs::temp_directory_path() / ("nb_settings_" + std::to_string(::getpid()));
+    fs::create_directories(work / "assets");
+    std::ofstream(work / "assets" / "settings.xml")
+        << "<settings><encryptionkey>FromTheFile1</encryptionkey><cheatmode>1</cheatmode>"
+           "<computerid>SOMEONEELSESID</computerid><installkey>abc</installkey></settings>";
+    TConfig::Clear();
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), str("Qm9uZXNBbmRT"));
+    TConfig::SetConfig(str(TConfig::kComputerId), str("THISMACHINE"));
+    TFile::mWorkDir = str(work.c_str());
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(nbApplySettings(kSettingsFile, &nbConfigKeyRefusedFromSettings));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kEncryptionKey), str()), str("Qm9uZXNBbmRT"));
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kComputerId), str()), str("THISMACHINE"));
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kCheatMode), str("unset")), str("unset"));
+    EXPECT_EQ(TConfig::GetConfig(str(TConfig::kInstallKey), str()), str("abc"));
+    EXPECT_EQ(err.find("FromTheFile1"), std::string::npos);
+    TFile::mWorkDir = str();
+    TConfig::Clear();
+    fs::remove_all(work);
+}

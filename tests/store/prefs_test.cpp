@@ -4,6 +4,8 @@
 #include "prefs_userdir.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -429,4 +431,53 @@ TEST_F(Prefs, FailedSaveIsReportedAndKeepsTheOldFile) {
     prefs.SetInt(str("good"), 2, -1, false);
     EXPECT_FALSE(prefs.SavePrefs());
     EXPECT_EQ(ReadFile(User("prefs.dat")), last);
+}
+
+namespace {
+
+// Runs a tool of build/bin with the key in its environment; its output.
+std::string RunTool(std::string const& command, int* status) {
+    ::setenv("NB_ENCRYPTIONKEY", kKey, 1);
+    std::string out;
+    std::FILE* pipe = ::popen((std::string(NB_BIN_DIR) + "/" + command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    *status = ::pclose(pipe);
+    ::unsetenv("NB_ENCRYPTIONKEY");
+    return out;
+}
+
+} // namespace
+
+TEST_F(Prefs, ToolPrintsTheFile) {
+    {
+        TPrefs prefs(true);
+        prefs.SetInt(str("volume"), 7, -1, false);
+        Bytes blob = {0, 0xAB};
+        prefs.SetBinary(str("blob"), blob.data(), 2, 0, false);
+        prefs.SetStr(str("name"), str("Ada"), 0, true);
+    }
+    int status = -1;
+    std::string out = RunTool("prefstool dump " + User("prefs.dat").string(), &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("install key \"unknown\": 2 slot(s)"), std::string::npos) << out;
+    EXPECT_NE(out.find("    volume = \"7\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  user 0\n    blob = [2 bytes] 00 ab\n    name = \"Ada\""), std::string::npos) << out;
+    EXPECT_EQ(out.find(kKey), std::string::npos);
+
+    WriteFile(User("prefs.dat"), Text("garbage"));
+    out = RunTool("prefstool dump " + User("prefs.dat").string(), &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(out.find("damaged"), std::string::npos) << out;
+}
+
+TEST_F(Prefs, SavingCreatesTheMissingUserFolder) {
+    fs::remove_all(root / "user");
+    TFile::mUserDir = str((root / "user" / "deeper" / "still").c_str());
+    TPrefs prefs(true);
+    prefs.SetInt(str("v"), 5, -1, true);
+    EXPECT_TRUE(fs::exists(root / "user" / "deeper" / "still" / "prefs.dat"));
+    EXPECT_EQ(TPrefs(true).GetInt(str("v"), 0, -1), 5);
 }

@@ -1,0 +1,56 @@
+// The pattern matcher: find, gsub and gfind with any subject and pattern
+// (split at the first zero byte). Errors are fine; crashes and hangs are not.
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "nblib/lua/lauxlib.h"
+#include "nblib/lua/lua.h"
+#include "nblib/lua/lualib.h"
+
+namespace {
+
+lua_State* State() {
+    static lua_State* L = [] {
+        lua_State* s = lua_open();
+        luaopen_base(s);
+        luaopen_string(s);
+        luaopen_table(s);
+        lua_settop(s, 0);
+        const char* script =
+            "local s, p = ...\n"
+            "string.find(s, p)\n"
+            "string.find(s, p, 2)\n"
+            "string.gsub(s, p, '%0%1')\n"
+            "string.gsub(s, p, function(...) return arg[1] end)\n"
+            "local n = 0\n"
+            "for a in string.gfind(s, p) do n = n + 1 if n > 1000 then break end end\n";
+        luaL_loadbuffer(s, script, strlen(script), "=fuzz");
+        lua_pushliteral(s, "fuzz_pattern");
+        lua_insert(s, -2);
+        lua_rawset(s, LUA_REGISTRYINDEX);
+        return s;
+    }();
+    return L;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    lua_State* L = State();
+    const char* d = (const char*)data;
+    const char* zero = (const char*)memchr(d, 0, size);
+    size_t split = zero ? (size_t)(zero - d) : size / 2;
+    lua_pushliteral(L, "fuzz_pattern");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, 0);
+        return 0;
+    }
+    lua_pushlstring(L, d, split);
+    size_t rest = zero ? split + 1 : split;
+    lua_pushlstring(L, d + rest, size - rest);
+    lua_pcall(L, 2, 0, 0);
+    lua_settop(L, 0);
+    return 0;
+}

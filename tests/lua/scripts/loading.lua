@@ -1,0 +1,20 @@
+-- dofile, loadfile and require through the engine's file names ("::"
+-- names a file by its path).
+print(dofile("::modules/chunk.lua"))
+local f, err = loadfile("::modules/chunk.lua")
+print(type(f), err, f())
+print(loadfile("::modules/missing.lua"))
+print(pcall(dofile, "::modules/missing.lua"))
+print(loadfile("::modules/broken.lua"))
+print(pcall(dofile, "::modules/broken.lua"))
+print(loadfile("unknown resource"))
+
+LUA_PATH = "::modules/?.lua;::other/?.lua"
+local greet = require("greet")
+print(greet.hello("script"), loads)
+print(require("greet") == greet, loads, _REQUIREDNAME)
+print(require("nothing"), nothingLoaded)
+print(pcall(require, "absent"))
+print(pcall(require, "broken"))
+print(pcall(require))
+LUA_PATH = nil

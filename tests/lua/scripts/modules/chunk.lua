@@ -1,0 +1,1 @@
+return "dofile result", 2
