@@ -22,9 +22,24 @@ function(nb_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE NB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" NB_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   include(GoogleTest)
+  # ENV is set by the test executable itself, before any test runs: ctest's
+  # ENVIRONMENT property does not survive test discovery with more than one
+  # variable.
+  if(ARG_ENV)
+    set(env_code "#include <cstdlib>\nnamespace {\nstruct TestEnvironment {\n    TestEnvironment() {\n")
+    foreach(assignment IN LISTS ARG_ENV)
+      string(FIND "${assignment}" "=" eq)
+      string(SUBSTRING "${assignment}" 0 ${eq} var)
+      math(EXPR after "${eq} + 1")
+      string(SUBSTRING "${assignment}" ${after} -1 value)
+      string(APPEND env_code "        setenv(\"${var}\", \"${value}\", 1);\n")
+    endforeach()
+    string(APPEND env_code "    }\n} testEnvironment;\n}\n")
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp CONTENT "${env_code}")
+    target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
