@@ -85,6 +85,10 @@ private:
     const char* end_;
 };
 
+// The largest `@' field: room for any record, but not a way for a format
+// alone to ask for gigabytes.
+const long kMaxField = 1L << 24;
+
 bool IsDataCode(char c) { return c != '\0' && strchr("BbchHilILfdnAzpPa", c) != NULL; }
 
 bool IsOrderCode(char c) { return c == '<' || c == '>' || c == '='; }
@@ -364,6 +368,7 @@ int nbl_str_pack(lua_State* L) {
                 if ((size_t)fieldSize > written) out.append((size_t)fieldSize - written, (char)fill);
                 fieldOpen = false;
             } else if (present) {
+                if (size > kMaxField) luaL_argerror(L, 1, "field too large");
                 fieldOpen = true;
                 fieldStart = pk.Out().size();
                 fieldSize = size;
