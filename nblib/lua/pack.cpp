@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <limits.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -76,7 +77,7 @@ public:
     [[noreturn]] void BadCode(char c) {
         char code[2] = {c, '\0'};
         luaL_argerror(L_, 1, lua_pushfstring(L_, "bad code `%s'", code));
-        for (;;) {}  // not reached: argument errors do not return
+        abort();  // not reached: argument errors do not return
     }
 
 private:

@@ -1,6 +1,7 @@
 // The string library, with the pattern matcher and string.format.
 #include <ctype.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -610,7 +611,15 @@ unsigned int NumToUnsigned(lua_Number n) {
     return (unsigned int)n;
 }
 
+[[noreturn]] void MissingArgument(lua_State* L, int arg, char conversion) {
+    const char* expected = (conversion == 's' || conversion == 'q') ? "string" : "number";
+    if (conversion == 0 || !strchr("cdioxXueEfgGqs", conversion)) luaL_error(L, "invalid option to `format'");
+    luaL_argerror(L, arg, lua_pushfstring(L, "%s expected, got no value", expected));
+    abort();  // not reached: argument errors do not return
+}
+
 int Format(lua_State* L) {
+    int top = lua_gettop(L);
     int arg = 1;
     size_t sfl;
     const char* strfrmt = luaL_checklstring(L, arg, &sfl);
@@ -632,6 +641,9 @@ int Format(lua_State* L) {
             return luaL_error(L, "obsolete option (d$) to `format'");
         arg++;
         strfrmt = ScanFormat(L, strfrmt, strfrmt_end, form, &hasprecision);
+        // An argument past the last one given is missing, whatever the
+        // buffer has pushed above the arguments meanwhile.
+        if (arg > top) MissingArgument(L, arg, *strfrmt);
         switch (*strfrmt++) {
             case 'c':
             case 'd':
