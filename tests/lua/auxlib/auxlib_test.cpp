@@ -241,6 +241,27 @@ TEST_F(AuxLib, LoadFileReadsResourcesTextAndPrecompiled) {
     EXPECT_EQ(Top(), "from chunk");
     lua_settop(L, 0);
 
+    // A UTF-16 source is read again as plain bytes, so the byte 0x0D of
+    // the unit 0x010D is not taken for a carriage return.
+    static std::string utf16;
+    utf16 = std::string("\xFF\xFE", 2);
+    for (char c : std::string("return L\"\x01\"")) {
+        if (c == '\x01') {
+            utf16 += std::string("\x0D\x01", 2);
+        } else {
+            utf16 += c;
+            utf16 += '\0';
+        }
+    }
+    TFile::AddMemoryFile("scripts/wide.lua", utf16.data(), (unsigned)utf16.size());
+    ASSERT_EQ(luaL_loadfile(L, "scripts/wide.lua"), 0) << Top();
+    lua_call(L, 0, 1);
+    ASSERT_EQ(lua_type(L, -1), LUA_TWSTRING);
+    ASSERT_EQ(lua_strlen(L, -1), 1u);
+    EXPECT_EQ(lua_towstring(L, -1)[0], 0x010D);
+    lua_settop(L, 0);
+    TFile::AddMemoryFile("scripts/wide.lua", nullptr, 0);
+
     static char empty[] = "";
     TFile::AddMemoryFile("scripts/empty.lua", empty, 0);
     EXPECT_EQ(luaL_loadfile(L, "scripts/empty.lua"), 0) << Top();
