@@ -55,6 +55,7 @@ void TConfig::UpdateCheatMode()
     str key = GetConfig(kEncryptionKey, str());
     if (code.length() == 0 || key.length() == 0 || !gDecrypter)
         return;
-    bool match = gDecrypter(key, code) == GetConfig(kComputerId, str());
+    str id = GetConfig(kComputerId, str());
+    bool match = id.length() > 0 && gDecrypter(key, code) == id;  // no id yet: nothing matches
     ConfigMap()[str(kCheatMode)] = str(match ? "1" : "0");
 }

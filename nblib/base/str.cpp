@@ -15,10 +15,14 @@ unsigned int SizedCapacity(unsigned long n) {
     return n < 16 ? 16u : static_cast<unsigned int>(n);
 }
 
-// Blocks are zero-filled, so a text built with unterminated overlays always
-// finds a NUL inside its block.
-char* AllocBlock(unsigned int capacity) {
-    return static_cast<char*>(std::calloc(capacity, 1));
+// A block of capacity bytes holding len bytes of text. The rest is zero-filled,
+// so a text built with unterminated overlays always finds a NUL inside its block.
+char* AllocBlock(unsigned int capacity, char const* text, unsigned int len) {
+    char* block = static_cast<char*>(std::malloc(capacity));
+    if (len)
+        std::memcpy(block, text, len);
+    std::memset(block + len, 0, capacity - len);
+    return block;
 }
 
 // ASCII-only case mapping: the C locale's toupper/tolower, without depending
@@ -55,14 +59,39 @@ unsigned int FindIn(char const* text, unsigned int L, char const* needle, unsign
     if (m > L - start)
         return str::npos;
     if (!noCase) {
-        void const* hit = memmem(text + start, L - start, needle, m);
-        return hit ? static_cast<unsigned int>(static_cast<char const*>(hit) - text) : str::npos;
+        if (m == 0)
+            return start;
+        // Jump between places where the first byte matches, then compare the rest.
+        char const* end = text + (L - m) + 1;
+        for (char const* p = text + start; p < end; ++p) {
+            p = static_cast<char const*>(std::memchr(p, needle[0], static_cast<size_t>(end - p)));
+            if (!p)
+                break;
+            if (std::memcmp(p + 1, needle + 1, m - 1) == 0)
+                return static_cast<unsigned int>(p - text);
+        }
+        return str::npos;
     }
     for (unsigned int p = start; p <= L - m; ++p)
         if (MatchAt(text + p, needle, m, true))
             return p;
     return str::npos;
 }
+
+// Keeps a representation alive across a reallocation of its holder.
+struct BlockHold {
+    str::TStringData* mData;
+    explicit BlockHold(str::TStringData* data) : mData(data) {
+        if (mData)
+            ++mData->mRefCount;
+    }
+    ~BlockHold() {
+        if (mData && --mData->mRefCount == 0)
+            delete mData;
+    }
+    BlockHold(BlockHold const&) = delete;
+    BlockHold& operator=(BlockHold const&) = delete;
+};
 
 }  // namespace
 
@@ -73,11 +102,7 @@ str::TStringData::TStringData(int n) : mBuffer(nullptr), mRefCount(1), mCapacity
 }
 
 str::TStringData::TStringData(char const* text, unsigned int len, unsigned int capacity)
-    : mBuffer(AllocBlock(capacity)), mRefCount(1), mCapacity(capacity) {
-    if (len)
-        std::memcpy(mBuffer, text, len);
-    mBuffer[len] = 0;
-}
+    : mBuffer(AllocBlock(capacity, text, len)), mRefCount(1), mCapacity(capacity) {}
 
 str::TStringData::~TStringData() {
     std::free(mBuffer);
@@ -86,7 +111,7 @@ str::TStringData::~TStringData() {
 void str::TStringData::Reserve(unsigned int n) {
     std::free(mBuffer);
     mCapacity = SizedCapacity(n);
-    mBuffer = AllocBlock(mCapacity);
+    mBuffer = AllocBlock(mCapacity, nullptr, 0);
 }
 
 str::TStringData* str::TStringData::Duplicate(char const* s) {
@@ -234,39 +259,31 @@ str str::operator+(char c) const {
 }
 
 str& str::operator+=(str const& other) {
-    // Measure first: other may be this very string.
-    unsigned int add = other.length();
-    Unshare();
-    unsigned int len = length();
-    unsigned int need = len + add + 1;
-    if (!mData || mData->mCapacity < need)
-        _reserve(need);
-    std::memmove(mData->mBuffer + len, other.c_str(), add);
-    mData->mBuffer[len + add] = 0;
+    Append(other.c_str(), other.length());
     return *this;
 }
 
 str& str::operator+=(char c) {
-    char one[2] = {c, 0};
-    // Same growth as appending a one-character string, without building one.
+    Append(&c, c ? 1u : 0u);
+    return *this;
+}
+
+void str::Append(char const* p, unsigned int add) {
     Unshare();
-    unsigned int add = c ? 1u : 0u;
     unsigned int len = length();
     unsigned int need = len + add + 1;
+    BlockHold hold(mData);  // p may point into the block being replaced
     if (!mData || mData->mCapacity < need)
         _reserve(need);
-    std::memcpy(mData->mBuffer + len, one, add + 1);
-    return *this;
+    std::memmove(mData->mBuffer + len, p, add);
+    mData->mBuffer[len + add] = 0;
 }
 
 unsigned int str::overlay(int pos, char const* data, unsigned int n, bool terminate) {
     Unshare();
     unsigned int at = pos < 0 ? length() : static_cast<unsigned int>(pos);
     unsigned int need = at + n + 1;
-    // Hold the old block until the copy is done: data may point into it.
-    TStringData* old = mData;
-    if (old)
-        ++old->mRefCount;
+    BlockHold hold(mData);  // data may point into the block being replaced
     if (!mData) {
         _reserve(need);
     } else if (need > mData->mCapacity) {
@@ -279,8 +296,6 @@ unsigned int str::overlay(int pos, char const* data, unsigned int n, bool termin
         std::memmove(mData->mBuffer + at, data, n);
     if (terminate)
         mData->mBuffer[at + n] = 0;
-    if (old && --old->mRefCount == 0)
-        delete old;
     return at + n;
 }
 

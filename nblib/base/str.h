@@ -110,6 +110,8 @@ private:
     struct AdoptTag {};
     str(TStringData* data, AdoptTag) : mData(data) {}
     void Unshare();
+    // Appends add bytes from p, growing the block to the exact size.
+    void Append(char const* p, unsigned int add);
     void Adopt(TStringData* data);
 
     TStringData* mData;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "nblib/base/debug.h"
+#include "nblib/files/blockread.h"
 #include "nblib/files/dirsearch.h"
 
 std::vector<str> TFlatFile::mFlatFiles;
@@ -129,18 +130,10 @@ void TFlatFile::Unget()
 
 void TFlatFile::Seek(long offset, int origin)
 {
-    uint32_t position = mPosition;
-    switch (origin) {
-    case kSeekStart: position = uint32_t(offset); break;
-    case kSeekEnd: position = uint32_t(mSize + offset); break;
-    case kSeekCurrent: position = uint32_t(mPosition + offset); break;
-    default: break;
-    }
-    if (position > mSize)
-        position = mSize;
-    else
+    bool clamped;
+    mPosition = nbSeekInBlock(mPosition, mSize, offset, origin, &clamped);
+    if (!clamped)
         mEnd = false;
-    mPosition = position;
     mArchive.Seek(long(mOffset) + long(mPosition), kSeekStart);
 }
 
@@ -169,18 +162,12 @@ unsigned long TFlatFile::Read(void* buffer, unsigned long n)
             mEnd = true;
         return got;
     }
-    unsigned long stored = 0;
-    while (stored < n && mPosition < mSize) {
-        unsigned char c;
-        if (mArchive.Read(&c, 1) != 1) {
-            mEnd = true;
-            break;
-        }
-        ++mPosition;
-        if (c != 13)
-            out[stored++] = c;
-    }
-    return stored;
+    return nbReadTextFromBlock(out, n, &mPosition, mSize, [this](unsigned char* c) {
+        if (mArchive.Read(c, 1) == 1)
+            return true;
+        mEnd = true;
+        return false;
+    });
 }
 
 unsigned long TFlatFile::Write(void const*, unsigned long)
@@ -293,7 +280,7 @@ bool nbWriteFlatFile(str path, std::vector<TFlatFileSource> const& sources, str*
     }
     bool ok = fwrite(head.data(), 1, head.size(), out) == head.size();
     for (auto const& bytes : contents)
-        ok = ok && fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        ok = ok && (bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
     ok = fflush(out) == 0 && ok;
     ok = fsync(fileno(out)) == 0 && ok;
     ok = fclose(out) == 0 && ok;

@@ -1,5 +1,7 @@
 #include "nblib/files/memoryfile.h"
 
+#include "nblib/files/blockread.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -57,14 +59,8 @@ void TMemoryFile::Unget()
 
 void TMemoryFile::Seek(long offset, int origin)
 {
-    uint32_t position = mPosition;
-    switch (origin) {
-    case kSeekStart: position = uint32_t(offset); break;
-    case kSeekEnd: position = uint32_t(mSize + offset); break;
-    case kSeekCurrent: position = uint32_t(mPosition + offset); break;
-    default: break;
-    }
-    mPosition = position > mSize ? mSize : position;
+    bool clamped;
+    mPosition = nbSeekInBlock(mPosition, mSize, offset, origin, &clamped);
 }
 
 unsigned long TMemoryFile::Size()
@@ -89,13 +85,10 @@ unsigned long TMemoryFile::Read(void* buffer, unsigned long n)
         mPosition += uint32_t(n);
         return n;
     }
-    unsigned long stored = 0;
-    while (stored < n && mPosition < mSize) {
-        unsigned char c = mBase[mPosition++];
-        if (c != 13)
-            out[stored++] = c;
-    }
-    return stored;
+    return nbReadTextFromBlock(out, n, &mPosition, mSize, [this](unsigned char* c) {
+        *c = mBase[mPosition];
+        return true;
+    });
 }
 
 unsigned long TMemoryFile::Write(void const*, unsigned long)

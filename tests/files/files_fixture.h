@@ -16,6 +16,17 @@
 #include "nblib/files/file.h"
 #include "nblib/files/flatfile.h"
 
+// Everything left in a stream.
+inline std::string DrainStream(FILE* f)
+{
+    std::string out;
+    char buffer[4096];
+    size_t got;
+    while (f && (got = fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, got);
+    return out;
+}
+
 inline void ResetFileSystem()
 {
     TFile::ShutDownFileSystem();
@@ -78,15 +89,10 @@ protected:
 
     static std::string Slurp(std::string const& path)
     {
-        std::string out;
         FILE* f = fopen(path.c_str(), "rb");
-        if (!f)
-            return out;
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, f)) > 0)
-            out.append(buffer, got);
-        fclose(f);
+        std::string out = DrainStream(f);
+        if (f)
+            fclose(f);
         return out;
     }
 

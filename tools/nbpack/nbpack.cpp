@@ -171,14 +171,15 @@ bool MakeParents(str const& path)
 
 bool ExtractOne(TFile& archive, TFlatFileEntry const& e, str const& target)
 {
-    std::vector<unsigned char> bytes(size_t(e.size));
+    std::vector<unsigned char> bytes(size_t(e.size) + 1);  // never empty
     archive.Seek(e.offset, kSeekStart);
-    if (archive.Read(bytes.data(), bytes.size()) != bytes.size()) {
+    bytes.resize(archive.Read(bytes.data(), size_t(e.size)));
+    if (bytes.size() != size_t(e.size)) {
         fprintf(stderr, "nbpack: %s: short read\n", e.name.c_str());
         return false;
     }
     FILE* f = MakeParents(target) ? fopen(target.c_str(), "wb") : nullptr;
-    bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = f && (bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
     if (f)
         ok = fclose(f) == 0 && ok;
     if (!ok)

@@ -1,0 +1,380 @@
+#include "nblib/store/prefs.h"
+
+#include "nblib/base/config.h"
+#include "nblib/base/debug.h"
+#include "nblib/files/file.h"
+#include "nblib/files/xml.h"
+#include "nblib/store/atomic_save.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A preference file is small; anything above this is not one of ours.
+constexpr std::size_t kMaxFileSize = 64u << 20;
+
+void AppendU16(TPrefs::TBytes& out, unsigned int v) {
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+void AppendU32(TPrefs::TBytes& out, unsigned int v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+str Lower(str text) {
+    text.downcase();
+    return text;
+}
+
+// Text of a payload up to its first NUL (or all of it).
+str PayloadText(TPrefs::TBytes const& payload) {
+    if (payload.empty()) return str();
+    return str(reinterpret_cast<char const*>(payload.data()), payload.size());
+}
+
+// Enciphered length of a plain payload of n bytes.
+std::size_t EncipheredLength(std::size_t n) { return n / 8 * 8 + 8; }
+
+} // namespace
+
+struct TPrefs::TReader {
+    unsigned char const* data;
+    std::size_t size;
+    std::size_t pos;
+    std::size_t Remaining() const { return size - pos; }
+};
+
+TPrefs::TPrefs(bool writable)
+    : TPrefs(writable, TConfig::GetConfig(TConfig::kEncryptionKey, str()), str("user:prefs.dat"),
+             TConfig::GetConfig(TConfig::kInstallKey, str())) {}
+
+TPrefs::TPrefs(bool writable, str key, str fileName, str installKey)
+    : TEncrypt(key), mCurrent(nullptr), mKeyString(key), mFileName(fileName),
+      mInstallKey(installKey.length() ? installKey : str("unknown")), mWritable(writable), mDamaged(false) {
+    if (mKeyString.length() == 0) WriteDbg("ERROR: No encryption key set before TPrefs construction!");
+    LoadPrefs();
+}
+
+TPrefs::~TPrefs() {}
+
+TPrefs::TBytes TPrefs::ToVec(str const& text) {
+    char const* p = text.c_str();
+    return TBytes(p, p + text.length() + 1);
+}
+
+void TPrefs::SetCurrent() { mCurrent = &mSets[mInstallKey]; }
+
+TPrefs::TSlot* TPrefs::FindSlot(int user) {
+    if (!mCurrent || user < -1) return nullptr;
+    std::size_t slot = static_cast<std::size_t>(user + 1);
+    return slot < mCurrent->size() ? &(*mCurrent)[slot] : nullptr;
+}
+
+TPrefs::TSlot* TPrefs::MakeSlot(int user) {
+    if (!mCurrent) SetCurrent();
+    if (user < -1 || user + 1 > static_cast<int>(kMaxSlot)) {
+        WriteDbg("Preference user %d is out of range", user);
+        return nullptr;
+    }
+    std::size_t slot = static_cast<std::size_t>(user + 1);
+    if (mCurrent->size() <= slot) mCurrent->resize(slot + 1);
+    return &(*mCurrent)[slot];
+}
+
+int TPrefs::GetInt(str name, int defaultValue, int user) {
+    return GetStr(name, str::getFormatted("%d", defaultValue), user).to_int();
+}
+
+void TPrefs::SetInt(str name, int value, int user, bool save) {
+    SetStr(name, str::getFormatted("%d", value), user, save);
+}
+
+str TPrefs::GetStr(str name, str defaultValue, int user) {
+    TSlot* slot = FindSlot(user);
+    if (!slot) return defaultValue;
+    auto it = slot->find(name);
+    if (it == slot->end()) return defaultValue;
+    return PayloadText(it->second);
+}
+
+void TPrefs::SetStr(str name, str value, int user, bool save) { SetValue(name, ToVec(value), user, save); }
+
+int TPrefs::GetBinary(str name, void* buffer, unsigned int size, int user) {
+    TSlot* slot = FindSlot(user);
+    if (!slot) return 0;
+    auto it = slot->find(name);
+    if (it == slot->end()) return -1;
+    TBytes const& value = it->second;
+    if (!buffer || size < value.size()) return static_cast<int>(value.size());
+    if (!value.empty()) std::memcpy(buffer, value.data(), value.size());
+    return 0;
+}
+
+void TPrefs::SetBinary(str name, void const* data, unsigned int size, int user, bool save) {
+    unsigned char const* p = static_cast<unsigned char const*>(data);
+    SetValue(name, p ? TBytes(p, p + size) : TBytes(), user, save);
+}
+
+void TPrefs::SetValue(str name, TBytes value, int user, bool save) {
+    // A value the file cannot hold would end every later load at its chunk.
+    std::size_t nameLength = name.length() + 1;
+    if (nameLength > 0xFFFF || EncipheredLength(2 + nameLength + value.size()) > kMaxChunkLength) {
+        WriteDbg("Preference %s is too large to be stored", name.c_str());
+        return;
+    }
+    TSlot* slot = MakeSlot(user);
+    if (!slot) return;
+    (*slot)[name] = std::move(value);
+    if (save) SavePrefs();
+}
+
+unsigned int TPrefs::GetNumUsers() {
+    if (!mCurrent || mCurrent->empty()) return 0;
+    return static_cast<unsigned int>(mCurrent->size() - 1);
+}
+
+void TPrefs::DeleteUser(unsigned int user) {
+    if (!mCurrent) return;
+    std::size_t slot = static_cast<std::size_t>(user) + 1;
+    if (slot < mCurrent->size()) mCurrent->erase(mCurrent->begin() + static_cast<std::ptrdiff_t>(slot));
+}
+
+// ---- Writing ----
+
+void TPrefs::AppendEncrypted(TBytes& out, TBytes const& plain) {
+    unsigned int length = static_cast<unsigned int>(plain.size());
+    unsigned int needed = EncryptBinary(plain.data(), length, nullptr, 0, false);
+    std::size_t at = out.size();
+    out.resize(at + needed);
+    EncryptBinary(plain.data(), length, out.data() + at, needed, false);
+}
+
+namespace {
+
+void AppendChunkHeader(TPrefs::TBytes& out, char const* tag, std::size_t length) {
+    out.insert(out.end(), tag, tag + 4);
+    AppendU32(out, static_cast<unsigned int>(length));
+}
+
+} // namespace
+
+void TPrefs::AppendKeyChunk(TBytes& out, str const& key) {
+    TBytes plain = ToVec(key);
+    AppendChunkHeader(out, "IKEY", EncipheredLength(plain.size()));
+    AppendEncrypted(out, plain);
+}
+
+void TPrefs::GetChunk(TSlot const& slot, TBytes& out) {
+    TBytes plain;
+    for (auto const& [name, value] : slot) {
+        plain.clear();
+        unsigned int nameLength = name.length() + 1;
+        AppendU16(plain, nameLength);
+        plain.insert(plain.end(), name.c_str(), name.c_str() + nameLength);
+        plain.insert(plain.end(), value.begin(), value.end());
+        AppendChunkHeader(out, "KVPR", EncipheredLength(plain.size()));
+        AppendEncrypted(out, plain);
+    }
+}
+
+TPrefs::TBytes TPrefs::BuildFile() {
+    TBytes out;
+    AppendKeyChunk(out, mInstallKey);
+    for (auto const& [key, slots] : mSets) {
+        AppendKeyChunk(out, key);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            AppendChunkHeader(out, "USER", 2);
+            AppendU16(out, static_cast<unsigned int>(i));
+            GetChunk(slots[i], out);
+        }
+    }
+    return out;
+}
+
+bool TPrefs::SavePrefs() {
+    if (!mWritable) return false;
+    if (mKeyString.length() == 0) {
+        WriteDbg("Preferences are not saved: no encryption key is set");
+        return false;
+    }
+    TBytes bytes = BuildFile();
+    if (!nbAtomicSaveResource(mFileName, bytes.data(), bytes.size(), mDamaged)) return false;
+    mDamaged = false;
+    return true;
+}
+
+// ---- Reading ----
+
+bool TPrefs::ReadChunk(TReader& in, TBytes& payload, char* tag, bool* cleanEnd) {
+    *cleanEnd = in.Remaining() == 0;
+    if (in.Remaining() < 8) return false;
+    unsigned char const* p = in.data + in.pos;
+    std::memcpy(tag, p, 4);
+    unsigned int length = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<unsigned int>(p[7]) << 24);
+    if (length == 0 || length > kMaxChunkLength || in.Remaining() - 8 < length) return false;
+    in.pos += 8;
+    payload.assign(in.data + in.pos, in.data + in.pos + length);
+    in.pos += length;
+    if (tag[0] == 'U') return true;
+    unsigned int plainLength = DecryptBinary(payload.data(), length, nullptr, 0, false);
+    if (plainLength == 0) return false;
+    TBytes plain(plainLength);
+    if (DecryptBinary(payload.data(), length, plain.data(), plainLength, false) != 0) return false;
+    payload.swap(plain);
+    return true;
+}
+
+bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptFileKey) {
+    TReader in{data, size, 0};
+    TBytes payload;
+    char tag[4];
+    bool cleanEnd = false;
+    if (!ReadChunk(in, payload, tag, &cleanEnd) || tag[0] != 'I') return false;
+
+    // Every key read gets its set, empty or not, so that a file read and
+    // written again comes out the same.
+    str chunkKey = Lower(PayloadText(payload));
+    mSets[chunkKey];
+    if (adoptFileKey) {
+        mInstallKey = chunkKey;
+        SetCurrent();
+    }
+    std::size_t slot = 0;
+    for (;;) {
+        if (!ReadChunk(in, payload, tag, &cleanEnd)) return cleanEnd;
+        switch (tag[0]) {
+        case 'K': {
+            // The name's length counts its NUL, which must lie inside the chunk.
+            if (payload.size() < 2) return false;
+            std::size_t nameLength = payload[0] | (payload[1] << 8);
+            if (nameLength == 0 || payload.size() < nameLength + 2 || payload[1 + nameLength] != 0) return false;
+            str name(reinterpret_cast<char const*>(payload.data() + 2), nameLength - 1);
+            TSlots& slots = mSets[chunkKey];
+            if (slots.size() <= slot) slots.resize(slot + 1);
+            slots[slot][name] = TBytes(payload.begin() + static_cast<std::ptrdiff_t>(2 + nameLength), payload.end());
+            break;
+        }
+        case 'U': {
+            if (payload.size() < 2) return false;
+            slot = payload[0] | (payload[1] << 8);
+            if (slot > kMaxSlot) return false;
+            TSlots& slots = mSets[chunkKey];
+            if (slots.size() < slot + 1) slots.resize(slot + 1);
+            break;
+        }
+        case 'I':
+            chunkKey = Lower(PayloadText(payload));
+            mSets[chunkKey];
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
+int TPrefs::ReadInstallFile(str* key) {
+    TFile file;
+    if (!file.Open(str("install.txt"), kFileReadText)) return -1;
+    TBytes text;
+    unsigned char buffer[4096];
+    unsigned long got;
+    while ((got = file.Read(buffer, sizeof buffer)) > 0) {
+        text.insert(text.end(), buffer, buffer + got);
+        if (text.size() > kMaxFileSize) break;
+    }
+    if (text.empty()) return 0;
+    *key = PayloadText(text);
+    return 1;
+}
+
+void TPrefs::LoadPrefs() {
+    mDamaged = false;
+    str fileKey;
+    int install = ReadInstallFile(&fileKey);
+    if (install > 0) mInstallKey = fileKey;
+    mInstallKey.downcase();
+    SetCurrent();
+
+    TBytes bytes;
+    if (!nbReadWholeResource(mFileName, bytes, kMaxFileSize)) {
+        // A file that exists but is not ours in size is damage too.
+        mDamaged = TFile::Exists(mFileName);
+        return;
+    }
+    if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
+        LoadXMLPrefs();
+        if (!mDamaged) SavePrefs();
+        return;
+    }
+    if (!LoadChunks(bytes.data(), bytes.size(), install == 0)) {
+        WriteDbg("Preferences: %s is damaged; what was read before the damage is kept", mFileName.c_str());
+        mDamaged = true;
+    }
+}
+
+namespace {
+
+// The check number of the legacy form: each byte, sign-extended, shifted
+// into one of the four byte places in turn and combined by exclusive or.
+int LegacyCheckNumber(str const& text) {
+    unsigned int check = 0;
+    char const* p = text.c_str();
+    unsigned int n = text.length();
+    for (unsigned int i = 0; i < n; ++i) {
+        int byte = static_cast<signed char>(p[i]);
+        check ^= static_cast<unsigned int>(byte) << (8 * (i % 4));
+    }
+    return static_cast<int>(check);
+}
+
+} // namespace
+
+void TPrefs::LoadXMLPrefs() {
+    TXmlNode file;
+    file.ParseFile(mFileName.c_str());
+    TXmlNode decoded;
+    TXmlNode* document = &file;
+    if (mKeyString.length() > 0) {
+        TXmlNode* data1 = file.GetChild("data1");
+        TXmlNode* data2 = file.GetChild("data2");
+        str text;
+        if (data1 && data2) text = DecryptStr(data1->GetAttribute("data"));
+        if (!data1 || !data2 || text.length() == 0 ||
+            std::atoi(data2->GetAttribute("data").c_str()) != LegacyCheckNumber(text)) {
+            WriteDbg("Preferences: the old form of %s does not check out and is ignored", mFileName.c_str());
+            mDamaged = true;
+            return;
+        }
+        decoded.ParseString(text.c_str());
+        document = &decoded;
+    }
+
+    str name;
+    TXmlNode* install = nullptr;
+    bool first = true;
+    str fileKey;
+    int installFile = ReadInstallFile(&fileKey);
+    if (installFile > 0) mInstallKey = Lower(fileKey);
+    document->ResetChildren();
+    while (document->GetNextChild(&name, &install)) {
+        if (!(name == str("install"))) continue;
+        str key = Lower(install->GetAttribute("nbinstallkey"));
+        if (first && installFile == 0) mInstallKey = key;
+        first = false;
+        TSlots& slots = mSets[key];
+        str slotName;
+        TXmlNode* slotNode = nullptr;
+        std::size_t k = 0;
+        install->ResetChildren();
+        while (install->GetNextChild(&slotName, &slotNode) && k <= kMaxSlot) {
+            if (slots.size() < k + 1) slots.resize(k + 1);
+            str attribute, value;
+            slotNode->ResetAttributes();
+            while (slotNode->GetNextAttribute(&attribute, &value)) slots[k][attribute] = ToVec(value);
+            ++k;
+        }
+    }
+    SetCurrent();
+}
