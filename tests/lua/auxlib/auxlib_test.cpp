@@ -286,3 +286,42 @@ TEST_F(AuxLib, ErrorsCarryThePositionOfTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+class BaseLib : public ::testing::Test {
+protected:
+    void SetUp() override {
+        L = lua_open();
+        luaopen_base(L);
+        lua_settop(L, 0);
+    }
+    void TearDown() override { lua_close(L); }
+    lua_State* L = nullptr;
+};
+
+TEST_F(BaseLib, RegistryNamesTheDefaultTableOfEveryType) {
+    const char* names[] = {"_boolean", "_lightuserdata", "_number", "_string", "_table",
+                           "_function", "_userdata", "_thread", "_wstring"};
+    for (int t = 1; t <= 9; t++) {
+        lua_pushstring(L, names[t - 1]);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_getdefaultmetatable(L, t);
+        EXPECT_EQ(lua_type(L, -1), LUA_TTABLE) << names[t - 1];
+        EXPECT_TRUE(lua_rawequal(L, -1, -2)) << names[t - 1];
+        lua_settop(L, 0);
+    }
+}
+
+TEST_F(BaseLib, ABoxPrintsThePointerItHolds) {
+    int object = 0;
+    lua_pushliteral(L, "tostring");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_newuserdatabox(L, &object);
+    ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0);
+    char expected[64];
+    snprintf(expected, sizeof expected, "userdata: %p", (void*)&object);
+    EXPECT_STREQ(lua_tostring(L, -1), expected);
+}
+
+}  // namespace
