@@ -292,6 +292,11 @@ TEST_F(EventLoop, FacadeConfigurationAtStartUp)
         EXPECT_FALSE(gbQuendarUnicode);
         EXPECT_TRUE(TFile::Exists(str("__systemcursor__.png")));
         EXPECT_EQ(p->GetCursorMode(), TPlatform::kCursorWindowCoordinates);
+        float scale = 0;
+        EXPECT_FALSE(p->GetPlatformData()->GetViewPortScale(&scale));
+        EXPECT_EQ(scale, 1.0f);
+        EXPECT_TRUE(p->IsForeground());
+        EXPECT_TRUE(p->GetDisplayReady());
         EXPECT_FALSE(p->StringToClipboard(str("x")));
         EXPECT_EQ(p->StringFromClipboard(), str());
     });
