@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "nblib/assets/assetmanager.h"
+#include "nblib/base/clock.h"
 #include "nblib/base/config.h"
 #include "nblib/base/debug.h"
 #include "nblib/files/datafolders.h"
@@ -38,7 +39,7 @@ TEvent PlainRecord(int type, unsigned int modifiers)
 }  // namespace
 
 TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> source)
-    : mStartTime(std::chrono::steady_clock::now()), mSource(std::move(source))
+    : mStartTime(nbTimer()), mSource(std::move(source))
 {
     srand(static_cast<unsigned int>(time(nullptr)));
     if (!mSource) {

@@ -3,7 +3,6 @@
 // made by the engine entry and owned by the platform facade (TPlatform).
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -95,7 +94,7 @@ private:
     bool StartVideo();
     [[noreturn]] void Fatal(char const* call, int line);
 
-    std::chrono::steady_clock::time_point mStartTime;
+    unsigned int mStartTime;       // nbTimer() when this object was made
     bool mExitRequested = false;
     bool mQuitRequested = false;
     bool mQuitSent = false;        // the exit record (type 4) has been reported

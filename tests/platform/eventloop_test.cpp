@@ -1,6 +1,7 @@
 // The event loop, start-up and tear-down, driven through the engine entry
 // with a scripted event source: no display is needed.
 #include "nblib/assets/assetmanager.h"
+#include "nblib/base/clock.h"
 #include "nblib/files/file.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
@@ -354,14 +355,20 @@ TEST_F(EventLoop, UnhandledExceptionIsReportedAndTheEntryReturns)
     delete TPlatform::GetInstance();
 }
 
-TEST_F(EventLoop, TimerStartsNearZeroAndGrows)
+unsigned int gFakeNow = 0;
+
+// The platform timer counts from the platform data's birth on the engine's
+// timer, so a fake time source drives it like every other clock.
+TEST_F(EventLoop, TimerCountsFromStartUpOnTheEngineTimer)
 {
+    gFakeNow = 5000;
+    nbSetTimeSource([] { return gFakeNow; });
     Run({}, [&](TPlatform* p, char const*) {
-        unsigned int start = p->Timer();
-        EXPECT_LT(start, 1000u);
-        p->GetPlatformData()->Sleep(20);
-        EXPECT_GE(p->Timer(), start + 20);
+        EXPECT_EQ(p->Timer(), 0u);
+        gFakeNow += 1234;
+        EXPECT_EQ(p->Timer(), 1234u);
     });
+    nbSetTimeSource(nullptr);
 }
 
 // The cheat code from the command line unlocks cheat mode when it deciphers
