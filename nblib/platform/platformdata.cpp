@@ -57,7 +57,6 @@ TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> so
     TFile::ScanForResources();
 
     TEngineSeams& seams = TEngineSeams::Get();
-    mTasks = seams.NewTaskList();
     mWindowManager = seams.NewWindowManager();
     mAssetManager = new TAssetManager();
     mStringTable = new TStringTable();
@@ -93,10 +92,7 @@ TPlatformData::~TPlatformData()
         seams.DeleteWindowManager(mWindowManager);
     if (mSoundManager)
         seams.DeleteSoundManager(mSoundManager);
-    if (mTasks) {
-        seams.DestroyAllTasks(mTasks);
-        seams.DeleteTaskList(mTasks);
-    }
+    mTasks.DestroyAll();
     delete mStringTable;
     delete mAssetManager;
 
@@ -233,8 +229,7 @@ void TPlatformData::GetEvent(TEvent* event)
         } else {
             mSleepTime = 0;
         }
-        if (mTasks)
-            seams.RunTasks(mTasks, 0);
+        mTasks.DoAll(TTask::kFramePass);
         *event = PlainRecord(TEvent::kIdle, mSource->Modifiers());
         break;
     case TEventSource::kStopped:

@@ -11,13 +11,13 @@
 #include "nblib/platform/eventsource.h"
 #include "nblib/platform/framerate.h"
 #include "nblib/platform/translate.h"
+#include "nblib/script/task.h"
 
 class TPlatform;
 class TWindowManager;
 class TAssetManager;
 class TSoundManager;
 class TStringTable;
-class TTaskList;
 class TTexture;
 struct SDL_Window;
 
@@ -103,7 +103,7 @@ private:
     str mVersion;
     str mWindowTitle;
 
-    TTaskList* mTasks = nullptr;
+    TTaskList mTasks;              // per-frame tasks, run on every idle frame
     TWindowManager* mWindowManager = nullptr;
     TAssetManager* mAssetManager = nullptr;
     TSoundManager* mSoundManager = nullptr;

@@ -176,16 +176,17 @@ TEST_F(EventLoop, BackgroundSleepStopsGrowingAtOneSecond)
 TEST_F(EventLoop, TasksRunOnIdleFramesAndSoundNoticesAfterEachWait)
 {
     Run({}, [&](TPlatform* p, char const*) {
-        int tasks = seams.tasksRun;
+        auto* task = new CountingTask(&seams, "task");
+        p->AdoptTask(task);
         int notices = seams.notices;
         Next(p);
-        EXPECT_EQ(seams.tasksRun, tasks + 1);
+        EXPECT_EQ(task->runs, 1);
         EXPECT_EQ(seams.notices, notices + 1);
 
         gSource->Push(Button(false, SDL_BUTTON_LEFT, 2, 2));  // release, then a pending move
         EXPECT_EQ(Next(p).type, TEvent::kMouseUp);
         EXPECT_EQ(Next(p).type, TEvent::kMouseMove);
-        EXPECT_EQ(seams.tasksRun, tasks + 1);
+        EXPECT_EQ(task->runs, 1);
         EXPECT_EQ(seams.notices, notices + 2);
 
         // A stopping queue produces no record: the caller's stays as it was.
@@ -194,8 +195,15 @@ TEST_F(EventLoop, TasksRunOnIdleFramesAndSoundNoticesAfterEachWait)
         e.type = 42;
         p->GetEvent(&e);
         EXPECT_EQ(e.type, 42);
-        EXPECT_EQ(seams.tasksRun, tasks + 1);
+        EXPECT_EQ(task->runs, 1);
         EXPECT_EQ(seams.notices, notices + 3);
+
+        // Orphaned, it runs no more and is not deleted by the list.
+        EXPECT_TRUE(p->OrphanTask(task));
+        EXPECT_FALSE(p->OrphanTask(task));
+        Next(p);
+        EXPECT_EQ(task->runs, 1);
+        delete task;
     });
 }
 
@@ -245,22 +253,23 @@ TEST_F(EventLoop, StartUpAndTearDownOrder)
     Run({}, [&](TPlatform* p, char const*) {
         ran = true;
         EXPECT_EQ(p, TPlatform::GetInstance());
+        p->AdoptTask(new CountingTask(&seams, "frame task"));
+        p->AdoptTextureRefreshListener(new CountingTask(&seams, "refresh listener"));
         seams.calls.push_back("main");
     });
     EXPECT_TRUE(ran);
     std::vector<std::string> expected = {
         // platform data
-        "NewTaskList", "NewWindowManager",
+        "NewWindowManager",
         // facade
-        "NewTaskList", "AttachWindowScript", "EnableStringTable", "RegisterOggDataSource", "StartGameState 01",
+        "AttachWindowScript", "EnableStringTable", "RegisterOggDataSource", "StartGameState 01",
         // entry
         "CreateRenderer", "RebuildDisplay", "NewSoundManager", "InitSound",
         "main",
         // tear-down
-        "DeleteWindowManager", "DestroyAllTasks", "DeleteSoundManager", "DeleteVectorDraw", "ShutDownRenderer",
-        "DestroyAllTasks", "DeleteTaskList",  // the platform data frees its per-frame list
+        "DeleteWindowManager", "delete frame task", "DeleteSoundManager", "DeleteVectorDraw", "ShutDownRenderer",
         "PostMetrics",
-        "DestroyAllTasks", "DeleteTaskList",  // texture-refresh listeners last
+        "delete refresh listener",  // last of all
     };
     EXPECT_EQ(seams.calls, expected);
     EXPECT_EQ(TPlatform::GetInstance(), nullptr);
