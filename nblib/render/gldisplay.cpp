@@ -12,6 +12,7 @@
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/render/drawspec.h"
+#include "nblib/render/rendertarget.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
 #include "nblib/render/vertex.h"
@@ -88,6 +89,7 @@ TGLDisplayHandler::~TGLDisplayHandler()
 {
     if (mTheHandler == this)
         mTheHandler = nullptr;
+    TRenderTargetBuffer::Get().Release();
 }
 
 // --- Display and options ---
@@ -763,6 +765,9 @@ bool TGLDisplayHandler::BeginRenderTarget(std::shared_ptr<TTexture> target, TRen
         target->GetWidth() > static_cast<unsigned int>(mDisplayRect.width) ||
         target->GetHeight() > static_cast<unsigned int>(mDisplayRect.height))
         return false;
+    // Modes 0 and 1 start over what the back buffer holds.
+    TRenderTargetBuffer::Get().Begin(mDisplayRect.width, mDisplayRect.height, static_cast<int>(target->GetWidth()),
+                                     static_cast<int>(target->GetHeight()), mode <= TRenderer::kRenderTargetKeepAlpha);
     mRenderTarget = target;
     mRenderTargetMode = mode;
     PushViewport(0, 0, static_cast<int>(target->GetWidth()), static_cast<int>(target->GetHeight()));
@@ -806,6 +811,7 @@ void TGLDisplayHandler::EndRenderTarget()
     } else if (storage && mode == TRenderer::kRenderTargetAlphaPass) {
         CopyBackAlpha(target);
     }
+    TRenderTargetBuffer::Get().End();
     mRenderTarget = nullptr;
     if (mode == TRenderer::kRenderTargetAlphaPass)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
