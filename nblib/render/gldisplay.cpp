@@ -691,6 +691,9 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
             glDrawArrays(primitive, 0, static_cast<GLsizei>(set.GetCount()));
     };
 
+    // The colour bytes go into one buffer kept between draws, so a steady
+    // frame allocates nothing.
+    static std::vector<unsigned char> colourBytes;
     unsigned char* colours = nullptr;
     switch (set.GetKind()) {
     case TVertexSet::kVert: {
@@ -710,7 +713,13 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
     case TVertexSet::kPreScaledTransformedLit: {
         TTransformedLitVert const* v = static_cast<TTransformedLitVert const*>(set.GetVerts());
         bool preScaled = set.GetKind() == TVertexSet::kPreScaledTransformedLit;
-        colours = MakeColorArray(&v->color, sizeof(TTransformedLitVert), set.GetCount());
+        colourBytes.resize(static_cast<size_t>(set.GetCount()) * 4);
+        colours = colourBytes.data();
+        for (unsigned int i = 0; i < set.GetCount(); ++i) {
+            TColor32 c = v[i].color;
+            unsigned char rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+            std::copy(rgba, rgba + 4, colours + static_cast<size_t>(i) * 4);
+        }
         if (preScaled) {
             TRect scissor;
             scissor.Intersect(RectOf(mViewport), RectOf(mClipRect));
@@ -749,7 +758,6 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    delete[] colours;
     if (forcedTexturing)
         SetCombiner(GL_MODULATE);
 }

@@ -1,0 +1,279 @@
+// One frame of a full-screen background and N alpha-blended 64 x 64 sprites:
+// drawn through the sprite tree and the renderer, and the same quads drawn
+// straight through OpenGL (one draw per quad as the tree does, and all quads
+// in one draw). Every frame ends with glFinish, so the software rasteriser's
+// work is inside the time. "allocs_per_frame" counts the C++ allocations of
+// a steady frame.
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+#include <GL/gl.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "nblib/assets/assetmanager.h"
+#include "nblib/render/gldisplay.h"
+#include "nblib/render/renderer.h"
+#include "nblib/render/sprite.h"
+#include "nblib/render/texture.h"
+#include "nblib/render/texturedata.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+// Counting replacements of the global allocation functions, over malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kSide = 64;
+
+// The offscreen context, the renderer on it and the two textures, made once.
+struct Scene {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<TAssetManager> assets;
+    std::shared_ptr<TTexture> background;
+    std::shared_ptr<TTexture> sprite;
+
+    Scene()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window)
+            return;
+        context = SDL_GL_CreateContext(window);
+        if (!context)
+            return;
+        SDL_GL_MakeCurrent(window, context);
+        assets = std::make_unique<TAssetManager>();
+        TRenderer* renderer = TRenderer::GetInstance();
+        TGLDisplayHandler::GetInstance()->SetDisplay(kWidth, kHeight, false, false, false, false);
+        renderer->SetOption(str("texture_rectangle"), str("1"));
+        renderer->SetClippingRectangle(TURect{0, 0, kWidth, kHeight});
+        background = Painted(kWidth, kHeight, false);
+        sprite = Painted(kSide, kSide, true);
+    }
+
+    bool Ready() const { return background && sprite; }
+
+    // A gradient; with alpha, a soft disc.
+    static std::shared_ptr<TTexture> Painted(unsigned int w, unsigned int h, bool alpha)
+    {
+        std::shared_ptr<TTexture> t = TTexture::Create(w, h, alpha);
+        TColor32* pixels = nullptr;
+        unsigned int pitch = 0;
+        if (!t || !t->Lock(&pixels, &pitch))
+            return nullptr;
+        for (unsigned int y = 0; y < h; ++y)
+            for (unsigned int x = 0; x < w; ++x) {
+                int dx = static_cast<int>(x) - static_cast<int>(w / 2), dy = static_cast<int>(y) - static_cast<int>(h / 2);
+                int d = dx * dx + dy * dy;
+                unsigned char a = alpha ? static_cast<unsigned char>(d < 900 ? 255 : d < 1024 ? 128 : 0) : 255;
+                pixels[y * pitch + x] = TColor32(static_cast<unsigned char>(x * 255 / w),
+                                                 static_cast<unsigned char>(y * 255 / h), 128, a);
+            }
+        t->Unlock();
+        return t;
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+// Deterministic sprite positions (their centres) over the screen.
+std::vector<TVec2> Positions(int n)
+{
+    std::vector<TVec2> out;
+    unsigned int seed = 12345;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        float x = static_cast<float>((seed >> 8) % (kWidth - kSide)) + kSide / 2;
+        seed = seed * 1103515245u + 12345u;
+        float y = static_cast<float>((seed >> 8) % (kHeight - kSide)) + kSide / 2;
+        out.emplace_back(x, y);
+    }
+    return out;
+}
+
+void BM_SpriteTree(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.Ready()) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    int n = static_cast<int>(state.range(0));
+    auto root = TSprite::Create(0);
+    auto bg = TSprite::Create(-1, scene.background);
+    bg->mDrawSpec.mFlags = kDrawUseCenter;
+    root->AddChild(bg);
+    for (TVec2 p : Positions(n)) {
+        auto s = TSprite::Create(0, scene.sprite);
+        s->mDrawSpec = TDrawSpec(p);
+        root->AddChild(s);
+    }
+    TRenderer* renderer = TRenderer::GetInstance();
+    TDrawSpec screen;
+    auto frame = [&] {
+        renderer->BeginDraw(false);
+        renderer->Begin2d();
+        root->Draw(screen, -1);
+        renderer->End2d();
+        renderer->EndDraw(false);
+        glFinish();
+    };
+    frame();
+    long before = gAllocations.load();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SpriteTree)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct Vertex {
+    float x, y, u, v;
+    unsigned char r, g, b, a;
+};
+
+// Four vertices of a textured quad, top-left corner at (x, y).
+void QuadAt(Vertex* out, float x, float y, float w, float h, float u1, float v1)
+{
+    out[0] = Vertex{x, y, 0, 0, 255, 255, 255, 255};
+    out[1] = Vertex{x + w, y, u1, 0, 255, 255, 255, 255};
+    out[2] = Vertex{x + w, y + h, u1, v1, 255, 255, 255, 255};
+    out[3] = Vertex{x, y + h, 0, v1, 255, 255, 255, 255};
+}
+
+unsigned int GLName(std::shared_ptr<TTexture> const& t)
+{
+    return static_cast<TGLTextureData*>(t->GetTextureData())->GetTextureName();
+}
+
+// The same frame without the engine: fixed-function state set once, the
+// background and then every sprite quad from client arrays. batched draws
+// all sprite quads with one call; otherwise one call per quad.
+void StraightGL(benchmark::State& state, bool batched)
+{
+    Scene& scene = TheScene();
+    if (!scene.Ready()) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    int n = static_cast<int>(state.range(0));
+    auto bgSurface = scene.background->GetInternalSize();
+    auto spSurface = scene.sprite->GetInternalSize();
+    Vertex bg[4];
+    QuadAt(bg, 0, 0, kWidth, kHeight, static_cast<float>(kWidth) / bgSurface.first,
+           static_cast<float>(kHeight) / bgSurface.second);
+    std::vector<Vertex> quads(static_cast<size_t>(n) * 4);
+    std::vector<TVec2> positions = Positions(n);
+    for (int i = 0; i < n; ++i)
+        QuadAt(&quads[static_cast<size_t>(i) * 4], positions[i].x - kSide / 2, positions[i].y - kSide / 2, kSide, kSide,
+               static_cast<float>(kSide) / spSurface.first, static_cast<float>(kSide) / spSurface.second);
+
+    auto frame = [&] {
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kWidth, kHeight, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+
+        glBindTexture(GL_TEXTURE_2D, GLName(scene.background));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &bg[0].x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &bg[0].u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &bg[0].r);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+
+        glBindTexture(GL_TEXTURE_2D, GLName(scene.sprite));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        Vertex const* v = quads.data();
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
+        if (batched) {
+            glDrawArrays(GL_QUADS, 0, n * 4);
+        } else {
+            for (int i = 0; i < n; ++i)
+                glDrawArrays(GL_TRIANGLE_FAN, i * 4, 4);
+        }
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFinish();
+    };
+    frame();
+    long before = gAllocations.load();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_StraightGLPerQuad(benchmark::State& state)
+{
+    StraightGL(state, false);
+}
+BENCHMARK(BM_StraightGLPerQuad)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StraightGLBatched(benchmark::State& state)
+{
+    StraightGL(state, true);
+}
+BENCHMARK(BM_StraightGLBatched)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
