@@ -10,6 +10,8 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -132,41 +134,38 @@ std::vector<TVec2> Positions(int n)
     return out;
 }
 
-void BM_SpriteTree(benchmark::State& state)
-{
-    Scene& scene = TheScene();
-    if (!scene.Ready()) {
-        state.SkipWithError("no offscreen GL context");
-        return;
+// The scene as a sprite tree: the background on layer -1 under a root,
+// the sprites on layer 0.
+class TreeFrame {
+public:
+    explicit TreeFrame(int n) : mRoot(TSprite::Create(0))
+    {
+        Scene& scene = TheScene();
+        auto bg = TSprite::Create(-1, scene.background);
+        bg->mDrawSpec.mFlags = kDrawUseCenter;
+        mRoot->AddChild(bg);
+        for (TVec2 p : Positions(n)) {
+            auto s = TSprite::Create(0, scene.sprite);
+            s->mDrawSpec = TDrawSpec(p);
+            mRoot->AddChild(s);
+        }
     }
-    int n = static_cast<int>(state.range(0));
-    auto root = TSprite::Create(0);
-    auto bg = TSprite::Create(-1, scene.background);
-    bg->mDrawSpec.mFlags = kDrawUseCenter;
-    root->AddChild(bg);
-    for (TVec2 p : Positions(n)) {
-        auto s = TSprite::Create(0, scene.sprite);
-        s->mDrawSpec = TDrawSpec(p);
-        root->AddChild(s);
-    }
-    TRenderer* renderer = TRenderer::GetInstance();
-    TDrawSpec screen;
-    auto frame = [&] {
+
+    void Draw()
+    {
+        TRenderer* renderer = TRenderer::GetInstance();
         renderer->BeginDraw(false);
         renderer->Begin2d();
-        root->Draw(screen, -1);
+        mRoot->Draw(mScreen, -1);
         renderer->End2d();
         renderer->EndDraw(false);
         glFinish();
-    };
-    frame();
-    long before = gAllocations.load();
-    for (auto _ : state)
-        frame();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_SpriteTree)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+
+private:
+    std::shared_ptr<TSprite> mRoot;
+    TDrawSpec mScreen;
+};
 
 struct Vertex {
     float x, y, u, v;
@@ -188,28 +187,28 @@ unsigned int GLName(std::shared_ptr<TTexture> const& t)
 }
 
 // The same frame without the engine: fixed-function state set once, the
-// background and then every sprite quad from client arrays. batched draws
+// background and then every sprite quad from client arrays. Batched draws
 // all sprite quads with one call; otherwise one call per quad.
-void StraightGL(benchmark::State& state, bool batched)
-{
-    Scene& scene = TheScene();
-    if (!scene.Ready()) {
-        state.SkipWithError("no offscreen GL context");
-        return;
+class GLFrame {
+public:
+    GLFrame(int n, bool batched) : mCount(n), mBatched(batched)
+    {
+        Scene& scene = TheScene();
+        mBackground = GLName(scene.background);
+        mSprite = GLName(scene.sprite);
+        auto bgSurface = scene.background->GetInternalSize();
+        auto spSurface = scene.sprite->GetInternalSize();
+        QuadAt(mBg, 0, 0, kWidth, kHeight, static_cast<float>(kWidth) / bgSurface.first,
+               static_cast<float>(kHeight) / bgSurface.second);
+        mQuads.resize(static_cast<size_t>(n) * 4);
+        std::vector<TVec2> positions = Positions(n);
+        for (int i = 0; i < n; ++i)
+            QuadAt(&mQuads[static_cast<size_t>(i) * 4], positions[i].x - kSide / 2, positions[i].y - kSide / 2, kSide,
+                   kSide, static_cast<float>(kSide) / spSurface.first, static_cast<float>(kSide) / spSurface.second);
     }
-    int n = static_cast<int>(state.range(0));
-    auto bgSurface = scene.background->GetInternalSize();
-    auto spSurface = scene.sprite->GetInternalSize();
-    Vertex bg[4];
-    QuadAt(bg, 0, 0, kWidth, kHeight, static_cast<float>(kWidth) / bgSurface.first,
-           static_cast<float>(kHeight) / bgSurface.second);
-    std::vector<Vertex> quads(static_cast<size_t>(n) * 4);
-    std::vector<TVec2> positions = Positions(n);
-    for (int i = 0; i < n; ++i)
-        QuadAt(&quads[static_cast<size_t>(i) * 4], positions[i].x - kSide / 2, positions[i].y - kSide / 2, kSide, kSide,
-               static_cast<float>(kSide) / spSurface.first, static_cast<float>(kSide) / spSurface.second);
 
-    auto frame = [&] {
+    void Draw()
+    {
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_DEPTH_TEST);
@@ -225,54 +224,143 @@ void StraightGL(benchmark::State& state, bool batched)
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
-
-        glBindTexture(GL_TEXTURE_2D, GLName(scene.background));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &bg[0].x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &bg[0].u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &bg[0].r);
+
+        Bind(mBackground);
+        Point(mBg);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 
-        glBindTexture(GL_TEXTURE_2D, GLName(scene.sprite));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        Vertex const* v = quads.data();
-        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
-        if (batched) {
-            glDrawArrays(GL_QUADS, 0, n * 4);
+        Bind(mSprite);
+        Point(mQuads.data());
+        if (mBatched) {
+            glDrawArrays(GL_QUADS, 0, mCount * 4);
         } else {
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < mCount; ++i)
                 glDrawArrays(GL_TRIANGLE_FAN, i * 4, 4);
         }
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
+        glEnable(GL_SCISSOR_TEST);
         glFinish();
-    };
-    frame();
+    }
+
+private:
+    static void Bind(unsigned int name)
+    {
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    static void Point(Vertex const* v)
+    {
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
+    }
+
+    int mCount;
+    bool mBatched;
+    unsigned int mBackground = 0;
+    unsigned int mSprite = 0;
+    Vertex mBg[4];
+    std::vector<Vertex> mQuads;
+};
+
+template <class Frame>
+void Run(benchmark::State& state, Frame& frame)
+{
+    frame.Draw();
     long before = gAllocations.load();
     for (auto _ : state)
-        frame();
+        frame.Draw();
     state.counters["allocs_per_frame"] =
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
 }
 
+bool Ready(benchmark::State& state)
+{
+    if (TheScene().Ready())
+        return true;
+    state.SkipWithError("no offscreen GL context");
+    return false;
+}
+
+void BM_SpriteTree(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    TreeFrame frame(static_cast<int>(state.range(0)));
+    Run(state, frame);
+}
+BENCHMARK(BM_SpriteTree)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_StraightGLPerQuad(benchmark::State& state)
 {
-    StraightGL(state, false);
+    if (!Ready(state))
+        return;
+    GLFrame frame(static_cast<int>(state.range(0)), false);
+    Run(state, frame);
 }
 BENCHMARK(BM_StraightGLPerQuad)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StraightGLBatched(benchmark::State& state)
 {
-    StraightGL(state, true);
+    if (!Ready(state))
+        return;
+    GLFrame frame(static_cast<int>(state.range(0)), true);
+    Run(state, frame);
 }
 BENCHMARK(BM_StraightGLBatched)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The two frames taken in turns, so a busy machine slows both alike. "ratio"
+// is the sprite tree's wall time over straight OpenGL's (one draw per quad);
+// "cpu_ratio" the same for the CPU time of the whole process, the
+// rasteriser's threads included, which other load on the machine disturbs
+// least.
+void BM_TreeOverGL(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    int n = static_cast<int>(state.range(0));
+    TreeFrame tree(n);
+    GLFrame gl(n, false);
+    tree.Draw();
+    gl.Draw();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration treeTime{}, glTime{};
+    double treeCpu = 0, glCpu = 0;
+    for (auto _ : state) {
+        double ca = ProcessCpuMs();
+        Clock::time_point a = Clock::now();
+        tree.Draw();
+        Clock::time_point b = Clock::now();
+        double cb = ProcessCpuMs();
+        gl.Draw();
+        Clock::time_point c = Clock::now();
+        double cc = ProcessCpuMs();
+        treeTime += b - a;
+        glTime += c - b;
+        treeCpu += cb - ca;
+        glCpu += cc - cb;
+    }
+    double frames = static_cast<double>(state.iterations());
+    state.counters["tree_ms"] = std::chrono::duration<double, std::milli>(treeTime).count() / frames;
+    state.counters["gl_ms"] = std::chrono::duration<double, std::milli>(glTime).count() / frames;
+    state.counters["ratio"] = glTime.count() ? static_cast<double>(treeTime.count()) / glTime.count() : 0;
+    state.counters["tree_cpu_ms"] = treeCpu / frames;
+    state.counters["gl_cpu_ms"] = glCpu / frames;
+    state.counters["cpu_ratio"] = glCpu > 0 ? treeCpu / glCpu : 0;
+}
+BENCHMARK(BM_TreeOverGL)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
