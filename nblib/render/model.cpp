@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "nblib/assets/assetmanager.h"
+#include "nblib/assets/assetmap.h"
 #include "nblib/base/debug.h"
 #include "nblib/files/file.h"
 #include "nblib/render/renderer.h"
@@ -47,6 +48,11 @@ std::shared_ptr<TModel> TModel::Get(str name)
     if (manager)
         manager->AddAsset(name, model);
     return model;
+}
+
+void TModel::RegisterLoader()
+{
+    TAssetMap::SetLoader(kAssetModel, {ClassId(), [](str const& name) -> std::shared_ptr<TAsset> { return Get(name); }});
 }
 
 bool TModel::Init(char const* file)

@@ -26,6 +26,9 @@ public:
     // registered; empty when the file cannot be read.
     static std::shared_ptr<TModel> Get(str name);
 
+    // Lets asset maps load ".mesh" names through Get.
+    static void RegisterLoader();
+
     TModel() = default;
     ~TModel() override;
 

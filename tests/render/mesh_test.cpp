@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nblib/assets/assetmap.h"
 #include "nblib/render/model.h"
 #include "tests/render/imagewriters.h"
 #include "tests/render/renderfixture.h"
@@ -135,6 +136,19 @@ TEST_F(MeshTest, SharedByNameAndReloaded)
     std::shared_ptr<TModel> b = TModel::Get(str("thing.mesh"));
     ASSERT_TRUE(b);
     EXPECT_FLOAT_EQ(b->GetVertices()[1].x, 3.0f);
+}
+
+TEST_F(MeshTest, AssetMapsLoadMeshNames)
+{
+    mFiles.Add("prop.mesh", Square(0, 0, 1000, 1000, 0).Bytes());
+    TModel::RegisterLoader();
+    TAssetMap map;
+    map.AddAsset(str("prop.mesh"), nullptr, true);
+    EXPECT_TRUE(map.QueryAsset(str("prop.mesh")));
+    std::shared_ptr<TModel> shared = TModel::Get(str("prop.mesh"));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->GetVertexCount(), 4);
+    TAssetMap::SetLoader(kAssetModel, {});
 }
 
 TEST_F(MeshTest, DrawnInThreeD)
