@@ -6,7 +6,6 @@
 // a steady frame.
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
+#include "tests/support/glcontext.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
@@ -58,8 +58,7 @@ constexpr int kSide = 64;
 
 // The offscreen context, the renderer on it and the two textures, made once.
 struct Scene {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    std::unique_ptr<TOffscreenGL> gl;
     std::unique_ptr<TAssetManager> assets;
     std::shared_ptr<TTexture> background;
     std::shared_ptr<TTexture> sprite;
@@ -67,20 +66,9 @@ struct Scene {
     Scene()
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        gl = std::make_unique<TOffscreenGL>(kWidth, kHeight);
+        if (!gl->Ready())
             return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window)
-            return;
-        context = SDL_GL_CreateContext(window);
-        if (!context)
-            return;
-        SDL_GL_MakeCurrent(window, context);
         assets = std::make_unique<TAssetManager>();
         TRenderer* renderer = TRenderer::GetInstance();
         TGLDisplayHandler::GetInstance()->SetDisplay(kWidth, kHeight, false, false, false, false);
