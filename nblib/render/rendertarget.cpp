@@ -11,6 +11,9 @@ TRenderTargetBuffer& TRenderTargetBuffer::Get()
 
 bool TRenderTargetBuffer::Make(int width, int height)
 {
+    // Names from a context that has gone mean nothing in the current one.
+    if (mFramebuffer && !glIsFramebuffer(mFramebuffer))
+        mFramebuffer = mColour = mDepth = 0;
     if (mFramebuffer && width == mWidth && height == mHeight)
         return true;
     Release();
