@@ -95,6 +95,12 @@ bool TPlatformData::SetFullscreen(bool fullscreen)
 {
     if (fullscreen == mFullscreen)
         return true;
+    // Before the first SetDisplay there is nothing to switch; that call
+    // decides the state.
+    if (!mWindow) {
+        mFullscreen = fullscreen;
+        return true;
+    }
     SetDisplay(mWidth, mHeight, fullscreen);
     return true;
 }

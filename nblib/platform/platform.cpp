@@ -53,7 +53,7 @@ void TPlatform::Construct(TPlatformData* data)
         seams.AttachWindowScript(mData->mWindowManager);
 
     SetConfig(str(kComputerId), nbGetComputerId());
-    nbApplySettings();
+    nbApplySettings(kSettingsFile, &nbConfigKeyRefusedFromSettings);
 
     TFile::mUserDir = mData->mUserDir;
     TFile::mCommonDir = mData->mCommonDir;

@@ -1,10 +1,15 @@
 // The subsystems that sit above the platform layer (the window system and
 // its tasks, the renderer, sound, the game-state store) are reached through
 // this one interface. The platform data owns their objects and decides when
-// they are made, run and destroyed; what they are is theirs. Each subsystem
-// fills its own group when it joins the build by installing an
-// implementation that overrides those hooks; until then the defaults below
-// stand in (nothing is made, nothing is drawn, there is no sound).
+// they are made, run and destroyed; what they are is theirs. Until a
+// subsystem joins the program the defaults below stand in (nothing is made,
+// nothing is drawn, there is no sound).
+//
+// Each subsystem fills its own group in a class that derives virtually from
+// TEngineSeams and overrides that group only (class TRendererSeams : public
+// virtual TEngineSeams). The program joins the groups it links into one
+// class (class TProgramSeams : public TRendererSeams, public TSoundSeams ...)
+// and installs an instance before it calls the engine entry.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,8 @@
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
+#include "nblib/store/encrypt.h"
+#include "nblib/store/machineid.h"
 
 #include "platform_fakes.h"
 
@@ -267,7 +269,8 @@ TEST_F(EventLoop, StartUpAndTearDownOrder)
 TEST_F(EventLoop, FacadeConfigurationAtStartUp)
 {
     folders.WriteAsset("settings.xml", "<?xml version=\"1.0\"?><settings><utf8mode>1</utf8mode>"
-                                       "<colour>red</colour><colour>blue</colour><vantor>1</vantor></settings>");
+                                       "<colour>red</colour><colour>blue</colour><vantor>1</vantor>"
+                                       "<computerid>forged</computerid></settings>");
     folders.WriteAsset("strings.xml", StringTableXml("GREETING", "Hello"));
     TConfig::SetConfig(str("utf8mode"), str("0"));
     Run({"--stringtest", "b"}, [&](TPlatform* p, char const* commandLine) {
@@ -281,7 +284,7 @@ TEST_F(EventLoop, FacadeConfigurationAtStartUp)
         EXPECT_EQ(TPlatform::GetConfig(str("colour"), str()), str("blue"));
         EXPECT_EQ(TPlatform::GetConfig(str("gamename"), str()), str("emberwick"));
         EXPECT_EQ(TPlatform::GetConfig(str("version"), str()), str("1.0"));
-        EXPECT_GT(TPlatform::GetConfig(str("computerid"), str()).length(), 0u);
+        EXPECT_EQ(TPlatform::GetConfig(str("computerid"), str()), nbGetComputerId());  // not from the settings
         EXPECT_EQ(p->GetStringTable()->Size(), 1u);  // (string-test mode shows every text as x's)
         EXPECT_NE(p->GetAssetManager(), nullptr);
         EXPECT_EQ(p->GetAssetManager(), TAssetManager::GetInstance());
@@ -353,5 +356,24 @@ TEST_F(EventLoop, TimerStartsNearZeroAndGrows)
         EXPECT_LT(start, 1000u);
         p->GetPlatformData()->Sleep(20);
         EXPECT_GE(p->Timer(), start + 20);
+    });
+}
+
+// The cheat code from the command line unlocks cheat mode when it deciphers
+// to this machine's computer id, which the facade has set by then.
+TEST_F(EventLoop, CheatCodeFromTheCommandLineUnlocksCheatMode)
+{
+    char const* key = "Qm9uZXNBbmRT";
+    str id = nbGetComputerId();
+    char code[256] = {};
+    ASSERT_EQ(TEncrypt(str(key)).EncryptBinary(id.c_str(), id.length() + 1, code, sizeof code, true), 0u);
+
+    TConfig::SetConfig(str("encryptionkey"), str(key));
+    Run({std::string("--cheat=") + code}, [&](TPlatform*, char const*) {
+        EXPECT_EQ(TPlatform::GetConfig(str("cheatmode"), str()), str("1"));
+    });
+    TConfig::SetConfig(str("encryptionkey"), str(key));
+    Run({"--cheat=AAAAAAAAAAAA"}, [&](TPlatform*, char const*) {
+        EXPECT_EQ(TPlatform::GetConfig(str("cheatmode"), str()), str("0"));
     });
 }

@@ -4,6 +4,7 @@
 // tears everything down.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
+#include <dlfcn.h>
 
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
@@ -14,6 +15,12 @@
 using namespace platformtest;
 
 namespace {
+
+// Mesa's EGL driver keeps some allocations in its own globals for the life
+// of the module. SDL unloads it when video shuts down, after which the leak
+// checker can no longer see those globals and reports the allocations; the
+// module is kept loaded so that what it holds stays reachable.
+[[maybe_unused]] void* const gKeepMesaLoaded = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
 
 struct Seen {
     bool ran = false;
@@ -54,6 +61,17 @@ void GameMain(TPlatform* platform, char const*)
     EXPECT_EQ(data->GetWindow(), window);
     platform->SetDisplay(800, 600, false);
     EXPECT_TRUE(platform->SetFullscreen(false));
+
+    // Full screen and back, keeping the window; the keyboard is never
+    // grabbed away from the window manager.
+    EXPECT_TRUE(platform->SetFullscreen(true));
+    EXPECT_TRUE(platform->IsFullscreen());
+    EXPECT_EQ(data->GetWindow(), window);
+    EXPECT_FALSE(SDL_GetWindowKeyboardGrab(window));
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_GRAB_KEYBOARD), "0");
+    EXPECT_TRUE(platform->SetFullscreen(false));
+    EXPECT_FALSE(platform->IsFullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
 
     // A few frames, then the system asks to quit.
     for (int i = 0; i < 200 && !gSeen.quit; ++i) {

@@ -332,12 +332,10 @@ TEST_F(TextureTest, DrawSpriteCoversItsQuad)
     ASSERT_TRUE(t);
     for (unsigned int flags : {0u, static_cast<unsigned int>(kDrawFlipH)}) {
         ClearScreen(TColor{0, 0, 0, 1});
-        ASSERT_TRUE(mRenderer->BeginDraw(false));
-        ASSERT_TRUE(mRenderer->Begin2d());
-        mRenderer->SetFilteringMode(TRenderer::kFilterPoint);
-        t->DrawSprite(100, 50, 1, 1, 0, flags);
-        mRenderer->End2d();
-        mRenderer->EndDraw(false);
+        Frame([&] {
+            mRenderer->SetFilteringMode(TRenderer::kFilterPoint);
+            t->DrawSprite(100, 50, 1, 1, 0, flags);
+        });
         TColor32 left = flags ? TColor32(0xFF0000FFu) : TColor32(0xFFFF0000u);
         TColor32 right = flags ? TColor32(0xFFFF0000u) : TColor32(0xFF0000FFu);
         EXPECT_EQ(Pixel(80, 40).mValue, left.mValue) << flags;
