@@ -621,10 +621,10 @@ void TGLDisplayHandler::SetTexture(std::shared_ptr<TTexture> texture)
 
 // --- Drawing ---
 
-unsigned char* TGLDisplayHandler::MakeColorArray(TColor32 const* first, unsigned int stride, unsigned int count)
+// Red, green, blue, alpha bytes of count colours stride bytes apart.
+static void ColourBytes(TColor32 const* first, unsigned int stride, unsigned int count, unsigned char* out)
 {
     stride &= ~3u;
-    unsigned char* out = new unsigned char[static_cast<size_t>(count) * 4];
     unsigned char const* at = reinterpret_cast<unsigned char const*>(first);
     for (unsigned int i = 0; i < count; ++i) {
         TColor32 c = *reinterpret_cast<TColor32 const*>(at + static_cast<size_t>(i) * stride);
@@ -633,6 +633,12 @@ unsigned char* TGLDisplayHandler::MakeColorArray(TColor32 const* first, unsigned
         out[i * 4 + 2] = c.Blue();
         out[i * 4 + 3] = c.Alpha();
     }
+}
+
+unsigned char* TGLDisplayHandler::MakeColorArray(TColor32 const* first, unsigned int stride, unsigned int count)
+{
+    unsigned char* out = new unsigned char[static_cast<size_t>(count) * 4];
+    ColourBytes(first, stride, count, out);
     return out;
 }
 
@@ -710,11 +716,7 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
         bool preScaled = set.GetKind() == TVertexSet::kPreScaledTransformedLit;
         colourBytes.resize(static_cast<size_t>(set.GetCount()) * 4);
         colours = colourBytes.data();
-        for (unsigned int i = 0; i < set.GetCount(); ++i) {
-            TColor32 c = v[i].color;
-            unsigned char rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
-            std::copy(rgba, rgba + 4, colours + static_cast<size_t>(i) * 4);
-        }
+        ColourBytes(&v->color, sizeof(TTransformedLitVert), set.GetCount(), colours);
         if (preScaled) {
             TRect scissor;
             scissor.Intersect(RectOf(mViewport), RectOf(mClipRect));
