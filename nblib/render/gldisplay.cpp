@@ -12,6 +12,7 @@
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/render/drawspec.h"
+#include "nblib/render/rendertarget.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
 #include "nblib/render/vertex.h"
@@ -83,6 +84,7 @@ TGLDisplayHandler::~TGLDisplayHandler()
 {
     if (mTheHandler == this)
         mTheHandler = nullptr;
+    TRenderTargetBuffer::Get().Release();
 }
 
 // --- Display and options ---
@@ -619,10 +621,10 @@ void TGLDisplayHandler::SetTexture(std::shared_ptr<TTexture> texture)
 
 // --- Drawing ---
 
-unsigned char* TGLDisplayHandler::MakeColorArray(TColor32 const* first, unsigned int stride, unsigned int count)
+// Red, green, blue, alpha bytes of count colours stride bytes apart.
+static void ColourBytes(TColor32 const* first, unsigned int stride, unsigned int count, unsigned char* out)
 {
     stride &= ~3u;
-    unsigned char* out = new unsigned char[static_cast<size_t>(count) * 4];
     unsigned char const* at = reinterpret_cast<unsigned char const*>(first);
     for (unsigned int i = 0; i < count; ++i) {
         TColor32 c = *reinterpret_cast<TColor32 const*>(at + static_cast<size_t>(i) * stride);
@@ -631,6 +633,12 @@ unsigned char* TGLDisplayHandler::MakeColorArray(TColor32 const* first, unsigned
         out[i * 4 + 2] = c.Blue();
         out[i * 4 + 3] = c.Alpha();
     }
+}
+
+unsigned char* TGLDisplayHandler::MakeColorArray(TColor32 const* first, unsigned int stride, unsigned int count)
+{
+    unsigned char* out = new unsigned char[static_cast<size_t>(count) * 4];
+    ColourBytes(first, stride, count, out);
     return out;
 }
 
@@ -684,6 +692,9 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
             glDrawArrays(primitive, 0, static_cast<GLsizei>(set.GetCount()));
     };
 
+    // The colour bytes go into one buffer kept between draws, so a steady
+    // frame allocates nothing.
+    static std::vector<unsigned char> colourBytes;
     unsigned char* colours = nullptr;
     switch (set.GetKind()) {
     case TVertexSet::kVert: {
@@ -703,7 +714,9 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
     case TVertexSet::kPreScaledTransformedLit: {
         TTransformedLitVert const* v = static_cast<TTransformedLitVert const*>(set.GetVerts());
         bool preScaled = set.GetKind() == TVertexSet::kPreScaledTransformedLit;
-        colours = MakeColorArray(&v->color, sizeof(TTransformedLitVert), set.GetCount());
+        colourBytes.resize(static_cast<size_t>(set.GetCount()) * 4);
+        colours = colourBytes.data();
+        ColourBytes(&v->color, sizeof(TTransformedLitVert), set.GetCount(), colours);
         if (preScaled) {
             TRect scissor;
             scissor.Intersect(RectOf(mViewport), RectOf(mClipRect));
@@ -742,7 +755,6 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    delete[] colours;
     if (forcedTexturing)
         SetCombiner(GL_MODULATE);
 }
@@ -758,6 +770,9 @@ bool TGLDisplayHandler::BeginRenderTarget(std::shared_ptr<TTexture> target, TRen
         target->GetWidth() > static_cast<unsigned int>(mDisplayRect.width) ||
         target->GetHeight() > static_cast<unsigned int>(mDisplayRect.height))
         return false;
+    // Modes 0 and 1 start over what the back buffer holds.
+    TRenderTargetBuffer::Get().Begin(mDisplayRect.width, mDisplayRect.height, static_cast<int>(target->GetWidth()),
+                                     static_cast<int>(target->GetHeight()), mode <= TRenderer::kRenderTargetKeepAlpha);
     mRenderTarget = target;
     mRenderTargetMode = mode;
     PushViewport(0, 0, static_cast<int>(target->GetWidth()), static_cast<int>(target->GetHeight()));
@@ -801,6 +816,7 @@ void TGLDisplayHandler::EndRenderTarget()
     } else if (storage && mode == TRenderer::kRenderTargetAlphaPass) {
         CopyBackAlpha(target);
     }
+    TRenderTargetBuffer::Get().End();
     mRenderTarget = nullptr;
     if (mode == TRenderer::kRenderTargetAlphaPass)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -180,7 +180,8 @@ void TTexture::DrawSprite(TDrawSpec const& spec)
     TTransformedLitVert verts[4];
     CreateVertsFromRect(TVec2(), verts, quad.corners, quad.tex, spec.mMatrix, spec.mAlpha, spec.mColor);
 
-    if (TConfig::GetConfig(str(TConfig::kSoftwareTextureCulling), str()).to_int() != 0) {
+    static str const culling(TConfig::kSoftwareTextureCulling);
+    if (TConfig::GetConfig(culling, str()).to_int() != 0) {
         TURect clip = renderer->GetClippingRectangle();
         if (clip.right > clip.left) {
             TRect viewport;
