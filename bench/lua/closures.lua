@@ -10,7 +10,10 @@ for i = 1, 600000 do
   check = check + c(1)
 end
 local adders = {}
-for i = 1, 100 do adders[i] = function(x) return x + i end end
+for i = 1, 100 do
+  local k = i  -- a fresh local: the two dialects differ on the loop variable
+  adders[i] = function(x) return x + k end
+end
 for round = 1, 20000 do
   for i = 1, 100 do check = check + adders[i](round) end
 end

@@ -141,13 +141,8 @@ void lua_replace(lua_State* L, int idx) {
 }
 
 int lua_checkstack(lua_State* L, int sz) {
-    if (sz < 0 || (L->top - L->base) + sz > kMaxStack / 2) return 0;
-    try {
-        CheckStack(L, sz);
-    } catch (LuaError&) {
-        L->top--;  // the overflow message
-        return 0;
-    }
+    if (sz < 0 || (L->top - L->stack) + sz + kExtraStack + 1 > kMaxStack) return 0;
+    CheckStack(L, sz);
     if (L->ci->top < L->top + sz) L->ci->top = L->top + sz;
     return 1;
 }

@@ -2,6 +2,9 @@
 #include "nblib/lua/chunkio.h"
 
 #include <cstring>
+#include <new>
+
+#include "nblib/lua/object.h"
 
 namespace nbl {
 
@@ -30,6 +33,34 @@ size_t ChunkInput::Read(uint8_t* out, size_t n) {
         done += take;
     }
     return done;
+}
+
+Proto* GuardChunk(lua_State* L, const std::function<Proto*()>& body) {
+    try {
+        return body();
+    } catch (const ChunkError& e) {
+        lua_pushlstring(L, e.message.data(), e.message.size());
+    } catch (const std::bad_alloc&) {
+        lua_pushliteral(L, "not enough memory");
+        ThrowError(L, LUA_ERRMEM);
+    }
+    ThrowError(L, LUA_ERRSYNTAX);
+}
+
+const char* ReadMemory(lua_State*, void* ud, size_t* size) {
+    auto* in = static_cast<MemoryInput*>(ud);
+    if (in->done || in->size == 0) {
+        *size = 0;
+        return nullptr;
+    }
+    in->done = true;
+    *size = in->size;
+    return in->data;
+}
+
+int AppendToString(lua_State*, const void* p, size_t n, void* ud) {
+    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+    return 0;
 }
 
 }  // namespace nbl

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "nblib/lua/lua.h"
 
@@ -53,6 +55,28 @@ private:
     int back_[2] = {0, 0};
     int nback_ = 0;
 };
+
+// A failure while reading or compiling a chunk, with the whole message.
+struct ChunkError {
+    std::string message;
+};
+
+struct Proto;
+
+// Runs body for lua_load: a ChunkError becomes the script error
+// LUA_ERRSYNTAX with its message pushed, a failed allocation LUA_ERRMEM.
+Proto* GuardChunk(lua_State* L, const std::function<Proto*()>& body);
+
+// A reader handing out bytes held in memory in one block.
+struct MemoryInput {
+    const char* data;
+    size_t size;
+    bool done = false;
+};
+const char* ReadMemory(lua_State* L, void* ud, size_t* size);
+
+// A writer appending to the std::string at ud.
+int AppendToString(lua_State* L, const void* p, size_t n, void* ud);
 
 }  // namespace nbl
 

@@ -482,21 +482,15 @@ void Infix(FuncState* fs, BinOpr op, ExpDesc* v) {
 
 void Posfix(FuncState* fs, BinOpr op, ExpDesc* e1, ExpDesc* e2) {
     switch (op) {
-        case OPR_AND:
+        case OPR_AND:  // false jumps of both sides, then the right side's value
             DischargeVars(fs, e2);
-            Concat(fs, &e1->f, e2->f);
-            e1->k = e2->k;
-            e1->info = e2->info;
-            e1->aux = e2->aux;
-            e1->t = e2->t;
+            Concat(fs, &e2->f, e1->f);
+            *e1 = *e2;
             break;
-        case OPR_OR:
+        case OPR_OR:  // true jumps of both sides, then the right side's value
             DischargeVars(fs, e2);
-            Concat(fs, &e1->t, e2->t);
-            e1->k = e2->k;
-            e1->info = e2->info;
-            e1->aux = e2->aux;
-            e1->f = e2->f;
+            Concat(fs, &e2->t, e1->t);
+            *e1 = *e2;
             break;
         case OPR_CONCAT:
             Exp2Val(fs, e2);

@@ -23,7 +23,8 @@ Proto* CompileSource(lua_State* L, ChunkInput& in, const char* chunkname);
 Proto* UndumpChunk(lua_State* L, ChunkInput& in, const char* chunkname);
 
 // Writes f as a precompiled chunk through w, big-endian or little-endian.
-// Returns the first non-zero result of the writer, or 0.
+// Returns the writer's result, or 1 without writing when a string of f is
+// too long for the format (4 GB).
 int DumpChunk(lua_State* L, const Proto* f, lua_Chunkwriter w, void* data, bool bigEndian);
 
 // A readable listing of f (and, with nested, of every function inside it):

@@ -40,12 +40,12 @@ public:
             U32(0);
             return;
         }
-        U32(static_cast<uint32_t>(s->len + 1));
+        Length(s->len);
         Bytes(s->data(), s->len);
         Byte(0);
     }
     void WStr(const String* s) {
-        U32(static_cast<uint32_t>(s->len + 1));
+        Length(s->len);
         for (size_t i = 0; i < s->len; i++) U16(s->wdata()[i]);
         U16(0);
     }
@@ -99,9 +99,17 @@ public:
     }
 
     const std::string& data() const { return out_; }
+    // False when a string was too long for the format's 32-bit lengths.
+    bool ok() const { return ok_; }
 
 private:
+    void Length(size_t len) {
+        if (len >= UINT32_MAX) ok_ = false;
+        U32(static_cast<uint32_t>(len + 1));
+    }
+
     bool big_;
+    bool ok_ = true;
     std::string out_;
 };
 
@@ -262,6 +270,7 @@ int DumpChunk(lua_State* L, const Proto* f, lua_Chunkwriter w, void* data, bool 
     ChunkWriter out(bigEndian);
     out.Header();
     out.Function(f, nullptr);
+    if (!out.ok()) return 1;  // nothing written rather than a chunk that cannot be read back
     return w(L, out.data().data(), out.data().size(), data);
 }
 

@@ -36,6 +36,22 @@ void* Alloc(lua_State* L, size_t size) {
     return p;
 }
 
+void* Realloc(lua_State* L, void* p, size_t oldsize, size_t newsize) {
+    if (newsize == 0) {
+        Free(L, p, oldsize);
+        return nullptr;
+    }
+    void* np = std::realloc(p, newsize);
+    if (!np) {
+        SetString(L->top, G(L)->memerrmsg);
+        L->top++;
+        throw LuaError{LUA_ERRMEM};
+    }
+    GlobalState* g = G(L);
+    g->totalbytes = g->totalbytes - oldsize + newsize;
+    return np;
+}
+
 void Free(lua_State* L, void* p, size_t size) {
     std::free(p);
     G(L)->totalbytes -= size;

@@ -133,6 +133,20 @@ void Lexer::LexError(const std::string& msg, bool atEos, const std::string& raw)
     ErrorNear(msg, atEos ? TokenText(TK_EOS) : raw, line_);
 }
 
+// A one-character operator, or the two-character one it starts.
+int Lexer::Operator(int c, int withEq, int second, int withSecond) {
+    NextChar();
+    if (current_ == '=') {
+        NextChar();
+        return withEq;
+    }
+    if (second && current_ == second) {
+        NextChar();
+        return withSecond;
+    }
+    return c;
+}
+
 int Lexer::Lex(Token& tok) {
     tok.raw.clear();
     for (;;) {
@@ -158,41 +172,13 @@ int Lexer::Lex(Token& tok) {
                 if (current_ != '[') return '[';
                 ReadLongString(&tok);
                 return TK_STRING;
-            case '=':
-                NextChar();
-                if (current_ != '=') return '=';
-                NextChar();
-                return TK_EQ;
-            case '<':
-                NextChar();
-                if (current_ == '=') {
-                    NextChar();
-                    return TK_LE;
-                }
-                if (current_ == '<') {
-                    NextChar();
-                    return TK_SHL;
-                }
-                return '<';
-            case '>':
-                NextChar();
-                if (current_ == '=') {
-                    NextChar();
-                    return TK_GE;
-                }
-                if (current_ == '>') {
-                    NextChar();
-                    return TK_SHR;
-                }
-                return '>';
-            case '~':
-                NextChar();
-                if (current_ != '=') return '~';
-                NextChar();
-                return TK_NE;
+            case '=': return Operator('=', TK_EQ, 0, 0);
+            case '<': return Operator('<', TK_LE, '<', TK_SHL);
+            case '>': return Operator('>', TK_GE, '>', TK_SHR);
+            case '~': return Operator('~', TK_NE, 0, 0);
             case '"':
             case '\'':
-                ReadString(tok, current_);
+                ReadQuoted(tok, current_, false);
                 return TK_STRING;
             case '.':
                 NextChar();
@@ -227,7 +213,7 @@ int Lexer::Lex(Token& tok) {
                     } while (IsAlnum(current_) || current_ == '_');
                     if (current_ == '"' && name == "L") {
                         tok.raw = "L";
-                        ReadWideString(tok);
+                        ReadQuoted(tok, '"', true);
                         return TK_WSTRING;
                     }
                     if (int r = ReservedWord(name)) return r;
@@ -278,120 +264,65 @@ void Lexer::ReadNumeral(Token& tok, bool dot) {
     if (!NumeralValue(s, &tok.num)) LexError("malformed number", false, s);
 }
 
-void Lexer::ReadString(Token& tok, int del) {
-    std::string& raw = tok.raw;
-    raw += static_cast<char>(del);
-    NextChar();
-    while (current_ != del) {
-        switch (current_) {
-            case EOZ:
-                LexError("unfinished string", true, raw);
-            case '\n':
-                LexError("unfinished string", false, raw);
-            case '\\': {
+// After a backslash: the unit an escape stands for, or -1 for none (the
+// input ended; the caller reports it). `\x' takes up to maxHex digits.
+int Lexer::ReadEscape(int maxHex, const std::string& raw) {
+    int c = current_;
+    switch (c) {
+        case 'a': NextChar(); return '\a';
+        case 'b': NextChar(); return '\b';
+        case 'f': NextChar(); return '\f';
+        case 'n': NextChar(); return '\n';
+        case 'r': NextChar(); return '\r';
+        case 't': NextChar(); return '\t';
+        case 'v': NextChar(); return '\v';
+        case '\n': IncLine(); return '\n';
+        case EOZ: return -1;
+        case 'x': {
+            NextChar();
+            int v = 0, n = 0;
+            while (n < maxHex && HexValue(current_) >= 0) {
+                v = v * 16 + HexValue(current_);
+                n++;
                 NextChar();
-                int c = current_;
-                switch (c) {
-                    case 'a': raw += '\a'; NextChar(); break;
-                    case 'b': raw += '\b'; NextChar(); break;
-                    case 'f': raw += '\f'; NextChar(); break;
-                    case 'n': raw += '\n'; NextChar(); break;
-                    case 'r': raw += '\r'; NextChar(); break;
-                    case 't': raw += '\t'; NextChar(); break;
-                    case 'v': raw += '\v'; NextChar(); break;
-                    case '\n': raw += '\n'; IncLine(); break;
-                    case EOZ: break;  // reported by the loop
-                    case 'x': {
-                        NextChar();
-                        int v = 0, n = 0;
-                        while (n < 2 && HexValue(current_) >= 0) {
-                            v = v * 16 + HexValue(current_);
-                            n++;
-                            NextChar();
-                        }
-                        raw += static_cast<char>(n ? v : 'x');
-                        break;
-                    }
-                    default:
-                        if (!IsDigit(c)) {
-                            raw += static_cast<char>(c & 0xFF);
-                            NextChar();
-                        } else {
-                            int v = 0, n = 0;
-                            do {
-                                v = 10 * v + (current_ - '0');
-                                NextChar();
-                            } while (++n < 3 && IsDigit(current_));
-                            if (v > 255) LexError("escape sequence too large", false, raw);
-                            raw += static_cast<char>(v);
-                        }
-                }
-                break;
             }
-            default:
-                raw += static_cast<char>(current_ & 0xFF);
+            return n ? v : 'x';  // "\x" without digits is the letter itself
+        }
+        default: {
+            if (!IsDigit(c)) {
                 NextChar();
+                return c;
+            }
+            int v = 0, n = 0;
+            do {
+                v = 10 * v + (current_ - '0');
+                NextChar();
+            } while (++n < 3 && IsDigit(current_));
+            if (v > 255) LexError("escape sequence too large", false, raw);
+            return v;
         }
     }
-    raw += static_cast<char>(del);
-    NextChar();
-    tok.text.assign(raw, 1, raw.size() - 2);
 }
 
-void Lexer::ReadWideString(Token& tok) {
+// A quoted literal up to its closing delimiter. Narrow strings keep the low
+// byte of each unit; wide ones (opened by L") keep whole units.
+void Lexer::ReadQuoted(Token& tok, int del, bool wide) {
     std::string& raw = tok.raw;
-    std::u16string& w = tok.wtext;
-    w.clear();
-    raw += '"';
+    tok.wtext.clear();
+    raw += static_cast<char>(del);
     NextChar();
     auto put = [&](int unit) {
-        w += static_cast<char16_t>(unit);
+        if (wide) tok.wtext += static_cast<char16_t>(unit);
         raw += static_cast<char>(unit & 0xFF);
     };
-    while (current_ != '"') {
+    while (current_ != del) {
         switch (current_) {
-            case EOZ:
-                LexError("unfinished string", true, raw);
-            case '\n':
-                LexError("unfinished string", false, raw);
+            case EOZ: LexError("unfinished string", true, raw);
+            case '\n': LexError("unfinished string", false, raw);
             case '\\': {
                 NextChar();
-                int c = current_;
-                switch (c) {
-                    case 'a': put('\a'); NextChar(); break;
-                    case 'b': put('\b'); NextChar(); break;
-                    case 'f': put('\f'); NextChar(); break;
-                    case 'n': put('\n'); NextChar(); break;
-                    case 'r': put('\r'); NextChar(); break;
-                    case 't': put('\t'); NextChar(); break;
-                    case 'v': put('\v'); NextChar(); break;
-                    case '\n': put('\n'); IncLine(); break;
-                    case EOZ: break;  // reported by the loop
-                    case 'x': {
-                        NextChar();
-                        int v = 0, n = 0;
-                        while (n < 4 && HexValue(current_) >= 0) {
-                            v = v * 16 + HexValue(current_);
-                            n++;
-                            NextChar();
-                        }
-                        put(n ? v : 'x');
-                        break;
-                    }
-                    default:
-                        if (!IsDigit(c)) {
-                            put(c);
-                            NextChar();
-                        } else {
-                            int v = 0, n = 0;
-                            do {
-                                v = 10 * v + (current_ - '0');
-                                NextChar();
-                            } while (++n < 3 && IsDigit(current_));
-                            if (v > 255) LexError("escape sequence too large", false, raw);
-                            put(v);
-                        }
-                }
+                int unit = ReadEscape(wide ? 4 : 2, raw);
+                if (unit >= 0) put(unit);
                 break;
             }
             default:
@@ -399,8 +330,9 @@ void Lexer::ReadWideString(Token& tok) {
                 NextChar();
         }
     }
-    raw += '"';
+    raw += static_cast<char>(del);
     NextChar();
+    if (!wide) tok.text.assign(raw, 1, raw.size() - 2);
 }
 
 // Reads a long string or comment after its opening "[["; nested pairs of

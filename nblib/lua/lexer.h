@@ -49,9 +49,7 @@ enum Tok : int {
 };
 
 // A syntax or lexical error: the whole message, "chunk:line: what near `x'".
-struct SyntaxError {
-    std::string message;
-};
+using SyntaxError = ChunkError;
 
 struct Token {
     int type = TK_EOS;
@@ -94,8 +92,9 @@ private:
     void IncLine();
     int Lex(Token& tok);
     void ReadNumeral(Token& tok, bool dot);
-    void ReadString(Token& tok, int del);
-    void ReadWideString(Token& tok);
+    int Operator(int c, int withEq, int second, int withSecond);
+    int ReadEscape(int maxHex, const std::string& raw);
+    void ReadQuoted(Token& tok, int del, bool wide);
     void ReadLongString(Token* tok);
     [[noreturn]] void LexError(const std::string& msg, bool atEos, const std::string& raw) const;
 

@@ -215,8 +215,19 @@ Udata* NewUdata(lua_State* L, size_t size);
 
 // ---- tables (raw access; see table.cpp) ----
 const Value* TableGet(Table* t, const Value* key);   // kNilValue when absent
-const Value* TableGetInt(Table* t, int key);
-const Value* TableGetStr(Table* t, String* key);
+const Value* TableGetNum(Table* t, double key);      // hash part only
+inline const Value* TableGetInt(Table* t, int key) {
+    if (static_cast<unsigned>(key - 1) < static_cast<unsigned>(t->sizearray)) return &t->array[key - 1];
+    return TableGetNum(t, key);
+}
+inline const Value* TableGetStr(Table* t, String* key) {
+    Node* n = &t->node[key->hash & ((1u << t->lsizenode) - 1)];
+    do {
+        if (n->key.gc == key && (n->key.tt == TSTRING || n->key.tt == TWSTRING)) return &n->val;
+        n = n->next;
+    } while (n);
+    return &kNilValue;
+}
 // Slot for key, created (holding nil) when absent; raises "table index is
 // nil" / "table index is NaN". The slot is valid until the next insertion.
 Value* TableSet(lua_State* L, Table* t, const Value* key);

@@ -2,7 +2,6 @@
 #include "nblib/lua/parser.h"
 
 #include <cmath>
-#include <new>
 
 #include "nblib/lua/compile.h"
 
@@ -988,16 +987,10 @@ Proto* ParseChunk(lua_State* L, Lexer& lexer, String* source) {
 Proto* CompileSource(lua_State* L, ChunkInput& in, const char* chunkname) {
     char id[80];
     ChunkId(id, chunkname, sizeof id);
-    try {
+    return GuardChunk(L, [&] {
         Lexer lexer(in, id);
         return ParseChunk(L, lexer, NewString(L, chunkname));
-    } catch (const SyntaxError& e) {
-        lua_pushlstring(L, e.message.data(), e.message.size());
-    } catch (const std::bad_alloc&) {
-        lua_pushliteral(L, "not enough memory");
-        ThrowError(L, LUA_ERRMEM);
-    }
-    ThrowError(L, LUA_ERRSYNTAX);
+    });
 }
 
 }  // namespace nbl

@@ -147,6 +147,7 @@ void FreeThread(lua_State* L, lua_State* L1);
 // Memory accounted to the collector.
 void* Alloc(lua_State* L, size_t size);
 void Free(lua_State* L, void* p, size_t size);
+void* Realloc(lua_State* L, void* p, size_t oldsize, size_t newsize);  // p may be null
 void AccountBytes(lua_State* L, ptrdiff_t delta);
 
 // Collector.

@@ -88,11 +88,8 @@ void SetNodeVector(lua_State* L, Table* t, int lsize) {
 }
 
 void SetArrayVector(lua_State* L, Table* t, int size) {
-    Value* na = size ? static_cast<Value*>(Alloc(L, sizeof(Value) * size)) : nullptr;
-    int keep = std::min(size, t->sizearray);
-    for (int i = 0; i < keep; i++) na[i] = t->array[i];
-    for (int i = keep; i < size; i++) SetNil(&na[i]);
-    if (t->array) Free(L, t->array, sizeof(Value) * t->sizearray);
+    Value* na = static_cast<Value*>(Realloc(L, t->array, sizeof(Value) * t->sizearray, sizeof(Value) * size));
+    for (int i = t->sizearray; i < size; i++) SetNil(&na[i]);
     t->array = na;
     t->sizearray = size;
 }
@@ -192,19 +189,7 @@ Value* NewKey(lua_State* L, Table* t, const Value* key) {
 }  // namespace
 
 
-const Value* TableGetInt(Table* t, int key) {
-    if (static_cast<unsigned>(key - 1) < static_cast<unsigned>(t->sizearray)) return &t->array[key - 1];
-    return GetNumKey(t, key);
-}
-
-const Value* TableGetStr(Table* t, String* key) {
-    Node* n = HashPow2(t, key->hash);
-    do {
-        if (n->key.gc == key && (n->key.tt == TSTRING || n->key.tt == TWSTRING)) return &n->val;
-        n = n->next;
-    } while (n);
-    return &kNilValue;
-}
+const Value* TableGetNum(Table* t, double key) { return GetNumKey(t, key); }
 
 const Value* TableGet(Table* t, const Value* key) {
     switch (key->tt) {

@@ -1,7 +1,6 @@
 // Reading precompiled chunks, and the verifier every loaded chunk passes
 // before it may run.
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,6 @@ namespace {
 // them), so loading cannot exhaust the stack.
 constexpr int kMaxNesting = 200;
 
-// A loader failure: the message to report.
-struct LoadFailure {
-    std::string message;
-};
-
 class ChunkReader {
 public:
     ChunkReader(lua_State* L, ChunkInput& in, const char* name) : L_(L), in_(in), name_(name) {}
@@ -32,7 +26,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) { throw LoadFailure{what}; }
+    [[noreturn]] void Fail(const std::string& what) { throw ChunkError{what}; }
     [[noreturn]] void Eof() { Fail("unexpected end of file in " + name_); }
 
     void Block(uint8_t* out, size_t n) {
@@ -318,16 +312,10 @@ Proto* UndumpChunk(lua_State* L, ChunkInput& in, const char* chunkname) {
         name++;
     else if (*name == '\033')
         name = "binary string";
-    try {
+    return GuardChunk(L, [&] {
         ChunkReader reader(L, in, name);
         return reader.Load();
-    } catch (const LoadFailure& e) {
-        lua_pushlstring(L, e.message.data(), e.message.size());
-    } catch (const std::bad_alloc&) {
-        lua_pushliteral(L, "not enough memory");
-        ThrowError(L, LUA_ERRMEM);
-    }
-    ThrowError(L, LUA_ERRSYNTAX);
+    });
 }
 
 }  // namespace nbl

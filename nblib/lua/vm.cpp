@@ -223,6 +223,11 @@ void Arith(lua_State* L, Value* ra, const Value* rb, const Value* rc, TMS op) {
             CallTMRes(L, ra, f, &vb, &vc);
             return;
         }
+    } else if (op == TM_UNM) {
+        if (ToNumber(rb, &b)) {
+            SetNumber(ra, -b);
+            return;
+        }
     } else if (ToNumber(rb, &b) && ToNumber(rc, &c)) {
         switch (op) {
             case TM_ADD: SetNumber(ra, b + c); return;
@@ -322,6 +327,7 @@ void Concat(lua_State* L, int total, int last) {
         ci->savedpc = pc;     \
         L->top = ci->top;     \
         x;                    \
+        ci = L->ci;           \
         base = L->base;       \
     }
 #define DOJUMP(n) (pc += (n))
@@ -623,7 +629,10 @@ L_CALL: {
     ci->savedpc = pc;
     switch (PreCall(L, ra, nresults)) {
         case kPreLua: goto newframe;
-        case kPreC: base = L->base; NEXT();
+        case kPreC:
+            ci = L->ci;
+            base = L->base;
+            NEXT();
         default: return;  // yielded
     }
 }
@@ -638,7 +647,10 @@ L_TAILCALL: {
     if (ClosureValue(ra)->isC) {
         switch (PreCall(L, ra, LUA_MULTRET)) {
             case kPreYield: return;
-            default: base = L->base; NEXT();
+            default:
+                ci = L->ci;
+                base = L->base;
+                NEXT();
         }
     }
     if (L->openupval) CloseUpvals(L, base);
@@ -701,6 +713,7 @@ L_TFORLOOP: {
     {
         ptrdiff_t rar = SaveStack(L, ra);
         Call(L, cb, c + 1);
+        ci = L->ci;
         base = L->base;
         ra = RestoreStack(L, rar);
         cb = ra + c + 3;

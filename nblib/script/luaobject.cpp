@@ -104,50 +104,40 @@ bool TLuaTable::PushEntry(Key key) const
 bool TLuaTable::PushValue(double index) const { return PushEntry(index); }
 bool TLuaTable::PushValue(char const* key) const { return PushEntry(key); }
 
-double TLuaTable::GetNumber(double index, double defaultValue) const
-{
-    StackKeeper keep(mState);
-    return PushEntry(index) ? lua_tonumber(mState, -1) : defaultValue;
-}
-
-double TLuaTable::GetNumber(char const* key, double defaultValue) const
+template <class Key>
+double TLuaTable::NumberAt(Key key, double defaultValue) const
 {
     StackKeeper keep(mState);
     return PushEntry(key) ? lua_tonumber(mState, -1) : defaultValue;
 }
 
-str TLuaTable::GetString(double index, str defaultValue) const
-{
-    StackKeeper keep(mState);
-    return PushEntry(index) ? nbLuaToStr(mState, -1) : defaultValue;
-}
-
-str TLuaTable::GetString(char const* key, str defaultValue) const
+template <class Key>
+str TLuaTable::StringAt(Key key, str defaultValue) const
 {
     StackKeeper keep(mState);
     return PushEntry(key) ? nbLuaToStr(mState, -1) : defaultValue;
 }
 
-bool TLuaTable::GetBoolean(char const* key, bool defaultValue) const
-{
-    StackKeeper keep(mState);
-    return PushEntry(key) ? lua_toboolean(mState, -1) != 0 : defaultValue;
-}
-
-TLuaTable* TLuaTable::GetTable(double index) const
-{
-    StackKeeper keep(mState);
-    if (!PushEntry(index) || !lua_istable(mState, -1))
-        return nullptr;
-    return new TLuaTable(mState);
-}
-
-TLuaTable* TLuaTable::GetTable(char const* key) const
+template <class Key>
+TLuaTable* TLuaTable::TableAt(Key key) const
 {
     StackKeeper keep(mState);
     if (!PushEntry(key) || !lua_istable(mState, -1))
         return nullptr;
     return new TLuaTable(mState);
+}
+
+double TLuaTable::GetNumber(double index, double defaultValue) const { return NumberAt(index, defaultValue); }
+double TLuaTable::GetNumber(char const* key, double defaultValue) const { return NumberAt(key, defaultValue); }
+str TLuaTable::GetString(double index, str defaultValue) const { return StringAt(index, defaultValue); }
+str TLuaTable::GetString(char const* key, str defaultValue) const { return StringAt(key, defaultValue); }
+TLuaTable* TLuaTable::GetTable(double index) const { return TableAt(index); }
+TLuaTable* TLuaTable::GetTable(char const* key) const { return TableAt(key); }
+
+bool TLuaTable::GetBoolean(char const* key, bool defaultValue) const
+{
+    StackKeeper keep(mState);
+    return PushEntry(key) ? lua_toboolean(mState, -1) != 0 : defaultValue;
 }
 
 template <class Key>

@@ -70,6 +70,12 @@ private:
     template <class Key>
     bool PushEntry(Key key) const;
     template <class Key>
+    double NumberAt(Key key, double defaultValue) const;
+    template <class Key>
+    str StringAt(Key key, str defaultValue) const;
+    template <class Key>
+    TLuaTable* TableAt(Key key) const;
+    template <class Key>
     TColor ReadColor(Key key, TColor const& defaultValue) const;
 };
 

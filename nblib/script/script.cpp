@@ -58,7 +58,7 @@ str ValueText(lua_State* L, int index)
     return str(lua_typename(L, type));
 }
 
-int Alert(lua_State* L)
+int AlertFunction(lua_State* L)
 {
     str const text = ValueText(L, 1);
     WriteDbg("Lua error: %s", text.c_str());
@@ -81,6 +81,13 @@ int ToParams(lua_State* L)
     for (int i = 1; i <= n; ++i)
         lua_rawgeti(L, 1, i);
     return n;
+}
+
+// Pushes a global, read as scripts read it.
+void PushGlobal(lua_State* L, str const& name)
+{
+    lua_pushlstring(L, name.c_str(), name.length());
+    lua_gettable(L, LUA_GLOBALSINDEX);
 }
 
 }  // namespace
@@ -112,7 +119,7 @@ void TScript::LuaInit()
     luaopen_string(L);
     luaopen_table(L);
     lua_settop(L, top);
-    lua_register(L, "_ALERT", &Alert);
+    lua_register(L, "_ALERT", &AlertFunction);
     lua_register(L, "DebugOut", &DebugOut);
     lua_register(L, "toparams", &ToParams);
     RunInternalSource(kDumpTableSource, "DumpTable");
@@ -137,8 +144,7 @@ void TScript::SetSearchPath(lua_State* L, str path)
 int TScript::InsertErrorHandler(int args)
 {
     lua_State* L = mState;
-    lua_pushstring(L, "_ALERT");
-    lua_gettable(L, LUA_GLOBALSINDEX);
+    PushGlobal(L, "_ALERT");
     lua_insert(L, -(args + 2));
     return lua_gettop(L) - args - 1;
 }
@@ -186,13 +192,11 @@ int TScript::RunFunction(int args, int results)
         // Never call across the suspension: wrap the call in a closure for
         // the waiting script.
         int const func = lua_gettop(L) - args;
-        lua_pushstring(L, "GetClosure");
-        lua_gettable(L, LUA_GLOBALSINDEX);
+        PushGlobal(L, "GetClosure");
         if (!lua_isfunction(L, -1)) {
             lua_pop(L, 1);
             RunInternalSource(kGetClosureSource, "GetClosure");
-            lua_pushstring(L, "GetClosure");
-            lua_gettable(L, LUA_GLOBALSINDEX);
+            PushGlobal(L, "GetClosure");
         }
         lua_insert(L, func);
         int const status = ProtectedCall(args + 1, 1);
@@ -285,8 +289,7 @@ int TScript::DoLuaString(str text, int length, int results)
         str const value = nbLuaToStr(L, -1);
         str const message = str::getFormatted("Lua Error: %s\n\twhen %s", value.c_str(), phase);
         WriteDbg("DoLuaString %s %s", message.c_str(), text.c_str());
-        lua_pushstring(L, "LuaErrorMessage");
-        lua_gettable(L, LUA_GLOBALSINDEX);
+        PushGlobal(L, "LuaErrorMessage");
         if (!lua_isnil(L, -1)) {
             // Protected: a failing handler must not take the program down.
             lua_pushlstring(L, message.c_str(), message.length());
@@ -320,20 +323,26 @@ bool TScript::RunScript(str file)
     } else {
         if (code)
             error = nbLuaToStr(L, -1);  // the load's message
-        lua_pushstring(L, "_ALERT");
-        lua_gettable(L, LUA_GLOBALSINDEX);
-        lua_pushlstring(L, error.c_str(), error.length());
-        lua_pcall(L, 1, 0, 0);
+        Alert(error);
     }
     if (!mResumed || (!wasSuspended && !CoroutineActive()))
         lua_settop(L, top);
     return ran;
 }
 
+void TScript::Alert(str message)
+{
+    lua_State* L = mState;
+    int const top = lua_gettop(L);
+    PushGlobal(L, "_ALERT");
+    lua_pushlstring(L, message.c_str(), message.length());
+    lua_pcall(L, 1, 0, 0);
+    lua_settop(L, top);
+}
+
 str TScript::GetGlobalString(str name)
 {
-    lua_pushlstring(mState, name.c_str(), name.length());
-    lua_gettable(mState, LUA_GLOBALSINDEX);
+    PushGlobal(mState, name);
     str const value = nbLuaToStr(mState, -1);
     lua_pop(mState, 1);
     return value;
@@ -341,8 +350,7 @@ str TScript::GetGlobalString(str name)
 
 double TScript::GetGlobalNumber(str name)
 {
-    lua_pushlstring(mState, name.c_str(), name.length());
-    lua_gettable(mState, LUA_GLOBALSINDEX);
+    PushGlobal(mState, name);
     double const value = lua_tonumber(mState, -1);
     lua_pop(mState, 1);
     return value;
@@ -350,8 +358,7 @@ double TScript::GetGlobalNumber(str name)
 
 TLuaTable* TScript::GetGlobalTable(str name)
 {
-    lua_pushlstring(mState, name.c_str(), name.length());
-    lua_gettable(mState, LUA_GLOBALSINDEX);
+    PushGlobal(mState, name);
     if (!lua_istable(mState, -1)) {
         lua_pop(mState, 1);
         return nullptr;

@@ -53,6 +53,8 @@ public:
     str PopString();
     // Entries 1..4 of the table on the top (raw, 0 when missing), popped.
     TColor PopColor();
+    // Hands a message to the script's _ALERT as a value.
+    void Alert(str message);
 
     lua_State* GetState() const { return mState; }
 
@@ -67,6 +69,9 @@ protected:
     // Pushes _ALERT and inserts it below the function and its args; returns
     // its absolute index.
     int InsertErrorHandler(int args);
+    // A protected call of the function under its arguments with _ALERT as
+    // error handler.
+    int ProtectedCall(int args, int results);
     // Deletes the deferred table handles, unless called from inside a run of
     // this script (a bound operation that calls back into its script keeps
     // its table arguments).
@@ -84,8 +89,6 @@ protected:
 
 private:
     void DeleteDeferredTables();
-    // A protected call with _ALERT as error handler.
-    int ProtectedCall(int args, int results);
     // Makes the function on the top (under nothing) the main coroutine and starts it.
     void StartCoroutine();
     // Runs a constant piece of the program's own Lua source.

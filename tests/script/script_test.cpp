@@ -412,3 +412,19 @@ TEST_F(ScriptFileTest, PrecompiledFileLoads)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptTest, AlertTakesTextAsAValue)
+{
+    testing::internal::CaptureStderr();
+    script->Alert("Type not found: x'); gInjected = 1; --");
+    std::string const out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Lua error: Type not found: x'); gInjected = 1; --"), std::string::npos) << out;
+    EXPECT_EQ(script->GetGlobalNumber("gInjected"), 0);
+    Run("_ALERT = nil");
+    script->Alert("nobody listens");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+}  // namespace

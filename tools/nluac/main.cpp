@@ -24,36 +24,15 @@ struct Job {
     std::string chunk;
 };
 
-struct Reader {
-    const std::string* data;
-    bool done = false;
-};
-
-const char* ReadAll(lua_State*, void* ud, size_t* size) {
-    auto* r = static_cast<Reader*>(ud);
-    if (r->done || r->data->empty()) {
-        *size = 0;
-        return nullptr;
-    }
-    r->done = true;
-    *size = r->data->size();
-    return r->data->data();
-}
-
-int Append(lua_State*, const void* p, size_t n, void* ud) {
-    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
-    return 0;
-}
-
 // Runs protected: compile (or load) and produce the listing and the chunk.
 int Compile(lua_State* L) {
     auto* job = static_cast<Job*>(lua_touserdata(L, 1));
-    Reader reader{&job->source};
-    nbl::ChunkInput in(L, ReadAll, &reader);
+    nbl::MemoryInput reader{job->source.data(), job->source.size()};
+    nbl::ChunkInput in(L, nbl::ReadMemory, &reader);
     const char* name = job->chunkname.c_str();
     nbl::Proto* f = in.Peek() == 27 ? nbl::UndumpChunk(L, in, name) : nbl::CompileSource(L, in, name);
     if (job->list) job->listing = nbl::ListFunction(f, true);
-    if (job->dump) nbl::DumpChunk(L, f, Append, &job->chunk, job->bigEndian);
+    if (job->dump) nbl::DumpChunk(L, f, nbl::AppendToString, &job->chunk, job->bigEndian);
     return 0;
 }
 

@@ -19,34 +19,13 @@ struct Job {
     std::string out;
 };
 
-struct Reader {
-    const std::string* bytes;
-    bool done = false;
-};
-
-const char* ReadAll(lua_State*, void* ud, size_t* size) {
-    auto* r = static_cast<Reader*>(ud);
-    if (r->done || r->bytes->empty()) {
-        *size = 0;
-        return nullptr;
-    }
-    r->done = true;
-    *size = r->bytes->size();
-    return r->bytes->data();
-}
-
-int Append(lua_State*, const void* p, size_t n, void* ud) {
-    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
-    return 0;
-}
-
 int DoJob(lua_State* L) {
     auto* job = static_cast<Job*>(lua_touserdata(L, 1));
-    Reader r{job->bytes};
-    ChunkInput in(L, ReadAll, &r);
+    MemoryInput r{job->bytes->data(), job->bytes->size()};
+    ChunkInput in(L, ReadMemory, &r);
     Proto* f = in.Peek() == 27 ? UndumpChunk(L, in, job->name) : CompileSource(L, in, job->name);
     if (job->dump)
-        DumpChunk(L, f, Append, &job->out, job->big);
+        DumpChunk(L, f, AppendToString, &job->out, job->big);
     else
         job->out = ListFunction(f, job->nested);
     return 0;
@@ -115,10 +94,10 @@ std::string LoadListing(const std::string& chunk) {
     return job.out;
 }
 
-std::string Run(const std::string& src) {
+std::string RunChunk(const std::string& src) {
     lua_State* L = lua_open();
-    Reader r{&src};
-    int status = lua_load(L, ReadAll, &r, "=src");
+    MemoryInput r{src.data(), src.size()};
+    int status = lua_load(L, ReadMemory, &r, "=src");
     if (status == 0) status = lua_pcall(L, 0, 0, 0);
     std::string result;
     if (status != 0) {

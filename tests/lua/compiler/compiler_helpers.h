@@ -26,7 +26,7 @@ std::string LoadListing(const std::string& chunk);
 
 // Loads src with lua_load, runs it and gives the global `r' as text (a
 // number as the language prints it), or "error: " and the message.
-std::string Run(const std::string& src);
+std::string RunChunk(const std::string& src);
 
 }  // namespace nbl::test
 

@@ -31,6 +31,7 @@ TEST_F(LuaTest, WideStringsInTheMachine) {
     EXPECT_NE(Run("local x = true < false").find("attempt to call a table value"), std::string::npos);
     EXPECT_NE(Run("local x = true < 1").find("attempt to compare boolean with number"), std::string::npos);
     EXPECT_EQ(Out("for i = L\"1\", L\"3\" do out(i) end"), "1\n2\n3\n");
+    EXPECT_EQ(Out("out(-L\"3\", -'2')"), "-3 -2\n");
 }
 
 TEST_F(LuaTest, TablesConstructorsAndVarargs) {
@@ -59,6 +60,10 @@ TEST_F(LuaTest, ClosuresUpvaluesAndTailCalls) {
     // deep tail recursion does not grow the stack
     EXPECT_EQ(Out("local function loop(n) if n == 0 then return 'done' end return loop(n - 1) end out(loop(100000))"),
               "done\n");
+    // call records grow while C calls are under way
+    EXPECT_EQ(Out("local function f(n) if n == 0 then return 0 end local ok, v = pcall(f, n - 1) return v + 1 end "
+                  "out(f(150))"),
+              "150\n");
     EXPECT_EQ(Out("local function fib(n) if n < 2 then return n end return fib(n-1) + fib(n-2) end out(fib(20))"),
               "6765\n");
 }
