@@ -69,6 +69,8 @@ public:
     void ShowCursor(bool show);
     bool IsCursorShown() const { return mCursorShown; }
     bool IsMouseInContent() const;
+    // The pointer in window coordinates (the display handler's GetMouse).
+    TPoint GetMouse() const { return mSource ? mSource->Mouse() : TPoint(); }
     void BuildMouseTracker() {}
     void SetWindowTitle(char const* title);
     void OpenBrowser(char const* url);
