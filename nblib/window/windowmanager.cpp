@@ -60,6 +60,7 @@ void TWindowHost::AdoptTask(TTask* task)
 // --- Life ---
 
 TWindowManager::TWindowManager()
+    : mEngineRenderer(std::make_unique<TEngineWindowRenderer>()), mRenderer(mEngineRenderer.get())
 {
     mInstance = this;
 }
@@ -85,6 +86,11 @@ TWindowManager::~TWindowManager()
 void TWindowManager::SetHost(TWindowHost* host)
 {
     mHost = host ? host : &mDefaultHost;
+}
+
+void TWindowManager::SetRenderer(TWindowRenderer* renderer)
+{
+    mRenderer = renderer ? renderer : mEngineRenderer.get();
 }
 
 void TWindowManager::SetRenderTarget(std::shared_ptr<TTexture> target)
@@ -349,8 +355,6 @@ void TWindowManager::DrawStack()
     if (TModalWindow* top = GetTopModalWindow())
         top->DoModalProcess(TTask::kDrawPass);
 
-    if (!mRenderer)
-        return;
     if (!mRenderTarget) {
         if (!mRenderer->BeginDraw(false))
             return;
@@ -481,12 +485,10 @@ void TWindowManager::SetScreen(TScreen* screen)
 {
     mScreen = screen;
     PushModal(screen);
-    if (mRenderer) {
-        TRect viewport;
-        mRenderer->GetViewport(&viewport);
-        screen->SetWindowSize(static_cast<unsigned int>(viewport.right - viewport.left),
-                              static_cast<unsigned int>(viewport.bottom - viewport.top));
-    }
+    TRect viewport;
+    mRenderer->GetViewport(&viewport);
+    screen->SetWindowSize(static_cast<unsigned int>(viewport.right - viewport.left),
+                          static_cast<unsigned int>(viewport.bottom - viewport.top));
     screen->OnNewParent();
 }
 
