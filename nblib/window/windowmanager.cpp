@@ -233,7 +233,11 @@ void TWindowManager::HandleEvent(TEvent* event)
     }
 }
 
-void TWindowManager::RouteMouseToListeners(TEvent const& event)
+// Walks the mouse listeners from the front. The next entry is fetched before
+// a listener is called; the walk stops when the top modal changes and finds
+// its place again when listeners were removed meanwhile.
+template <class Visit>
+void TWindowManager::WalkListeners(Visit visit)
 {
     mListenersChanged = false;
     TModalWindow* const top = GetTopModalWindow();
@@ -242,24 +246,7 @@ void TWindowManager::RouteMouseToListeners(TEvent const& event)
         TWindow* w = *it;
         auto nextIt = std::next(it);
         TWindow* next = nextIt == mMouseListeners.end() ? nullptr : *nextIt;
-
-        TRect rect;
-        w->GetWindowRect(&rect);
-        bool const inside = event.point.x >= rect.left && event.point.x < rect.right && event.point.y >= rect.top &&
-                            event.point.y < rect.bottom;
-        bool deliver = true;
-        int const cursorMode = mHost->GetCursorMode();
-        if (!inside && cursorMode == 0) {
-            w->OnMouseLeave();
-            deliver = std::find(mMouseListeners.begin(), mMouseListeners.end(), w) != mMouseListeners.end();
-        }
-        if (deliver) {
-            TEvent copy = event;
-            if (!(event.type == TEvent::kMouseMove && cursorMode != 0))
-                w->ScreenToClient(&copy.point);
-            w->HandleEvent(&copy, false);
-        }
-
+        visit(w);
         if (GetTopModalWindow() != top)
             break;
         if (mListenersChanged) {
@@ -271,25 +258,29 @@ void TWindowManager::RouteMouseToListeners(TEvent const& event)
     }
 }
 
+void TWindowManager::RouteMouseToListeners(TEvent const& event)
+{
+    WalkListeners([&](TWindow* w) {
+        TRect rect;
+        w->GetWindowRect(&rect);
+        bool const inside = event.point.x >= rect.left && event.point.x < rect.right && event.point.y >= rect.top &&
+                            event.point.y < rect.bottom;
+        int const cursorMode = mHost->GetCursorMode();
+        if (!inside && cursorMode == 0) {
+            w->OnMouseLeave();
+            if (std::find(mMouseListeners.begin(), mMouseListeners.end(), w) == mMouseListeners.end())
+                return;
+        }
+        TEvent copy = event;
+        if (!(event.type == TEvent::kMouseMove && cursorMode != 0))
+            w->ScreenToClient(&copy.point);
+        w->HandleEvent(&copy, false);
+    });
+}
+
 void TWindowManager::MouseLeft()
 {
-    mListenersChanged = false;
-    TModalWindow* const top = GetTopModalWindow();
-    auto it = mMouseListeners.begin();
-    while (it != mMouseListeners.end()) {
-        TWindow* w = *it;
-        auto nextIt = std::next(it);
-        TWindow* next = nextIt == mMouseListeners.end() ? nullptr : *nextIt;
-        w->OnMouseLeave();
-        if (GetTopModalWindow() != top)
-            break;
-        if (mListenersChanged) {
-            mListenersChanged = false;
-            it = next ? std::find(mMouseListeners.begin(), mMouseListeners.end(), next) : mMouseListeners.end();
-        } else {
-            it = nextIt;
-        }
-    }
+    WalkListeners([](TWindow* w) { w->OnMouseLeave(); });
 }
 
 void TWindowManager::SetHover(TWindow* window)

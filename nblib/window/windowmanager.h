@@ -127,6 +127,8 @@ protected:
     bool DeliverToScript(TMessage* message, TLuaFunction* command) override;
 
 private:
+    template <class Visit>
+    void WalkListeners(Visit visit);
     void RouteMouseToListeners(TEvent const& event);
     void RouteMouse(TEvent const& event);
     void MouseLeft();
