@@ -20,7 +20,8 @@ bool RemoveFirst(std::vector<TTask*>& requests, TTask* task)
 
 void TTaskList::AdoptTask(TTask* task)
 {
-    mTasks.push_back(task);
+    if (task)
+        mTasks.push_back(task);
 }
 
 bool TTaskList::IsOrphanRequested(TTask* task) const

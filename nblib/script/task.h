@@ -32,8 +32,8 @@ public:
     TTaskList(TTaskList const&) = delete;
     TTaskList& operator=(TTaskList const&) = delete;
 
-    // Appends the task; the list owns it from now on. A task adopted during a
-    // pass runs in that same pass.
+    // Appends the task (null is ignored); the list owns it from now on. A
+    // task adopted during a pass runs in that same pass.
     void AdoptTask(TTask* task);
     // Takes the task back without deleting it; false when it is not here.
     // During a pass it is skipped from now on and removed at the pass's end.
