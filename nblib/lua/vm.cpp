@@ -405,8 +405,8 @@ L_GETTABLE: {
         Table* h = TableValue(rb);
         const Value* res;
         if (rc->tt == TNUMBER) {
-            int key = static_cast<int>(rc->n);
-            if (static_cast<double>(key) == rc->n && static_cast<unsigned>(key - 1) < static_cast<unsigned>(h->sizearray))
+            int key;
+            if (DoubleToInt(rc->n, &key) && (static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(h->sizearray))
                 res = &h->array[key - 1];
             else
                 res = TableGet(h, rc);
@@ -446,8 +446,8 @@ L_SETTABLE: {
         Table* h = TableValue(ra);
         Value* slot;
         if (rb->tt == TNUMBER) {
-            int key = static_cast<int>(rb->n);
-            if (static_cast<double>(key) == rb->n && static_cast<unsigned>(key - 1) < static_cast<unsigned>(h->sizearray))
+            int key;
+            if (DoubleToInt(rb->n, &key) && (static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(h->sizearray))
                 slot = &h->array[key - 1];
             else
                 slot = const_cast<Value*>(TableGet(h, rb));
