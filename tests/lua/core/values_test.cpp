@@ -83,7 +83,9 @@ TEST_F(LuaTest, WideNumberReader) {
         double v = 99;
         bool ok = WStrToNumber(reinterpret_cast<const uint16_t*>(w.data()), w.size(), &v);
         EXPECT_EQ(ok, c.ok) << c.text;
-        if (ok && c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (ok && c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     const uint16_t high[] = {'1', 0x3000};
     double v;
