@@ -2,6 +2,7 @@
 // (split at the first zero byte). Errors are fine; crashes and hangs are not.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "nblib/lua/lauxlib.h"
@@ -18,14 +19,15 @@ lua_State* State() {
         luaopen_table(s);
         lua_settop(s, 0);
         const char* script =
-            "local s, p = ...\n"
+            "return function(s, p)\n"
             "string.find(s, p)\n"
             "string.find(s, p, 2)\n"
             "string.gsub(s, p, '%0%1')\n"
             "string.gsub(s, p, function(...) return arg[1] end)\n"
             "local n = 0\n"
-            "for a in string.gfind(s, p) do n = n + 1 if n > 1000 then break end end\n";
-        luaL_loadbuffer(s, script, strlen(script), "=fuzz");
+            "for a in string.gfind(s, p) do n = n + 1 if n > 1000 then break end end\n"
+            "end\n";
+        if (luaL_loadbuffer(s, script, strlen(script), "=fuzz") != 0 || lua_pcall(s, 0, 1, 0) != 0) abort();
         lua_pushliteral(s, "fuzz_pattern");
         lua_insert(s, -2);
         lua_rawset(s, LUA_REGISTRYINDEX);

@@ -408,7 +408,7 @@ int Require(lua_State* L) {
     luaL_checkstring(L, 1);
     lua_settop(L, 1);
     lua_pushliteral(L, "_LOADED");
-    lua_rawget(L, LUA_REGISTRYINDEX);  // index 2
+    lua_gettable(L, LUA_GLOBALSINDEX);  // index 2
     if (!lua_istable(L, 2)) luaL_error(L, "`_LOADED' is not a table");
     lua_pushvalue(L, 1);
     lua_rawget(L, 2);
@@ -508,16 +508,9 @@ int luaopen_base(lua_State* L) {
         lua_getdefaultmetatable(L, t);
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
-    lua_pushliteral(L, "_LOADED");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushliteral(L, "_LOADED");
-        lua_newtable(L);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    } else {
-        lua_pop(L, 1);
-    }
+    lua_pushliteral(L, "_LOADED");  // the packages require has loaded
+    lua_newtable(L);
+    lua_rawset(L, LUA_GLOBALSINDEX);
     nbl_opencoroutine(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     lua_insert(L, -2);  // the globals below the coroutine table

@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <limits.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -76,7 +77,7 @@ public:
     [[noreturn]] void BadCode(char c) {
         char code[2] = {c, '\0'};
         luaL_argerror(L_, 1, lua_pushfstring(L_, "bad code `%s'", code));
-        for (;;) {}  // not reached: argument errors do not return
+        abort();  // not reached: argument errors do not return
     }
 
 private:
@@ -84,6 +85,10 @@ private:
     const char* p_;
     const char* end_;
 };
+
+// The largest `@' field: room for any record, but not a way for a format
+// alone to ask for gigabytes.
+const long kMaxField = 1L << 24;
 
 bool IsDataCode(char c) { return c != '\0' && strchr("BbchHilILfdnAzpPa", c) != NULL; }
 
@@ -364,6 +369,7 @@ int nbl_str_pack(lua_State* L) {
                 if ((size_t)fieldSize > written) out.append((size_t)fieldSize - written, (char)fill);
                 fieldOpen = false;
             } else if (present) {
+                if (size > kMaxField) luaL_argerror(L, 1, "field too large");
                 fieldOpen = true;
                 fieldStart = pk.Out().size();
                 fieldSize = size;

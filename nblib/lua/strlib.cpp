@@ -1,6 +1,7 @@
 // The string library, with the pattern matcher and string.format.
 #include <ctype.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -116,8 +117,11 @@ const char kSpecials[] = "^$*+?.([%-";
 // instead of exhausting the C stack.
 const int kMaxMatchDepth = 200;
 // Work allowed for one library call, so that a backtracking pattern ends
-// with an error rather than running for ever.
-const long kMaxMatchSteps = 100000000L;
+// with an error rather than running for ever: a fixed allowance plus a
+// share per byte of the subject, ample for patterns that work in linear
+// time over it.
+const long kMatchStepsBase = 4000000L;
+const long kMatchStepsPerByte = 64;
 
 struct MatchState {
     const char* src_init;  // start of the subject
@@ -127,6 +131,7 @@ struct MatchState {
     int level;  // captures made or open
     int depth;
     long steps;
+    long maxSteps;
     struct {
         const char* init;
         ptrdiff_t len;
@@ -232,7 +237,7 @@ const char* MatchBalance(MatchState* ms, const char* s, const char* p) {
 
 void CountStep(MatchState* ms, long n) {
     ms->steps += n;
-    if (ms->steps > kMaxMatchSteps) luaL_error(ms->L, "pattern too complex");
+    if (ms->steps > ms->maxSteps) luaL_error(ms->L, "pattern too complex");
 }
 
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep) {
@@ -360,6 +365,7 @@ void InitMatch(MatchState* ms, lua_State* L, const char* s, size_t ls, const cha
     ms->level = 0;
     ms->depth = 0;
     ms->steps = 0;
+    ms->maxSteps = kMatchStepsBase + kMatchStepsPerByte * (long)(ls < 100000000 ? ls : 100000000);
 }
 
 const char* MemFind(const char* s1, size_t l1, const char* s2, size_t l2) {
@@ -605,7 +611,15 @@ unsigned int NumToUnsigned(lua_Number n) {
     return (unsigned int)n;
 }
 
+[[noreturn]] void MissingArgument(lua_State* L, int arg, char conversion) {
+    const char* expected = (conversion == 's' || conversion == 'q') ? "string" : "number";
+    if (conversion == 0 || !strchr("cdioxXueEfgGqs", conversion)) luaL_error(L, "invalid option to `format'");
+    luaL_argerror(L, arg, lua_pushfstring(L, "%s expected, got no value", expected));
+    abort();  // not reached: argument errors do not return
+}
+
 int Format(lua_State* L) {
+    int top = lua_gettop(L);
     int arg = 1;
     size_t sfl;
     const char* strfrmt = luaL_checklstring(L, arg, &sfl);
@@ -627,6 +641,9 @@ int Format(lua_State* L) {
             return luaL_error(L, "obsolete option (d$) to `format'");
         arg++;
         strfrmt = ScanFormat(L, strfrmt, strfrmt_end, form, &hasprecision);
+        // An argument past the last one given is missing, whatever the
+        // buffer has pushed above the arguments meanwhile.
+        if (arg > top) MissingArgument(L, arg, *strfrmt);
         switch (*strfrmt++) {
             case 'c':
             case 'd':

@@ -241,6 +241,27 @@ TEST_F(AuxLib, LoadFileReadsResourcesTextAndPrecompiled) {
     EXPECT_EQ(Top(), "from chunk");
     lua_settop(L, 0);
 
+    // A UTF-16 source is read again as plain bytes, so the byte 0x0D of
+    // the unit 0x010D is not taken for a carriage return.
+    static std::string utf16;
+    utf16 = std::string("\xFF\xFE", 2);
+    for (char c : std::string("return L\"\x01\"")) {
+        if (c == '\x01') {
+            utf16 += std::string("\x0D\x01", 2);
+        } else {
+            utf16 += c;
+            utf16 += '\0';
+        }
+    }
+    TFile::AddMemoryFile("scripts/wide.lua", utf16.data(), (unsigned)utf16.size());
+    ASSERT_EQ(luaL_loadfile(L, "scripts/wide.lua"), 0) << Top();
+    lua_call(L, 0, 1);
+    ASSERT_EQ(lua_type(L, -1), LUA_TWSTRING);
+    ASSERT_EQ(lua_strlen(L, -1), 1u);
+    EXPECT_EQ(lua_towstring(L, -1)[0], 0x010D);
+    lua_settop(L, 0);
+    TFile::AddMemoryFile("scripts/wide.lua", nullptr, 0);
+
     static char empty[] = "";
     TFile::AddMemoryFile("scripts/empty.lua", empty, 0);
     EXPECT_EQ(luaL_loadfile(L, "scripts/empty.lua"), 0) << Top();
@@ -262,6 +283,45 @@ TEST_F(AuxLib, ErrorsCarryThePositionOfTheCaller) {
     ASSERT_EQ(luaL_loadbuffer(L, src, strlen(src), "=where"), 0);
     ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
     EXPECT_EQ(Top(), "where:2: raised 5");
+}
+
+}  // namespace
+
+namespace {
+
+class BaseLib : public ::testing::Test {
+protected:
+    void SetUp() override {
+        L = lua_open();
+        luaopen_base(L);
+        lua_settop(L, 0);
+    }
+    void TearDown() override { lua_close(L); }
+    lua_State* L = nullptr;
+};
+
+TEST_F(BaseLib, RegistryNamesTheDefaultTableOfEveryType) {
+    const char* names[] = {"_boolean", "_lightuserdata", "_number", "_string", "_table",
+                           "_function", "_userdata", "_thread", "_wstring"};
+    for (int t = 1; t <= 9; t++) {
+        lua_pushstring(L, names[t - 1]);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_getdefaultmetatable(L, t);
+        EXPECT_EQ(lua_type(L, -1), LUA_TTABLE) << names[t - 1];
+        EXPECT_TRUE(lua_rawequal(L, -1, -2)) << names[t - 1];
+        lua_settop(L, 0);
+    }
+}
+
+TEST_F(BaseLib, ABoxPrintsThePointerItHolds) {
+    int object = 0;
+    lua_pushliteral(L, "tostring");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_newuserdatabox(L, &object);
+    ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0);
+    char expected[64];
+    snprintf(expected, sizeof expected, "userdata: %p", (void*)&object);
+    EXPECT_STREQ(lua_tostring(L, -1), expected);
 }
 
 }  // namespace

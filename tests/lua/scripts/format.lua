@@ -30,3 +30,6 @@ print(pcall(string.format, "%d"))
 print(pcall(string.format, "%s"))
 print(pcall(string.format, "%s", {}))
 print(pcall(string.format))
+-- arguments run out while long output already fills the buffer
+print(pcall(string.format, string.rep("x", 3000) .. "%s%s%q", "a"))
+print(pcall(string.format, string.rep("y", 3000) .. "%d%d", 1))

@@ -17,4 +17,10 @@ print(require("nothing"), nothingLoaded)
 print(pcall(require, "absent"))
 print(pcall(require, "broken"))
 print(pcall(require))
+print(_LOADED.greet == greet, _LOADED.nothing, _LOADED.absent)
+_LOADED.greet = nil
+require("greet")
+print(loads)
+_LOADED = nil
+print(pcall(require, "greet"))
 LUA_PATH = nil

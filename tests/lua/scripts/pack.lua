@@ -80,6 +80,7 @@ print(bytes(string.pack("@2:65 @ @3:66 @")))
 print(bytes(string.pack("@4 b @ @2 b @", 1, 2)))
 print(bytes(string.pack("@ b", 1)))
 print(bytes(string.pack("@3:321 @")))
+print(pcall(string.pack, "@99999999 @"))
 
 -- bad codes
 print(pcall(string.pack, "q"))

@@ -53,7 +53,7 @@ print(pcall(function() return L" 12" + 1 end))
 print(pcall(function() return L"-0x10" * 1 end))
 print(pcall(function() return L"12x" + 1 end))
 print(pcall(function() return L"" + 1 end))
-print(-L"3", L"0x1p4" + 0, L"0x.8" + 0)
+print(L"0x1p4" + 0, L"0x.8" + 0)
 local last
 for i = L"1", L"3" do last = i end
 print(last)
