@@ -14,6 +14,7 @@
 namespace nbl {
 
 void SweepStrings(lua_State* L, bool all);
+void Collect(lua_State* L, bool finalize);
 void FreeTable(lua_State* L, Table* t);
 constexpr int TDEADKEY = 12;
 
@@ -23,7 +24,7 @@ void* Alloc(lua_State* L, size_t size) {
         // Collect once and retry before giving up.
         GlobalState* g = G(L);
         if (g->gcpaused == 0 && !g->gcrunning) {
-            FullGC(L);
+            Collect(L, false);  // no script code in the middle of an allocation
             p = std::malloc(size ? size : 1);
         }
         if (!p) {
@@ -334,9 +335,10 @@ bool HasGCMeta(lua_State* L, Udata* u) {
 // Runs the pending "__gc" handlers, each protected; their errors are dropped.
 void RunFinalizers(lua_State* L) {
     GlobalState* g = G(L);
-    while (!g->tobefnz.empty()) {
-        Udata* u = g->tobefnz.front();
-        g->tobefnz.erase(g->tobefnz.begin());
+    // No collection runs meanwhile (gcrunning), so the list only shrinks here.
+    std::vector<Udata*> due;
+    due.swap(g->tobefnz);
+    for (Udata* u : due) {
         const Value* tm = FastTM(L, u->metatable, TM_GC);
         if (!tm || tm->tt != TFUNCTION) continue;
         CheckStack(L, 3);
@@ -354,7 +356,11 @@ void RunFinalizers(lua_State* L) {
 
 }  // namespace
 
-void FullGC(lua_State* L) {
+void FullGC(lua_State* L) { Collect(L, true); }
+
+// A collection; the "__gc" handlers it finds due run at its end unless
+// `finalize` is false (then at the next collection that runs them).
+void Collect(lua_State* L, bool finalize) {
     GlobalState* g = G(L);
     if (g->gcrunning) return;
     g->gcrunning = true;
@@ -392,8 +398,8 @@ void FullGC(lua_State* L) {
     SweepStrings(L, false);
     g->mainthread->marked = 0;  // not in the object list
     g->threshold = 2 * g->totalbytes;
-    if (g->buff.capacity() > 4096) std::vector<char>().swap(g->buff);
-    RunFinalizers(L);
+    if (finalize && g->buff.capacity() > 4096) std::vector<char>().swap(g->buff);  // not while in use
+    if (finalize) RunFinalizers(L);
     g->gcrunning = false;
 }
 

@@ -202,6 +202,21 @@ inline bool RawEqual(const Value* a, const Value* b) {
 
 extern const Value kNilValue;
 
+// The int equal to d, when there is one.
+inline bool DoubleToInt(double d, int* out) {
+    if (!(d >= -2147483648.0 && d < 2147483648.0)) return false;  // NaN too
+    int i = static_cast<int>(d);
+    *out = i;
+    return static_cast<double>(i) == d;
+}
+// d truncated toward zero, clamped to the int range (NaN gives 0).
+inline int TruncToInt(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return 2147483647;
+    if (d <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(d);
+}
+
 // ---- object creation (all accounted to the state's collector) ----
 String* NewString(lua_State* L, const char* s, size_t len);          // interned narrow
 inline String* NewString(lua_State* L, const char* s) { return NewString(L, s, std::strlen(s)); }
@@ -217,7 +232,7 @@ Udata* NewUdata(lua_State* L, size_t size);
 const Value* TableGet(Table* t, const Value* key);   // kNilValue when absent
 const Value* TableGetNum(Table* t, double key);      // hash part only
 inline const Value* TableGetInt(Table* t, int key) {
-    if (static_cast<unsigned>(key - 1) < static_cast<unsigned>(t->sizearray)) return &t->array[key - 1];
+    if ((static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(t->sizearray)) return &t->array[key - 1];
     return TableGetNum(t, key);
 }
 inline const Value* TableGetStr(Table* t, String* key) {

@@ -25,8 +25,8 @@ inline Node* HashPow2(const Table* t, size_t h) { return &t->node[h & (size_t)(t
 
 inline Node* HashNum(const Table* t, double n) {
     if (n == 0) return &t->node[0];  // +0 and -0
-    int i = static_cast<int>(n);
-    if (static_cast<double>(i) == n) return HashMod(t, static_cast<unsigned>(i));
+    int i;
+    if (DoubleToInt(n, &i)) return HashMod(t, static_cast<unsigned>(i));
     uint64_t bits;
     std::memcpy(&bits, &n, sizeof bits);
     return HashMod(t, static_cast<size_t>(bits ^ (bits >> 32)));
@@ -46,8 +46,8 @@ Node* MainPosition(const Table* t, const Value* key) {
 inline int ArrayIndex(const Value* key) {
     if (key->tt != TNUMBER) return 0;
     double n = key->n;
-    int k = static_cast<int>(n);
-    return (static_cast<double>(k) == n && k > 0) ? k : 0;
+    int k;
+    return (DoubleToInt(n, &k) && k > 0) ? k : 0;
 }
 
 const Value* GetNumKey(const Table* t, double n) {
@@ -197,8 +197,8 @@ const Value* TableGet(Table* t, const Value* key) {
         case TSTRING:
         case TWSTRING: return TableGetStr(t, StrValue(key));
         case TNUMBER: {
-            int k = static_cast<int>(key->n);
-            if (static_cast<double>(k) == key->n) return TableGetInt(t, k);
+            int k;
+            if (DoubleToInt(key->n, &k)) return TableGetInt(t, k);
             return GetNumKey(t, key->n);
         }
         default: return GetGeneric(t, key);
@@ -311,7 +311,7 @@ bool TableNext(lua_State* L, Table* t, Value* key, Value* val) {
 
 int TableGetN(lua_State* L, Table* t) {
     const Value* nv = TableGetStr(t, G(L)->nstring);
-    if (nv->tt == TNUMBER) return static_cast<int>(nv->n);
+    if (nv->tt == TNUMBER) return TruncToInt(nv->n);
     int last = 0;
     for (int i = t->sizearray; i > 0; i--)
         if (t->array[i - 1].tt != TNIL) {
@@ -323,8 +323,7 @@ int TableGetN(lua_State* L, Table* t) {
         const Node* n = &t->node[i];
         if (n->key.tt == TNUMBER && n->val.tt != TNIL && n->key.n > best) best = n->key.n;
     }
-    if (best >= 2147483647.0) return 2147483647;
-    return static_cast<int>(best);
+    return TruncToInt(best);
 }
 
 void FreeTable(lua_State* L, Table* t) {

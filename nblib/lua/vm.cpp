@@ -405,8 +405,8 @@ L_GETTABLE: {
         Table* h = TableValue(rb);
         const Value* res;
         if (rc->tt == TNUMBER) {
-            int key = static_cast<int>(rc->n);
-            if (static_cast<double>(key) == rc->n && static_cast<unsigned>(key - 1) < static_cast<unsigned>(h->sizearray))
+            int key;
+            if (DoubleToInt(rc->n, &key) && (static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(h->sizearray))
                 res = &h->array[key - 1];
             else
                 res = TableGet(h, rc);
@@ -446,8 +446,8 @@ L_SETTABLE: {
         Table* h = TableValue(ra);
         Value* slot;
         if (rb->tt == TNUMBER) {
-            int key = static_cast<int>(rb->n);
-            if (static_cast<double>(key) == rb->n && static_cast<unsigned>(key - 1) < static_cast<unsigned>(h->sizearray))
+            int key;
+            if (DoubleToInt(rb->n, &key) && (static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(h->sizearray))
                 slot = &h->array[key - 1];
             else
                 slot = const_cast<Value*>(TableGet(h, rb));
@@ -627,6 +627,30 @@ L_CALL: {
     int nresults = GetArgC(i) - 1;
     if (b != 0) L->top = ra + b;
     ci->savedpc = pc;
+    if (ra->tt == TFUNCTION && !ClosureValue(ra)->isC) {
+        // Lua to Lua: the new frame is set up here, without leaving the loop
+        Closure* ncl = ClosureValue(ra);
+        Proto* np = ncl->l.p;
+        Value* ntop = ra + 1 + np->maxstacksize;
+        if (!np->is_vararg && ntop <= L->stack_last && L->ci + 1 != L->end_ci) {
+            for (Value* p = L->top; p < ntop; p++) SetNil(p);
+            CallInfo* nci = ++L->ci;
+            nci->func = ra;
+            nci->base = ra + 1;
+            nci->top = ntop;
+            nci->savedpc = np->code.data();
+            nci->nresults = nresults;
+            nci->tailcalls = 0;
+            nci->status = CIST_LUA;
+            L->base = base = ra + 1;
+            L->top = ntop;
+            ci = nci;
+            cl = ncl;
+            k = np->k.data();
+            pc = nci->savedpc;
+            NEXT();
+        }
+    }
     switch (PreCall(L, ra, nresults)) {
         case kPreLua: goto newframe;
         case kPreC:
@@ -675,7 +699,12 @@ L_RETURN: {
     bool fresh = ci->status & CIST_FRESH;
     PosCall(L, ra);
     if (fresh) return;
-    goto newframe;
+    ci = L->ci;  // the calling Lua frame
+    cl = ClosureValue(ci->func);
+    k = cl->l.p->k.data();
+    base = ci->base;
+    pc = ci->savedpc;
+    NEXT();
 }
 L_FORLOOP: {
     if (ra->tt == TNUMBER && ra[1].tt == TNUMBER && ra[2].tt == TNUMBER) {

@@ -152,3 +152,55 @@ TEST_F(LuaTest, CStackLimit) {
     lua_pushnumber(L, 1);
     ASSERT_EQ(lua_pcall(L, 2, 1, 0), 0);
 }
+
+// The window script's use of its state: a chunk hands back a function that
+// becomes the state's own coroutine; it waits (yields from C) for work; the
+// program runs plain calls while it waits and hands it closures to run.
+TEST_F(LuaTest, WindowScriptFlow) {
+    lua_register(L, "wait", [](lua_State* l) -> int { return lua_yield(l, 0); });
+    ASSERT_EQ(Run("function GetClosure(f, ...) return function() return f(arg[1], arg[2]) end end"), "");
+    // the chunk's result is a function: it becomes the main coroutine
+    ASSERT_EQ(Run("main = function() while true do local job = wait() if job then job() end end end"), "");
+    lua_pushstring(L, "main");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    ASSERT_EQ(lua_resume(L, 0), 0);
+    ASSERT_TRUE(lua_issuspended(L));
+
+    // a plain protected call while suspended builds the closure to inject
+    lua_pushstring(L, "GetClosure");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_pushstring(L, "out");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_pushstring(L, "injected");
+    lua_pushnumber(L, 6);
+    ASSERT_EQ(lua_pcall(L, 3, 1, 0), 0);
+    ASSERT_TRUE(lua_isfunction(L, -1));
+    EXPECT_TRUE(lua_issuspended(L));
+
+    // the closure is handed to the waiting script as the result of wait()
+    output.clear();
+    ASSERT_EQ(lua_resume(L, 1), 0);
+    EXPECT_EQ(output, "injected 6\n");
+    EXPECT_TRUE(lua_issuspended(L));
+
+    // task steps resume with nothing: the script keeps waiting
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(lua_resume(L, 0), 0);
+        EXPECT_TRUE(lua_issuspended(L));
+    }
+
+    // an injected job that fails kills the coroutine; the state stays usable
+    ASSERT_EQ(Run("function failing() local x = nil .. 1 end"), "");
+    lua_pushstring(L, "failing");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    EXPECT_EQ(lua_resume(L, 1), LUA_ERRRUN);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("attempt to concatenate a nil value"), std::string::npos);
+    EXPECT_FALSE(lua_issuspended(L));
+    lua_settop(L, 0);
+    EXPECT_EQ(Out("out('after')"), "after\n");
+    // and a new main coroutine can start
+    lua_pushstring(L, "main");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    ASSERT_EQ(lua_resume(L, 0), 0);
+    EXPECT_TRUE(lua_issuspended(L));
+}

@@ -83,7 +83,9 @@ TEST_F(LuaTest, WideNumberReader) {
         double v = 99;
         bool ok = WStrToNumber(reinterpret_cast<const uint16_t*>(w.data()), w.size(), &v);
         EXPECT_EQ(ok, c.ok) << c.text;
-        if (ok && c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (ok && c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     const uint16_t high[] = {'1', 0x3000};
     double v;
@@ -151,6 +153,9 @@ TEST_F(LuaTest, TableKeysOfEveryKind) {
     setget([&] { lua_pushnumber(L, 2.5); }, 3);
     setget([&] { lua_pushnumber(L, -7); }, 4);
     setget([&] { lua_pushlightuserdata(L, &t); }, 5);
+    setget([&] { lua_pushnumber(L, 1e300); }, 7);  // numbers outside the int range
+    setget([&] { lua_pushnumber(L, -2147483648.0); }, 8);
+    setget([&] { lua_pushnumber(L, 4294967297.0); }, 9);
     setget([&] { lua_pushvalue(L, t); }, 6);
     // -0 and 0 are one key
     lua_pushnumber(L, -0.0);
