@@ -38,7 +38,8 @@ TEvent PlainRecord(int type, unsigned int modifiers) {
 } // namespace
 
 TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> source)
-    : mStartTime(nbTimer()), mSource(std::move(source)) {
+    : mSource(std::move(source)) {
+    nbStartPlatformTimer();
     srand(static_cast<unsigned int>(time(nullptr)));
     if (!mSource) {
         mSource = std::make_unique<TSdlEventSource>();
@@ -91,6 +92,7 @@ TPlatformData::~TPlatformData() {
     delete mAssetManager;
 
     if (mVideoStarted) SDL_Quit();
+    nbStopPlatformTimer();
 }
 
 // SDL falls back to drawing off screen when no display can be reached; that

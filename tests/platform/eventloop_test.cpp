@@ -6,6 +6,7 @@
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
+#include "nblib/script/task.h"
 #include "nblib/store/encrypt.h"
 #include "nblib/store/machineid.h"
 
@@ -354,6 +355,27 @@ TEST_F(EventLoop, TimerCountsFromStartUpOnTheEngineTimer) {
         gFakeNow += 1234;
         EXPECT_EQ(p->Timer(), 1234u);
     });
+    nbSetTimeSource(nullptr);
+}
+
+// Tasks without a clock read the same time as the platform timer, and after
+// shutdown the timer is plain nbTimer again.
+TEST_F(EventLoop, ClocklessTasksReadThePlatformTimer) {
+    struct Idle : TAnimTask {
+        Idle() : TAnimTask(nullptr) {}
+        bool Animate() override { return true; }
+    };
+    gFakeNow = 7000;
+    nbSetTimeSource([] { return gFakeNow; });
+    Run({}, [&](TPlatform* p, char const*) {
+        gFakeNow += 40;
+        Idle task;
+        EXPECT_EQ(task.GetTime(), p->Timer());
+        EXPECT_EQ(task.GetTime(), 40u);
+        gFakeNow += 60;
+        EXPECT_EQ(task.GetTime(), p->Timer());
+    });
+    EXPECT_EQ(nbPlatformTimer(), gFakeNow);
     nbSetTimeSource(nullptr);
 }
 
