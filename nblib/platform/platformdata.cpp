@@ -18,6 +18,7 @@
 #include "nblib/platform/flashhost.h"
 #include "nblib/platform/platform.h"
 #include "nblib/platform/seams.h"
+#include "nblib/script/scriptcode.h"
 
 bool gbNBUnicode = false;
 bool gbQuendarUnicode = false;
@@ -58,6 +59,8 @@ TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> so
     TEngineSeams& seams = TEngineSeams::Get();
     mWindowManager = seams.NewWindowManager();
     mAssetManager = new TAssetManager();
+    // Asset maps load compiled scripts from here on.
+    TScriptCode::RegisterLoader();
     mStringTable = new TStringTable();
 
     str gameFolder = TDataFolders::GameFolderName(str(kBundleName));

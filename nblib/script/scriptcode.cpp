@@ -3,6 +3,7 @@
 #include <string>
 
 #include "nblib/assets/assetmanager.h"
+#include "nblib/assets/assetmap.h"
 #include "nblib/lua/lauxlib.h"
 #include "nblib/lua/lua.h"
 #include "nblib/script/luaobject.h"
@@ -59,4 +60,11 @@ std::shared_ptr<TScriptCode> TScriptCode::Get(str name, str path, str* error)
     if (manager)
         manager->AddAsset(name, code);
     return code;
+}
+
+void TScriptCode::RegisterLoader()
+{
+    TAssetMap::SetLoader(kAssetScript, {ClassId(), [](str const& name) -> std::shared_ptr<TAsset> {
+                                            return Get(name, str(), nullptr);
+                                        }});
 }

@@ -25,6 +25,10 @@ public:
     // goes to *error. Without an asset manager nothing is shared.
     static std::shared_ptr<TScriptCode> Get(str name, str path, str* error);
 
+    // Lets asset maps load ".lua" names through Get (default search path,
+    // no error text).
+    static void RegisterLoader();
+
     // The chunk bytes as the dump wrote them.
     char const* GetCode() const { return mCode.c_str(); }
     uint32_t GetSize() const { return mSize; }

@@ -1,11 +1,13 @@
 // The event loop, start-up and tear-down, driven through the engine entry
 // with a scripted event source: no display is needed.
 #include "nblib/assets/assetmanager.h"
+#include "nblib/assets/assetmap.h"
 #include "nblib/base/clock.h"
 #include "nblib/files/file.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
+#include "nblib/script/scriptcode.h"
 #include "nblib/script/task.h"
 #include "nblib/store/encrypt.h"
 #include "nblib/store/machineid.h"
@@ -377,6 +379,23 @@ TEST_F(EventLoop, ClocklessTasksReadThePlatformTimer) {
     });
     EXPECT_EQ(nbPlatformTimer(), gFakeNow);
     nbSetTimeSource(nullptr);
+}
+
+// From start-up on, asset maps load script names as compiled code shared
+// with the script cache.
+TEST_F(EventLoop, AssetMapsLoadScriptsAfterStartUp) {
+    folders.WriteAsset("scripts/intro.lua", "gIntro = 1\n");
+    TAssetMap::SetLoader(kAssetScript, {});
+    Run({}, [&](TPlatform*, char const*) {
+        TAssetMap map;
+        map.AddAsset(str("scripts/intro"), nullptr, true);  // resolved as scripts/intro.lua
+        ASSERT_TRUE(map.QueryAsset(str("scripts/intro")));
+        std::shared_ptr<TScriptCode> code = map.GetTexture<TScriptCode>(str("scripts/intro"));
+        ASSERT_TRUE(code);
+        EXPECT_GT(code->GetSize(), 0u);
+        EXPECT_EQ(TScriptCode::Get(str("scripts/intro.lua"), str(), nullptr), code);
+    });
+    TAssetMap::SetLoader(kAssetScript, {});
 }
 
 // The cheat code from the command line unlocks cheat mode when it deciphers
