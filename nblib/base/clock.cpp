@@ -13,6 +13,7 @@ unsigned int MonotonicMs() {
 }
 
 std::atomic<TTimeSource> gTimeSource{nullptr};
+std::atomic<unsigned int> gPlatformZero{0};
 
 }  // namespace
 
@@ -23,6 +24,18 @@ unsigned int nbTimer() {
 
 void nbSetTimeSource(TTimeSource source) {
     gTimeSource.store(source, std::memory_order_relaxed);
+}
+
+unsigned int nbPlatformTimer() {
+    return nbTimer() - gPlatformZero.load(std::memory_order_relaxed);
+}
+
+void nbStartPlatformTimer() {
+    gPlatformZero.store(nbTimer(), std::memory_order_relaxed);
+}
+
+void nbStopPlatformTimer() {
+    gPlatformZero.store(0, std::memory_order_relaxed);
 }
 
 TClock::TClock()

@@ -10,6 +10,16 @@ unsigned int nbTimer();
 using TTimeSource = unsigned int (*)();
 void nbSetTimeSource(TTimeSource source);
 
+// The platform timer: milliseconds on nbTimer since the platform layer
+// started, and plain nbTimer while it is not running. The platform facade's
+// Timer and the tasks that run without a clock both read it, so a time taken
+// from one can be compared with the other.
+unsigned int nbPlatformTimer();
+// Makes the nbTimer reading of now the platform timer's zero (the platform
+// data calls it when it is made), or drops that zero again (when it goes).
+void nbStartPlatformTimer();
+void nbStopPlatformTimer();
+
 // A millisecond clock that can be paused and resumed: while paused it reads
 // the time it had when paused, and after Start it goes on from there.
 class TClock {

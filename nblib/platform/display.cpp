@@ -175,7 +175,7 @@ void TPlatformData::OpenBrowser(char const* url) {
 // On the engine's monotonic timer, so that every clock of the engine (and a
 // test's fake time source) moves together.
 unsigned int TPlatformData::Timer() const {
-    return nbTimer() - mStartTime;
+    return nbPlatformTimer();
 }
 
 void TPlatformData::Sleep(unsigned int milliseconds) {

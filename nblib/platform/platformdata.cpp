@@ -18,6 +18,7 @@
 #include "nblib/platform/flashhost.h"
 #include "nblib/platform/platform.h"
 #include "nblib/platform/seams.h"
+#include "nblib/script/scriptcode.h"
 
 bool gbNBUnicode = false;
 bool gbQuendarUnicode = false;
@@ -38,7 +39,8 @@ TEvent PlainRecord(int type, unsigned int modifiers) {
 } // namespace
 
 TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> source)
-    : mStartTime(nbTimer()), mSource(std::move(source)) {
+    : mSource(std::move(source)) {
+    nbStartPlatformTimer();
     srand(static_cast<unsigned int>(time(nullptr)));
     if (!mSource) {
         mSource = std::make_unique<TSdlEventSource>();
@@ -57,6 +59,8 @@ TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> so
     TEngineSeams& seams = TEngineSeams::Get();
     mWindowManager = seams.NewWindowManager();
     mAssetManager = new TAssetManager();
+    // Asset maps load compiled scripts from here on.
+    TScriptCode::RegisterLoader();
     mStringTable = new TStringTable();
 
     str gameFolder = TDataFolders::GameFolderName(str(kBundleName));
@@ -91,6 +95,7 @@ TPlatformData::~TPlatformData() {
     delete mAssetManager;
 
     if (mVideoStarted) SDL_Quit();
+    nbStopPlatformTimer();
 }
 
 // SDL falls back to drawing off screen when no display can be reached; that

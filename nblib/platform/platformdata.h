@@ -96,7 +96,6 @@ private:
     bool StartVideo();
     [[noreturn]] void Fatal(char const* call, int line);
 
-    unsigned int mStartTime; // nbTimer() when this object was made
     bool mExitRequested = false;
     bool mQuitRequested = false;
     bool mQuitSent = false; // the exit record (type 4) has been reported

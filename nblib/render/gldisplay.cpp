@@ -199,8 +199,7 @@ void TGLDisplayHandler::EndDraw(bool full)
     if (showFPS < 0)
         showFPS = getenv("KELVANE_SHOWFPS") ? 1 : 0;
     if (showFPS) {
-        TPlatform* platform = TPlatform::GetInstance();
-        unsigned int now = platform ? platform->Timer() : nbTimer();
+        unsigned int now = nbPlatformTimer();
         frameTimes[frameIndex] = now;
         frameIndex = (frameIndex + 1) % 15;
         if (frameIndex == 0 && now - lastTime > 1000) {

@@ -39,10 +39,7 @@ TPlatformData* PlatformData()
 
 unsigned int Now()
 {
-    TPlatform* platform = TPlatform::GetInstance();
-    if (platform)
-        return platform->Timer();
-    return nbTimer();
+    return nbPlatformTimer();
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "nblib/render/rendererseams.h"
 
 #include "nblib/render/gldisplay.h"
+#include "nblib/render/model.h"
 #include "nblib/render/renderer.h"
+#include "nblib/render/texture.h"
 
 void TRendererSeams::CreateRenderer()
 {
     TRenderer::GetInstance();
+    // From here on asset maps load images and meshes by name.
+    TTexture::RegisterLoader();
+    TModel::RegisterLoader();
 }
 
 void TRendererSeams::ShutDownRenderer()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nblib/assets/assetmanager.h"
+#include "nblib/assets/assetmap.h"
 #include "nblib/base/config.h"
 #include "nblib/render/drawspec.h"
 #include "nblib/render/gldisplay.h"
@@ -86,6 +87,12 @@ std::shared_ptr<TTexture> TTexture::Get(str name, unsigned int flags)
     else
         clear |= kTexMipmap;
     return LoadNew(key, set, clear, name, nullptr);
+}
+
+void TTexture::RegisterLoader()
+{
+    TAssetMap::SetLoader(kAssetTexture,
+                         {ClassId(), [](str const& name) -> std::shared_ptr<TAsset> { return Get(name, 0); }});
 }
 
 std::shared_ptr<TTexture> TTexture::GetSimple(str name)

@@ -31,6 +31,10 @@ public:
     static std::shared_ptr<TTexture> InternalGet(str key);
     static std::shared_ptr<TTexture> InternalNew(str key);
 
+    // Lets asset maps load ".jpg", ".png" and ".jp2" names through Get
+    // (no flags).
+    static void RegisterLoader();
+
     void Release() override;
     void Restore() override;
     virtual void DrawSprite(float x, float y, float alpha, float scale, float rotation, unsigned int flags);

@@ -1,22 +1,15 @@
 #include "nblib/script/scriptcode.h"
 
-#include <map>
 #include <string>
 
+#include "nblib/assets/assetmanager.h"
+#include "nblib/assets/assetmap.h"
 #include "nblib/lua/lauxlib.h"
 #include "nblib/lua/lua.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
 
 namespace {
-
-// The registry of compiled code by file name. Weak references only: an
-// entry whose code nobody holds any more reads as empty.
-std::map<str, std::weak_ptr<TScriptCode>>& Registry()
-{
-    static std::map<str, std::weak_ptr<TScriptCode>> registry;
-    return registry;
-}
 
 int AppendChunk(lua_State*, void const* p, size_t size, void* buffer)
 {
@@ -41,9 +34,9 @@ std::shared_ptr<TScriptCode> TScriptCode::Get(str name, str path, str* error)
 {
     if (name.length() == 0)
         return nullptr;
-    auto found = Registry().find(name);
-    if (found != Registry().end()) {
-        if (std::shared_ptr<TScriptCode> code = found->second.lock())
+    TAssetManager* manager = TAssetManager::GetInstance();
+    if (manager) {
+        if (std::shared_ptr<TScriptCode> code = nbAssetCast<TScriptCode>(manager->GetAsset(name)))
             return code;
     }
 
@@ -64,6 +57,14 @@ std::shared_ptr<TScriptCode> TScriptCode::Get(str name, str path, str* error)
         *error = nbLuaToStr(state.L, -1);
     }
     // Recorded also when empty, so that a failed file is compiled again.
-    Registry()[name] = code;
+    if (manager)
+        manager->AddAsset(name, code);
     return code;
+}
+
+void TScriptCode::RegisterLoader()
+{
+    TAssetMap::SetLoader(kAssetScript, {ClassId(), [](str const& name) -> std::shared_ptr<TAsset> {
+                                            return Get(name, str(), nullptr);
+                                        }});
 }

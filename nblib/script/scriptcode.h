@@ -1,29 +1,33 @@
-// TScriptCode: a compiled script file, shared and registered under its file
-// name, so that a file is not compiled again while anything still holds its
-// code. The registry keeps only weak references.
+// TScriptCode: a compiled script file, an asset registered with the asset
+// manager under its file name, so that a file is not compiled again while
+// anything still holds its code.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "nblib/assets/asset.h"
 #include "nblib/base/str.h"
 
-class TScriptCode {
+class TScriptCode : public TAsset {
 public:
     TScriptCode(str code, uint32_t size) : mCode(code), mSize(size) {}
-    virtual ~TScriptCode() {}
 
     static intptr_t ClassId() { return reinterpret_cast<intptr_t>(&TScriptCode::ClassId); }
-    virtual char const* GetTypeName() const { return "TScriptCode"; }
-    virtual bool IsKindOf(intptr_t id) const { return id == ClassId(); }
-    // Compiled code derives nothing from a device: nothing to give up.
-    virtual void Release() {}
-    virtual void Restore() {}
+    char const* GetTypeName() const override { return "TScriptCode"; }
+    bool IsKindOf(intptr_t id) const override { return id == ClassId() || TAsset::IsKindOf(id); }
+    // Compiled code derives nothing from a device: Release and Restore are
+    // the base's, which do nothing.
 
-    // The compiled code of a file: the registered one while it lives, else
-    // compiled now (path is the search path, "assets/?;../?;?" when empty).
-    // Empty on a compile error, whose message goes to *error.
+    // The compiled code of a file: the one registered under the name while it
+    // lives, else compiled now (path is the search path, "assets/?;../?;?"
+    // when empty) and registered. Empty on a compile error, whose message
+    // goes to *error. Without an asset manager nothing is shared.
     static std::shared_ptr<TScriptCode> Get(str name, str path, str* error);
+
+    // Lets asset maps load ".lua" names through Get (default search path,
+    // no error text).
+    static void RegisterLoader();
 
     // The chunk bytes as the dump wrote them.
     char const* GetCode() const { return mCode.c_str(); }

@@ -111,7 +111,7 @@ TAnimTask::TAnimTask(TClock* clock) : mClock(clock)
 
 unsigned int TAnimTask::GetTime() const
 {
-    return mClock ? mClock->GetTime() : nbTimer();
+    return mClock ? mClock->GetTime() : nbPlatformTimer();
 }
 
 bool TAnimTask::Ready(ETaskContext context)

@@ -16,8 +16,7 @@ TWindowManager* TWindowManager::mInstance = nullptr;
 
 unsigned int TWindowHost::Timer()
 {
-    TPlatform* platform = TPlatform::GetInstance();
-    return platform ? platform->Timer() : nbTimer();
+    return nbPlatformTimer();
 }
 
 bool TWindowHost::IsForeground()

@@ -21,6 +21,19 @@ protected:
     static void Advance(unsigned int ms) { gFakeNow += ms; }
 };
 
+// The platform timer counts from the platform's start on the same source and
+// is plain nbTimer before the start and after the stop.
+TEST_F(ClockTest, PlatformTimerCountsFromItsStart) {
+    EXPECT_EQ(nbPlatformTimer(), 1000u);
+    nbStartPlatformTimer();
+    EXPECT_EQ(nbPlatformTimer(), 0u);
+    Advance(250);
+    EXPECT_EQ(nbPlatformTimer(), 250u);
+    EXPECT_EQ(nbTimer(), 1250u);
+    nbStopPlatformTimer();
+    EXPECT_EQ(nbPlatformTimer(), 1250u);
+}
+
 TEST_F(ClockTest, NewClockReadsZeroUntilStarted) {
     TClock c;
     EXPECT_EQ(c.GetTime(), 0u);

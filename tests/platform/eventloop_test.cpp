@@ -1,11 +1,14 @@
 // The event loop, start-up and tear-down, driven through the engine entry
 // with a scripted event source: no display is needed.
 #include "nblib/assets/assetmanager.h"
+#include "nblib/assets/assetmap.h"
 #include "nblib/base/clock.h"
 #include "nblib/files/file.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
+#include "nblib/script/scriptcode.h"
+#include "nblib/script/task.h"
 #include "nblib/store/encrypt.h"
 #include "nblib/store/machineid.h"
 
@@ -355,6 +358,44 @@ TEST_F(EventLoop, TimerCountsFromStartUpOnTheEngineTimer) {
         EXPECT_EQ(p->Timer(), 1234u);
     });
     nbSetTimeSource(nullptr);
+}
+
+// Tasks without a clock read the same time as the platform timer, and after
+// shutdown the timer is plain nbTimer again.
+TEST_F(EventLoop, ClocklessTasksReadThePlatformTimer) {
+    struct Idle : TAnimTask {
+        Idle() : TAnimTask(nullptr) {}
+        bool Animate() override { return true; }
+    };
+    gFakeNow = 7000;
+    nbSetTimeSource([] { return gFakeNow; });
+    Run({}, [&](TPlatform* p, char const*) {
+        gFakeNow += 40;
+        Idle task;
+        EXPECT_EQ(task.GetTime(), p->Timer());
+        EXPECT_EQ(task.GetTime(), 40u);
+        gFakeNow += 60;
+        EXPECT_EQ(task.GetTime(), p->Timer());
+    });
+    EXPECT_EQ(nbPlatformTimer(), gFakeNow);
+    nbSetTimeSource(nullptr);
+}
+
+// From start-up on, asset maps load script names as compiled code shared
+// with the script cache.
+TEST_F(EventLoop, AssetMapsLoadScriptsAfterStartUp) {
+    folders.WriteAsset("scripts/intro.lua", "gIntro = 1\n");
+    TAssetMap::SetLoader(kAssetScript, {});
+    Run({}, [&](TPlatform*, char const*) {
+        TAssetMap map;
+        map.AddAsset(str("scripts/intro"), nullptr, true);  // resolved as scripts/intro.lua
+        ASSERT_TRUE(map.QueryAsset(str("scripts/intro")));
+        std::shared_ptr<TScriptCode> code = map.GetTexture<TScriptCode>(str("scripts/intro"));
+        ASSERT_TRUE(code);
+        EXPECT_GT(code->GetSize(), 0u);
+        EXPECT_EQ(TScriptCode::Get(str("scripts/intro.lua"), str(), nullptr), code);
+    });
+    TAssetMap::SetLoader(kAssetScript, {});
 }
 
 // The cheat code from the command line unlocks cheat mode when it deciphers

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "nblib/assets/assetmanager.h"
 #include "nblib/lua/lauxlib.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
@@ -324,6 +325,7 @@ struct ScriptFileTest : FilesTest {
         TFile::ScanForResources();
     }
     double Global(char const* name) { return script->GetGlobalNumber(name); }
+    TAssetManager assets;  // the registry the platform makes at start-up
     std::unique_ptr<TScript> script;
 };
 
@@ -373,6 +375,45 @@ TEST_F(ScriptFileTest, HeldCodeIsNotCompiledAgain)
     held.reset();  // nothing holds it now: the next run compiles again
     EXPECT_TRUE(script->RunScript("scripts/cached.lua"));
     EXPECT_EQ(Global("gVersion"), 2);
+}
+
+TEST_F(ScriptFileTest, CodeIsSharedThroughTheAssetManager)
+{
+    Write("scripts/shared.lua", "gShared = 1\n");
+    str error;
+    std::shared_ptr<TScriptCode> code = TScriptCode::Get("scripts/shared.lua", "", &error);
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->IsKindOf(TAsset::ClassId()));
+
+    // Registered under the file name exactly as given; a holder that finds
+    // it there shares the same object.
+    std::shared_ptr<TAsset> found = assets.GetAsset("scripts/shared.lua");
+    EXPECT_EQ(found.get(), code.get());
+    EXPECT_EQ(nbAssetCast<TScriptCode>(found), code);
+    EXPECT_FALSE(assets.GetAsset("scripts/Shared.lua"));
+
+    // A registered asset of another kind under the name is not taken for code.
+    std::shared_ptr<TAsset> other = std::make_shared<TAsset>();
+    assets.AddAsset("scripts/other.lua", other);
+    Write("scripts/other.lua", "gOther = 1\n");
+    std::shared_ptr<TScriptCode> compiled = TScriptCode::Get("scripts/other.lua", "", &error);
+    ASSERT_TRUE(compiled);
+    EXPECT_NE(static_cast<TAsset*>(compiled.get()), other.get());
+    EXPECT_EQ(assets.GetAsset("scripts/other.lua"), compiled);
+
+    // Released with its last holder: the registry keeps it from nothing.
+    std::weak_ptr<TScriptCode> watch = code;
+    code.reset();
+    EXPECT_FALSE(watch.expired());
+    found.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(assets.GetAsset("scripts/shared.lua"));
+
+    // Release and Restore leave the code as it is.
+    uint32_t const size = compiled->GetSize();
+    compiled->Release();
+    compiled->Restore();
+    EXPECT_EQ(compiled->GetSize(), size);
 }
 
 TEST_F(ScriptFileTest, FailedCompileIsRetried)

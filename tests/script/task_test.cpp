@@ -142,6 +142,24 @@ TEST_F(AnimTaskTest, NewTaskRunsEveryPass)
     EXPECT_EQ(t.runs, 3);
 }
 
+// A task without a clock runs on the platform timer, so a time read from the
+// platform (the scripts' GetTimer) schedules it correctly.
+TEST_F(AnimTaskTest, WithoutAClockReadsThePlatformTimer)
+{
+    nbStartPlatformTimer();  // zero at 10000
+    Advance(300);
+    CountTask t(nullptr);
+    EXPECT_EQ(t.GetTime(), 300u);
+    EXPECT_EQ(t.GetTime(), nbPlatformTimer());
+    t.SetDelay(200, false, true, false);
+    EXPECT_EQ(t.GetNextRunTime(), nbPlatformTimer() + 200);
+    Advance(199);
+    EXPECT_FALSE(t.Ready(TTask::kFramePass));
+    Advance(1);
+    EXPECT_TRUE(t.Ready(TTask::kFramePass));
+    nbStopPlatformTimer();
+}
+
 TEST_F(AnimTaskTest, PauseAndReadiness)
 {
     CountTask t(nullptr);
