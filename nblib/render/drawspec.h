@@ -1,0 +1,58 @@
+// TDrawSpec: how one drawable is drawn (transform, opacity, tint, source
+// rectangle, mirroring, blend mode), and the helper that turns a quad's
+// corners into screen-space vertices.
+#pragma once
+
+#include "nblib/base/colour.h"
+#include "nblib/base/matrix.h"
+#include "nblib/base/rect.h"
+#include "nblib/base/vec.h"
+#include "nblib/render/vertex.h"
+
+enum {
+    kDrawFlipH = 1,
+    kDrawFlipV = 2,
+    kDrawUseSrcRect = 4,
+    kDrawUseCenter = 8,
+};
+
+struct TDrawSpec {
+    TMat3 mMatrix;
+    TVec2 mCenter;
+    TColor mColor;
+    float mAlpha;
+    TRect mSrcRect;
+    unsigned int mFlags;
+    int mBlendMode;
+
+    // Identity scaled by scale (only when it is not 1), translation set to
+    // position afterwards so the scale never multiplies the position.
+    explicit TDrawSpec(TVec2 const& position = TVec2(), float alpha = 1.0f, float scale = 1.0f,
+                       unsigned int flags = 0);
+
+    // The specification a child with its own spec `child` is drawn with under
+    // this one: child matrix first, alphas multiplied, parent mirrors toggle
+    // the child's, blend mode inherited when the child's is -1.
+    TDrawSpec Combine(TDrawSpec const& child) const;
+};
+
+// For quad corner i (top-left, top-right, bottom-right, bottom-left), which
+// texture-coordinate corner (0 minimum, 1 maximum) supplies u and which v.
+extern int offsets[8];
+
+// Fills four screen-space vertices: each corner is transformed by matrix and
+// moved by offset; z 0.1, reciprocal w 0.5; the colour's rgb and the clamped
+// alpha packed; opaque black specular; texture coordinates picked from the
+// two texture corners through `offsets`. The corners are replaced by their
+// transformed values.
+void CreateVertsFromRect(TVec2 const& offset, TTransformedLitVert* out, TVec2* corners,
+                         TVec2 const* textureCorners, TMat3 const& matrix, float alpha, TColor const& colour);
+
+// The four corners and texture corners of a quad for an image of width w
+// and height h held in a surface of sw x sh, as a sprite draw builds them.
+struct TSpriteQuad {
+    TVec2 corners[4];
+    TVec2 tex[2];
+};
+TSpriteQuad nbBuildSpriteQuad(TDrawSpec const& spec, unsigned int w, unsigned int h, unsigned int sw,
+                              unsigned int sh);

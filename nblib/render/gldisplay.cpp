@@ -1,0 +1,925 @@
+#include "nblib/render/gldisplay.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "nblib/base/clock.h"
+#include "nblib/base/debug.h"
+#include "nblib/platform/platform.h"
+#include "nblib/platform/platformdata.h"
+#include "nblib/render/drawspec.h"
+#include "nblib/render/texture.h"
+#include "nblib/render/texturedata.h"
+#include "nblib/render/vertex.h"
+
+TGLDisplayHandler* TGLDisplayHandler::mTheHandler = nullptr;
+
+namespace {
+
+TPlatformData* PlatformData()
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    return platform ? platform->GetPlatformData() : nullptr;
+}
+
+TGLTextureData* StorageOf(std::shared_ptr<TTexture> const& texture)
+{
+    return texture ? dynamic_cast<TGLTextureData*>(texture->GetTextureData()) : nullptr;
+}
+
+TRect RectOf(TGLViewport const& v)
+{
+    return TRect{v.x, v.y, v.x + v.width, v.y + v.height};
+}
+
+TRect RectOf(TURect const& r)
+{
+    return TRect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                 static_cast<int>(r.bottom)};
+}
+
+void SetCombiner(GLint rgbMode)
+{
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, rgbMode);
+}
+
+GLenum PrimitiveOf(TRenderer::EDrawType type)
+{
+    switch (type) {
+    case TRenderer::kDrawLineList: return GL_LINES;
+    case TRenderer::kDrawLineStrip: return GL_LINE_STRIP;
+    case TRenderer::kDrawTriangleList: return GL_TRIANGLES;
+    case TRenderer::kDrawTriangleStrip: return GL_TRIANGLE_STRIP;
+    case TRenderer::kDrawTriangleFan: return GL_TRIANGLE_FAN;
+    default: return GL_POINTS;
+    }
+}
+
+// The handedness change between the engine's 3D space and GL's.
+TMat4 Handedness()
+{
+    TMat4 m;
+    m.RotateY(static_cast<float>(M_PI));
+    m.Scale(1, 1, -1);
+    return m;
+}
+
+void Colour4(GLenum face, GLenum what, TColor const& c)
+{
+    GLfloat v[4] = {c.r, c.g, c.b, c.a};
+    glMaterialfv(face, what, v);
+}
+
+}  // namespace
+
+TGLDisplayHandler* TGLDisplayHandler::CreateInstance()
+{
+    mTheHandler = new TGLDisplayHandler();
+    return mTheHandler;
+}
+
+TGLDisplayHandler::TGLDisplayHandler() = default;
+
+TGLDisplayHandler::~TGLDisplayHandler()
+{
+    if (mTheHandler == this)
+        mTheHandler = nullptr;
+}
+
+// --- Display and options ---
+
+void TGLDisplayHandler::SetDisplay(unsigned int width, unsigned int height, bool, bool, bool, bool)
+{
+    mOrthoFar = -1.0f;
+    mOrthoNear = 1.0f;
+    mDisplayRect = TGLViewport{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    PushViewport(0, 0, static_cast<int>(width), static_cast<int>(height));
+    TMat4 identity;
+    SetWorldMatrix(&identity);
+    SetViewMatrix(&identity);
+    SetPerspectiveProjection(0.1f, 1000.0f, 0.7853982f, 0.0f);
+    GLfloat ambient[4] = {1, 1, 1, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
+    TMaterial material;
+    material.mDiffuse = TColor{1, 1, 1, 1};
+    material.mAmbient = TColor{0.5f, 0.5f, 0.5f, 1};
+    material.mSpecular = TColor{1, 1, 1, 1};
+    material.mEmissive = TColor{0, 0, 0, 1};
+    material.mPower = 1.0f;
+    SetMaterial(&material);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LEQUAL);
+}
+
+void TGLDisplayHandler::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen) const
+{
+    if (width)
+        *width = static_cast<unsigned int>(mViewport.width);
+    if (height)
+        *height = static_cast<unsigned int>(mViewport.height);
+    if (fullscreen)
+        *fullscreen = IsFullscreen();
+}
+
+bool TGLDisplayHandler::IsFullscreen() const
+{
+    TPlatformData* data = PlatformData();
+    return data && data->IsFullscreen();
+}
+
+TPoint TGLDisplayHandler::GetMouse() const
+{
+    TPlatformData* data = PlatformData();
+    return data ? data->GetMouse() : TPoint();
+}
+
+TTextureData* TGLDisplayHandler::NewTextureData()
+{
+    return new TGLTextureData();
+}
+
+void TGLDisplayHandler::SetOption(str key, str value)
+{
+    if (key == str("x"))
+        mOptionX = value.to_int();
+    else if (key == str("y"))
+        mOptionY = value.to_int();
+    else if (key == str("texture_rectangle"))
+        mSquareOnly = value.to_int() == 0;
+    else if (key == str("avoid_fillrect_if_16bit"))
+        mAvoidFillRectIf16Bit = value == str("true");
+    else if (key == str("mac_use_hw_cursors"))
+        mUseHWCursors = value == str("1");
+}
+
+str TGLDisplayHandler::GetOption(str key) const
+{
+    if (key == str("texture_rectangle"))
+        return str(mSquareOnly ? "0" : "1");
+    if (key == str("avoid_fillrect_if_16bit"))
+        return str(mAvoidFillRectIf16Bit ? "true" : "false");
+    if (key == str("mac_use_hw_cursors"))
+        return str(mUseHWCursors ? "1" : "0");
+    return str();
+}
+
+// --- Frame ---
+
+bool TGLDisplayHandler::BeginDraw(bool copyFrontBuffer)
+{
+    if (copyFrontBuffer) {
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        glReadBuffer(GL_FRONT);
+        glDrawBuffer(GL_BACK);
+        glWindowPos2i(mDisplayRect.x, 0);
+        glCopyPixels(mDisplayRect.x, 0, mDisplayRect.width, mDisplayRect.height, GL_COLOR);
+        glReadBuffer(GL_BACK);
+        glDrawBuffer(GL_BACK);
+        glPopAttrib();
+    }
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(mDepthWrite ? GL_TRUE : GL_FALSE);
+    return true;
+}
+
+void TGLDisplayHandler::EndDraw(bool full)
+{
+    static int showFPS = -1;
+    static unsigned int frameTimes[15] = {};
+    static int frameIndex = 0;
+    static unsigned int lastTime = 0;
+    if (showFPS < 0)
+        showFPS = getenv("KELVANE_SHOWFPS") ? 1 : 0;
+    if (showFPS) {
+        TPlatform* platform = TPlatform::GetInstance();
+        unsigned int now = platform ? platform->Timer() : nbTimer();
+        frameTimes[frameIndex] = now;
+        frameIndex = (frameIndex + 1) % 15;
+        if (frameIndex == 0 && now - lastTime > 1000) {
+            lastTime = now;
+            WriteDbg("fps: %f", 15000.0 / static_cast<double>(now - frameTimes[0]));
+        }
+    }
+    if (!full) {
+        glFlush();
+        return;
+    }
+    TPlatformData* data = PlatformData();
+    if (data && data->IsForeground() && data->IsCursorShown() && data->IsMouseInContent()) {
+        TRenderer* renderer = TRenderer::GetInstance();
+        bool entered = renderer->Begin2d();
+        DrawCursor();
+        if (entered)
+            renderer->End2d();
+    }
+}
+
+void TGLDisplayHandler::PostEndDraw(bool present)
+{
+    CaptureFrame();
+    if (present) {
+        if (TPlatformData* data = PlatformData())
+            data->SwapBuffers();
+    }
+}
+
+void TGLDisplayHandler::CaptureFrame()
+{
+    TRenderer* renderer = TRenderer::GetInstance();
+    std::shared_ptr<TTexture> capture = renderer->GetCaptureTexture();
+    if (!capture)
+        return;
+    if (renderer->BeginRenderTarget(capture, TRenderer::kRenderTargetOpaque))
+        renderer->EndRenderTarget();
+    if (renderer->BeginRenderTarget(capture, TRenderer::kRenderTargetComposeOpaque)) {
+        bool entered = renderer->Begin2d();
+        float w = static_cast<float>(capture->GetWidth());
+        float h = static_cast<float>(capture->GetHeight());
+        auto internal = capture->GetInternalSize();
+        float iw = internal.first ? static_cast<float>(internal.first) : 1.0f;
+        float ih = internal.second ? static_cast<float>(internal.second) : 1.0f;
+        TVec2 corners[4] = {TVec2(0, 0), TVec2(w, 0), TVec2(w, h), TVec2(0, h)};
+        TVec2 tex[2] = {TVec2(0, h / ih), TVec2(w / iw, 0)};
+        TTransformedLitVert verts[4];
+        CreateVertsFromRect(TVec2(), verts, corners, tex, TMat3(), 1.0f, TColor{1, 1, 1, 1});
+        renderer->SetTexture(capture);
+        renderer->SetBlendMode(TRenderer::kBlendOpaque);
+        renderer->DrawVertices(TRenderer::kDrawTriangleFan, TVertexSet(verts, 4));
+        if (entered)
+            renderer->End2d();
+        renderer->EndRenderTarget();
+        renderer->SetCaptureTexture(nullptr);
+    }
+}
+
+// --- Modes and matrices ---
+
+bool TGLDisplayHandler::Begin2d()
+{
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    mDepthWrite = false;
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    mBlendMode = TRenderer::kBlendNormal;
+    mFilteringMode = TRenderer::kFilterLinear;
+    mWrapS = mWrapT = 0;
+    mIn3d = false;
+    TMat4 identity;
+    SetWorldMatrix(&identity);
+    SetViewMatrix(&identity);
+    mProjectionDirty = true;
+    return true;
+}
+
+void TGLDisplayHandler::End2d()
+{
+    mIn3d = false;
+    TMat4 identity;
+    SetWorldMatrix(&identity);
+    SetViewMatrix(&identity);
+}
+
+bool TGLDisplayHandler::Begin3d()
+{
+    mIn3d = true;
+    mBlendMode = TRenderer::kBlendNormal;
+    mFilteringMode = TRenderer::kFilterLinear;
+    mWrapS = mWrapT = 1;
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    mDepthWrite = true;
+    glEnable(GL_CULL_FACE);
+    SetCullMode(TRenderer::kCullCW);
+    SetProjectionMatrix(&mProjectionMatrix);
+    return true;
+}
+
+void TGLDisplayHandler::End3d()
+{
+    glPopAttrib();
+}
+
+void TGLDisplayHandler::LoadModelView()
+{
+    TMat4 m = mWorldMatrix * mViewMatrix;
+    if (mIn3d) {
+        m.RotateY(static_cast<float>(M_PI));
+        m.Scale(1, 1, -1);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&m.m[0][0]);
+}
+
+void TGLDisplayHandler::SetWorldMatrix(TMat4* matrix)
+{
+    mWorldMatrix = matrix ? *matrix : TMat4();
+    LoadModelView();
+}
+
+void TGLDisplayHandler::SetViewMatrix(TMat4* matrix)
+{
+    mViewMatrix = matrix ? *matrix : TMat4();
+    LoadModelView();
+}
+
+void TGLDisplayHandler::SetProjectionMatrix(TMat4* matrix)
+{
+    if (matrix)
+        mProjectionMatrix = *matrix;
+    TMat4 m = mProjectionMatrix;
+    if (!mRenderTarget) {
+        m.m[2][0] = -m.m[2][0];
+        m.Scale(-1, 1, 1);
+    } else {
+        m.Scale(-1, -1, 1);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(&m.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+    mProjectionDirty = true;
+}
+
+void TGLDisplayHandler::SetPerspectiveProjection(float zNear, float zFar, float fov, float aspect)
+{
+    TRect viewport = RectOf(mViewport);
+    TRect c;
+    c.Intersect(viewport, RectOf(mDisplayRect));
+    c.Intersect(c, RectOf(mClipRect));
+    // Before any clipping rectangle exists the whole viewport stands in.
+    if (c.right <= c.left || c.bottom <= c.top)
+        c = viewport;
+    float cw = static_cast<float>(c.right - c.left);
+    float ch = static_cast<float>(c.bottom - c.top);
+    float vw = mViewport.width ? static_cast<float>(mViewport.width) : 1.0f;
+    float vh = mViewport.height ? static_cast<float>(mViewport.height) : 1.0f;
+    float a = aspect != 0.0f ? 1.0f / aspect : (ch != 0.0f ? cw / ch : 1.0f);
+    float q = ch / vh;
+    if (q != 1.0f)
+        fov = 2.0f * std::atan(q * std::tan(fov * 0.5f));
+    TVec2 offset((c.left - viewport.left) / vw + (c.right - viewport.right) / vw,
+                 (c.top - viewport.top) / vh + (c.bottom - viewport.bottom) / vh);
+    TMat4 m;
+    m.OffsetPerspective(zNear, zFar, fov, a, offset);
+    SetProjectionMatrix(&m);
+}
+
+// glOrtho onto the current matrix for the visible part of the viewport:
+// 2D coordinates map one to one onto viewport pixels, (0, 0) on the
+// viewport's top-left pixel even when the viewport begins off the display.
+void TGLDisplayHandler::OrthoFor(TGLViewport const& viewport, bool withClip)
+{
+    TRect v;
+    v.Intersect(RectOf(viewport), RectOf(mDisplayRect));
+    if (withClip)
+        v.Intersect(v, RectOf(mClipRect));
+    int vw = v.right - v.left;
+    int vh = v.bottom - v.top;
+    if (vw <= 0 || vh <= 0)
+        return;
+    double ox = viewport.x < 0 ? -viewport.x : 0;
+    double oy = viewport.y < 0 ? -viewport.y : 0;
+    if (!mRenderTarget)
+        glOrtho(ox, ox + vw, oy + vh, oy, mOrthoNear, mOrthoFar);
+    else
+        glOrtho(ox, ox + vw, oy, oy + vh, mOrthoNear, mOrthoFar);
+}
+
+void TGLDisplayHandler::ApplyOrthogonalProjection()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    OrthoFor(mViewport, false);
+    glMatrixMode(GL_MODELVIEW);
+    mProjectionDirty = false;
+}
+
+// --- Viewports and clipping ---
+
+int TGLDisplayHandler::TargetHeight() const
+{
+    return mRenderTarget ? static_cast<int>(mRenderTarget->GetHeight()) : mDisplayRect.height;
+}
+
+int TGLDisplayHandler::TargetWidth() const
+{
+    return mRenderTarget ? static_cast<int>(mRenderTarget->GetWidth()) : mDisplayRect.width;
+}
+
+void TGLDisplayHandler::PushViewport(int left, int top, int right, int bottom)
+{
+    mViewportStack.push_back(TGLViewport{left, top, right - left, bottom - top});
+    SetViewport(left, top, right, bottom);
+}
+
+void TGLDisplayHandler::PopViewport()
+{
+    if (mViewportStack.empty())
+        return;
+    mViewportStack.pop_back();
+    if (mViewportStack.empty())
+        return;
+    TGLViewport const& v = mViewportStack.back();
+    SetViewport(v.x, v.y, v.x + v.width, v.y + v.height);
+}
+
+void TGLDisplayHandler::SetViewport(int left, int top, int right, int bottom)
+{
+    mProjectionDirty = true;
+    mViewport = TGLViewport{left, top, right - left, bottom - top};
+    if (!mViewportStack.empty())
+        mViewportStack.back() = mViewport;
+    right = std::min(right, mDisplayRect.width);
+    bottom = std::min(bottom, mDisplayRect.height);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    int width = right - left;
+    int height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return;
+    if (!mRenderTarget)
+        glViewport(left, mDisplayRect.height - top - height, width, height);
+    else
+        glViewport(left, (mDisplayRect.height - TargetHeight()) + top, width, height);
+}
+
+void TGLDisplayHandler::GetViewport(int* left, int* top, int* right, int* bottom) const
+{
+    if (left)
+        *left = mViewport.x;
+    if (top)
+        *top = mViewport.y;
+    if (right)
+        *right = mViewport.x + mViewport.width;
+    if (bottom)
+        *bottom = mViewport.y + mViewport.height;
+}
+
+void TGLDisplayHandler::SetClipRectangle(TURect const& rect)
+{
+    mProjectionDirty = true;
+    mClipRect = rect;
+    int left = static_cast<int>(rect.left);
+    int top = static_cast<int>(rect.top);
+    int width = std::max(static_cast<int>(rect.right) - left, 0);
+    int height = std::max(static_cast<int>(rect.bottom) - top, 0);
+    if (!mRenderTarget)
+        glScissor(left, mDisplayRect.height - static_cast<int>(rect.bottom), width, height);
+    else
+        glScissor(left, (mDisplayRect.height - TargetHeight()) + top, width, height);
+}
+
+// --- States ---
+
+void TGLDisplayHandler::ApplyBlendMode()
+{
+    bool alphaPass = AlphaPass();
+    switch (mBlendMode) {
+    case TRenderer::kBlendNormal:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, alphaPass ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case TRenderer::kBlendOpaque:
+        glDisable(GL_BLEND);
+        break;
+    case TRenderer::kBlendAdditiveAlpha:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    case TRenderer::kBlendSubtractive:
+        glEnable(GL_BLEND);
+        if (alphaPass)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+        break;
+    case TRenderer::kBlendMultiplicative:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGLDisplayHandler::ApplyFilteringMode(bool linearMagnification, bool mipMapped)
+{
+    if (mFilteringMode == TRenderer::kFilterPoint) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    } else if (mFilteringMode == TRenderer::kFilterLinear) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMagnification ? GL_LINEAR : GL_NEAREST);
+    }
+}
+
+void TGLDisplayHandler::ApplyTextureMapMode()
+{
+    auto wrap = [](GLenum axis, int mode) {
+        switch (mode) {
+        case 0: glTexParameteri(GL_TEXTURE_2D, axis, GL_CLAMP_TO_EDGE); break;
+        case 1: glTexParameteri(GL_TEXTURE_2D, axis, GL_REPEAT); break;
+        case 2: glTexParameteri(GL_TEXTURE_2D, axis, GL_MIRRORED_REPEAT); break;
+        default: break;
+        }
+    };
+    wrap(GL_TEXTURE_WRAP_S, mWrapS);
+    wrap(GL_TEXTURE_WRAP_T, mWrapT);
+}
+
+void TGLDisplayHandler::SetCullMode(TRenderer::ECullMode mode)
+{
+    bool swap = mRenderTarget != nullptr;
+    switch (mode) {
+    case TRenderer::kCullNone:
+        glDisable(GL_CULL_FACE);
+        break;
+    case TRenderer::kCullCCW:
+        glEnable(GL_CULL_FACE);
+        glFrontFace(swap ? GL_CW : GL_CCW);
+        break;
+    case TRenderer::kCullCW:
+        glEnable(GL_CULL_FACE);
+        glFrontFace(swap ? GL_CCW : GL_CW);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGLDisplayHandler::SetMaterial(TMaterial* material)
+{
+    TMaterial black;
+    black.mDiffuse = black.mAmbient = black.mSpecular = black.mEmissive = TColor{0, 0, 0, 1};
+    black.mPower = 0;
+    TMaterial const& m = material ? *material : black;
+    Colour4(GL_FRONT_AND_BACK, GL_DIFFUSE, m.mDiffuse);
+    Colour4(GL_FRONT_AND_BACK, GL_AMBIENT, m.mAmbient);
+    Colour4(GL_FRONT_AND_BACK, GL_SPECULAR, m.mSpecular);
+    Colour4(GL_FRONT_AND_BACK, GL_EMISSION, m.mEmissive);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(std::max(m.mPower, 0.0f), 128.0f));
+}
+
+void TGLDisplayHandler::SetLight(int index, TLight* light)
+{
+    if (index >= 0 && index < 4)
+        mLights[index] = light;
+}
+
+void TGLDisplayHandler::ApplyLighting()
+{
+    glEnable(GL_LIGHTING);
+    TMat4 hand = Handedness();
+    for (int i = 0; i < 4; ++i) {
+        GLenum id = static_cast<GLenum>(GL_LIGHT0 + i);
+        if (!mLights[i]) {
+            glDisable(id);
+            continue;
+        }
+        TLight const& light = *mLights[i];
+        TVec4 direction = TVec4(light.mDirection, 0) * mViewMatrix;
+        TVec4 position = TVec4(light.mPosition, 1) * hand;
+        direction = direction * hand;
+        glEnable(id);
+        GLfloat ambient[4] = {light.mAmbient.r, light.mAmbient.g, light.mAmbient.b, light.mAmbient.a};
+        GLfloat diffuse[4] = {light.mDiffuse.r, light.mDiffuse.g, light.mDiffuse.b, light.mDiffuse.a};
+        GLfloat specular[4] = {light.mSpecular.r, light.mSpecular.g, light.mSpecular.b, light.mSpecular.a};
+        glLightfv(id, GL_AMBIENT, ambient);
+        glLightfv(id, GL_DIFFUSE, diffuse);
+        glLightfv(id, GL_SPECULAR, specular);
+        GLfloat pos[4] = {position.x, position.y, position.z, 1};
+        if (light.mType == 1) {
+            glLightfv(id, GL_POSITION, pos);
+        } else if (light.mType == 2) {
+            GLfloat dir[3] = {direction.x, direction.y, direction.z};
+            glLightfv(id, GL_SPOT_DIRECTION, dir);
+            glLightfv(id, GL_POSITION, pos);
+        } else if (light.mType == 0) {
+            GLfloat away[4] = {-direction.x, -direction.y, -direction.z, 0};
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            glLoadIdentity();
+            glLightfv(id, GL_POSITION, away);
+            glPopMatrix();
+        }
+    }
+}
+
+void TGLDisplayHandler::SetTexture(std::shared_ptr<TTexture> texture)
+{
+    mTextureData = StorageOf(texture);
+}
+
+// --- Drawing ---
+
+unsigned char* TGLDisplayHandler::MakeColorArray(TColor32 const* first, unsigned int stride, unsigned int count)
+{
+    stride &= ~3u;
+    unsigned char* out = new unsigned char[static_cast<size_t>(count) * 4];
+    unsigned char const* at = reinterpret_cast<unsigned char const*>(first);
+    for (unsigned int i = 0; i < count; ++i) {
+        TColor32 c = *reinterpret_cast<TColor32 const*>(at + static_cast<size_t>(i) * stride);
+        out[i * 4 + 0] = c.Red();
+        out[i * 4 + 1] = c.Green();
+        out[i * 4 + 2] = c.Blue();
+        out[i * 4 + 3] = c.Alpha();
+    }
+    return out;
+}
+
+void TGLDisplayHandler::DrawVertices(TRenderer::EDrawType type, TVertexSet const& vertices)
+{
+    Draw(type, vertices, nullptr, 0);
+}
+
+void TGLDisplayHandler::DrawIndexedVertices(TRenderer::EDrawType type, TVertexSet const& vertices,
+                                            unsigned short* indices, int indexCount)
+{
+    Draw(type, vertices, indices, indexCount);
+}
+
+void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
+                             int indexCount)
+{
+    GLenum primitive = PrimitiveOf(type);
+    ApplyBlendMode();
+
+    bool untextured = type == TRenderer::kDrawPointList || type == TRenderer::kDrawLineList ||
+                      type == TRenderer::kDrawLineStrip || !mTextureData ||
+                      mTextureData->GetTextureName() == TGLTextureData::kNoTexture;
+    bool forcedTexturing = false;
+    if (untextured) {
+        if (AlphaPass()) {
+            glEnable(GL_TEXTURE_2D);
+            SetCombiner(GL_REPLACE);
+            forcedTexturing = true;
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+    } else {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, mTextureData->GetTextureName());
+        ApplyFilteringMode(true, (mTextureData->mFlags & kTexMipmap) != 0);
+        ApplyTextureMapMode();
+    }
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    TRenderer* renderer = TRenderer::PeekInstance();
+    bool in2d = renderer ? renderer->In2d() : !mIn3d;
+    if (mProjectionDirty && set.GetKind() != TVertexSet::kPreScaledTransformedLit && in2d)
+        ApplyOrthogonalProjection();
+
+    auto issue = [&]() {
+        if (indices)
+            glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indices);
+        else
+            glDrawArrays(primitive, 0, static_cast<GLsizei>(set.GetCount()));
+    };
+
+    unsigned char* colours = nullptr;
+    switch (set.GetKind()) {
+    case TVertexSet::kVert: {
+        TVert const* v = static_cast<TVert const*>(set.GetVerts());
+        ApplyLighting();
+        if (indices)
+            glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(TVert), &v->x);
+        glNormalPointer(GL_FLOAT, sizeof(TVert), &v->nx);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(TVert), &v->u);
+        issue();
+        glDisableClientState(GL_NORMAL_ARRAY);
+        break;
+    }
+    case TVertexSet::kTransformedLit:
+    case TVertexSet::kPreScaledTransformedLit: {
+        TTransformedLitVert const* v = static_cast<TTransformedLitVert const*>(set.GetVerts());
+        bool preScaled = set.GetKind() == TVertexSet::kPreScaledTransformedLit;
+        colours = MakeColorArray(&v->color, sizeof(TTransformedLitVert), set.GetCount());
+        if (preScaled) {
+            TRect scissor;
+            scissor.Intersect(RectOf(mViewport), RectOf(mClipRect));
+            int width = std::max(scissor.right - scissor.left, 0);
+            int height = std::max(scissor.bottom - scissor.top, 0);
+            if (!mRenderTarget)
+                glScissor(scissor.left, mDisplayRect.height - scissor.bottom, width, height);
+            else
+                glScissor(scissor.left, (mDisplayRect.height - TargetHeight()) + scissor.top, width, height);
+            PushViewport(0, 0, TargetWidth(), TargetHeight());
+        }
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        OrthoFor(mViewport, false);
+        glMatrixMode(GL_MODELVIEW);
+        glDisable(GL_LIGHTING);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(TTransformedLitVert), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(TTransformedLitVert), &v->u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours);
+        issue();
+        glDisableClientState(GL_COLOR_ARRAY);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        if (preScaled) {
+            PopViewport();
+            SetClipRectangle(mClipRect);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    delete[] colours;
+    if (forcedTexturing)
+        SetCombiner(GL_MODULATE);
+}
+
+// --- Render targets ---
+
+bool TGLDisplayHandler::BeginRenderTarget(std::shared_ptr<TTexture> target, TRenderer::ERenderTargetMode mode)
+{
+    TGLTextureData* storage = StorageOf(target);
+    // The target is drawn in a corner of the back buffer: one larger than the
+    // display would be cut off, so it is refused.
+    if (!storage || storage->GetTextureName() == TGLTextureData::kNoTexture ||
+        target->GetWidth() > static_cast<unsigned int>(mDisplayRect.width) ||
+        target->GetHeight() > static_cast<unsigned int>(mDisplayRect.height))
+        return false;
+    mRenderTarget = target;
+    mRenderTargetMode = mode;
+    PushViewport(0, 0, static_cast<int>(target->GetWidth()), static_cast<int>(target->GetHeight()));
+    glDepthMask(GL_TRUE);
+    if (mode == TRenderer::kRenderTargetAlphaPass) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
+        GLfloat white[4] = {1, 1, 1, 1};
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_CONSTANT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDepthMask(mDepthWrite ? GL_TRUE : GL_FALSE);
+    if (mode == TRenderer::kRenderTargetComposeOpaque || mode == TRenderer::kRenderTargetComposeKeepAlpha)
+        storage->CopyPixels(0, 0, nullptr, nullptr);
+    SetClipRectangle(mClipRect);
+    return true;
+}
+
+void TGLDisplayHandler::EndRenderTarget()
+{
+    std::shared_ptr<TTexture> target = mRenderTarget;
+    TGLTextureData* storage = StorageOf(target);
+    int mode = mRenderTargetMode;
+    if (storage && mode >= 0 && mode <= 3) {
+        int w = static_cast<int>(target->GetWidth());
+        int h = static_cast<int>(target->GetHeight());
+        glBindTexture(GL_TEXTURE_2D, storage->GetTextureName());
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, mDisplayRect.height - h, w, h);
+        if (mode == TRenderer::kRenderTargetOpaque || mode == TRenderer::kRenderTargetComposeOpaque)
+            FillOpaqueAlpha(target);
+    } else if (storage && mode == TRenderer::kRenderTargetAlphaPass) {
+        CopyBackAlpha(target);
+    }
+    mRenderTarget = nullptr;
+    if (mode == TRenderer::kRenderTargetAlphaPass)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    SetClipRectangle(mClipRect);
+    PopViewport();
+}
+
+void TGLDisplayHandler::FillOpaqueAlpha(std::shared_ptr<TTexture> const& texture)
+{
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    if (!texture->HasAlpha() || !texture->Lock(&pixels, &pitch))
+        return;
+    for (unsigned int y = 0; y < texture->GetHeight(); ++y)
+        for (unsigned int x = 0; x < texture->GetWidth(); ++x)
+            pixels[static_cast<size_t>(y) * pitch + x].SetAlpha(255);
+    texture->Unlock();
+}
+
+void TGLDisplayHandler::CopyBackAlpha(std::shared_ptr<TTexture> const& texture)
+{
+    if (!texture->HasAlpha())
+        return;
+    unsigned int w = texture->GetWidth();
+    unsigned int h = texture->GetHeight();
+    std::vector<TColor32> read(static_cast<size_t>(w) * h);
+    glFinish();
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, mDisplayRect.height - static_cast<int>(h), static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, read.data());
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    if (!texture->Lock(&pixels, &pitch))
+        return;
+    for (unsigned int y = 0; y < h; ++y)
+        for (unsigned int x = 0; x < w; ++x)
+            pixels[static_cast<size_t>(y) * pitch + x].SetAlpha(read[static_cast<size_t>(y) * w + x].Blue());
+    texture->Unlock();
+}
+
+// --- Fills and the cursor ---
+
+void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColor const& colour,
+                                 std::shared_ptr<TTexture> target)
+{
+    if (target) {
+        if (TGLTextureData* storage = StorageOf(target))
+            storage->FillRect(left, top, right, bottom, colour, mAvoidFillRectIf16Bit);
+        return;
+    }
+    bool alphaPass = AlphaPass();
+    TRenderer::EBlendMode blend = mBlendMode;
+    if (alphaPass) {
+        glEnable(GL_TEXTURE_2D);
+        mBlendMode = TRenderer::kBlendNormal;
+        ApplyBlendMode();
+    } else {
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    int dx = mDisplayRect.x, dy = mDisplayRect.y, dh = mDisplayRect.height;
+    if (!mRenderTarget) {
+        glOrtho(dx, dx + mDisplayRect.width, dy, dy + dh, mOrthoNear, mOrthoFar);
+        PushViewport(dx, dy, dx + mDisplayRect.width, dy + dh);
+        glColor4f(colour.r, colour.g, colour.b, colour.a);
+        glRecti(left, dh - top, right, dh - bottom);
+        PopViewport();
+    } else {
+        int w = TargetWidth(), h = TargetHeight();
+        glOrtho(dx, dx + w, dy + h, dy, mOrthoNear, mOrthoFar);
+        PushViewport(0, 0, w, h);
+        if (alphaPass)
+            SetCombiner(GL_REPLACE);
+        glColor4f(colour.r, colour.g, colour.b, colour.a);
+        glRecti(left, h - bottom, right, h - top);
+        PopViewport();
+    }
+    if (alphaPass) {
+        mBlendMode = blend;
+        SetCombiner(GL_MODULATE);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void TGLDisplayHandler::SetCursor(std::shared_ptr<TTexture> cursor, TPoint hotSpot, bool)
+{
+    if (cursor && !mUseHWCursors) {
+        if (TGLTextureData* storage = StorageOf(cursor))
+            storage->ProcessColor();
+    }
+    mCursor = cursor;
+    mCursorHotSpot = hotSpot;
+}
+
+void TGLDisplayHandler::DrawCursor() const
+{
+    if (!mCursor)
+        return;
+    TPoint p = GetMouse();
+    TDrawSpec spec(TVec2(static_cast<float>(p.x - mCursorHotSpot.x + 1), static_cast<float>(p.y - mCursorHotSpot.y + 1)),
+                   1.0f, 1.0f, kDrawUseCenter);
+    TTextureData* data = mCursor->GetTextureData();
+    unsigned int flags = data->mFlags;
+    data->mFlags &= ~kTexSimple;
+    mCursor->DrawSprite(spec);
+    data->mFlags = flags;
+}

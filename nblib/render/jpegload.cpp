@@ -1,0 +1,169 @@
+// JPEG through libjpeg, read through the engine's files. A fatal decoding
+// error ends this decode with failure (never the process).
+#include <cstdio>
+// jpeglib.h needs size_t and FILE first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <memory>
+
+#include "nblib/files/file.h"
+#include "nblib/render/imagefile.h"
+#include "nblib/render/texturedata.h"
+
+namespace {
+
+constexpr size_t kSourceBufferSize = 4096;
+
+struct TJpegSource {
+    jpeg_source_mgr pub;
+    TFile* file;
+    JOCTET* buffer;
+    bool startOfFile;
+};
+
+void init_source_tfile(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<TJpegSource*>(cinfo->src)->startOfFile = true;
+}
+
+boolean fill_input_buffer_tfile(j_decompress_ptr cinfo)
+{
+    TJpegSource* src = reinterpret_cast<TJpegSource*>(cinfo->src);
+    size_t n = nb_read(src->file, src->buffer, kSourceBufferSize);
+    if (n == 0) {
+        if (src->startOfFile)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        // An end-of-image marker lets the library finish what it has.
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    src->startOfFile = false;
+    return TRUE;
+}
+
+void skip_input_data_tfile(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    TJpegSource* src = reinterpret_cast<TJpegSource*>(cinfo->src);
+    size_t n = static_cast<size_t>(count);
+    while (n > src->pub.bytes_in_buffer) {
+        n -= src->pub.bytes_in_buffer;
+        fill_input_buffer_tfile(cinfo);
+    }
+    src->pub.next_input_byte += n;
+    src->pub.bytes_in_buffer -= n;
+}
+
+void term_source_tfile(j_decompress_ptr) {}
+
+struct TJpegError {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void jpeg_error_exit_tfile(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (such as a file that ends early) are not worth a line each.
+void jpeg_output_message_quiet(j_common_ptr) {}
+
+struct TJpegDecode {
+    jpeg_decompress_struct cinfo;
+    TJpegError err;
+    bool created = false;
+    TFile* file = nullptr;
+    unsigned char* pixels = nullptr;
+
+    ~TJpegDecode()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+        delete[] pixels;
+        nb_close(file);
+    }
+};
+
+}  // namespace
+
+void jpeg_stdio_src_tfile(j_decompress_ptr cinfo, TFile* file)
+{
+    if (!cinfo->src) {
+        TJpegSource* src = static_cast<TJpegSource*>(
+            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(TJpegSource)));
+        src->buffer = static_cast<JOCTET*>(
+            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kSourceBufferSize));
+        cinfo->src = &src->pub;
+    }
+    TJpegSource* src = reinterpret_cast<TJpegSource*>(cinfo->src);
+    src->pub.init_source = init_source_tfile;
+    src->pub.fill_input_buffer = fill_input_buffer_tfile;
+    src->pub.skip_input_data = skip_input_data_tfile;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = term_source_tfile;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+    src->file = file;
+    src->startOfFile = true;
+}
+
+bool EzJpegLoadImage(char const* file, unsigned char** pixels, int* width, int* height, int* side)
+{
+    *pixels = nullptr;
+    if (!file)
+        return false;
+    auto holder = std::make_unique<TJpegDecode>();
+    TJpegDecode& d = *holder;
+    d.file = nb_open(file, 0);
+    if (!d.file)
+        return false;
+
+    d.cinfo.err = jpeg_std_error(&d.err.pub);
+    d.err.pub.error_exit = jpeg_error_exit_tfile;
+    d.err.pub.output_message = jpeg_output_message_quiet;
+    if (setjmp(d.err.jump))
+        return false;
+    jpeg_create_decompress(&d.cinfo);
+    d.created = true;
+    d.cinfo.mem->max_memory_to_use = 16L * 1024 * 1024;
+    jpeg_stdio_src_tfile(&d.cinfo, d.file);
+    jpeg_read_header(&d.cinfo, TRUE);
+
+    unsigned int w = d.cinfo.image_width;
+    unsigned int h = d.cinfo.image_height;
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide)
+        return false;
+    d.cinfo.out_color_space = JCS_EXT_BGRA;
+    int s = nbImageSide(static_cast<int>(w), static_cast<int>(h));
+    size_t rowBytes = static_cast<size_t>(s) * 4;
+    d.pixels = new (std::nothrow) unsigned char[rowBytes * static_cast<size_t>(s)]();
+    if (!d.pixels)
+        return false;
+
+    jpeg_start_decompress(&d.cinfo);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        JSAMPROW row = d.pixels + static_cast<size_t>(d.cinfo.output_scanline) * rowBytes;
+        jpeg_read_scanlines(&d.cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&d.cinfo);
+
+    *pixels = d.pixels;
+    d.pixels = nullptr;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    *side = s;
+    return true;
+}
+
+void EzJpegFreeImage(unsigned char* pixels)
+{
+    delete[] pixels;
+}

@@ -1,0 +1,392 @@
+#include "nblib/render/renderer.h"
+
+#include "nblib/base/clock.h"
+#include "nblib/base/debug.h"
+#include "nblib/platform/platform.h"
+#include "nblib/platform/platformdata.h"
+#include "nblib/render/gldisplay.h"
+#include "nblib/render/texture.h"
+#include "nblib/render/vertex.h"
+
+void (*gPostDrawFunc)() = nullptr;
+void (*gDrawStatisticsText)(str const& text) = nullptr;
+
+TRenderer* TRenderer::mInstance = nullptr;
+
+struct TRenderer::TRendererData {
+    int mFrameCounter = 0;
+    float mFrameRate = 0;
+    unsigned int mFrameTimes[15] = {};
+    bool mStatistics = false;
+    str mStatisticsText;
+    std::shared_ptr<TTexture> mCurrentTexture;
+    std::shared_ptr<TTexture> mCaptureTexture;
+    std::vector<TURect> mClipStack;
+    bool mIn2d = false;
+    bool mIn3d = false;
+    bool mInDraw = false;
+    bool mInRenderTarget = false;
+    bool mFrameRateOption = true;
+};
+
+namespace {
+
+TPlatformData* PlatformData()
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    return platform ? platform->GetPlatformData() : nullptr;
+}
+
+unsigned int Now()
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    if (platform)
+        return platform->Timer();
+    return nbTimer();
+}
+
+}  // namespace
+
+TRenderer::TRenderer() : mData(new TRendererData), mHandler(TGLDisplayHandler::CreateInstance()) {}
+
+TRenderer::~TRenderer()
+{
+    delete mHandler;
+    delete mData;
+}
+
+TRenderer* TRenderer::GetInstance()
+{
+    if (!mInstance)
+        mInstance = new TRenderer();
+    return mInstance;
+}
+
+void TRenderer::ShutDown()
+{
+    delete mInstance;
+    mInstance = nullptr;
+}
+
+bool TRenderer::BeginDraw(bool keepFrame)
+{
+    TPlatformData* data = PlatformData();
+    mData->mInDraw = data ? data->BeginDraw(keepFrame) : mHandler->BeginDraw(keepFrame);
+    return mData->mInDraw;
+}
+
+void TRenderer::EndDraw(bool present)
+{
+    if (gPostDrawFunc)
+        gPostDrawFunc();
+    if (TPlatformData* data = PlatformData())
+        data->EndDraw(present);
+    else
+        mHandler->EndDraw(present);
+
+    unsigned int now = Now();
+    mData->mFrameTimes[mData->mFrameCounter] = now;
+    mData->mFrameCounter = (mData->mFrameCounter + 1) % 15;
+    if (mData->mFrameCounter == 0)
+        mData->mFrameRate = 15000.0f / static_cast<float>(now - mData->mFrameTimes[0]);
+
+    if (mData->mStatistics)
+        DrawStatistics();
+    mData->mInDraw = false;
+    mHandler->PostEndDraw(present);
+}
+
+void TRenderer::DrawStatistics()
+{
+    auto config = [](char const* key) { return TPlatform::GetConfig(str(key), str()).to_int(); };
+    mData->mStatisticsText = str::getFormatted(
+        "Kelvane Version %d.%d.%d.%d<br>%f FPS<tab pos='150'>Sprites: %d<br>Mem: %dkB<tab pos='150'>TexMem: "
+        "%dkB<br>MaxMem: %dkB<tab pos='150'>MaxTexMem: %dkB<br>",
+        4, 0, 25, 1001, static_cast<double>(mData->mFrameRate), config("current_sprite_count"),
+        nbGetTotalAllocated() / 1024, config("texture_ram_allocated") / 1024, nbGetMaxAllocated() / 1024,
+        config("max_texture_ram_allocated") / 1024);
+    bool entered = Begin2d();
+    FillRect(TURect{0, 0, 300, 64}, TColor{0, 0, 0, 0});
+    if (gDrawStatisticsText)
+        gDrawStatisticsText(mData->mStatisticsText);
+    if (entered)
+        End2d();
+}
+
+bool TRenderer::InDraw() const
+{
+    return mData->mInDraw || mData->mInRenderTarget;
+}
+
+bool TRenderer::In2d() const
+{
+    return mData->mIn2d;
+}
+
+bool TRenderer::In3d() const
+{
+    return mData->mIn3d;
+}
+
+bool TRenderer::Begin2d()
+{
+    if (mData->mIn2d) {
+        WriteDbg("Begin2d called when already in Begin2d state");
+        return false;
+    }
+    if (mData->mIn3d) {
+        WriteDbg("Begin2d called when already in Begin3d state");
+        return false;
+    }
+    if (!InDraw()) {
+        WriteDbg("ERROR: Calling Begin2d outside of a BeginDraw or BeginRenderTarget block!");
+        return false;
+    }
+    mData->mIn2d = mHandler->Begin2d();
+    return mData->mIn2d;
+}
+
+bool TRenderer::End2d()
+{
+    if (!mData->mIn2d) {
+        WriteDbg("End2d called when not in Begin2d state");
+        return false;
+    }
+    if (!InDraw())
+        WriteDbg("ERROR: Calling End2d after EndDraw or EndRenderTarget!");
+    mHandler->End2d();
+    mData->mIn2d = false;
+    return true;
+}
+
+bool TRenderer::Begin3d()
+{
+    if (mData->mIn2d) {
+        WriteDbg("Begin3d called when already in Begin2d state");
+        return false;
+    }
+    if (mData->mIn3d) {
+        WriteDbg("Begin3d called when already in Begin3d state");
+        return false;
+    }
+    if (!InDraw()) {
+        WriteDbg("ERROR: Calling Begin3d outside of a BeginDraw or BeginRenderTarget block!");
+        return false;
+    }
+    mData->mIn3d = mHandler->Begin3d();
+    return mData->mIn3d;
+}
+
+bool TRenderer::End3d()
+{
+    if (!mData->mIn3d) {
+        WriteDbg("End3d called when not in Begin3d state");
+        return false;
+    }
+    if (!InDraw())
+        WriteDbg("Calling End3d after EndDraw or EndRenderTarget!");
+    mHandler->End3d();
+    mData->mIn3d = false;
+    return true;
+}
+
+bool TRenderer::BeginRenderTarget(std::shared_ptr<TTexture> target, ERenderTargetMode mode)
+{
+    if (!target || target->IsSimple() || InDraw())
+        return false;
+    bool opened = mHandler->BeginRenderTarget(target, mode);
+    mData->mInDraw = opened;
+    mData->mInRenderTarget = opened;
+    return opened;
+}
+
+void TRenderer::EndRenderTarget()
+{
+    mHandler->EndRenderTarget();
+    mData->mInDraw = false;
+    mData->mInRenderTarget = false;
+}
+
+bool TRenderer::DrawVertices(EDrawType type, TVertexSet const& vertices)
+{
+    if (!mData->mIn2d && !mData->mIn3d) {
+        WriteDbg("DrawVertices called when not in Begin2d or Begin3d state");
+        return false;
+    }
+    mHandler->DrawVertices(type, vertices);
+    return true;
+}
+
+bool TRenderer::DrawIndexedVertices(EDrawType type, TVertexSet const& vertices, unsigned short* indices,
+                                    unsigned int count)
+{
+    if (!mData->mIn2d && !mData->mIn3d) {
+        WriteDbg("DrawIndexedVertices called when not in Begin2d or Begin3d state");
+        return false;
+    }
+    mHandler->DrawIndexedVertices(type, vertices, indices, static_cast<int>(count));
+    return true;
+}
+
+void TRenderer::SetTexture(std::shared_ptr<TTexture> texture)
+{
+    if (texture && texture->IsSimple())
+        texture = nullptr;
+    mData->mCurrentTexture = texture;
+    mHandler->SetTexture(texture);
+}
+
+void TRenderer::SetBlendMode(EBlendMode mode)
+{
+    mHandler->SetBlendMode(mode);
+}
+
+void TRenderer::SetFilteringMode(EFilteringMode mode)
+{
+    mHandler->SetFilteringMode(mode);
+}
+
+void TRenderer::SetCullMode(ECullMode mode)
+{
+    mHandler->SetCullMode(mode);
+}
+
+void TRenderer::SetMaterial(TMaterial* material)
+{
+    mHandler->SetMaterial(material);
+}
+
+void TRenderer::SetLight(unsigned int index, TLight* light)
+{
+    mHandler->SetLight(static_cast<int>(index), light);
+}
+
+void TRenderer::SetWorldMatrix(TMat4* matrix)
+{
+    mHandler->SetWorldMatrix(matrix);
+}
+
+void TRenderer::SetPerspectiveProjection(float zNear, float zFar, float fov, float aspect)
+{
+    mHandler->SetPerspectiveProjection(zNear, zFar, fov, aspect);
+}
+
+void TRenderer::PushViewport(TRect const& rect)
+{
+    mHandler->PushViewport(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void TRenderer::PopViewport()
+{
+    mHandler->PopViewport();
+}
+
+void TRenderer::GetViewport(TRect* rect)
+{
+    if (rect)
+        mHandler->GetViewport(&rect->left, &rect->top, &rect->right, &rect->bottom);
+}
+
+void TRenderer::ApplyClipping(TURect const& rect)
+{
+    rect.Check();
+    mHandler->SetClipRectangle(rect);
+}
+
+void TRenderer::PushClippingRectangle(TURect const& rect)
+{
+    mData->mClipStack.push_back(rect);
+    ApplyClipping(rect);
+}
+
+void TRenderer::PopClippingRectangle()
+{
+    if (mData->mClipStack.size() < 2)
+        return;
+    mData->mClipStack.pop_back();
+    ApplyClipping(mData->mClipStack.back());
+}
+
+void TRenderer::SetClippingRectangle(TURect const& rect)
+{
+    if (mData->mClipStack.empty())
+        mData->mClipStack.push_back(rect);
+    else
+        mData->mClipStack.back() = rect;
+    ApplyClipping(rect);
+}
+
+TURect TRenderer::GetClippingRectangle() const
+{
+    return mData->mClipStack.empty() ? TURect{} : mData->mClipStack.back();
+}
+
+void TRenderer::FillRect(TURect const& rect, TColor const& colour, std::shared_ptr<TTexture> target)
+{
+    if (target) {
+        mHandler->FillRect(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
+                           static_cast<int>(rect.bottom), colour, target);
+        return;
+    }
+    TRect viewport;
+    GetViewport(&viewport);
+    TRect moved{static_cast<int>(rect.left) + viewport.left, static_cast<int>(rect.top) + viewport.top,
+                static_cast<int>(rect.right) + viewport.left, static_cast<int>(rect.bottom) + viewport.top};
+    TRect fill;
+    fill.Intersect(moved, viewport);
+    mHandler->FillRect(fill.left, fill.top, fill.right, fill.bottom, colour, nullptr);
+}
+
+void TRenderer::SetCaptureTexture(std::shared_ptr<TTexture> texture)
+{
+    if (texture) {
+        // The screen window covers the display.
+        TGLViewport display = mHandler->GetDisplayRect();
+        if (texture->GetWidth() != static_cast<unsigned int>(display.width) ||
+            texture->GetHeight() != static_cast<unsigned int>(display.height))
+            return;
+    }
+    mData->mCaptureTexture = texture;
+}
+
+std::shared_ptr<TTexture> TRenderer::GetCaptureTexture() const
+{
+    return mData->mCaptureTexture;
+}
+
+void TRenderer::SetOption(str key, str value)
+{
+    if (key == str("fps"))
+        mData->mFrameRateOption = value.to_int() != 0;
+    mHandler->SetOption(key, value);
+}
+
+str TRenderer::GetOption(str key)
+{
+    return mHandler->GetOption(key);
+}
+
+bool TRenderer::GetTextureSquareFlag() const
+{
+    return mHandler->GetTextureSquareFlag();
+}
+
+void TRenderer::ToggleHUD()
+{
+    mData->mStatistics = !mData->mStatistics;
+}
+
+float TRenderer::GetFrameRate() const
+{
+    return mData->mFrameRate;
+}
+
+bool TRenderer::GetFrameRateOption() const
+{
+    return mData->mFrameRateOption;
+}
+
+bool TRenderer::GetStatisticsFlag() const
+{
+    return mData->mStatistics;
+}

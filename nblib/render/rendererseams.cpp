@@ -1,0 +1,66 @@
+#include "nblib/render/rendererseams.h"
+
+#include "nblib/render/gldisplay.h"
+#include "nblib/render/renderer.h"
+
+void TRendererSeams::CreateRenderer()
+{
+    TRenderer::GetInstance();
+}
+
+void TRendererSeams::ShutDownRenderer()
+{
+    TRenderer::ShutDown();
+}
+
+void TRendererSeams::RebuildDisplay()
+{
+    if (TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance())
+        handler->RebuildDisplay();
+}
+
+void TRendererSeams::DisplaySet(unsigned int width, unsigned int height, bool fullscreen, bool first)
+{
+    TRenderer* renderer = TRenderer::GetInstance();
+    TGLDisplayHandler::GetInstance()->SetDisplay(width, height, fullscreen, false, false, false);
+    if (first) {
+        // The first visible frame is black.
+        if (renderer->BeginDraw(false)) {
+            bool entered = renderer->Begin2d();
+            renderer->FillRect(TURect{0, 0, width, height}, TColor{0, 0, 0, 0});
+            if (entered)
+                renderer->End2d();
+            renderer->EndDraw(true);
+        }
+    }
+    renderer->PopClippingRectangle();
+    renderer->SetClippingRectangle(TURect{0, 0, width, height});
+}
+
+bool TRendererSeams::BeginDraw(bool keepFrame)
+{
+    return TGLDisplayHandler::GetInstance()->BeginDraw(keepFrame);
+}
+
+void TRendererSeams::EndDraw(bool present)
+{
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    handler->CaptureFrame();
+    handler->EndDraw(present);
+}
+
+void TRendererSeams::SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware)
+{
+    TGLDisplayHandler::GetInstance()->SetCursor(image, hotSpot, hardware);
+}
+
+bool TRendererSeams::HasHardwareCursor()
+{
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    return handler && handler->UsesHardwareCursors();
+}
+
+void TRendererSeams::ToggleHUD()
+{
+    TRenderer::GetInstance()->ToggleHUD();
+}

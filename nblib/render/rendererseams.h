@@ -1,0 +1,19 @@
+// The renderer's side of the platform layer's seams: the renderer's life,
+// the display set-up, the platform half of a frame and the cursor. Layers
+// above that fill further groups derive from this class.
+#pragma once
+
+#include "nblib/platform/seams.h"
+
+class TRendererSeams : public TEngineSeams {
+public:
+    void CreateRenderer() override;
+    void ShutDownRenderer() override;
+    void RebuildDisplay() override;
+    void DisplaySet(unsigned int width, unsigned int height, bool fullscreen, bool first) override;
+    bool BeginDraw(bool keepFrame) override;
+    void EndDraw(bool present) override;
+    void SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware) override;
+    bool HasHardwareCursor() override;
+    void ToggleHUD() override;
+};
