@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "nblib/base/clock.h"
 #include "nblib/platform/browser.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/platform/seams.h"
@@ -203,10 +204,11 @@ void TPlatformData::OpenBrowser(char const* url)
     nbOpenBrowser(url);
 }
 
+// On the engine's monotonic timer, so that every clock of the engine (and a
+// test's fake time source) moves together.
 unsigned int TPlatformData::Timer() const
 {
-    auto elapsed = std::chrono::steady_clock::now() - mStartTime;
-    return static_cast<unsigned int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return nbTimer() - mStartTime;
 }
 
 void TPlatformData::Sleep(unsigned int milliseconds)

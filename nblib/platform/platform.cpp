@@ -30,8 +30,6 @@ TPlatform::TPlatform(TPlatformData* data)
         // The entry frees a facade whose construction failed; nothing may
         // reach it afterwards.
         mPlatform = nullptr;
-        if (mTextureRefreshListeners)
-            TEngineSeams::Get().DeleteTaskList(mTextureRefreshListeners);
         throw;
     }
 }
@@ -39,7 +37,6 @@ TPlatform::TPlatform(TPlatformData* data)
 void TPlatform::Construct(TPlatformData* data)
 {
     TEngineSeams& seams = TEngineSeams::Get();
-    mTextureRefreshListeners = seams.NewTaskList();
     nbInstallCheatMode();
 
     SetConfig(str(TConfig::kMemoryMax), str("100000000"));
@@ -53,7 +50,7 @@ void TPlatform::Construct(TPlatformData* data)
         seams.AttachWindowScript(mData->mWindowManager);
 
     SetConfig(str(kComputerId), nbGetComputerId());
-    nbApplySettings();
+    nbApplySettings(kSettingsFile, &nbConfigKeyRefusedFromSettings);
 
     TFile::mUserDir = mData->mUserDir;
     TFile::mCommonDir = mData->mCommonDir;
@@ -82,8 +79,7 @@ TPlatform::~TPlatform()
         seams.DeleteWindowManager(mData->mWindowManager);
         mData->mWindowManager = nullptr;
     }
-    if (mData->mTasks)
-        seams.DestroyAllTasks(mData->mTasks);
+    mData->mTasks.DestroyAll();
     if (mData->mSoundManager) {
         seams.DeleteSoundManager(mData->mSoundManager);
         mData->mSoundManager = nullptr;
@@ -101,10 +97,7 @@ TPlatform::~TPlatform()
         seams.PostMetrics();
     TConfig::Clear();
     TFile::ShutDownFileSystem();
-    if (mTextureRefreshListeners) {
-        seams.DestroyAllTasks(mTextureRefreshListeners);
-        seams.DeleteTaskList(mTextureRefreshListeners);
-    }
+    // The texture-refresh listeners go with the member list, after this.
 }
 
 unsigned int TPlatform::Timer()
@@ -124,27 +117,27 @@ void TPlatform::Exit(int code)
 
 void TPlatform::AdoptTask(TTask* task)
 {
-    TEngineSeams::Get().AdoptTask(mData->mTasks, task);
+    mData->mTasks.AdoptTask(task);
 }
 
 bool TPlatform::OrphanTask(TTask* task)
 {
-    return TEngineSeams::Get().OrphanTask(mData->mTasks, task);
+    return mData->mTasks.OrphanTask(task);
 }
 
 TTaskList* TPlatform::GetTaskList()
 {
-    return mData->mTasks;
+    return &mData->mTasks;
 }
 
 void TPlatform::AdoptTextureRefreshListener(TTask* task)
 {
-    TEngineSeams::Get().AdoptTask(mTextureRefreshListeners, task);
+    mTextureRefreshListeners.AdoptTask(task);
 }
 
 bool TPlatform::OrphanTextureRefreshListener(TTask* task)
 {
-    return TEngineSeams::Get().OrphanTask(mTextureRefreshListeners, task);
+    return mTextureRefreshListeners.OrphanTask(task);
 }
 
 TWindowManager* TPlatform::GetWindowManager()

@@ -10,10 +10,9 @@
 #include "nblib/base/rect.h"
 #include "nblib/base/str.h"
 #include "nblib/platform/event.h"
+#include "nblib/script/task.h"
 
 class TPlatformData;
-class TTask;
-class TTaskList;
 class TTexture;
 class TWindowManager;
 class TAssetManager;
@@ -109,6 +108,9 @@ private:
     static TPlatform* mPlatform;
 
     TPlatformData* mData = nullptr;
-    TTaskList* mTextureRefreshListeners = nullptr;
+    // Tasks that asked to hear when textures must be made again. This
+    // platform never loses its drawing context, so the list is never run;
+    // what is still in it goes with the facade, last of all.
+    TTaskList mTextureRefreshListeners;
     bool mScreenMade = false;  // the first SetDisplay made the root screen
 };

@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "nblib/assets/assetmanager.h"
+#include "nblib/base/clock.h"
 #include "nblib/base/config.h"
 #include "nblib/base/debug.h"
 #include "nblib/files/datafolders.h"
@@ -37,7 +39,7 @@ TEvent PlainRecord(int type, unsigned int modifiers)
 }  // namespace
 
 TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> source)
-    : mStartTime(std::chrono::steady_clock::now()), mSource(std::move(source))
+    : mStartTime(nbTimer()), mSource(std::move(source))
 {
     srand(static_cast<unsigned int>(time(nullptr)));
     if (!mSource) {
@@ -55,7 +57,6 @@ TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> so
     TFile::ScanForResources();
 
     TEngineSeams& seams = TEngineSeams::Get();
-    mTasks = seams.NewTaskList();
     mWindowManager = seams.NewWindowManager();
     mAssetManager = new TAssetManager();
     mStringTable = new TStringTable();
@@ -91,10 +92,7 @@ TPlatformData::~TPlatformData()
         seams.DeleteWindowManager(mWindowManager);
     if (mSoundManager)
         seams.DeleteSoundManager(mSoundManager);
-    if (mTasks) {
-        seams.DestroyAllTasks(mTasks);
-        seams.DeleteTaskList(mTasks);
-    }
+    mTasks.DestroyAll();
     delete mStringTable;
     delete mAssetManager;
 
@@ -231,8 +229,7 @@ void TPlatformData::GetEvent(TEvent* event)
         } else {
             mSleepTime = 0;
         }
-        if (mTasks)
-            seams.RunTasks(mTasks, 0);
+        mTasks.DoAll(TTask::kFramePass);
         *event = PlainRecord(TEvent::kIdle, mSource->Modifiers());
         break;
     case TEventSource::kStopped:

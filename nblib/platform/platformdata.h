@@ -3,7 +3,6 @@
 // made by the engine entry and owned by the platform facade (TPlatform).
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -12,13 +11,13 @@
 #include "nblib/platform/eventsource.h"
 #include "nblib/platform/framerate.h"
 #include "nblib/platform/translate.h"
+#include "nblib/script/task.h"
 
 class TPlatform;
 class TWindowManager;
 class TAssetManager;
 class TSoundManager;
 class TStringTable;
-class TTaskList;
 class TTexture;
 struct SDL_Window;
 
@@ -97,7 +96,7 @@ private:
     bool StartVideo();
     [[noreturn]] void Fatal(char const* call, int line);
 
-    std::chrono::steady_clock::time_point mStartTime;
+    unsigned int mStartTime;       // nbTimer() when this object was made
     bool mExitRequested = false;
     bool mQuitRequested = false;
     bool mQuitSent = false;        // the exit record (type 4) has been reported
@@ -106,7 +105,7 @@ private:
     str mVersion;
     str mWindowTitle;
 
-    TTaskList* mTasks = nullptr;
+    TTaskList mTasks;              // per-frame tasks, run on every idle frame
     TWindowManager* mWindowManager = nullptr;
     TAssetManager* mAssetManager = nullptr;
     TSoundManager* mSoundManager = nullptr;

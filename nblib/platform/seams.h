@@ -1,5 +1,5 @@
-// The subsystems that sit above the platform layer (the window system and
-// its tasks, the renderer, sound, the game-state store) are reached through
+// The subsystems that sit above the platform layer (the window system, the
+// renderer, sound, the game-state store) are reached through
 // this one interface. The platform data owns their objects and decides when
 // they are made, run and destroyed; what they are is theirs. Until a
 // subsystem joins the program the defaults below stand in (nothing is made,
@@ -17,8 +17,6 @@
 #include "nblib/base/rect.h"
 
 class TWindowManager;
-class TTaskList;
-class TTask;
 class TSoundManager;
 class TTexture;
 
@@ -42,14 +40,6 @@ public:
     virtual void InvalidateScreen(TWindowManager*) {}
     // First display set-up: the root screen window of width x height.
     virtual void CreateScreen(TWindowManager*, unsigned int, unsigned int) {}
-
-    // --- Tasks (per-frame list and texture-refresh listeners) ---
-    virtual TTaskList* NewTaskList() { return nullptr; }
-    virtual void DeleteTaskList(TTaskList*) {}
-    virtual void AdoptTask(TTaskList*, TTask*) {}
-    virtual bool OrphanTask(TTaskList*, TTask*) { return false; }
-    virtual void RunTasks(TTaskList*, int /*context*/) {}
-    virtual void DestroyAllTasks(TTaskList*) {}
 
     // --- Renderer and display handler ---
     virtual void CreateRenderer() {}

@@ -26,11 +26,6 @@ TPlatformData* PlatformData()
     return platform ? platform->GetPlatformData() : nullptr;
 }
 
-TGLTextureData* StorageOf(std::shared_ptr<TTexture> const& texture)
-{
-    return texture ? dynamic_cast<TGLTextureData*>(texture->GetTextureData()) : nullptr;
-}
-
 TRect RectOf(TGLViewport const& v)
 {
     return TRect{v.x, v.y, v.x + v.width, v.y + v.height};
@@ -619,7 +614,7 @@ void TGLDisplayHandler::ApplyLighting()
 
 void TGLDisplayHandler::SetTexture(std::shared_ptr<TTexture> texture)
 {
-    mTextureData = StorageOf(texture);
+    mTextureData = nbGLStorage(texture);
 }
 
 // --- Drawing ---
@@ -756,7 +751,7 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
 
 bool TGLDisplayHandler::BeginRenderTarget(std::shared_ptr<TTexture> target, TRenderer::ERenderTargetMode mode)
 {
-    TGLTextureData* storage = StorageOf(target);
+    TGLTextureData* storage = nbGLStorage(target);
     // The target is drawn in a corner of the back buffer: one larger than the
     // display would be cut off, so it is refused.
     if (!storage || storage->GetTextureName() == TGLTextureData::kNoTexture ||
@@ -794,7 +789,7 @@ bool TGLDisplayHandler::BeginRenderTarget(std::shared_ptr<TTexture> target, TRen
 void TGLDisplayHandler::EndRenderTarget()
 {
     std::shared_ptr<TTexture> target = mRenderTarget;
-    TGLTextureData* storage = StorageOf(target);
+    TGLTextureData* storage = nbGLStorage(target);
     int mode = mRenderTargetMode;
     if (storage && mode >= 0 && mode <= 3) {
         int w = static_cast<int>(target->GetWidth());
@@ -853,7 +848,7 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
                                  std::shared_ptr<TTexture> target)
 {
     if (target) {
-        if (TGLTextureData* storage = StorageOf(target))
+        if (TGLTextureData* storage = nbGLStorage(target))
             storage->FillRect(left, top, right, bottom, colour, mAvoidFillRectIf16Bit);
         return;
     }
@@ -903,7 +898,7 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
 void TGLDisplayHandler::SetCursor(std::shared_ptr<TTexture> cursor, TPoint hotSpot, bool)
 {
     if (cursor && !mUseHWCursors) {
-        if (TGLTextureData* storage = StorageOf(cursor))
+        if (TGLTextureData* storage = nbGLStorage(cursor))
             storage->ProcessColor();
     }
     mCursor = cursor;

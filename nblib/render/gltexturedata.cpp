@@ -24,15 +24,12 @@ unsigned int RoundUp(unsigned int n)
     return n == 0 ? 0 : nbPowerOfTwo(n);
 }
 
+// The handler, made with the renderer when there is none yet.
 TGLDisplayHandler* Handler()
 {
-    TGLDisplayHandler* h = TGLDisplayHandler::GetInstance();
-    return h ? h : (TRenderer::GetInstance(), TGLDisplayHandler::GetInstance());
-}
-
-TGLTextureData* StorageOf(std::shared_ptr<TTexture> const& texture)
-{
-    return texture ? dynamic_cast<TGLTextureData*>(texture->GetTextureData()) : nullptr;
+    if (!TGLDisplayHandler::GetInstance())
+        TRenderer::GetInstance();
+    return TGLDisplayHandler::GetInstance();
 }
 
 int DisplayPixelSize()
@@ -43,6 +40,11 @@ int DisplayPixelSize()
 }
 
 }  // namespace
+
+TGLTextureData* nbGLStorage(std::shared_ptr<TTexture> const& texture)
+{
+    return texture ? dynamic_cast<TGLTextureData*>(texture->GetTextureData()) : nullptr;
+}
 
 TGLTextureData::~TGLTextureData()
 {
@@ -261,7 +263,7 @@ void TGLTextureData::FillRect(int left, int top, int right, int bottom, TColor c
 void TGLTextureData::CopyPixels(int x, int y, TRect const* rect, std::shared_ptr<TTexture> destination)
 {
     TRect source = rect ? *rect : TRect{0, 0, static_cast<int>(mWidth), static_cast<int>(mHeight)};
-    TGLTextureData* target = StorageOf(destination);
+    TGLTextureData* target = nbGLStorage(destination);
     if (destination && (!target || target->IsMemoryOnly()))
         return;
     TGLDisplayHandler* handler = Handler();

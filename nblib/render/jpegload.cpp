@@ -68,13 +68,12 @@ struct TJpegError {
     jmp_buf jump;
 };
 
+// The library's message is still written; then the decode ends with failure.
 void jpeg_error_exit_tfile(j_common_ptr cinfo)
 {
+    (*cinfo->err->output_message)(cinfo);
     longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->jump, 1);
 }
-
-// Warnings (such as a file that ends early) are not worth a line each.
-void jpeg_output_message_quiet(j_common_ptr) {}
 
 struct TJpegDecode {
     jpeg_decompress_struct cinfo;
@@ -128,7 +127,6 @@ bool EzJpegLoadImage(char const* file, unsigned char** pixels, int* width, int* 
 
     d.cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = jpeg_error_exit_tfile;
-    d.err.pub.output_message = jpeg_output_message_quiet;
     if (setjmp(d.err.jump))
         return false;
     jpeg_create_decompress(&d.cinfo);

@@ -11,12 +11,6 @@
 #include "nblib/render/imagefile.h"
 #include "nblib/render/texturedata.h"
 
-int nbImageSide(int width, int height)
-{
-    int larger = width > height ? width : height;
-    return static_cast<int>(nbPowerOfTwo(larger > 0 ? static_cast<unsigned int>(larger) : 0u));
-}
-
 namespace {
 
 void png_read_data(png_structp png, png_bytep data, png_size_t length)

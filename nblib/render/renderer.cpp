@@ -128,66 +128,62 @@ bool TRenderer::In3d() const
     return mData->mIn3d;
 }
 
-bool TRenderer::Begin2d()
+// Entering a mode: refused with one line when a mode is open or no draw
+// block is.
+bool TRenderer::BeginMode(bool is3d)
 {
-    if (mData->mIn2d) {
-        WriteDbg("Begin2d called when already in Begin2d state");
-        return false;
-    }
-    if (mData->mIn3d) {
-        WriteDbg("Begin2d called when already in Begin3d state");
+    char const* name = is3d ? "Begin3d" : "Begin2d";
+    if (mData->mIn2d || mData->mIn3d) {
+        WriteDbg("%s called when already in %s state", name, mData->mIn2d ? "Begin2d" : "Begin3d");
         return false;
     }
     if (!InDraw()) {
-        WriteDbg("ERROR: Calling Begin2d outside of a BeginDraw or BeginRenderTarget block!");
+        WriteDbg("ERROR: Calling %s outside of a BeginDraw or BeginRenderTarget block!", name);
         return false;
     }
-    mData->mIn2d = mHandler->Begin2d();
-    return mData->mIn2d;
+    bool& flag = is3d ? mData->mIn3d : mData->mIn2d;
+    flag = is3d ? mHandler->Begin3d() : mHandler->Begin2d();
+    return flag;
+}
+
+// Leaving a mode: refused when it is not open; ended (with a line) even
+// after the draw block has closed.
+bool TRenderer::EndMode(bool is3d)
+{
+    bool& flag = is3d ? mData->mIn3d : mData->mIn2d;
+    if (!flag) {
+        WriteDbg("%s called when not in %s state", is3d ? "End3d" : "End2d", is3d ? "Begin3d" : "Begin2d");
+        return false;
+    }
+    if (!InDraw())
+        WriteDbg(is3d ? "Calling End3d after EndDraw or EndRenderTarget!"
+                      : "ERROR: Calling End2d after EndDraw or EndRenderTarget!");
+    if (is3d)
+        mHandler->End3d();
+    else
+        mHandler->End2d();
+    flag = false;
+    return true;
+}
+
+bool TRenderer::Begin2d()
+{
+    return BeginMode(false);
 }
 
 bool TRenderer::End2d()
 {
-    if (!mData->mIn2d) {
-        WriteDbg("End2d called when not in Begin2d state");
-        return false;
-    }
-    if (!InDraw())
-        WriteDbg("ERROR: Calling End2d after EndDraw or EndRenderTarget!");
-    mHandler->End2d();
-    mData->mIn2d = false;
-    return true;
+    return EndMode(false);
 }
 
 bool TRenderer::Begin3d()
 {
-    if (mData->mIn2d) {
-        WriteDbg("Begin3d called when already in Begin2d state");
-        return false;
-    }
-    if (mData->mIn3d) {
-        WriteDbg("Begin3d called when already in Begin3d state");
-        return false;
-    }
-    if (!InDraw()) {
-        WriteDbg("ERROR: Calling Begin3d outside of a BeginDraw or BeginRenderTarget block!");
-        return false;
-    }
-    mData->mIn3d = mHandler->Begin3d();
-    return mData->mIn3d;
+    return BeginMode(true);
 }
 
 bool TRenderer::End3d()
 {
-    if (!mData->mIn3d) {
-        WriteDbg("End3d called when not in Begin3d state");
-        return false;
-    }
-    if (!InDraw())
-        WriteDbg("Calling End3d after EndDraw or EndRenderTarget!");
-    mHandler->End3d();
-    mData->mIn3d = false;
-    return true;
+    return EndMode(true);
 }
 
 bool TRenderer::BeginRenderTarget(std::shared_ptr<TTexture> target, ERenderTargetMode mode)

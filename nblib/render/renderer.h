@@ -137,6 +137,8 @@ private:
     TRenderer(TRenderer const&) = delete;
     TRenderer& operator=(TRenderer const&) = delete;
 
+    bool BeginMode(bool is3d);
+    bool EndMode(bool is3d);
     void ApplyClipping(TURect const& rect);
     void DrawStatistics();
 

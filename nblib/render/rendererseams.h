@@ -1,11 +1,12 @@
 // The renderer's side of the platform layer's seams: the renderer's life,
-// the display set-up, the platform half of a frame and the cursor. Layers
-// above that fill further groups derive from this class.
+// the display set-up, the platform half of a frame and the cursor. The
+// program joins it with the other subsystems' groups and installs the
+// result before it calls the engine entry.
 #pragma once
 
 #include "nblib/platform/seams.h"
 
-class TRendererSeams : public TEngineSeams {
+class TRendererSeams : public virtual TEngineSeams {
 public:
     void CreateRenderer() override;
     void ShutDownRenderer() override;

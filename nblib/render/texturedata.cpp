@@ -9,14 +9,6 @@
 #include "nblib/render/imagefile.h"
 #include "nblib/render/renderer.h"
 
-unsigned int nbPowerOfTwo(unsigned int n)
-{
-    unsigned int p = 1;
-    while (p < n && p < 0x80000000u)
-        p <<= 1;
-    return p;
-}
-
 namespace {
 
 bool Contains(str const& text, char const* part)

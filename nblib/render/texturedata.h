@@ -99,3 +99,6 @@ private:
     std::vector<TColor32> mPixels;
     bool mColorProcessed = false;
 };
+
+// The OpenGL storage of a texture; null for none.
+TGLTextureData* nbGLStorage(std::shared_ptr<TTexture> const& texture);

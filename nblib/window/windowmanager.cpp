@@ -60,6 +60,7 @@ void TWindowHost::AdoptTask(TTask* task)
 // --- Life ---
 
 TWindowManager::TWindowManager()
+    : mEngineRenderer(std::make_unique<TEngineWindowRenderer>()), mRenderer(mEngineRenderer.get())
 {
     mInstance = this;
 }
@@ -85,6 +86,11 @@ TWindowManager::~TWindowManager()
 void TWindowManager::SetHost(TWindowHost* host)
 {
     mHost = host ? host : &mDefaultHost;
+}
+
+void TWindowManager::SetRenderer(TWindowRenderer* renderer)
+{
+    mRenderer = renderer ? renderer : mEngineRenderer.get();
 }
 
 void TWindowManager::SetRenderTarget(std::shared_ptr<TTexture> target)
@@ -234,7 +240,11 @@ void TWindowManager::HandleEvent(TEvent* event)
     }
 }
 
-void TWindowManager::RouteMouseToListeners(TEvent const& event)
+// Walks the mouse listeners from the front. The next entry is fetched before
+// a listener is called; the walk stops when the top modal changes and finds
+// its place again when listeners were removed meanwhile.
+template <class Visit>
+void TWindowManager::WalkListeners(Visit visit)
 {
     mListenersChanged = false;
     TModalWindow* const top = GetTopModalWindow();
@@ -243,24 +253,7 @@ void TWindowManager::RouteMouseToListeners(TEvent const& event)
         TWindow* w = *it;
         auto nextIt = std::next(it);
         TWindow* next = nextIt == mMouseListeners.end() ? nullptr : *nextIt;
-
-        TRect rect;
-        w->GetWindowRect(&rect);
-        bool const inside = event.point.x >= rect.left && event.point.x < rect.right && event.point.y >= rect.top &&
-                            event.point.y < rect.bottom;
-        bool deliver = true;
-        int const cursorMode = mHost->GetCursorMode();
-        if (!inside && cursorMode == 0) {
-            w->OnMouseLeave();
-            deliver = std::find(mMouseListeners.begin(), mMouseListeners.end(), w) != mMouseListeners.end();
-        }
-        if (deliver) {
-            TEvent copy = event;
-            if (!(event.type == TEvent::kMouseMove && cursorMode != 0))
-                w->ScreenToClient(&copy.point);
-            w->HandleEvent(&copy, false);
-        }
-
+        visit(w);
         if (GetTopModalWindow() != top)
             break;
         if (mListenersChanged) {
@@ -272,25 +265,29 @@ void TWindowManager::RouteMouseToListeners(TEvent const& event)
     }
 }
 
+void TWindowManager::RouteMouseToListeners(TEvent const& event)
+{
+    WalkListeners([&](TWindow* w) {
+        TRect rect;
+        w->GetWindowRect(&rect);
+        bool const inside = event.point.x >= rect.left && event.point.x < rect.right && event.point.y >= rect.top &&
+                            event.point.y < rect.bottom;
+        int const cursorMode = mHost->GetCursorMode();
+        if (!inside && cursorMode == 0) {
+            w->OnMouseLeave();
+            if (std::find(mMouseListeners.begin(), mMouseListeners.end(), w) == mMouseListeners.end())
+                return;
+        }
+        TEvent copy = event;
+        if (!(event.type == TEvent::kMouseMove && cursorMode != 0))
+            w->ScreenToClient(&copy.point);
+        w->HandleEvent(&copy, false);
+    });
+}
+
 void TWindowManager::MouseLeft()
 {
-    mListenersChanged = false;
-    TModalWindow* const top = GetTopModalWindow();
-    auto it = mMouseListeners.begin();
-    while (it != mMouseListeners.end()) {
-        TWindow* w = *it;
-        auto nextIt = std::next(it);
-        TWindow* next = nextIt == mMouseListeners.end() ? nullptr : *nextIt;
-        w->OnMouseLeave();
-        if (GetTopModalWindow() != top)
-            break;
-        if (mListenersChanged) {
-            mListenersChanged = false;
-            it = next ? std::find(mMouseListeners.begin(), mMouseListeners.end(), next) : mMouseListeners.end();
-        } else {
-            it = nextIt;
-        }
-    }
+    WalkListeners([](TWindow* w) { w->OnMouseLeave(); });
 }
 
 void TWindowManager::SetHover(TWindow* window)
@@ -356,8 +353,6 @@ void TWindowManager::DrawStack()
     if (TModalWindow* top = GetTopModalWindow())
         top->DoModalProcess(TTask::kDrawPass);
 
-    if (!mRenderer)
-        return;
     if (!mRenderTarget) {
         if (!mRenderer->BeginDraw(false))
             return;
@@ -488,12 +483,10 @@ void TWindowManager::SetScreen(TScreen* screen)
 {
     mScreen = screen;
     PushModal(screen);
-    if (mRenderer) {
-        TRect viewport;
-        mRenderer->GetViewport(&viewport);
-        screen->SetWindowSize(static_cast<unsigned int>(viewport.right - viewport.left),
-                              static_cast<unsigned int>(viewport.bottom - viewport.top));
-    }
+    TRect viewport;
+    mRenderer->GetViewport(&viewport);
+    screen->SetWindowSize(static_cast<unsigned int>(viewport.right - viewport.left),
+                          static_cast<unsigned int>(viewport.bottom - viewport.top));
     screen->OnNewParent();
 }
 

@@ -60,7 +60,8 @@ public:
     // --- Environment (not owned; null goes back to the defaults) ---
     void SetHost(TWindowHost* host);
     TWindowHost* GetHost() { return mHost; }
-    void SetRenderer(TWindowRenderer* renderer) { mRenderer = renderer; }
+    // Not owned; null goes back to the engine's renderer.
+    void SetRenderer(TWindowRenderer* renderer);
     TWindowRenderer* GetRenderer() { return mRenderer; }
     void SetRenderTarget(std::shared_ptr<TTexture> target);
     std::shared_ptr<TTexture> const& GetRenderTarget() const { return mRenderTarget; }
@@ -127,6 +128,8 @@ protected:
     bool DeliverToScript(TMessage* message, TLuaFunction* command) override;
 
 private:
+    template <class Visit>
+    void WalkListeners(Visit visit);
     void RouteMouseToListeners(TEvent const& event);
     void RouteMouse(TEvent const& event);
     void MouseLeft();
@@ -139,7 +142,8 @@ private:
 
     TWindowHost mDefaultHost;
     TWindowHost* mHost = &mDefaultHost;
-    TWindowRenderer* mRenderer = nullptr;
+    std::unique_ptr<TWindowRenderer> mEngineRenderer;
+    TWindowRenderer* mRenderer;
     std::shared_ptr<TTexture> mRenderTarget;
     TScreen* mScreen = nullptr;
     bool mAbortDraw = false;

@@ -29,3 +29,20 @@ public:
     // Copies the texture's pixels onto the display at (0, 0).
     virtual void CopyPixels(std::shared_ptr<TTexture> const& texture) = 0;
 };
+
+// The window system's drawing through the engine's renderer.
+class TEngineWindowRenderer : public TWindowRenderer {
+public:
+    bool BeginDraw(bool keepFrame) override;
+    void EndDraw(bool present) override;
+    bool BeginRenderTarget(std::shared_ptr<TTexture> const& target) override;
+    void EndRenderTarget() override;
+    void PushViewport(TRect const& rect) override;
+    void PopViewport() override;
+    void GetViewport(TRect* rect) override;
+    void PushClippingRectangle(TURect const& rect) override;
+    void PopClippingRectangle() override;
+    TURect GetClippingRectangle() override;
+    void FillRect(TURect const& rect, TColor const& colour) override;
+    void CopyPixels(std::shared_ptr<TTexture> const& texture) override;
+};

@@ -1,6 +1,7 @@
 // The event loop, start-up and tear-down, driven through the engine entry
 // with a scripted event source: no display is needed.
 #include "nblib/assets/assetmanager.h"
+#include "nblib/base/clock.h"
 #include "nblib/files/file.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
@@ -175,16 +176,17 @@ TEST_F(EventLoop, BackgroundSleepStopsGrowingAtOneSecond)
 TEST_F(EventLoop, TasksRunOnIdleFramesAndSoundNoticesAfterEachWait)
 {
     Run({}, [&](TPlatform* p, char const*) {
-        int tasks = seams.tasksRun;
+        auto* task = new CountingTask(&seams, "task");
+        p->AdoptTask(task);
         int notices = seams.notices;
         Next(p);
-        EXPECT_EQ(seams.tasksRun, tasks + 1);
+        EXPECT_EQ(task->runs, 1);
         EXPECT_EQ(seams.notices, notices + 1);
 
         gSource->Push(Button(false, SDL_BUTTON_LEFT, 2, 2));  // release, then a pending move
         EXPECT_EQ(Next(p).type, TEvent::kMouseUp);
         EXPECT_EQ(Next(p).type, TEvent::kMouseMove);
-        EXPECT_EQ(seams.tasksRun, tasks + 1);
+        EXPECT_EQ(task->runs, 1);
         EXPECT_EQ(seams.notices, notices + 2);
 
         // A stopping queue produces no record: the caller's stays as it was.
@@ -193,8 +195,15 @@ TEST_F(EventLoop, TasksRunOnIdleFramesAndSoundNoticesAfterEachWait)
         e.type = 42;
         p->GetEvent(&e);
         EXPECT_EQ(e.type, 42);
-        EXPECT_EQ(seams.tasksRun, tasks + 1);
+        EXPECT_EQ(task->runs, 1);
         EXPECT_EQ(seams.notices, notices + 3);
+
+        // Orphaned, it runs no more and is not deleted by the list.
+        EXPECT_TRUE(p->OrphanTask(task));
+        EXPECT_FALSE(p->OrphanTask(task));
+        Next(p);
+        EXPECT_EQ(task->runs, 1);
+        delete task;
     });
 }
 
@@ -244,22 +253,23 @@ TEST_F(EventLoop, StartUpAndTearDownOrder)
     Run({}, [&](TPlatform* p, char const*) {
         ran = true;
         EXPECT_EQ(p, TPlatform::GetInstance());
+        p->AdoptTask(new CountingTask(&seams, "frame task"));
+        p->AdoptTextureRefreshListener(new CountingTask(&seams, "refresh listener"));
         seams.calls.push_back("main");
     });
     EXPECT_TRUE(ran);
     std::vector<std::string> expected = {
         // platform data
-        "NewTaskList", "NewWindowManager",
+        "NewWindowManager",
         // facade
-        "NewTaskList", "AttachWindowScript", "EnableStringTable", "RegisterOggDataSource", "StartGameState 01",
+        "AttachWindowScript", "EnableStringTable", "RegisterOggDataSource", "StartGameState 01",
         // entry
         "CreateRenderer", "RebuildDisplay", "NewSoundManager", "InitSound",
         "main",
         // tear-down
-        "DeleteWindowManager", "DestroyAllTasks", "DeleteSoundManager", "DeleteVectorDraw", "ShutDownRenderer",
-        "DestroyAllTasks", "DeleteTaskList",  // the platform data frees its per-frame list
+        "DeleteWindowManager", "delete frame task", "DeleteSoundManager", "DeleteVectorDraw", "ShutDownRenderer",
         "PostMetrics",
-        "DestroyAllTasks", "DeleteTaskList",  // texture-refresh listeners last
+        "delete refresh listener",  // last of all
     };
     EXPECT_EQ(seams.calls, expected);
     EXPECT_EQ(TPlatform::GetInstance(), nullptr);
@@ -269,7 +279,8 @@ TEST_F(EventLoop, StartUpAndTearDownOrder)
 TEST_F(EventLoop, FacadeConfigurationAtStartUp)
 {
     folders.WriteAsset("settings.xml", "<?xml version=\"1.0\"?><settings><utf8mode>1</utf8mode>"
-                                       "<colour>red</colour><colour>blue</colour><vantor>1</vantor></settings>");
+                                       "<colour>red</colour><colour>blue</colour><vantor>1</vantor>"
+                                       "<computerid>forged</computerid></settings>");
     folders.WriteAsset("strings.xml", StringTableXml("GREETING", "Hello"));
     TConfig::SetConfig(str("utf8mode"), str("0"));
     Run({"--stringtest", "b"}, [&](TPlatform* p, char const* commandLine) {
@@ -283,7 +294,7 @@ TEST_F(EventLoop, FacadeConfigurationAtStartUp)
         EXPECT_EQ(TPlatform::GetConfig(str("colour"), str()), str("blue"));
         EXPECT_EQ(TPlatform::GetConfig(str("gamename"), str()), str("emberwick"));
         EXPECT_EQ(TPlatform::GetConfig(str("version"), str()), str("1.0"));
-        EXPECT_GT(TPlatform::GetConfig(str("computerid"), str()).length(), 0u);
+        EXPECT_EQ(TPlatform::GetConfig(str("computerid"), str()), nbGetComputerId());  // not from the settings
         EXPECT_EQ(p->GetStringTable()->Size(), 1u);  // (string-test mode shows every text as x's)
         EXPECT_NE(p->GetAssetManager(), nullptr);
         EXPECT_EQ(p->GetAssetManager(), TAssetManager::GetInstance());
@@ -291,6 +302,11 @@ TEST_F(EventLoop, FacadeConfigurationAtStartUp)
         EXPECT_FALSE(gbQuendarUnicode);
         EXPECT_TRUE(TFile::Exists(str("__systemcursor__.png")));
         EXPECT_EQ(p->GetCursorMode(), TPlatform::kCursorWindowCoordinates);
+        float scale = 0;
+        EXPECT_FALSE(p->GetPlatformData()->GetViewPortScale(&scale));
+        EXPECT_EQ(scale, 1.0f);
+        EXPECT_TRUE(p->IsForeground());
+        EXPECT_TRUE(p->GetDisplayReady());
         EXPECT_FALSE(p->StringToClipboard(str("x")));
         EXPECT_EQ(p->StringFromClipboard(), str());
     });
@@ -348,14 +364,20 @@ TEST_F(EventLoop, UnhandledExceptionIsReportedAndTheEntryReturns)
     delete TPlatform::GetInstance();
 }
 
-TEST_F(EventLoop, TimerStartsNearZeroAndGrows)
+unsigned int gFakeNow = 0;
+
+// The platform timer counts from the platform data's birth on the engine's
+// timer, so a fake time source drives it like every other clock.
+TEST_F(EventLoop, TimerCountsFromStartUpOnTheEngineTimer)
 {
+    gFakeNow = 5000;
+    nbSetTimeSource([] { return gFakeNow; });
     Run({}, [&](TPlatform* p, char const*) {
-        unsigned int start = p->Timer();
-        EXPECT_LT(start, 1000u);
-        p->GetPlatformData()->Sleep(20);
-        EXPECT_GE(p->Timer(), start + 20);
+        EXPECT_EQ(p->Timer(), 0u);
+        gFakeNow += 1234;
+        EXPECT_EQ(p->Timer(), 1234u);
     });
+    nbSetTimeSource(nullptr);
 }
 
 // The cheat code from the command line unlocks cheat mode when it deciphers

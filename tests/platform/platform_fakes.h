@@ -21,6 +21,7 @@
 #include "nblib/platform/event.h"
 #include "nblib/platform/eventsource.h"
 #include "nblib/platform/seams.h"
+#include "nblib/script/task.h"
 
 inline void PrintTo(str const& text, std::ostream* os) { *os << '"' << text.c_str() << '"'; }
 
@@ -78,7 +79,6 @@ public:
 
     std::vector<std::string> calls;
     std::function<void(std::string const&)> onCall;
-    int tasksRun = 0;
     int notices = 0;
 
     TWindowManager* NewWindowManager() override { Note("NewWindowManager"); return reinterpret_cast<TWindowManager*>(&mWindowManager); }
@@ -87,10 +87,6 @@ public:
     void EnableStringTable(TWindowManager*, bool on) override { Note(on ? "EnableStringTable" : "DisableStringTable"); }
     void CloseRequested(TWindowManager*) override { Note("CloseRequested"); }
     void CreateScreen(TWindowManager*, unsigned int w, unsigned int h) override { Note("CreateScreen " + std::to_string(w) + "x" + std::to_string(h)); }
-    TTaskList* NewTaskList() override { Note("NewTaskList"); return reinterpret_cast<TTaskList*>(&mTaskList); }
-    void DeleteTaskList(TTaskList*) override { Note("DeleteTaskList"); }
-    void RunTasks(TTaskList*, int context) override { ++tasksRun; EXPECT_EQ(context, 0); }
-    void DestroyAllTasks(TTaskList*) override { Note("DestroyAllTasks"); }
     void CreateRenderer() override { Note("CreateRenderer"); }
     void ShutDownRenderer() override { Note("ShutDownRenderer"); }
     void RebuildDisplay() override { Note("RebuildDisplay"); }
@@ -104,16 +100,38 @@ public:
     void StartGameState(bool vantor, bool post) override { Note(std::string("StartGameState ") + (vantor ? "1" : "0") + (post ? "1" : "0")); }
     void PostMetrics() override { Note("PostMetrics"); }
 
-private:
     void Note(std::string const& call)
     {
         calls.push_back(call);
         if (onCall)
             onCall(call);
     }
+
+private:
     int mWindowManager = 0;
-    int mTaskList = 0;
     int mSoundManager = 0;
+};
+
+// A task that counts its runs and says when it is deleted.
+class CountingTask : public TTask {
+public:
+    CountingTask(RecordingSeams* seams, std::string name) : mSeams(seams), mName(std::move(name)) {}
+    ~CountingTask() override { mSeams->Note("delete " + mName); }
+    bool Ready(ETaskContext context) override
+    {
+        EXPECT_EQ(context, kFramePass);
+        return true;
+    }
+    bool DoTask() override
+    {
+        ++runs;
+        return true;
+    }
+    int runs = 0;
+
+private:
+    RecordingSeams* mSeams;
+    std::string mName;
 };
 
 // A working folder with assets/, and a data home for the user and common

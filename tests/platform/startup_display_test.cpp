@@ -127,3 +127,53 @@ TEST(StartUp, RunsOffscreenAndTearsDown)
     EXPECT_EQ(TPlatform::GetConfig(str("difficulty"), str("none")), str("none"));
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
+
+namespace {
+
+// A renderer that draws the engine's own cursor.
+class CursorDrawingSeams : public TEngineSeams {
+public:
+    bool DrawsCursor() override { return true; }
+};
+
+struct CursorSeen {
+    int systemCursorBefore = -1;
+    int systemCursorAfter = -1;
+    bool engineCursorShown = true;
+    int mouseX = -1, mouseY = -1;
+} gCursor;
+
+void CursorMain(TPlatform* platform, char const*)
+{
+    gCursor.systemCursorBefore = SDL_ShowCursor(SDL_QUERY);
+    platform->SetDisplay(800, 600, false);
+    // Over the drawing area the system cursor gives way to the engine's.
+    gCursor.systemCursorAfter = SDL_ShowCursor(SDL_QUERY);
+    platform->ShowCursor(false);
+    gCursor.engineCursorShown = platform->GetPlatformData()->IsCursorShown();
+    // The pointer starts in the middle of the window.
+    TEvent e;
+    for (int i = 0; i < 20; ++i)
+        platform->GetEvent(&e);
+    SDL_GetMouseState(&gCursor.mouseX, &gCursor.mouseY);
+}
+
+}  // namespace
+
+TEST(StartUp, SystemCursorGivesWayToTheEngines)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    TempFolders folders;
+    CursorDrawingSeams seams;
+    TEngineSeams::Install(&seams);
+    char arg0[] = "emberwick";
+    char* argv[] = {arg0, nullptr};
+    NimbrelExec(1, argv, &CursorMain, false);
+    TEngineSeams::Install(nullptr);
+
+    EXPECT_EQ(gCursor.systemCursorBefore, SDL_ENABLE);
+    EXPECT_EQ(gCursor.systemCursorAfter, SDL_DISABLE);
+    EXPECT_FALSE(gCursor.engineCursorShown);
+    EXPECT_EQ(gCursor.mouseX, 400);
+    EXPECT_EQ(gCursor.mouseY, 300);
+}

@@ -176,15 +176,13 @@ TEST_F(RenderTest, ClippingStack)
 TEST_F(RenderTest, ClippingOnDrawnPixels)
 {
     ClearScreen(TColor{0, 0, 0, 1});
-    ASSERT_TRUE(mRenderer->BeginDraw(false));
-    ASSERT_TRUE(mRenderer->Begin2d());
-    mRenderer->PushClippingRectangle(TURect{10, 10, 20, 20});
-    mRenderer->SetTexture(nullptr);
-    Quad q(0, 0, 50, 50, TColor32(0xFF00FF00u));
-    mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, q.Set());
-    mRenderer->PopClippingRectangle();
-    mRenderer->End2d();
-    mRenderer->EndDraw(false);
+    Frame([&] {
+        mRenderer->PushClippingRectangle(TURect{10, 10, 20, 20});
+        mRenderer->SetTexture(nullptr);
+        Quad q(0, 0, 50, 50, TColor32(0xFF00FF00u));
+        mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, q.Set());
+        mRenderer->PopClippingRectangle();
+    });
     EXPECT_EQ(Pixel(10, 10).mValue, 0xFF00FF00u);
     EXPECT_EQ(Pixel(19, 19).mValue, 0xFF00FF00u);
     EXPECT_EQ(Pixel(9, 15).mValue, 0xFF000000u);
@@ -195,13 +193,11 @@ TEST_F(RenderTest, ClippingOnDrawnPixels)
 TEST_F(RenderTest, FillRectIsRelativeToTheViewportAndClippedToIt)
 {
     ClearScreen(TColor{0, 0, 0, 1});
-    ASSERT_TRUE(mRenderer->BeginDraw(false));
-    ASSERT_TRUE(mRenderer->Begin2d());
-    mRenderer->PushViewport(TRect{100, 100, 140, 200});
-    mRenderer->FillRect(TURect{10, 10, 50, 50}, TColor{1, 0, 0, 0.5f});
-    mRenderer->PopViewport();
-    mRenderer->End2d();
-    mRenderer->EndDraw(false);
+    Frame([&] {
+        mRenderer->PushViewport(TRect{100, 100, 140, 200});
+        mRenderer->FillRect(TURect{10, 10, 50, 50}, TColor{1, 0, 0, 0.5f});
+        mRenderer->PopViewport();
+    });
     // The fill writes its colour as is, alpha included, without blending.
     EXPECT_EQ(Pixel(110, 110).mValue, 0x80FF0000u);
     EXPECT_EQ(Pixel(139, 149).mValue, 0x80FF0000u);
@@ -232,55 +228,49 @@ TEST_F(RenderTest, BlendModesOnDrawnPixels)
     for (Case const& c : cases) {
         ClearScreen(TColor{200 / 255.f, 100 / 255.f, 50 / 255.f, 1});
         ASSERT_EQ(Pixel(5, 5).mValue, dst.mValue);
-        ASSERT_TRUE(mRenderer->BeginDraw(false));
-        ASSERT_TRUE(mRenderer->Begin2d());
-        mRenderer->SetTexture(nullptr);
-        mRenderer->SetBlendMode(c.mode);
-        Quad q(0, 0, 10, 10, src);
-        mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, q.Set());
-        mRenderer->End2d();
-        mRenderer->EndDraw(false);
+        Frame([&] {
+            mRenderer->SetTexture(nullptr);
+            mRenderer->SetBlendMode(c.mode);
+            Quad q(0, 0, 10, 10, src);
+            mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, q.Set());
+        });
         EXPECT_TRUE(Near(Pixel(5, 5), c.want)) << "mode " << c.mode << ": " << Hex(Pixel(5, 5)) << " want "
                                                << Hex(c.want);
     }
 
     // A value above 4 leaves the previous draw's blending in force.
     ClearScreen(TColor{200 / 255.f, 100 / 255.f, 50 / 255.f, 1});
-    ASSERT_TRUE(mRenderer->BeginDraw(false));
-    ASSERT_TRUE(mRenderer->Begin2d());
-    mRenderer->SetBlendMode(TRenderer::kBlendAdditiveAlpha);
-    Quad first(0, 0, 1, 1, TColor32(0u));
-    mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, first.Set());
-    mRenderer->SetBlendMode(static_cast<TRenderer::EBlendMode>(7));
-    Quad q(0, 0, 10, 10, src);
-    mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, q.Set());
-    mRenderer->End2d();
-    mRenderer->EndDraw(false);
+    Frame([&] {
+        mRenderer->SetBlendMode(TRenderer::kBlendAdditiveAlpha);
+        Quad first(0, 0, 1, 1, TColor32(0u));
+        mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, first.Set());
+        mRenderer->SetBlendMode(static_cast<TRenderer::EBlendMode>(7));
+        Quad q(0, 0, 10, 10, src);
+        mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, q.Set());
+    });
     EXPECT_TRUE(Near(Pixel(5, 5), cases[2].want)) << Hex(Pixel(5, 5));
 }
 
 TEST_F(RenderTest, ViewportOffTheDisplay)
 {
     ClearScreen(TColor{0, 0, 0, 1});
-    ASSERT_TRUE(mRenderer->BeginDraw(false));
-    ASSERT_TRUE(mRenderer->Begin2d());
-    mRenderer->PushViewport(TRect{-50, -20, 150, 80});
     GLint v[4];
-    glGetIntegerv(GL_VIEWPORT, v);
-    EXPECT_EQ(v[0], 0);
-    EXPECT_EQ(v[1], 520);
-    EXPECT_EQ(v[2], 150);
-    EXPECT_EQ(v[3], 80);
-    TRect got;
-    mRenderer->GetViewport(&got);
-    EXPECT_EQ(got.left, -50);
-    EXPECT_EQ(got.bottom, 80);
-    // (50, 20) in the viewport is the display's top-left pixel.
-    Quad q(50, 20, 52, 22, TColor32(0xFFFFFFFFu));
-    mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, q.Set());
-    mRenderer->PopViewport();
-    mRenderer->End2d();
-    mRenderer->EndDraw(false);
+    Frame([&] {
+        mRenderer->PushViewport(TRect{-50, -20, 150, 80});
+        glGetIntegerv(GL_VIEWPORT, v);
+        EXPECT_EQ(v[0], 0);
+        EXPECT_EQ(v[1], 520);
+        EXPECT_EQ(v[2], 150);
+        EXPECT_EQ(v[3], 80);
+        TRect got;
+        mRenderer->GetViewport(&got);
+        EXPECT_EQ(got.left, -50);
+        EXPECT_EQ(got.bottom, 80);
+        // (50, 20) in the viewport is the display's top-left pixel.
+        Quad q(50, 20, 52, 22, TColor32(0xFFFFFFFFu));
+        mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, q.Set());
+        mRenderer->PopViewport();
+    });
     EXPECT_EQ(Pixel(0, 0).mValue, 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(1, 1).mValue, 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(2, 2).mValue, 0xFF000000u);
@@ -291,19 +281,17 @@ TEST_F(RenderTest, ViewportOffTheDisplay)
 TEST_F(RenderTest, PreScaledVerticesIgnoreTheViewport)
 {
     ClearScreen(TColor{0, 0, 0, 1});
-    ASSERT_TRUE(mRenderer->BeginDraw(false));
-    ASSERT_TRUE(mRenderer->Begin2d());
-    mRenderer->PushViewport(TRect{100, 100, 200, 200});
-    TPreScaledTransformedLitVert v[4];
-    Quad q(300, 300, 310, 310, TColor32(0xFF0000FFu));
-    for (int i = 0; i < 4; ++i)
-        static_cast<TTransformedLitVert&>(v[i]) = q.v[i];
-    // The scissor keeps it to the viewport: nothing lands at (300, 300).
-    mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, TVertexSet(v, 4));
-    mRenderer->PopViewport();
-    mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, TVertexSet(v, 4));
-    mRenderer->End2d();
-    mRenderer->EndDraw(false);
+    Frame([&] {
+        mRenderer->PushViewport(TRect{100, 100, 200, 200});
+        TPreScaledTransformedLitVert v[4];
+        Quad q(300, 300, 310, 310, TColor32(0xFF0000FFu));
+        for (int i = 0; i < 4; ++i)
+            static_cast<TTransformedLitVert&>(v[i]) = q.v[i];
+        // The scissor keeps it to the viewport: nothing lands at (300, 300).
+        mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, TVertexSet(v, 4));
+        mRenderer->PopViewport();
+        mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, TVertexSet(v, 4));
+    });
     EXPECT_EQ(Pixel(305, 305).mValue, 0xFF0000FFu);
     EXPECT_EQ(Pixel(299, 305).mValue, 0xFF000000u);
 }
@@ -313,16 +301,14 @@ TEST_F(RenderTest, LinesAreDrawnUntexturedWhileATextureIsSet)
     std::shared_ptr<TTexture> blue = TTexture::Create(8, 8, false);
     mRenderer->FillRect(TURect{0, 0, 8, 8}, TColor{0, 0, 1, 1}, blue);
     ClearScreen(TColor{0, 0, 0, 1});
-    ASSERT_TRUE(mRenderer->BeginDraw(false));
-    ASSERT_TRUE(mRenderer->Begin2d());
-    mRenderer->SetTexture(blue);
-    Quad tri(0, 0, 8, 8, TColor32(0xFFFFFFFFu));
-    mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, tri.Set());
-    TTransformedLitVert line[2] = {{20, 10.5f, 0.1f, 0.5f, TColor32(0xFFFF0000u), TColor32(), 0, 0},
-                                   {40, 10.5f, 0.1f, 0.5f, TColor32(0xFFFF0000u), TColor32(), 0, 0}};
-    mRenderer->DrawVertices(TRenderer::kDrawLineList, TVertexSet(line, 2));
-    mRenderer->End2d();
-    mRenderer->EndDraw(false);
+    Frame([&] {
+        mRenderer->SetTexture(blue);
+        Quad tri(0, 0, 8, 8, TColor32(0xFFFFFFFFu));
+        mRenderer->DrawVertices(TRenderer::kDrawTriangleFan, tri.Set());
+        TTransformedLitVert line[2] = {{20, 10.5f, 0.1f, 0.5f, TColor32(0xFFFF0000u), TColor32(), 0, 0},
+                                       {40, 10.5f, 0.1f, 0.5f, TColor32(0xFFFF0000u), TColor32(), 0, 0}};
+        mRenderer->DrawVertices(TRenderer::kDrawLineList, TVertexSet(line, 2));
+    });
     EXPECT_EQ(Pixel(4, 4).mValue, 0xFF0000FFu);
     EXPECT_EQ(Pixel(30, 10).mValue, 0xFFFF0000u);
 }
@@ -389,12 +375,11 @@ TEST_F(RenderTest, CaptureTextureTakesTheFinishedFrame)
     mRenderer->SetCaptureTexture(narrow);  // refused: the earlier one stays
     EXPECT_EQ(mRenderer->GetCaptureTexture(), full);
 
-    ASSERT_TRUE(mRenderer->BeginDraw(false));
-    ASSERT_TRUE(mRenderer->Begin2d());
-    mRenderer->FillRect(TURect{0, 0, kWidth, kHeight}, TColor{0, 0, 1, 1});
-    mRenderer->FillRect(TURect{0, 0, kWidth, 10}, TColor{1, 0, 0, 1});
-    mRenderer->End2d();
-    mRenderer->EndDraw(false);
+    Frame([&] {
+        mRenderer->FillRect(TURect{0, 0, kWidth, kHeight}, TColor{0, 0, 1, 1});
+        mRenderer->FillRect(TURect{0, 0, kWidth, 10}, TColor{1, 0, 0, 1});
+
+    });
     EXPECT_FALSE(mRenderer->GetCaptureTexture());
 
     TColor32* pixels = nullptr;
@@ -486,4 +471,27 @@ TEST_F(RenderTest, SeamsSetTheDisplayUpWithABlackFirstFrame)
     mRenderer->GetViewport(&viewport);
     EXPECT_EQ(viewport.right, 800);
     EXPECT_EQ(viewport.bottom, 600);
+}
+
+TEST_F(RenderTest, LitModelTriangleIn3d)
+{
+    ClearScreen(TColor{0, 0, 0, 1});
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    ASSERT_TRUE(mRenderer->Begin3d());
+    mRenderer->SetCullMode(TRenderer::kCullNone);
+    mRenderer->SetPerspectiveProjection(0.1f, 1000.0f, 0.7853982f, 0.0f);
+    TMat4 world;
+    mRenderer->SetWorldMatrix(&world);
+    mRenderer->SetTexture(nullptr);
+    // In front of the eye; lit by the global ambient only: material ambient 0.5.
+    TVert tri[3] = {{-1, -1, 5, 0, 0, -1, 0, 0}, {1, -1, 5, 0, 0, -1, 0, 0}, {0, 1, 5, 0, 0, -1, 0, 0}};
+    unsigned short indices[3] = {0, 1, 2};
+    EXPECT_TRUE(mRenderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, TVertexSet(tri, 3), indices, 3));
+    mRenderer->End3d();
+    mRenderer->EndDraw(false);
+    TColor32 centre = Pixel(400, 300);
+    EXPECT_NEAR(centre.Red(), 128, 2);
+    EXPECT_NEAR(centre.Green(), 128, 2);
+    EXPECT_EQ(Pixel(5, 5).mValue, 0xFF000000u);
+    EXPECT_FALSE(mRenderer->In3d());
 }

@@ -36,14 +36,21 @@ protected:
         TConfig::Clear();
     }
 
-    // Clears the whole back buffer to one colour.
-    void ClearScreen(TColor const& c)
+    // One frame of 2D drawing, not presented: the pixels stay readable.
+    template <class F>
+    void Frame(F const& draw)
     {
         ASSERT_TRUE(mRenderer->BeginDraw(false));
         ASSERT_TRUE(mRenderer->Begin2d());
-        mRenderer->FillRect(TURect{0, 0, kWidth, kHeight}, c);
+        draw();
         mRenderer->End2d();
         mRenderer->EndDraw(false);
+    }
+
+    // Clears the whole back buffer to one colour.
+    void ClearScreen(TColor const& c)
+    {
+        Frame([&] { mRenderer->FillRect(TURect{0, 0, kWidth, kHeight}, c); });
     }
 
     TColor32 Pixel(int x, int y) const { return mGL->Pixel(x, y); }

@@ -332,12 +332,10 @@ TEST_F(TextureTest, DrawSpriteCoversItsQuad)
     ASSERT_TRUE(t);
     for (unsigned int flags : {0u, static_cast<unsigned int>(kDrawFlipH)}) {
         ClearScreen(TColor{0, 0, 0, 1});
-        ASSERT_TRUE(mRenderer->BeginDraw(false));
-        ASSERT_TRUE(mRenderer->Begin2d());
-        mRenderer->SetFilteringMode(TRenderer::kFilterPoint);
-        t->DrawSprite(100, 50, 1, 1, 0, flags);
-        mRenderer->End2d();
-        mRenderer->EndDraw(false);
+        Frame([&] {
+            mRenderer->SetFilteringMode(TRenderer::kFilterPoint);
+            t->DrawSprite(100, 50, 1, 1, 0, flags);
+        });
         TColor32 left = flags ? TColor32(0xFF0000FFu) : TColor32(0xFFFF0000u);
         TColor32 right = flags ? TColor32(0xFFFF0000u) : TColor32(0xFF0000FFu);
         EXPECT_EQ(Pixel(80, 40).mValue, left.mValue) << flags;
@@ -366,4 +364,45 @@ TEST_F(TextureTest, DrawSpriteCoversItsQuad)
     ASSERT_TRUE(dst->Lock(&pixels, &pitch));
     EXPECT_EQ(pixels[0].mValue, 0xFFFF0000u);
     dst->Unlock();
+}
+
+TEST_F(TextureTest, SoftwareCursorIsColourKeyedAndPlacedByItsHotSpot)
+{
+    TPngSpec spec;
+    spec.width = 4;
+    spec.height = 4;
+    spec.colourType = PNG_COLOR_TYPE_RGB;
+    for (int i = 0; i < 16; ++i) {
+        bool magenta = i == 5;  // pixel (1, 1)
+        spec.samples.push_back(magenta ? 255 : 0);
+        spec.samples.push_back(magenta ? 0 : 255);
+        spec.samples.push_back(magenta ? 255 : 0);
+    }
+    mFiles.Add("cursor.png", MakePng(spec));
+    std::shared_ptr<TTexture> cursor = TTexture::GetSimple(str("cursor.png"));
+    ASSERT_TRUE(cursor);
+    // Without a platform the pointer reads (0, 0): hot spot (1, 1) puts the
+    // image's top-left pixel at (0, 0).
+    mHandler->SetCursor(cursor, TPoint{1, 1}, false);
+    ClearScreen(TColor{0, 0, 1, 1});
+    Frame([&] {
+        mRenderer->SetFilteringMode(TRenderer::kFilterPoint);
+        mHandler->DrawCursor();
+    });
+    EXPECT_TRUE(cursor->IsSimple());
+    EXPECT_EQ(Pixel(0, 0).mValue, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(1, 1).mValue, 0xFF0000FFu);  // magenta is transparent
+    EXPECT_EQ(Pixel(3, 3).mValue, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(4, 4).mValue, 0xFF0000FFu);
+
+    // With hardware cursors the image is left as it is.
+    mRenderer->SetOption(str("mac_use_hw_cursors"), str("1"));
+    mFiles.Add("hw.png", MakePng(spec));
+    std::shared_ptr<TTexture> hw = TTexture::GetSimple(str("hw.png"));
+    mHandler->SetCursor(hw, TPoint{0, 0}, true);
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(hw->Lock(&pixels, &pitch));
+    EXPECT_EQ(pixels[pitch + 1].mValue, 0xFFFF00FFu);
+    hw->Unlock();
 }

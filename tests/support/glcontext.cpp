@@ -3,6 +3,34 @@
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+namespace {
+
+// Keeps the GL driver's libraries loaded for the life of the process, so
+// that what they keep until exit is reported under their own names (and can
+// be told apart from the program's own leaks) rather than as an unknown
+// module after they were unloaded.
+int PinDriver(dl_phdr_info* info, size_t, void*)
+{
+    char const* name = info->dlpi_name;
+    if (name && (strstr(name, "_dri.so") || strstr(name, "gallium") || strstr(name, "mesa") ||
+                 strstr(name, "libLLVM")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+}  // namespace
+
+// What the GL driver and SDL keep until the process ends, for drawing tests
+// built with the sanitizers (read by the leak checker at exit).
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:_dri.so\nleak:libgallium\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libLLVM\nleak:libSDL2\n";
+}
 
 TOffscreenGL::TOffscreenGL(int width, int height) : mWidth(width), mHeight(height)
 {
@@ -25,8 +53,10 @@ TOffscreenGL::TOffscreenGL(int width, int height) : mWidth(width), mHeight(heigh
     if (!mWindow)
         return;
     mContext = SDL_GL_CreateContext(mWindow);
-    if (mContext)
+    if (mContext) {
         SDL_GL_MakeCurrent(mWindow, mContext);
+        dl_iterate_phdr(PinDriver, nullptr);
+    }
 }
 
 TOffscreenGL::~TOffscreenGL()
