@@ -128,6 +128,14 @@ void TImage::Init(TWindowStyle& style)
     if (texture && scale == 1.0f && style.GetBool(str("autoscale"), false))
         scale = AutoScale(*texture);
     SetTexture(texture, scale);
+    // A size the style gives wins over the texture's: the layout keeps a
+    // size the window already has, so that side starts from 0.
+    double const kAbsent = -1.5;
+    bool const styleWidth = style.GetNumber(str("w"), kAbsent) != kAbsent;
+    bool const styleHeight = style.GetNumber(str("h"), kAbsent) != kAbsent;
+    if (styleWidth || styleHeight)
+        SetWindowSize(styleWidth ? 0u : static_cast<unsigned int>(GetWindowWidth()),
+                      styleHeight ? 0u : static_cast<unsigned int>(GetWindowHeight()));
     TWindow::Init(style);
 }
 

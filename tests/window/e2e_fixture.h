@@ -137,14 +137,16 @@ protected:
         std::ofstream out(mRoot + "/assets/" + name, std::ios::binary);
         out << text;
     }
-    // A PNG of one colour (r, g, b, a bytes) below the assets folder.
-    void WriteImage(std::string const& name, int width, int height, unsigned char const (&rgba)[4])
+    // A PNG of one colour (r, g, b, a bytes) below the assets folder; without
+    // alpha the file has no alpha channel.
+    void WriteImage(std::string const& name, int width, int height, unsigned char const (&rgba)[4], bool alpha = true)
     {
         TPngSpec spec;
         spec.width = width;
         spec.height = height;
+        spec.colourType = alpha ? 6 : 2;
         for (int i = 0; i < width * height; ++i)
-            spec.samples.insert(spec.samples.end(), rgba, rgba + 4);
+            spec.samples.insert(spec.samples.end(), rgba, rgba + (alpha ? 4 : 3));
         TBytes const png = MakePng(spec);
         std::ofstream out(mRoot + "/assets/" + name, std::ios::binary);
         out.write(reinterpret_cast<char const*>(png.data()), static_cast<std::streamsize>(png.size()));
