@@ -190,22 +190,23 @@ function SetDefault(value)
   return function() end
 end
 
+-- n points spread evenly over an extent, ends excluded.
+local function Distribute(n, extent)
+  local out = {}
+  for i = 1, n do
+    out[i] = i / (n + 1) * extent
+  end
+  return out
+end
+
 function DistributeX(n)
   divisor = n + 1
-  d = {}
-  for i = 1, n do
-    d[i] = i / divisor * gDialogWidth
-  end
+  d = Distribute(n, gDialogWidth)
   return d
 end
 
 function DistributeY(n)
-  local div = n + 1
-  local out = {}
-  for i = 1, n do
-    out[i] = i / div * gDialogHeight
-  end
-  return out
+  return Distribute(n, gDialogHeight)
 end
 
 function SelectLayer(layer)

@@ -51,6 +51,32 @@ TEST_F(WindowScriptTest, LabelHelpersAndStringIds)
     }
 }
 
+TEST_F(WindowScriptTest, LibraryHelpers)
+{
+    Do("_SetState = function(k, v) stateSeen = k .. '=' .. v end;"
+       "_GetString = function(...) return table.concat(arg, ',') end");
+    struct Case {
+        char const* expression;
+        char const* expected;
+    } const cases[] = {
+        {"table.concat(Color(255, 0, 0), ' ')", "1 0 0 1"},
+        {"table.concat(FColor(0.5, 0.5, 0.5, 0.2), ' ')", "0.5 0.5 0.5 0.2"},
+        {"(function() gDialogWidth = 400; return table.concat(DistributeX(3), ' ') end)()", "100 200 300"},
+        {"(function() gDialogHeight = 300; return table.concat(DistributeY(2), ' ') end)()", "100 200"},
+        {"GetString('id')", "id,,,,,"},
+        {"(function() SetState('mute', true); return stateSeen end)()", "mute=1"},
+        {"(function() SetState(kPause, false); return stateSeen end)()", "pause=0"},
+        {"(function() gCurrentDefaultStyle = { parent = { font = 'a' } }; return GetTag({}, 'font') end)()", "a"},
+        // The table's own parent is not followed; the default style's chain is.
+        {"tostring(GetTag({ parent = { font = 'b' } }, 'font'))", "a"},
+        {"kPushButtonAlignment .. ' ' .. kRadioButtonAlignment .. ' ' .. kSliderPageDown", "5 4 12"},
+    };
+    for (Case const& c : cases) {
+        Do(std::string("result = ") + c.expression);
+        EXPECT_EQ(Global("result"), str(c.expected)) << c.expression;
+    }
+}
+
 TEST_F(WindowScriptTest, PushModalNamesItsIdInEightHexDigits)
 {
     Do("id = PushModal('dialog'); depth = GetWindowDepth()");
