@@ -23,18 +23,13 @@ public:
 
     // This asset as a T, sharing its ownership; empty when it is not a T, or
     // when no shared pointer owns it.
-    template <class T>
-    std::shared_ptr<T> GetCast()
-    {
-        if (!IsKindOf(T::ClassId()))
-            return nullptr;
+    template <class T> std::shared_ptr<T> GetCast() {
+        if (!IsKindOf(T::ClassId())) return nullptr;
         return std::static_pointer_cast<T>(weak_from_this().lock());
     }
 };
 
 // GetCast on a pointer that may be empty.
-template <class T>
-std::shared_ptr<T> nbAssetCast(std::shared_ptr<TAsset> const& asset)
-{
+template <class T> std::shared_ptr<T> nbAssetCast(std::shared_ptr<TAsset> const& asset) {
     return asset ? asset->GetCast<T>() : nullptr;
 }

@@ -2,29 +2,23 @@
 
 TAssetManager* TAssetManager::mInstance = nullptr;
 
-TAssetManager::TAssetManager()
-{
+TAssetManager::TAssetManager() {
     mInstance = this;
 }
 
-TAssetManager::~TAssetManager()
-{
-    if (mInstance == this)
-        mInstance = nullptr;
+TAssetManager::~TAssetManager() {
+    if (mInstance == this) mInstance = nullptr;
 }
 
-void TAssetManager::AddAsset(str key, std::shared_ptr<TAsset> asset)
-{
+void TAssetManager::AddAsset(str key, std::shared_ptr<TAsset> asset) {
     mAssets[key] = asset;
 }
 
-std::shared_ptr<TAsset> TAssetManager::GetAsset(str key)
-{
+std::shared_ptr<TAsset> TAssetManager::GetAsset(str key) {
     auto it = mAssets.find(key);
     return it == mAssets.end() ? nullptr : it->second.lock();
 }
 
-void TAssetManager::RemoveAsset(str key)
-{
+void TAssetManager::RemoveAsset(str key) {
     mAssets.erase(key);
 }

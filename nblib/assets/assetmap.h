@@ -15,11 +15,11 @@ class TTexture;
 
 // The kinds of asset a map loads, told by the file's extension.
 enum EAssetKind {
-    kAssetTexture,          // jpg, png, jp2
-    kAssetAnimatedTexture,  // xml, anm
-    kAssetSound,            // ogg, spx
-    kAssetScript,           // lua
-    kAssetModel,            // mesh
+    kAssetTexture,         // jpg, png, jp2
+    kAssetAnimatedTexture, // xml, anm
+    kAssetSound,           // ogg, spx
+    kAssetScript,          // lua
+    kAssetModel,           // mesh
     kAssetKindCount,
 };
 
@@ -27,7 +27,7 @@ enum EAssetKind {
 // loader (TAssetMap::SetLoader) when it joins the program; a kind without
 // one loads nothing.
 struct TAssetLoader {
-    intptr_t classId = 0;  // the kind's class id: a registry hit must be of it
+    intptr_t classId = 0; // the kind's class id: a registry hit must be of it
     std::shared_ptr<TAsset> (*load)(str const& nameWithOptions) = nullptr;
 };
 
@@ -45,9 +45,7 @@ public:
     bool QueryAsset(str name);
     // The held asset of that name as a texture; with auto-load on, a name
     // not held is loaded first. Empty (with a message when nothing is held).
-    template <class T = TTexture>
-    std::shared_ptr<T> GetTexture(str name)
-    {
+    template <class T = TTexture> std::shared_ptr<T> GetTexture(str name) {
         return nbAssetCast<T>(GetTextureAsset(name));
     }
     void SetAutoLoad(bool autoLoad) { mAutoLoad = autoLoad; }

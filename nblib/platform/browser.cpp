@@ -11,21 +11,17 @@
 
 extern char** environ;
 
-bool nbIsBrowsableUrl(char const* url)
-{
-    if (!url)
-        return false;
+bool nbIsBrowsableUrl(char const* url) {
+    if (!url) return false;
     static char const* const schemes[] = {"http:", "https:", "mailto:"};
     for (char const* scheme : schemes) {
         size_t n = strlen(scheme);
-        if (strncasecmp(url, scheme, n) == 0 && url[n] != '\0')
-            return true;
+        if (strncasecmp(url, scheme, n) == 0 && url[n] != '\0') return true;
     }
     return false;
 }
 
-bool nbLaunchWith(char const* program, char const* url)
-{
+bool nbLaunchWith(char const* program, char const* url) {
     if (!nbIsBrowsableUrl(url)) {
         WriteDbg("OpenBrowser: refused address %s", url ? url : "(null)");
         return false;
@@ -43,7 +39,6 @@ bool nbLaunchWith(char const* program, char const* url)
     return true;
 }
 
-bool nbOpenBrowser(char const* url)
-{
+bool nbOpenBrowser(char const* url) {
     return nbLaunchWith("xdg-open", url);
 }

@@ -15,17 +15,14 @@
 
 // A failing windowing or context call leaves the program without a display
 // to draw on: say where, and end.
-void TPlatformData::Fatal(char const* call, int line)
-{
+void TPlatformData::Fatal(char const* call, int line) {
     fprintf(stderr, "SDL error %s: %s in file %s at line %d\n", call, SDL_GetError(), __FILE__, line);
     fflush(stderr);
     exit(-2);
 }
 
-void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool fullscreen)
-{
-    if (!mVideoReady)
-        Fatal("SDL_InitSubSystem", __LINE__);
+void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool fullscreen) {
+    if (!mVideoReady) Fatal("SDL_InitSubSystem", __LINE__);
     bool isNew = false;
     if (!mWindow) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -37,8 +34,7 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
         mWindow = SDL_CreateWindow(mWindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    static_cast<int>(width), static_cast<int>(height),
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!mWindow)
-            Fatal("SDL_CreateWindow", __LINE__);
+        if (!mWindow) Fatal("SDL_CreateWindow", __LINE__);
         isNew = true;
     }
 
@@ -63,15 +59,13 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
     }
 
     SDL_ShowWindow(mWindow);
-    if (isNew)
-        SDL_RaiseWindow(mWindow);
+    if (isNew) SDL_RaiseWindow(mWindow);
     SDL_WarpMouseInWindow(mWindow, static_cast<int>(width / 2), static_cast<int>(height / 2));
     mFullscreen = fullscreen;
 
     if (!mContext) {
         mContext = SDL_GL_CreateContext(mWindow);
-        if (!mContext)
-            Fatal("SDL_GL_CreateContext", __LINE__);
+        if (!mContext) Fatal("SDL_GL_CreateContext", __LINE__);
         int r = 0, g = 0, b = 0, a = 0;
         SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r);
         SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
@@ -79,8 +73,7 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
         SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &a);
         mPixelSize = r + g + b + a;
     }
-    if (SDL_GL_MakeCurrent(mWindow, mContext) != 0)
-        Fatal("SDL_GL_MakeCurrent", __LINE__);
+    if (SDL_GL_MakeCurrent(mWindow, mContext) != 0) Fatal("SDL_GL_MakeCurrent", __LINE__);
     // Swapping in step with the display's refresh, where the driver can.
     SDL_GL_SetSwapInterval(1);
 
@@ -92,10 +85,8 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
     TEngineSeams::Get().DisplaySet(width, height, fullscreen, first);
 }
 
-bool TPlatformData::SetFullscreen(bool fullscreen)
-{
-    if (fullscreen == mFullscreen)
-        return true;
+bool TPlatformData::SetFullscreen(bool fullscreen) {
+    if (fullscreen == mFullscreen) return true;
     // Before the first SetDisplay there is nothing to switch; that call
     // decides the state.
     if (!mWindow) {
@@ -109,10 +100,8 @@ bool TPlatformData::SetFullscreen(bool fullscreen)
 // Leaving and re-entering the switched mode while the application is out of
 // sight in full screen. The window itself stays where the system put it
 // (minimised), so that it can be brought back.
-void TPlatformData::SwapDisplayMode()
-{
-    if (!mFullscreen || !mWindow)
-        return;
+void TPlatformData::SwapDisplayMode() {
+    if (!mFullscreen || !mWindow) return;
     if (mModeSwitched) {
         SDL_SetWindowFullscreen(mWindow, 0);
         mModeSwitched = false;
@@ -123,95 +112,72 @@ void TPlatformData::SwapDisplayMode()
     }
 }
 
-void TPlatformData::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen) const
-{
-    if (width)
-        *width = mWidth;
-    if (height)
-        *height = mHeight;
-    if (fullscreen)
-        *fullscreen = mFullscreen;
+void TPlatformData::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen) const {
+    if (width) *width = mWidth;
+    if (height) *height = mHeight;
+    if (fullscreen) *fullscreen = mFullscreen;
 }
 
-bool TPlatformData::GetViewPortScale(float* scale) const
-{
-    if (scale)
-        *scale = 1.0f;
+bool TPlatformData::GetViewPortScale(float* scale) const {
+    if (scale) *scale = 1.0f;
     return false;
 }
 
-bool TPlatformData::BeginDraw(bool keepFrame)
-{
-    if (mWindow && mContext)
-        SDL_GL_MakeCurrent(mWindow, mContext);
+bool TPlatformData::BeginDraw(bool keepFrame) {
+    if (mWindow && mContext) SDL_GL_MakeCurrent(mWindow, mContext);
     return TEngineSeams::Get().BeginDraw(keepFrame);
 }
 
-void TPlatformData::EndDraw(bool present)
-{
+void TPlatformData::EndDraw(bool present) {
     TEngineSeams::Get().EndDraw(present);
     mFrameRate.FrameAndReport(Timer());
 }
 
-void TPlatformData::SwapBuffers()
-{
-    if (mWindow && mContext)
-        SDL_GL_SwapWindow(mWindow);
+void TPlatformData::SwapBuffers() {
+    if (mWindow && mContext) SDL_GL_SwapWindow(mWindow);
 }
 
 // The system cursor is hidden over the drawing area while the engine draws
 // its own there, and shown everywhere else (SDL hides it only over the
 // window, so the rule needs no tracking of the pointer).
-void TPlatformData::UpdateSystemCursor()
-{
-    if (!mVideoStarted)
-        return;
+void TPlatformData::UpdateSystemCursor() {
+    if (!mVideoStarted) return;
     SDL_ShowCursor(mWindow && TEngineSeams::Get().DrawsCursor() ? SDL_DISABLE : SDL_ENABLE);
 }
 
-void TPlatformData::SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware)
-{
+void TPlatformData::SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware) {
     TEngineSeams& seams = TEngineSeams::Get();
-    if (!image || (hardware && !seams.HasHardwareCursor()))
-        return;
+    if (!image || (hardware && !seams.HasHardwareCursor())) return;
     UpdateSystemCursor();
     seams.SetCursor(image, hotSpot, hardware);
 }
 
-void TPlatformData::ShowCursor(bool show)
-{
+void TPlatformData::ShowCursor(bool show) {
     mCursorShown = show;
     UpdateSystemCursor();
 }
 
-bool TPlatformData::IsMouseInContent() const
-{
-    if (!mWindow || SDL_GetMouseFocus() != mWindow)
-        return false;
-    TPoint p = mSource->Mouse();
+bool TPlatformData::IsMouseInContent() const {
+    if (!mWindow || SDL_GetMouseFocus() != mWindow) return false;
+    TPoint p = GetMouse();
     return p.x >= 0 && p.x < static_cast<int>(mWidth) && p.y >= 0 && p.y < static_cast<int>(mHeight);
 }
 
-void TPlatformData::SetWindowTitle(char const* title)
-{
+void TPlatformData::SetWindowTitle(char const* title) {
     mWindowTitle = str(title);
-    if (mWindow)
-        SDL_SetWindowTitle(mWindow, mWindowTitle.c_str());
+    if (mWindow) SDL_SetWindowTitle(mWindow, mWindowTitle.c_str());
 }
 
-void TPlatformData::OpenBrowser(char const* url)
-{
+void TPlatformData::OpenBrowser(char const* url) {
     nbOpenBrowser(url);
 }
 
 // On the engine's monotonic timer, so that every clock of the engine (and a
 // test's fake time source) moves together.
-unsigned int TPlatformData::Timer() const
-{
+unsigned int TPlatformData::Timer() const {
     return nbTimer() - mStartTime;
 }
 
-void TPlatformData::Sleep(unsigned int milliseconds)
-{
+void TPlatformData::Sleep(unsigned int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -11,12 +11,11 @@
 namespace {
 
 constexpr char const* kCheatSwitch = "--cheat";
-constexpr size_t kCheatCodeOffset = 8;  // "--cheat" and one separator
+constexpr size_t kCheatCodeOffset = 8; // "--cheat" and one separator
 
-}  // namespace
+} // namespace
 
-str nbJoinArguments(int argc, char** argv)
-{
+str nbJoinArguments(int argc, char** argv) {
     str line;
     for (int i = 1; i < argc; ++i) {
         line += str(argv[i]);
@@ -25,23 +24,20 @@ str nbJoinArguments(int argc, char** argv)
     return line;
 }
 
-bool nbCheatCodeOf(char const* argument, str* code)
-{
+bool nbCheatCodeOf(char const* argument, str* code) {
     char const* match = strstr(argument, kCheatSwitch);
-    if (!match)
-        return false;
+    if (!match) return false;
     size_t rest = strlen(match);
     *code = rest > kCheatCodeOffset ? str(match + kCheatCodeOffset) : str();
     return true;
 }
 
-int NimbrelExec(int argc, char** argv, TMainFunction main, bool flag)
-{
+int NimbrelExec(int argc, char** argv, TMainFunction main, bool flag) {
     return NimbrelExecWith(argc, argv, main, flag, nullptr);
 }
 
-int NimbrelExecWith(int argc, char** argv, TMainFunction main, bool flag, std::unique_ptr<TEventSource> source)
-{
+int NimbrelExecWith(int argc, char** argv, TMainFunction main, bool flag,
+                    std::unique_ptr<TEventSource> source) {
     try {
         bool fake = source != nullptr;
         TPlatformData* data = new TPlatformData(argc, argv, flag, std::move(source));
@@ -66,8 +62,7 @@ int NimbrelExecWith(int argc, char** argv, TMainFunction main, bool flag, std::u
         // "--cheat" applies after the facade has set the computer id.
         for (int i = 1; i < argc; ++i) {
             str code;
-            if (nbCheatCodeOf(argv[i], &code))
-                TConfig::SetConfig(str(TConfig::kCheatCode), code);
+            if (nbCheatCodeOf(argv[i], &code)) TConfig::SetConfig(str(TConfig::kCheatCode), code);
         }
 
         seams.RebuildDisplay();
@@ -77,8 +72,7 @@ int NimbrelExecWith(int argc, char** argv, TMainFunction main, bool flag, std::u
         platform->CreateApplicationWindow();
         platform->InitSound();
 
-        if (data->mMainFunction)
-            data->mMainFunction(platform, data->mCommandLine.c_str());
+        if (data->mMainFunction) data->mMainFunction(platform, data->mCommandLine.c_str());
 
         delete platform;
     } catch (...) {

@@ -10,7 +10,8 @@
 int NimbrelExec(int argc, char** argv, TMainFunction main, bool flag);
 
 // The same over a given event source (the program passes none: SDL's queue).
-int NimbrelExecWith(int argc, char** argv, TMainFunction main, bool flag, std::unique_ptr<TEventSource> source);
+int NimbrelExecWith(int argc, char** argv, TMainFunction main, bool flag,
+                    std::unique_ptr<TEventSource> source);
 
 // The command line handed to the game: every argument after the program
 // name, each followed by one blank.

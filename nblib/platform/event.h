@@ -7,20 +7,20 @@
 struct TEvent {
     // Event types. 2, 10 and 15 to 17 are never produced on this platform.
     enum EType {
-        kIdle = 1,             // one frame
-        kQuit = 3,             // the system asked the program to quit
-        kExit = 4,             // the program asked itself to end (TPlatform::Exit)
-        kMouseDown = 5,        // primary button
-        kExtendedMouse = 6,    // other buttons and the wheel; param is an ExtendedMouseEvents code
-        kMouseUp = 7,          // primary button
-        kMouseMove = 8,        // also sent after every button release
+        kIdle = 1,          // one frame
+        kQuit = 3,          // the system asked the program to quit
+        kExit = 4,          // the program asked itself to end (TPlatform::Exit)
+        kMouseDown = 5,     // primary button
+        kExtendedMouse = 6, // other buttons and the wheel; param is an ExtendedMouseEvents code
+        kMouseUp = 7,       // primary button
+        kMouseMove = 8,     // also sent after every button release
         kMouseLeave = 9,
         kMouseHover = 10,
-        kKeyDown = 11,         // also for repeats
+        kKeyDown = 11, // also for repeats
         kKeyUp = 12,
-        kChar = 13,            // a typed character as one signed byte
-        kUTF8Char = 14,        // a typed character as a code point
-        kActivate = 18,        // param 1 came to the front, 0 went away
+        kChar = 13,     // a typed character as one signed byte
+        kUTF8Char = 14, // a typed character as a code point
+        kActivate = 18, // param 1 came to the front, 0 went away
         kFullscreenToggle = 19,
     };
 
@@ -38,11 +38,11 @@ struct TEvent {
     static constexpr int kLeft = 0x1c;
     static constexpr int kRight = 0x1d;
     static constexpr int kDelete = 0x7f;
-    static constexpr int kPaste = 0;  // no dedicated paste key here
+    static constexpr int kPaste = 0; // no dedicated paste key here
 
     int type = kIdle;
-    int param = 0;             // key, character, button code or activation flag
-    TPoint point;              // window coordinates, (0, 0) when the type has none
+    int param = 0; // key, character, button code or activation flag
+    TPoint point;  // window coordinates, (0, 0) when the type has none
     unsigned int modifiers = 0;
 };
 
@@ -52,8 +52,8 @@ enum ExtendedMouseEvents {
     kRightButtonDown = 1,
     kMiddleButtonUp = 2,
     kMiddleButtonDown = 3,
-    kWheelHorizontalPlus = 4,   // horizontal axis, delta >= 0
-    kWheelHorizontalMinus = 5,  // horizontal axis, delta < 0
-    kWheelUp = 6,               // vertical axis, turned away from the user
-    kWheelDown = 7,             // vertical axis, turned towards the user
+    kWheelHorizontalPlus = 4,  // horizontal axis, delta >= 0
+    kWheelHorizontalMinus = 5, // horizontal axis, delta < 0
+    kWheelUp = 6,              // vertical axis, turned away from the user
+    kWheelDown = 7,            // vertical axis, turned towards the user
 };

@@ -9,9 +9,9 @@
 class TEventSource {
 public:
     enum EWait {
-        kGotEvent,   // an event was taken off the queue
-        kTimedOut,   // nothing came within the wait: an idle frame
-        kStopped,    // the queue is shutting down: no record is produced
+        kGotEvent, // an event was taken off the queue
+        kTimedOut, // nothing came within the wait: an idle frame
+        kStopped,  // the queue is shutting down: no record is produced
     };
 
     virtual ~TEventSource() {}

@@ -2,12 +2,10 @@
 
 #include "nblib/base/debug.h"
 
-void TFailure::Failure(char const* message, int line, char const* file)
-{
+void TFailure::Failure(char const* message, int line, char const* file) {
     WriteDbg("%s(%d): %s", file ? file : "", line, message ? message : "");
 }
 
-void TFailure::Status(char const* text)
-{
+void TFailure::Status(char const* text) {
     WriteDbg("%s", text ? text : "");
 }

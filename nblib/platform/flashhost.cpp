@@ -10,34 +10,26 @@ bool gbFlashPlaying = false;
 // What a host knows about its movie. Without a player it is never ready.
 class TFlashHostData {
 public:
-    explicit TFlashHostData(char const* movie)
-    {
+    explicit TFlashHostData(char const* movie) {
         WriteDbg("TFlashHost: no movie player on this platform; %s is skipped", movie ? movie : "");
     }
     bool mReady = false;
 };
 
 TFlashHost::TFlashHost(char const* movie)
-    : mMovie(strdup(movie ? movie : "")), mData(new TFlashHostData(movie))
-{
-}
+    : mMovie(strdup(movie ? movie : "")), mData(new TFlashHostData(movie)) {}
 
-TFlashHost::~TFlashHost()
-{
+TFlashHost::~TFlashHost() {
     delete mData;
     free(mMovie);
 }
 
-bool TFlashHost::Start(bool, bool, bool)
-{
+bool TFlashHost::Start(bool, bool, bool) {
     return mData->mReady;
 }
 
-bool TFlashHost::IsPlaying()
-{
+bool TFlashHost::IsPlaying() {
     return mData->mReady;
 }
 
-void TFlashHost::Stop()
-{
-}
+void TFlashHost::Stop() {}

@@ -19,10 +19,9 @@ namespace {
 
 constexpr char const* kSystemCursorName = "__systemcursor__.png";
 
-}  // namespace
+} // namespace
 
-TPlatform::TPlatform(TPlatformData* data)
-{
+TPlatform::TPlatform(TPlatformData* data) {
     mPlatform = this;
     try {
         Construct(data);
@@ -34,8 +33,7 @@ TPlatform::TPlatform(TPlatformData* data)
     }
 }
 
-void TPlatform::Construct(TPlatformData* data)
-{
+void TPlatform::Construct(TPlatformData* data) {
     TEngineSeams& seams = TEngineSeams::Get();
     nbInstallCheatMode();
 
@@ -46,8 +44,7 @@ void TPlatform::Construct(TPlatformData* data)
     SetConfig(str(TConfig::kUTF8ModeInit), GetConfig(str(kUTF8Mode), str()));
 
     mData = data;
-    if (mData->mWindowManager)
-        seams.AttachWindowScript(mData->mWindowManager);
+    if (mData->mWindowManager) seams.AttachWindowScript(mData->mWindowManager);
 
     SetConfig(str(kComputerId), nbGetComputerId());
     nbApplySettings(kSettingsFile, &nbConfigKeyRefusedFromSettings);
@@ -55,8 +52,7 @@ void TPlatform::Construct(TPlatformData* data)
     TFile::mUserDir = mData->mUserDir;
     TFile::mCommonDir = mData->mCommonDir;
     TFile::mDesktopDir = mData->mDesktopDir;
-    if (IsEnabled(str(kVantor)))
-        TFile::mVantor = true;
+    if (IsEnabled(str(kVantor))) TFile::mVantor = true;
     TFile::ScanForResources();
 
     if (nbLoadStringTables(*mData->mStringTable) && mData->mWindowManager)
@@ -72,8 +68,7 @@ void TPlatform::Construct(TPlatformData* data)
     seams.StartGameState(IsEnabled(str(kVantor)), IsEnabled(str(kPostMetrics)));
 }
 
-TPlatform::~TPlatform()
-{
+TPlatform::~TPlatform() {
     TEngineSeams& seams = TEngineSeams::Get();
     if (mData->mWindowManager) {
         seams.DeleteWindowManager(mData->mWindowManager);
@@ -93,161 +88,130 @@ TPlatform::~TPlatform()
     mData->mAssetManager = nullptr;
     delete mData;
     mData = nullptr;
-    if (IsEnabled(str(kPostMetrics)))
-        seams.PostMetrics();
+    if (IsEnabled(str(kPostMetrics))) seams.PostMetrics();
     TConfig::Clear();
     TFile::ShutDownFileSystem();
     // The texture-refresh listeners go with the member list, after this.
 }
 
-unsigned int TPlatform::Timer()
-{
+unsigned int TPlatform::Timer() {
     return mData->Timer();
 }
 
-void TPlatform::GetEvent(TEvent* event)
-{
+void TPlatform::GetEvent(TEvent* event) {
     mData->GetEvent(event);
 }
 
-void TPlatform::Exit(int code)
-{
+void TPlatform::Exit(int code) {
     mData->Exit(code);
 }
 
-void TPlatform::AdoptTask(TTask* task)
-{
+void TPlatform::AdoptTask(TTask* task) {
     mData->mTasks.AdoptTask(task);
 }
 
-bool TPlatform::OrphanTask(TTask* task)
-{
+bool TPlatform::OrphanTask(TTask* task) {
     return mData->mTasks.OrphanTask(task);
 }
 
-TTaskList* TPlatform::GetTaskList()
-{
+TTaskList* TPlatform::GetTaskList() {
     return &mData->mTasks;
 }
 
-void TPlatform::AdoptTextureRefreshListener(TTask* task)
-{
+void TPlatform::AdoptTextureRefreshListener(TTask* task) {
     mTextureRefreshListeners.AdoptTask(task);
 }
 
-bool TPlatform::OrphanTextureRefreshListener(TTask* task)
-{
+bool TPlatform::OrphanTextureRefreshListener(TTask* task) {
     return mTextureRefreshListeners.OrphanTask(task);
 }
 
-TWindowManager* TPlatform::GetWindowManager()
-{
+TWindowManager* TPlatform::GetWindowManager() {
     return mData->mWindowManager;
 }
 
-TAssetManager* TPlatform::GetAssetManager()
-{
+TAssetManager* TPlatform::GetAssetManager() {
     return mData->mAssetManager;
 }
 
-TStringTable* TPlatform::GetStringTable()
-{
+TStringTable* TPlatform::GetStringTable() {
     return mData->mStringTable;
 }
 
-TSoundManager* TPlatform::GetSoundManager()
-{
+TSoundManager* TPlatform::GetSoundManager() {
     return mData->mSoundManager;
 }
 
-bool TPlatform::InitSound()
-{
+bool TPlatform::InitSound() {
     TEngineSeams& seams = TEngineSeams::Get();
-    if (!mData->mSoundManager)
-        mData->mSoundManager = seams.NewSoundManager();
+    if (!mData->mSoundManager) mData->mSoundManager = seams.NewSoundManager();
     return mData->mSoundManager && seams.InitSound(mData->mSoundManager);
 }
 
-void TPlatform::CreateApplicationWindow()
-{
+void TPlatform::CreateApplicationWindow() {
     mData->CreateApplicationWindow();
 }
 
-void TPlatform::SetDisplay(unsigned int width, unsigned int height, bool fullscreen)
-{
+void TPlatform::SetDisplay(unsigned int width, unsigned int height, bool fullscreen) {
     if (!mScreenMade) {
         mScreenMade = true;
-        if (mData->mWindowManager)
-            TEngineSeams::Get().CreateScreen(mData->mWindowManager, width, height);
+        if (mData->mWindowManager) TEngineSeams::Get().CreateScreen(mData->mWindowManager, width, height);
     }
     mData->SetDisplay(width, height, fullscreen);
 }
 
-void TPlatform::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen)
-{
+void TPlatform::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen) {
     mData->GetDisplay(width, height, fullscreen);
 }
 
-bool TPlatform::SetFullscreen(bool fullscreen)
-{
+bool TPlatform::SetFullscreen(bool fullscreen) {
     return mData->SetFullscreen(fullscreen);
 }
 
-bool TPlatform::IsFullscreen()
-{
+bool TPlatform::IsFullscreen() {
     return mData->IsFullscreen();
 }
 
-bool TPlatform::IsForeground()
-{
+bool TPlatform::IsForeground() {
     return mData->IsForeground();
 }
 
-void TPlatform::SetCursor(std::shared_ptr<TTexture> image, TPoint hotSpot, bool hardware)
-{
+void TPlatform::SetCursor(std::shared_ptr<TTexture> image, TPoint hotSpot, bool hardware) {
     mData->SetCursor(image, hotSpot, hardware);
 }
 
-void TPlatform::ShowCursor(bool show)
-{
+void TPlatform::ShowCursor(bool show) {
     mData->ShowCursor(show);
 }
 
-TPlatform::ECursorMode TPlatform::GetCursorMode() const
-{
+TPlatform::ECursorMode TPlatform::GetCursorMode() const {
     return kCursorWindowCoordinates;
 }
 
-void TPlatform::SetWindowTitle(str title)
-{
+void TPlatform::SetWindowTitle(str title) {
     mData->SetWindowTitle(title.c_str());
 }
 
-void TPlatform::OpenBrowser(char const* url)
-{
+void TPlatform::OpenBrowser(char const* url) {
     mData->OpenBrowser(url);
 }
 
-bool TPlatform::StringToClipboard(str text)
-{
+bool TPlatform::StringToClipboard(str text) {
     return mData->StringToClipboard(text);
 }
 
-str TPlatform::StringFromClipboard()
-{
+str TPlatform::StringFromClipboard() {
     return mData->StringFromClipboard();
 }
 
-void TPlatform::GenerateGUID(long* words)
-{
+void TPlatform::GenerateGUID(long* words) {
     std::uint32_t w[4];
     nbGenerateGUID(w);
     for (int i = 0; i < 4; ++i)
         words[i] = static_cast<long>(w[i]);
 }
 
-void TPlatform::RegisterFiles()
-{
+void TPlatform::RegisterFiles() {
     if (!TFile::Exists(str(kSystemCursorName)))
         TFile::AddMemoryFile(str(kSystemCursorName), const_cast<unsigned char*>(kSystemCursorPng),
                              kSystemCursorPngSize);

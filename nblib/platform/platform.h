@@ -112,5 +112,5 @@ private:
     // platform never loses its drawing context, so the list is never run;
     // what is still in it goes with the facade, last of all.
     TTaskList mTextureRefreshListeners;
-    bool mScreenMade = false;  // the first SetDisplay made the root screen
+    bool mScreenMade = false; // the first SetDisplay made the root screen
 };

@@ -24,23 +24,21 @@ bool gbQuendarUnicode = false;
 
 namespace {
 
-constexpr unsigned int kEventWait = 1;            // ms: the longest wait for a system event
-constexpr unsigned int kBackgroundStep = 10;      // ms added to the sleep on each background idle frame
+constexpr unsigned int kEventWait = 1;       // ms: the longest wait for a system event
+constexpr unsigned int kBackgroundStep = 10; // ms added to the sleep on each background idle frame
 constexpr unsigned int kBackgroundMaxSleep = 1000;
 
-TEvent PlainRecord(int type, unsigned int modifiers)
-{
+TEvent PlainRecord(int type, unsigned int modifiers) {
     TEvent e;
     e.type = type;
     e.modifiers = modifiers;
     return e;
 }
 
-}  // namespace
+} // namespace
 
 TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> source)
-    : mStartTime(nbTimer()), mSource(std::move(source))
-{
+    : mStartTime(nbTimer()), mSource(std::move(source)) {
     srand(static_cast<unsigned int>(time(nullptr)));
     if (!mSource) {
         mSource = std::make_unique<TSdlEventSource>();
@@ -71,10 +69,8 @@ TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> so
     mWindowTitle = gameFolder;
 }
 
-TPlatformData::~TPlatformData()
-{
-    if (mModeSwitched && mWindow)
-        SDL_SetWindowFullscreen(mWindow, 0);
+TPlatformData::~TPlatformData() {
+    if (mModeSwitched && mWindow) SDL_SetWindowFullscreen(mWindow, 0);
     mModeSwitched = false;
     if (mContext) {
         SDL_GL_MakeCurrent(mWindow, nullptr);
@@ -88,22 +84,18 @@ TPlatformData::~TPlatformData()
 
     // Whatever the facade has not torn down already.
     TEngineSeams& seams = TEngineSeams::Get();
-    if (mWindowManager)
-        seams.DeleteWindowManager(mWindowManager);
-    if (mSoundManager)
-        seams.DeleteSoundManager(mSoundManager);
+    if (mWindowManager) seams.DeleteWindowManager(mWindowManager);
+    if (mSoundManager) seams.DeleteSoundManager(mSoundManager);
     mTasks.DestroyAll();
     delete mStringTable;
     delete mAssetManager;
 
-    if (mVideoStarted)
-        SDL_Quit();
+    if (mVideoStarted) SDL_Quit();
 }
 
 // SDL falls back to drawing off screen when no display can be reached; that
 // is only wanted when it was asked for (tests, benchmarks).
-bool TPlatformData::StartVideo()
-{
+bool TPlatformData::StartVideo() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Full screen never takes the window manager's own keys away.
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "0");
@@ -122,20 +114,17 @@ bool TPlatformData::StartVideo()
     return true;
 }
 
-str TPlatformData::GetProductName() const
-{
+str TPlatformData::GetProductName() const {
     str name(kBundleName);
     name.downcase();
     return name;
 }
 
-void TPlatformData::Exit(int)
-{
+void TPlatformData::Exit(int) {
     mExitRequested = true;
 }
 
-TTranslateInput TPlatformData::TranslateInput()
-{
+TTranslateInput TPlatformData::TranslateInput() {
     TTranslateInput in;
     in.modifiers = mSource->Modifiers();
     in.mouse = mSource->Mouse();
@@ -147,8 +136,7 @@ TTranslateInput TPlatformData::TranslateInput()
     return in;
 }
 
-void TPlatformData::QueueEvent(SDL_Event const& event)
-{
+void TPlatformData::QueueEvent(SDL_Event const& event) {
     TTranslation t = mTranslator.Translate(event, TranslateInput());
     ApplyActions(t.actions);
     // The stack is popped from the back: push in reverse delivery order.
@@ -156,41 +144,28 @@ void TPlatformData::QueueEvent(SDL_Event const& event)
         mEvents.push_back(*it);
 }
 
-void TPlatformData::ApplyActions(unsigned int actions)
-{
+void TPlatformData::ApplyActions(unsigned int actions) {
     TEngineSeams& seams = TEngineSeams::Get();
-    if (actions & kActQuitRequest)
-        mQuitRequested = true;
+    if (actions & kActQuitRequest) mQuitRequested = true;
     if (actions & kActBackground) {
         mForeground = false;
-        if (mSoundManager)
-            seams.AppActivate(mSoundManager, false);
+        if (mSoundManager) seams.AppActivate(mSoundManager, false);
     }
     if (actions & kActForeground) {
         mForeground = true;
-        if (mSoundManager)
-            seams.AppActivate(mSoundManager, true);
+        if (mSoundManager) seams.AppActivate(mSoundManager, true);
     }
-    if ((actions & kActHideApp) && mWindow)
-        SDL_MinimizeWindow(mWindow);
-    if (actions & kActSwapDisplayMode)
-        SwapDisplayMode();
-    if (actions & kActToggleFullscreen)
-        SetFullscreen(!mFullscreen);
-    if (actions & kActToggleHUD)
-        seams.ToggleHUD();
-    if ((actions & kActInvalidate) && mWindowManager)
-        seams.InvalidateScreen(mWindowManager);
-    if (actions & kActRebuildTracker)
-        BuildMouseTracker();
-    if (actions & kActRebuildDisplay)
-        seams.RebuildDisplay();
-    if (actions & (kActPointerEntered | kActPointerLeft | kActForeground))
-        UpdateSystemCursor();
+    if ((actions & kActHideApp) && mWindow) SDL_MinimizeWindow(mWindow);
+    if (actions & kActSwapDisplayMode) SwapDisplayMode();
+    if (actions & kActToggleFullscreen) SetFullscreen(!mFullscreen);
+    if (actions & kActToggleHUD) seams.ToggleHUD();
+    if ((actions & kActInvalidate) && mWindowManager) seams.InvalidateScreen(mWindowManager);
+    if (actions & kActRebuildTracker) BuildMouseTracker();
+    if (actions & kActRebuildDisplay) seams.RebuildDisplay();
+    if (actions & (kActPointerEntered | kActPointerLeft | kActForeground)) UpdateSystemCursor();
 }
 
-void TPlatformData::GetEvent(TEvent* event)
-{
+void TPlatformData::GetEvent(TEvent* event) {
     TEngineSeams& seams = TEngineSeams::Get();
 
     // The program's own exit is reported once.
@@ -203,8 +178,7 @@ void TPlatformData::GetEvent(TEvent* event)
     // window script hears of it first.
     if (mQuitRequested) {
         mQuitRequested = false;
-        if (mWindowManager)
-            seams.CloseRequested(mWindowManager);
+        if (mWindowManager) seams.CloseRequested(mWindowManager);
         *event = PlainRecord(TEvent::kQuit, mSource->Modifiers());
         return;
     }
@@ -235,6 +209,5 @@ void TPlatformData::GetEvent(TEvent* event)
     case TEventSource::kStopped:
         break;
     }
-    if (mSoundManager)
-        seams.HandleNotifications(mSoundManager);
+    if (mSoundManager) seams.HandleNotifications(mSoundManager);
 }

@@ -96,36 +96,36 @@ private:
     bool StartVideo();
     [[noreturn]] void Fatal(char const* call, int line);
 
-    unsigned int mStartTime;       // nbTimer() when this object was made
+    unsigned int mStartTime; // nbTimer() when this object was made
     bool mExitRequested = false;
     bool mQuitRequested = false;
-    bool mQuitSent = false;        // the exit record (type 4) has been reported
+    bool mQuitSent = false; // the exit record (type 4) has been reported
     bool mForeground = true;
-    unsigned int mSleepTime = 0;   // current background sleep of idle frames, ms
+    unsigned int mSleepTime = 0; // current background sleep of idle frames, ms
     str mVersion;
     str mWindowTitle;
 
-    TTaskList mTasks;              // per-frame tasks, run on every idle frame
+    TTaskList mTasks; // per-frame tasks, run on every idle frame
     TWindowManager* mWindowManager = nullptr;
     TAssetManager* mAssetManager = nullptr;
     TSoundManager* mSoundManager = nullptr;
     TStringTable* mStringTable = nullptr;
 
-    std::vector<TEvent> mEvents;  // pending records, used as a stack
+    std::vector<TEvent> mEvents; // pending records, used as a stack
     std::unique_ptr<TEventSource> mSource;
     TEventTranslator mTranslator;
-    bool mVideoStarted = false;   // this object started SDL's video subsystem
+    bool mVideoStarted = false; // this object started SDL's video subsystem
     bool mVideoReady = false;
 
     // Display state.
     SDL_Window* mWindow = nullptr;
-    void* mContext = nullptr;     // the OpenGL context
-    unsigned int mWidth = 0;      // the surface as last set
+    void* mContext = nullptr; // the OpenGL context
+    unsigned int mWidth = 0;  // the surface as last set
     unsigned int mHeight = 0;
     bool mFullscreen = false;
-    bool mModeSwitched = false;   // the display mode is switched for full screen
+    bool mModeSwitched = false; // the display mode is switched for full screen
     bool mCursorShown = true;
-    bool mDisplayInited = false;  // the first SetDisplay has done its one-time work
+    bool mDisplayInited = false; // the first SetDisplay has done its one-time work
     int mPixelSize = 0;
     TFrameRateLine mFrameRate;
 };

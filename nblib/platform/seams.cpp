@@ -10,43 +10,35 @@ namespace {
 TEngineSeams gDefaults;
 TEngineSeams* gInstalled = nullptr;
 
-TPlatformData* Data()
-{
+TPlatformData* Data() {
     TPlatform* platform = TPlatform::GetInstance();
     return platform ? platform->GetPlatformData() : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TEngineSeams::~TEngineSeams() = default;
 
-TEngineSeams& TEngineSeams::Get()
-{
+TEngineSeams& TEngineSeams::Get() {
     return gInstalled ? *gInstalled : gDefaults;
 }
 
-void TEngineSeams::Install(TEngineSeams* seams)
-{
+void TEngineSeams::Install(TEngineSeams* seams) {
     gInstalled = seams;
 }
 
 // Without a renderer the first frame is still black.
-void TEngineSeams::DisplaySet(unsigned int, unsigned int, bool, bool first)
-{
-    if (!first)
-        return;
+void TEngineSeams::DisplaySet(unsigned int, unsigned int, bool, bool first) {
+    if (!first) return;
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (TPlatformData* data = Data())
-        data->SwapBuffers();
+    if (TPlatformData* data = Data()) data->SwapBuffers();
 }
 
-void TEngineSeams::EndDraw(bool present)
-{
+void TEngineSeams::EndDraw(bool present) {
     if (!present) {
         glFlush();
         return;
     }
-    if (TPlatformData* data = Data())
-        data->SwapBuffers();
+    if (TPlatformData* data = Data()) data->SwapBuffers();
 }

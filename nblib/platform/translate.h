@@ -14,33 +14,33 @@
 #include "nblib/platform/event.h"
 
 struct TTranslateInput {
-    unsigned int modifiers = 0;     // modifier bits at the moment of translation
-    TPoint mouse;                   // pointer in window coordinates (for key records)
-    unsigned int windowId = 0;      // SDL id of the application window (ids start at 1; 0 while there is none)
+    unsigned int modifiers = 0; // modifier bits at the moment of translation
+    TPoint mouse;               // pointer in window coordinates (for key records)
+    unsigned int windowId = 0;  // SDL id of the application window (ids start at 1; 0 while there is none)
     bool fullscreen = false;
-    bool moviePlaying = false;      // a movie window is up: the full-screen key is ignored
-    bool codePointText = false;     // characters arrive as code points (type 14)
-    bool latin1Text = false;        // characters arrive as Latin-1 bytes from text input
+    bool moviePlaying = false;  // a movie window is up: the full-screen key is ignored
+    bool codePointText = false; // characters arrive as code points (type 14)
+    bool latin1Text = false;    // characters arrive as Latin-1 bytes from text input
 };
 
 // Side effects a translation asks for (bits).
 enum ETranslateAction : unsigned int {
-    kActToggleFullscreen = 1u << 0,  // switch full screen to the opposite state
-    kActToggleHUD = 1u << 1,         // the renderer's frame-rate overlay
-    kActInvalidate = 1u << 2,        // the screen needs drawing again
-    kActForeground = 1u << 3,        // the application came to the front
-    kActBackground = 1u << 4,        // ... went away
-    kActHideApp = 1u << 5,           // minimise (leaving full screen in the background)
-    kActSwapDisplayMode = 1u << 6,   // leave or re-enter the switched full-screen mode
-    kActQuitRequest = 1u << 7,       // the system or the window's close box asks to quit
-    kActRebuildTracker = 1u << 8,    // the window's bounds changed
-    kActRebuildDisplay = 1u << 9,    // the display configuration changed
-    kActPointerEntered = 1u << 10,   // keep the system cursor hidden over the drawing area
-    kActPointerLeft = 1u << 11,      // ... and shown outside it
+    kActToggleFullscreen = 1u << 0, // switch full screen to the opposite state
+    kActToggleHUD = 1u << 1,        // the renderer's frame-rate overlay
+    kActInvalidate = 1u << 2,       // the screen needs drawing again
+    kActForeground = 1u << 3,       // the application came to the front
+    kActBackground = 1u << 4,       // ... went away
+    kActHideApp = 1u << 5,          // minimise (leaving full screen in the background)
+    kActSwapDisplayMode = 1u << 6,  // leave or re-enter the switched full-screen mode
+    kActQuitRequest = 1u << 7,      // the system or the window's close box asks to quit
+    kActRebuildTracker = 1u << 8,   // the window's bounds changed
+    kActRebuildDisplay = 1u << 9,   // the display configuration changed
+    kActPointerEntered = 1u << 10,  // keep the system cursor hidden over the drawing area
+    kActPointerLeft = 1u << 11,     // ... and shown outside it
 };
 
 struct TTranslation {
-    std::vector<TEvent> events;  // in delivery order; never empty
+    std::vector<TEvent> events; // in delivery order; never empty
     unsigned int actions = 0;
 };
 

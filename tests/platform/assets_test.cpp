@@ -42,38 +42,33 @@ public:
 
 std::vector<std::string> gLoads;
 
-std::shared_ptr<TAsset> LoadTexture(str const& name)
-{
+std::shared_ptr<TAsset> LoadTexture(str const& name) {
     gLoads.push_back(std::string("texture ") + name.c_str());
     auto t = std::make_shared<FakeTexture>();
     t->name = name.c_str();
     return t;
 }
 
-std::shared_ptr<TAsset> LoadAnimated(str const& name)
-{
+std::shared_ptr<TAsset> LoadAnimated(str const& name) {
     gLoads.push_back(std::string("animated ") + name.c_str());
     return std::make_shared<FakeAnimated>();
 }
 
-std::shared_ptr<TAsset> LoadSound(str const& name)
-{
+std::shared_ptr<TAsset> LoadSound(str const& name) {
     gLoads.push_back(std::string("sound ") + name.c_str());
     auto s = std::make_shared<FakeSound>();
     s->name = name.c_str();
     return s;
 }
 
-std::shared_ptr<TAsset> LoadNothing(str const& name)
-{
+std::shared_ptr<TAsset> LoadNothing(str const& name) {
     gLoads.push_back(std::string("failed ") + name.c_str());
     return nullptr;
 }
 
 class AssetMaps : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gLoads.clear();
         TAssetMap::SetLoader(kAssetTexture, {FakeTexture::ClassId(), &LoadTexture});
         TAssetMap::SetLoader(kAssetAnimatedTexture, {FakeAnimated::ClassId(), &LoadAnimated});
@@ -85,16 +80,14 @@ protected:
         TFile::mWorkDir = TDataFolders::FindWorkDir();
         TFile::ScanForResources();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (int k = 0; k < kAssetKindCount; ++k)
             TAssetMap::SetLoader(EAssetKind(k), {});
         TFile::ShutDownFileSystem();
         TFile::mWorkDir = str();
     }
 
-    std::string AddQuietly(TAssetMap& map, char const* name, bool quiet = false)
-    {
+    std::string AddQuietly(TAssetMap& map, char const* name, bool quiet = false) {
         testing::internal::CaptureStderr();
         map.AddAsset(str(name), nullptr, quiet);
         return testing::internal::GetCapturedStderr();
@@ -104,10 +97,9 @@ protected:
     TAssetManager manager;
 };
 
-}  // namespace
+} // namespace
 
-TEST(Assets, KindsAndCasts)
-{
+TEST(Assets, KindsAndCasts) {
     auto plain = std::make_shared<TAsset>();
     EXPECT_STREQ(plain->GetTypeName(), "TAsset");
     EXPECT_TRUE(plain->IsKindOf(TAsset::ClassId()));
@@ -129,8 +121,7 @@ TEST(Assets, KindsAndCasts)
     EXPECT_NE(FakeTexture::ClassId(), FakeAnimated::ClassId());
 }
 
-TEST(Assets, ManagerHoldsWeakReferences)
-{
+TEST(Assets, ManagerHoldsWeakReferences) {
     EXPECT_EQ(TAssetManager::GetInstance(), nullptr);
     {
         TAssetManager manager;
@@ -141,7 +132,7 @@ TEST(Assets, ManagerHoldsWeakReferences)
         int before = gAlive;
         manager.AddAsset(str("k"), a);
         EXPECT_EQ(manager.GetAsset(str("k")), a);
-        EXPECT_EQ(manager.GetAsset(str("K")), nullptr);  // keys keep their case
+        EXPECT_EQ(manager.GetAsset(str("K")), nullptr); // keys keep their case
 
         // Replacing a live entry does not destroy the old asset.
         auto b = std::make_shared<FakeTexture>();
@@ -161,19 +152,17 @@ TEST(Assets, ManagerHoldsWeakReferences)
     EXPECT_EQ(TAssetManager::GetInstance(), nullptr);
 }
 
-TEST_F(AssetMaps, ExtensionOrderAndBackslashes)
-{
+TEST_F(AssetMaps, ExtensionOrderAndBackslashes) {
     TAssetMap map;
     AddQuietly(map, "ui\\bg");
     // ".xml" comes before ".png" in the list of extensions.
     EXPECT_EQ(gLoads, std::vector<std::string>({"animated ui/bg.xml"}));
     EXPECT_TRUE(map.QueryAsset(str("ui/bg")));
     EXPECT_TRUE(map.QueryAsset(str("ui\\bg")));
-    EXPECT_NE(map.GetTexture<FakeTexture>(str("ui/bg")), nullptr);  // an animated texture is a texture
+    EXPECT_NE(map.GetTexture<FakeTexture>(str("ui/bg")), nullptr); // an animated texture is a texture
 }
 
-TEST_F(AssetMaps, SharesWithTheLoadersOwnKeyAndReleasesWithTheLastHolder)
-{
+TEST_F(AssetMaps, SharesWithTheLoadersOwnKeyAndReleasesWithTheLastHolder) {
     int before = gAlive;
     {
         TAssetMap first;
@@ -184,8 +173,9 @@ TEST_F(AssetMaps, SharesWithTheLoadersOwnKeyAndReleasesWithTheLastHolder)
 
         TAssetMap second;
         AddQuietly(second, "ui/panel.png");
-        EXPECT_EQ(gLoads.size(), 1u);  // found in the registry, not loaded again
-        EXPECT_EQ(first.GetTexture<FakeTexture>(str("ui/panel.png")), second.GetTexture<FakeTexture>(str("ui/panel.png")));
+        EXPECT_EQ(gLoads.size(), 1u); // found in the registry, not loaded again
+        EXPECT_EQ(first.GetTexture<FakeTexture>(str("ui/panel.png")),
+                  second.GetTexture<FakeTexture>(str("ui/panel.png")));
         EXPECT_EQ(gAlive, before + 1);
     }
     EXPECT_EQ(gAlive, before);
@@ -197,8 +187,7 @@ TEST_F(AssetMaps, SharesWithTheLoadersOwnKeyAndReleasesWithTheLastHolder)
     EXPECT_EQ(gLoads.size(), 2u);
 }
 
-TEST_F(AssetMaps, OptionsReachTheLoaderAndTheKeys)
-{
+TEST_F(AssetMaps, OptionsReachTheLoaderAndTheKeys) {
     TAssetMap map;
     AddQuietly(map, "audio/7?group=2");
     EXPECT_EQ(gLoads, std::vector<std::string>({"sound audio/7.ogg?group=2"}));
@@ -216,16 +205,17 @@ TEST_F(AssetMaps, OptionsReachTheLoaderAndTheKeys)
     EXPECT_EQ(TAssetMap::SoundHandle(str("a"), str("?x=1&group=12")), str("a;0;12"));
 }
 
-TEST_F(AssetMaps, RefusalsLeaveTheMapUnchanged)
-{
+TEST_F(AssetMaps, RefusalsLeaveTheMapUnchanged) {
     TAssetMap map;
     // An upper-case extension names no kind.
-    EXPECT_NE(AddQuietly(map, "ui/up.PNG").find("TAssetMap::AddAsset: Error loading ui/up.PNG"), std::string::npos);
+    EXPECT_NE(AddQuietly(map, "ui/up.PNG").find("TAssetMap::AddAsset: Error loading ui/up.PNG"),
+              std::string::npos);
     EXPECT_FALSE(map.QueryAsset(str("ui/up.PNG")));
     // A dot in a folder name is taken for the extension of a name without one.
     EXPECT_NE(AddQuietly(map, "dir.v2/plain").find("Error loading dir.v2/plain"), std::string::npos);
     std::string missing = AddQuietly(map, "nothing/here");
-    EXPECT_NE(missing.find("Failed to find asset nothing/here with any standard extension"), std::string::npos);
+    EXPECT_NE(missing.find("Failed to find asset nothing/here with any standard extension"),
+              std::string::npos);
     // A loader that fails.
     EXPECT_NE(AddQuietly(map, "models/ship").find("Error loading models/ship.mesh"), std::string::npos);
     EXPECT_FALSE(map.QueryAsset(str("models/ship")));
@@ -234,8 +224,7 @@ TEST_F(AssetMaps, RefusalsLeaveTheMapUnchanged)
     EXPECT_FALSE(map.QueryAsset(str("nothing/here")));
 }
 
-TEST_F(AssetMaps, ReloadingAnEntryKeepsTheOldOneWhenItFails)
-{
+TEST_F(AssetMaps, ReloadingAnEntryKeepsTheOldOneWhenItFails) {
     TAssetMap map;
     AddQuietly(map, "ui/panel.png");
     auto old = map.GetTexture<FakeTexture>(str("ui/panel.png"));
@@ -245,8 +234,7 @@ TEST_F(AssetMaps, ReloadingAnEntryKeepsTheOldOneWhenItFails)
     EXPECT_EQ(map.GetTexture<FakeTexture>(str("ui/panel.png")), old);
 }
 
-TEST_F(AssetMaps, GivenAssetIsStoredWithoutAFile)
-{
+TEST_F(AssetMaps, GivenAssetIsStoredWithoutAFile) {
     TAssetMap map;
     auto given = std::make_shared<FakeSound>();
     map.AddAsset(str("no\\such\\file"), given, false);
@@ -255,17 +243,17 @@ TEST_F(AssetMaps, GivenAssetIsStoredWithoutAFile)
     EXPECT_EQ(manager.GetAsset(str("no/such/file")), nullptr);
 }
 
-TEST_F(AssetMaps, GetTexture)
-{
+TEST_F(AssetMaps, GetTexture) {
     TAssetMap map;
     AddQuietly(map, "audio/7");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(map.GetTexture<FakeTexture>(str("audio/7")), nullptr);  // a sound: empty, no message
+    EXPECT_EQ(map.GetTexture<FakeTexture>(str("audio/7")), nullptr); // a sound: empty, no message
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(map.GetTexture<FakeTexture>(str("ui/panel")), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Texture asset not found: ui/panel (auto load set to false)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Texture asset not found: ui/panel (auto load set to false)\n");
 
     map.SetAutoLoad(true);
     auto loaded = map.GetTexture<FakeTexture>(str("ui/panel"));

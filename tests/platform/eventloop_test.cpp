@@ -19,16 +19,14 @@ namespace {
 std::function<void(TPlatform*, char const*)> gBody;
 FakeEventSource* gSource = nullptr;
 
-void TestMain(TPlatform* platform, char const* commandLine)
-{
+void TestMain(TPlatform* platform, char const* commandLine) {
     gBody(platform, commandLine);
 }
 
 class EventLoop : public ::testing::Test {
 protected:
     // Runs the entry with the given arguments and body over a fresh scripted source.
-    int Run(std::vector<std::string> args, std::function<void(TPlatform*, char const*)> body)
-    {
+    int Run(std::vector<std::string> args, std::function<void(TPlatform*, char const*)> body) {
         std::vector<char*> argv;
         args.insert(args.begin(), "emberwick");
         for (std::string& a : args)
@@ -40,8 +38,7 @@ protected:
         return NimbrelExecWith(int(argv.size() - 1), argv.data(), &TestMain, false, std::move(source));
     }
 
-    TEvent Next(TPlatform* platform)
-    {
+    TEvent Next(TPlatform* platform) {
         TEvent e;
         e.type = -1;
         platform->GetEvent(&e);
@@ -53,10 +50,9 @@ protected:
     FakeEventSource::Log log;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(EventLoop, ExitIsReportedOnceThenTheLoopGoesOn)
-{
+TEST_F(EventLoop, ExitIsReportedOnceThenTheLoopGoesOn) {
     Run({}, [&](TPlatform* p, char const*) {
         p->Exit(0);
         p->Exit(5);
@@ -68,37 +64,35 @@ TEST_F(EventLoop, ExitIsReportedOnceThenTheLoopGoesOn)
 
 // Exit first, then a system quit, then the pending records last in first
 // out, and only then the system's queue.
-TEST_F(EventLoop, OrderOfPrecedence)
-{
+TEST_F(EventLoop, OrderOfPrecedence) {
     Run({}, [&](TPlatform* p, char const*) {
         TPlatformData* data = p->GetPlatformData();
         gSource->Push(Motion(9, 9));
-        data->QueueEvent(Button(true, SDL_BUTTON_LEFT, 1, 1));  // pushed first, delivered last
+        data->QueueEvent(Button(true, SDL_BUTTON_LEFT, 1, 1)); // pushed first, delivered last
         data->QueueEvent(Key(SDLK_x));
-        data->QueueEvent(Plain(SDL_QUIT));                      // a quit request, and an idle record
+        data->QueueEvent(Plain(SDL_QUIT)); // a quit request, and an idle record
         p->Exit(0);
 
         EXPECT_EQ(Next(p).type, TEvent::kExit);
         EXPECT_EQ(Next(p).type, TEvent::kQuit);
-        EXPECT_EQ(Next(p).type, TEvent::kIdle);  // what the quit request pushed
+        EXPECT_EQ(Next(p).type, TEvent::kIdle); // what the quit request pushed
         TEvent key = Next(p);
         EXPECT_EQ(key.type, TEvent::kKeyDown);
         EXPECT_EQ(key.param, 'X');
         EXPECT_EQ(Next(p).type, TEvent::kMouseDown);
-        EXPECT_TRUE(log.waits.empty());          // nothing came from the queue so far
+        EXPECT_TRUE(log.waits.empty()); // nothing came from the queue so far
         TEvent move = Next(p);
         EXPECT_EQ(move.type, TEvent::kMouseMove);
         EXPECT_EQ(move.point.x, 9);
-        EXPECT_EQ(log.waits, std::vector<unsigned int>({1}));  // waits at most 1 ms
+        EXPECT_EQ(log.waits, std::vector<unsigned int>({1})); // waits at most 1 ms
     });
 }
 
-TEST_F(EventLoop, EveryQuitRequestIsReportedAndReachesTheWindowScript)
-{
+TEST_F(EventLoop, EveryQuitRequestIsReportedAndReachesTheWindowScript) {
     Run({}, [&](TPlatform* p, char const*) {
         p->Exit(0);
         EXPECT_EQ(Next(p).type, TEvent::kExit);
-        gSource->Push(Window(SDL_WINDOWEVENT_CLOSE));  // the close box
+        gSource->Push(Window(SDL_WINDOWEVENT_CLOSE)); // the close box
         EXPECT_EQ(Next(p).type, TEvent::kIdle);
         seams.calls.clear();
         EXPECT_EQ(Next(p).type, TEvent::kQuit);
@@ -112,8 +106,7 @@ TEST_F(EventLoop, EveryQuitRequestIsReportedAndReachesTheWindowScript)
 
 // One system event may make several records: the first is returned at once,
 // the rest by the following calls before the queue is asked again.
-TEST_F(EventLoop, KeyDownBeforeItsCharacter)
-{
+TEST_F(EventLoop, KeyDownBeforeItsCharacter) {
     Run({}, [&](TPlatform* p, char const*) {
         gSource->Push(Key(SDLK_a));
         gSource->Push(Text("a"));
@@ -131,8 +124,7 @@ TEST_F(EventLoop, KeyDownBeforeItsCharacter)
     });
 }
 
-TEST_F(EventLoop, BackgroundIdleFramesSleepLongerEachTime)
-{
+TEST_F(EventLoop, BackgroundIdleFramesSleepLongerEachTime) {
     Run({}, [&](TPlatform* p, char const*) {
         gSource->Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
         TEvent away = Next(p);
@@ -157,8 +149,7 @@ TEST_F(EventLoop, BackgroundIdleFramesSleepLongerEachTime)
     });
 }
 
-TEST_F(EventLoop, BackgroundSleepStopsGrowingAtOneSecond)
-{
+TEST_F(EventLoop, BackgroundSleepStopsGrowingAtOneSecond) {
     Run({}, [&](TPlatform* p, char const*) {
         gSource->Push(Window(SDL_WINDOWEVENT_MINIMIZED));
         Next(p);
@@ -173,8 +164,7 @@ TEST_F(EventLoop, BackgroundSleepStopsGrowingAtOneSecond)
 
 // Tasks run on idle frames only; sound notices follow every turn of the
 // queue, idle or not, but not the records that were already waiting.
-TEST_F(EventLoop, TasksRunOnIdleFramesAndSoundNoticesAfterEachWait)
-{
+TEST_F(EventLoop, TasksRunOnIdleFramesAndSoundNoticesAfterEachWait) {
     Run({}, [&](TPlatform* p, char const*) {
         auto* task = new CountingTask(&seams, "task");
         p->AdoptTask(task);
@@ -183,7 +173,7 @@ TEST_F(EventLoop, TasksRunOnIdleFramesAndSoundNoticesAfterEachWait)
         EXPECT_EQ(task->runs, 1);
         EXPECT_EQ(seams.notices, notices + 1);
 
-        gSource->Push(Button(false, SDL_BUTTON_LEFT, 2, 2));  // release, then a pending move
+        gSource->Push(Button(false, SDL_BUTTON_LEFT, 2, 2)); // release, then a pending move
         EXPECT_EQ(Next(p).type, TEvent::kMouseUp);
         EXPECT_EQ(Next(p).type, TEvent::kMouseMove);
         EXPECT_EQ(task->runs, 1);
@@ -207,8 +197,7 @@ TEST_F(EventLoop, TasksRunOnIdleFramesAndSoundNoticesAfterEachWait)
     });
 }
 
-TEST_F(EventLoop, RecordsCarryTheModifiersHeldWhenMade)
-{
+TEST_F(EventLoop, RecordsCarryTheModifiersHeldWhenMade) {
     Run({}, [&](TPlatform* p, char const*) {
         gSource->modifiers = TEvent::kShift | TEvent::kOption;
         EXPECT_EQ(Next(p).modifiers, unsigned(TEvent::kShift | TEvent::kOption));
@@ -217,8 +206,7 @@ TEST_F(EventLoop, RecordsCarryTheModifiersHeldWhenMade)
     });
 }
 
-TEST_F(EventLoop, ActivationReachesTheSoundManager)
-{
+TEST_F(EventLoop, ActivationReachesTheSoundManager) {
     Run({}, [&](TPlatform* p, char const*) {
         seams.calls.clear();
         gSource->Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
@@ -231,8 +219,7 @@ TEST_F(EventLoop, ActivationReachesTheSoundManager)
 
 // Start-up builds the objects in order, hands the game its command line
 // once everything stands, and tear-down undoes it in the fixed order.
-TEST_F(EventLoop, StartUpAndTearDownOrder)
-{
+TEST_F(EventLoop, StartUpAndTearDownOrder) {
     TConfig::SetConfig(str("postmetrics"), str("1"));
     folders.WriteAsset("strings.xml", StringTableXml("HELLO", "Hello"));
     bool ran = false;
@@ -264,20 +251,18 @@ TEST_F(EventLoop, StartUpAndTearDownOrder)
         // facade
         "AttachWindowScript", "EnableStringTable", "RegisterOggDataSource", "StartGameState 01",
         // entry
-        "CreateRenderer", "RebuildDisplay", "NewSoundManager", "InitSound",
-        "main",
+        "CreateRenderer", "RebuildDisplay", "NewSoundManager", "InitSound", "main",
         // tear-down
-        "DeleteWindowManager", "delete frame task", "DeleteSoundManager", "DeleteVectorDraw", "ShutDownRenderer",
-        "PostMetrics",
-        "delete refresh listener",  // last of all
+        "DeleteWindowManager", "delete frame task", "DeleteSoundManager", "DeleteVectorDraw",
+        "ShutDownRenderer", "PostMetrics",
+        "delete refresh listener", // last of all
     };
     EXPECT_EQ(seams.calls, expected);
     EXPECT_EQ(TPlatform::GetInstance(), nullptr);
     EXPECT_EQ(TPlatform::GetConfig(str("gamename"), str("gone")), str("gone"));
 }
 
-TEST_F(EventLoop, FacadeConfigurationAtStartUp)
-{
+TEST_F(EventLoop, FacadeConfigurationAtStartUp) {
     folders.WriteAsset("settings.xml", "<?xml version=\"1.0\"?><settings><utf8mode>1</utf8mode>"
                                        "<colour>red</colour><colour>blue</colour><vantor>1</vantor>"
                                        "<computerid>forged</computerid></settings>");
@@ -294,8 +279,8 @@ TEST_F(EventLoop, FacadeConfigurationAtStartUp)
         EXPECT_EQ(TPlatform::GetConfig(str("colour"), str()), str("blue"));
         EXPECT_EQ(TPlatform::GetConfig(str("gamename"), str()), str("emberwick"));
         EXPECT_EQ(TPlatform::GetConfig(str("version"), str()), str("1.0"));
-        EXPECT_EQ(TPlatform::GetConfig(str("computerid"), str()), nbGetComputerId());  // not from the settings
-        EXPECT_EQ(p->GetStringTable()->Size(), 1u);  // (string-test mode shows every text as x's)
+        EXPECT_EQ(TPlatform::GetConfig(str("computerid"), str()), nbGetComputerId()); // not from the settings
+        EXPECT_EQ(p->GetStringTable()->Size(), 1u); // (string-test mode shows every text as x's)
         EXPECT_NE(p->GetAssetManager(), nullptr);
         EXPECT_EQ(p->GetAssetManager(), TAssetManager::GetInstance());
         EXPECT_TRUE(gbNBUnicode);
@@ -315,8 +300,7 @@ TEST_F(EventLoop, FacadeConfigurationAtStartUp)
     TFile::mVantor = false;
 }
 
-TEST_F(EventLoop, CommandLineAndCheatCode)
-{
+TEST_F(EventLoop, CommandLineAndCheatCode) {
     Run({}, [&](TPlatform*, char const* commandLine) { EXPECT_STREQ(commandLine, ""); });
     Run({"x--cheat=ABCD", "plain"}, [&](TPlatform*, char const* commandLine) {
         EXPECT_STREQ(commandLine, "x--cheat=ABCD plain ");
@@ -328,21 +312,16 @@ TEST_F(EventLoop, CommandLineAndCheatCode)
     });
 }
 
-TEST(CheatArgument, BoundsChecked)
-{
+TEST(CheatArgument, BoundsChecked) {
     struct Case {
         char const* argument;
         bool found;
         char const* code;
     } cases[] = {
-        {"--cheat=CODE", true, "CODE"},
-        {"a--cheat=WXYZ", true, "WXYZ"},
-        {"--cheat:C", true, "C"},
-        {"--cheat=", true, ""},
-        {"--cheat", true, ""},
-        {"x--cheat", true, ""},
-        {"--chea", false, ""},
-        {"", false, ""},
+        {"--cheat=CODE", true, "CODE"}, {"a--cheat=WXYZ", true, "WXYZ"},
+        {"--cheat:C", true, "C"},       {"--cheat=", true, ""},
+        {"--cheat", true, ""},          {"x--cheat", true, ""},
+        {"--chea", false, ""},          {"", false, ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -352,8 +331,7 @@ TEST(CheatArgument, BoundsChecked)
     }
 }
 
-TEST_F(EventLoop, UnhandledExceptionIsReportedAndTheEntryReturns)
-{
+TEST_F(EventLoop, UnhandledExceptionIsReportedAndTheEntryReturns) {
     testing::internal::CaptureStderr();
     int result = Run({}, [&](TPlatform*, char const*) { throw std::runtime_error("boom"); });
     std::string err = testing::internal::GetCapturedStderr();
@@ -368,8 +346,7 @@ unsigned int gFakeNow = 0;
 
 // The platform timer counts from the platform data's birth on the engine's
 // timer, so a fake time source drives it like every other clock.
-TEST_F(EventLoop, TimerCountsFromStartUpOnTheEngineTimer)
-{
+TEST_F(EventLoop, TimerCountsFromStartUpOnTheEngineTimer) {
     gFakeNow = 5000;
     nbSetTimeSource([] { return gFakeNow; });
     Run({}, [&](TPlatform* p, char const*) {
@@ -382,19 +359,16 @@ TEST_F(EventLoop, TimerCountsFromStartUpOnTheEngineTimer)
 
 // The cheat code from the command line unlocks cheat mode when it deciphers
 // to this machine's computer id, which the facade has set by then.
-TEST_F(EventLoop, CheatCodeFromTheCommandLineUnlocksCheatMode)
-{
+TEST_F(EventLoop, CheatCodeFromTheCommandLineUnlocksCheatMode) {
     char const* key = "Qm9uZXNBbmRT";
     str id = nbGetComputerId();
     char code[256] = {};
     ASSERT_EQ(TEncrypt(str(key)).EncryptBinary(id.c_str(), id.length() + 1, code, sizeof code, true), 0u);
 
     TConfig::SetConfig(str("encryptionkey"), str(key));
-    Run({std::string("--cheat=") + code}, [&](TPlatform*, char const*) {
-        EXPECT_EQ(TPlatform::GetConfig(str("cheatmode"), str()), str("1"));
-    });
+    Run({std::string("--cheat=") + code},
+        [&](TPlatform*, char const*) { EXPECT_EQ(TPlatform::GetConfig(str("cheatmode"), str()), str("1")); });
     TConfig::SetConfig(str("encryptionkey"), str(key));
-    Run({"--cheat=AAAAAAAAAAAA"}, [&](TPlatform*, char const*) {
-        EXPECT_EQ(TPlatform::GetConfig(str("cheatmode"), str()), str("0"));
-    });
+    Run({"--cheat=AAAAAAAAAAAA"},
+        [&](TPlatform*, char const*) { EXPECT_EQ(TPlatform::GetConfig(str("cheatmode"), str()), str("0")); });
 }

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 // No movie player exists here: starting fails, so the caller falls back.
-TEST(FlashHost, StartingReportsFailure)
-{
+TEST(FlashHost, StartingReportsFailure) {
     testing::internal::CaptureStderr();
     TFlashHost host("flash/intro.swf");
     EXPECT_FALSE(host.Start(false, true, false));

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(FrameRateLine, SilentWhenNotEnabled)
-{
+TEST(FrameRateLine, SilentWhenNotEnabled) {
     TFrameRateLine line(false);
     float fps = -1;
     for (unsigned int t = 0; t < 100000; t += 100)
@@ -13,8 +12,7 @@ TEST(FrameRateLine, SilentWhenNotEnabled)
 
 // One line per fifteen frames at most, and at most one a second; the rate
 // is fifteen frames over the span the ring holds.
-TEST(FrameRateLine, OneLineASecondAtMost)
-{
+TEST(FrameRateLine, OneLineASecondAtMost) {
     TFrameRateLine line(true);
     float fps = 0;
     int lines = 0;
@@ -30,8 +28,7 @@ TEST(FrameRateLine, OneLineASecondAtMost)
     EXPECT_EQ(lines, 3);
 }
 
-TEST(FrameRateLine, NoLineForAnEmptySpan)
-{
+TEST(FrameRateLine, NoLineForAnEmptySpan) {
     TFrameRateLine line(true);
     float fps = 0;
     for (int i = 0; i < 15; ++i)

@@ -23,7 +23,9 @@
 #include "nblib/platform/seams.h"
 #include "nblib/script/task.h"
 
-inline void PrintTo(str const& text, std::ostream* os) { *os << '"' << text.c_str() << '"'; }
+inline void PrintTo(str const& text, std::ostream* os) {
+    *os << '"' << text.c_str() << '"';
+}
 
 namespace platformtest {
 
@@ -47,15 +49,12 @@ public:
     void PushTimeout() { mSteps.push_back({kTimedOut, SDL_Event{}}); }
     void PushStopped() { mSteps.push_back({kStopped, SDL_Event{}}); }
 
-    EWait Wait(unsigned int milliseconds, SDL_Event* event) override
-    {
+    EWait Wait(unsigned int milliseconds, SDL_Event* event) override {
         mLog->waits.push_back(milliseconds);
-        if (mSteps.empty())
-            return kTimedOut;
+        if (mSteps.empty()) return kTimedOut;
         Step step = mSteps.front();
         mSteps.pop_front();
-        if (step.result == kGotEvent)
-            *event = step.event;
+        if (step.result == kGotEvent) *event = step.event;
         return step.result;
     }
     void Sleep(unsigned int milliseconds) override { mLog->sleeps.push_back(milliseconds); }
@@ -81,30 +80,45 @@ public:
     std::function<void(std::string const&)> onCall;
     int notices = 0;
 
-    TWindowManager* NewWindowManager() override { Note("NewWindowManager"); return reinterpret_cast<TWindowManager*>(&mWindowManager); }
+    TWindowManager* NewWindowManager() override {
+        Note("NewWindowManager");
+        return reinterpret_cast<TWindowManager*>(&mWindowManager);
+    }
     void DeleteWindowManager(TWindowManager*) override { Note("DeleteWindowManager"); }
     void AttachWindowScript(TWindowManager*) override { Note("AttachWindowScript"); }
-    void EnableStringTable(TWindowManager*, bool on) override { Note(on ? "EnableStringTable" : "DisableStringTable"); }
+    void EnableStringTable(TWindowManager*, bool on) override {
+        Note(on ? "EnableStringTable" : "DisableStringTable");
+    }
     void CloseRequested(TWindowManager*) override { Note("CloseRequested"); }
-    void CreateScreen(TWindowManager*, unsigned int w, unsigned int h) override { Note("CreateScreen " + std::to_string(w) + "x" + std::to_string(h)); }
+    void CreateScreen(TWindowManager*, unsigned int w, unsigned int h) override {
+        Note("CreateScreen " + std::to_string(w) + "x" + std::to_string(h));
+    }
     void CreateRenderer() override { Note("CreateRenderer"); }
     void ShutDownRenderer() override { Note("ShutDownRenderer"); }
     void RebuildDisplay() override { Note("RebuildDisplay"); }
     void DeleteVectorDraw() override { Note("DeleteVectorDraw"); }
-    TSoundManager* NewSoundManager() override { Note("NewSoundManager"); return reinterpret_cast<TSoundManager*>(&mSoundManager); }
-    bool InitSound(TSoundManager*) override { Note("InitSound"); return true; }
+    TSoundManager* NewSoundManager() override {
+        Note("NewSoundManager");
+        return reinterpret_cast<TSoundManager*>(&mSoundManager);
+    }
+    bool InitSound(TSoundManager*) override {
+        Note("InitSound");
+        return true;
+    }
     void HandleNotifications(TSoundManager*) override { ++notices; }
-    void AppActivate(TSoundManager*, bool active) override { Note(active ? "AppActivate 1" : "AppActivate 0"); }
+    void AppActivate(TSoundManager*, bool active) override {
+        Note(active ? "AppActivate 1" : "AppActivate 0");
+    }
     void DeleteSoundManager(TSoundManager*) override { Note("DeleteSoundManager"); }
     void RegisterOggDataSource() override { Note("RegisterOggDataSource"); }
-    void StartGameState(bool vantor, bool post) override { Note(std::string("StartGameState ") + (vantor ? "1" : "0") + (post ? "1" : "0")); }
+    void StartGameState(bool vantor, bool post) override {
+        Note(std::string("StartGameState ") + (vantor ? "1" : "0") + (post ? "1" : "0"));
+    }
     void PostMetrics() override { Note("PostMetrics"); }
 
-    void Note(std::string const& call)
-    {
+    void Note(std::string const& call) {
         calls.push_back(call);
-        if (onCall)
-            onCall(call);
+        if (onCall) onCall(call);
     }
 
 private:
@@ -117,13 +131,11 @@ class CountingTask : public TTask {
 public:
     CountingTask(RecordingSeams* seams, std::string name) : mSeams(seams), mName(std::move(name)) {}
     ~CountingTask() override { mSeams->Note("delete " + mName); }
-    bool Ready(ETaskContext context) override
-    {
+    bool Ready(ETaskContext context) override {
         EXPECT_EQ(context, kFramePass);
         return true;
     }
-    bool DoTask() override
-    {
+    bool DoTask() override {
         ++runs;
         return true;
     }
@@ -138,22 +150,19 @@ private:
 // folders, both removed afterwards. The configuration store starts empty.
 class TempFolders {
 public:
-    TempFolders()
-    {
+    TempFolders() {
         char pattern[] = "/tmp/nbplatformXXXXXX";
         root = mkdtemp(pattern);
         fs::create_directories(root / "work" / "assets");
         fs::create_directories(root / "data");
         char const* old = getenv("XDG_DATA_HOME");
         mHadDataHome = old != nullptr;
-        if (old)
-            mOldDataHome = old;
+        if (old) mOldDataHome = old;
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         TDataFolders::SetWorkDirOverride(str((root / "work").c_str()));
         TConfig::Clear();
     }
-    ~TempFolders()
-    {
+    ~TempFolders() {
         TDataFolders::SetWorkDirOverride(str());
         if (mHadDataHome)
             setenv("XDG_DATA_HOME", mOldDataHome.c_str(), 1);
@@ -164,8 +173,7 @@ public:
         TConfig::Clear();
     }
 
-    void WriteAsset(std::string const& name, std::string const& text)
-    {
+    void WriteAsset(std::string const& name, std::string const& text) {
         fs::path path = root / "work" / "assets" / name;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
@@ -179,17 +187,19 @@ private:
 };
 
 // A string table of one row, in the spreadsheet form the table reads.
-inline std::string StringTableXml(std::string const& id, std::string const& text)
-{
+inline std::string StringTableXml(std::string const& id, std::string const& text) {
     return "<?xml version=\"1.0\"?><Workbook><Worksheet><Table>"
-           "<Row><Cell><Data ss:Type=\"String\">" + id + "</Data></Cell>"
-           "<Cell><Data ss:Type=\"String\">" + text + "</Data></Cell></Row>"
+           "<Row><Cell><Data ss:Type=\"String\">" +
+           id +
+           "</Data></Cell>"
+           "<Cell><Data ss:Type=\"String\">" +
+           text +
+           "</Data></Cell></Row>"
            "</Table></Worksheet></Workbook>";
 }
 
 // SDL events, built without SDL running.
-inline SDL_Event Key(SDL_Keycode sym, bool down = true, bool repeat = false)
-{
+inline SDL_Event Key(SDL_Keycode sym, bool down = true, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -198,16 +208,14 @@ inline SDL_Event Key(SDL_Keycode sym, bool down = true, bool repeat = false)
     return e;
 }
 
-inline SDL_Event Text(char const* utf8)
-{
+inline SDL_Event Text(char const* utf8) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     strncpy(e.text.text, utf8, sizeof e.text.text - 1);
     return e;
 }
 
-inline SDL_Event Button(bool down, Uint8 button, int x, int y)
-{
+inline SDL_Event Button(bool down, Uint8 button, int x, int y) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = button;
@@ -216,8 +224,7 @@ inline SDL_Event Button(bool down, Uint8 button, int x, int y)
     return e;
 }
 
-inline SDL_Event Motion(int x, int y)
-{
+inline SDL_Event Motion(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
@@ -225,8 +232,7 @@ inline SDL_Event Motion(int x, int y)
     return e;
 }
 
-inline SDL_Event Wheel(int x, int y, bool flipped = false)
-{
+inline SDL_Event Wheel(int x, int y, bool flipped = false) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.x = x;
@@ -237,8 +243,7 @@ inline SDL_Event Wheel(int x, int y, bool flipped = false)
     return e;
 }
 
-inline SDL_Event Window(Uint8 event, Uint32 windowId = 0)
-{
+inline SDL_Event Window(Uint8 event, Uint32 windowId = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = event;
@@ -246,11 +251,10 @@ inline SDL_Event Window(Uint8 event, Uint32 windowId = 0)
     return e;
 }
 
-inline SDL_Event Plain(Uint32 type)
-{
+inline SDL_Event Plain(Uint32 type) {
     SDL_Event e{};
     e.type = type;
     return e;
 }
 
-}  // namespace platformtest
+} // namespace platformtest

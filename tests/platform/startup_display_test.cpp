@@ -36,16 +36,14 @@ struct Seen {
     int pixelSize = 0;
 } gSeen;
 
-void GameMain(TPlatform* platform, char const*)
-{
+void GameMain(TPlatform* platform, char const*) {
     gSeen.ran = true;
     gSeen.setting = TPlatform::GetConfig(str("difficulty"), str()).c_str();
     gSeen.greeting = platform->GetStringTable()->GetString(str("GREETING")).c_str();
 
     platform->SetDisplay(800, 600, false);
     TPlatformData* data = platform->GetPlatformData();
-    if (!data->GetWindow())
-        return;
+    if (!data->GetWindow()) return;
     gSeen.glVersion = reinterpret_cast<char const*>(glGetString(GL_VERSION));
     // The first frame shown is black: read it back from the front buffer.
     glReadBuffer(GL_FRONT);
@@ -89,18 +87,17 @@ void GameMain(TPlatform* platform, char const*)
                 SDL_PushEvent(&quit);
             }
         }
-        if (e.type == TEvent::kQuit || e.type == TEvent::kExit)
-            gSeen.quit = true;
+        if (e.type == TEvent::kQuit || e.type == TEvent::kExit) gSeen.quit = true;
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST(StartUp, RunsOffscreenAndTearsDown)
-{
+TEST(StartUp, RunsOffscreenAndTearsDown) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     TempFolders folders;
-    folders.WriteAsset("settings.xml", "<?xml version=\"1.0\"?><settings><difficulty>hard</difficulty></settings>");
+    folders.WriteAsset("settings.xml",
+                       "<?xml version=\"1.0\"?><settings><difficulty>hard</difficulty></settings>");
     folders.WriteAsset("strings.xml", StringTableXml("GREETING", "Welcome"));
 
     char arg0[] = "emberwick";
@@ -143,8 +140,7 @@ struct CursorSeen {
     int mouseX = -1, mouseY = -1;
 } gCursor;
 
-void CursorMain(TPlatform* platform, char const*)
-{
+void CursorMain(TPlatform* platform, char const*) {
     gCursor.systemCursorBefore = SDL_ShowCursor(SDL_QUERY);
     platform->SetDisplay(800, 600, false);
     // Over the drawing area the system cursor gives way to the engine's.
@@ -158,10 +154,9 @@ void CursorMain(TPlatform* platform, char const*)
     SDL_GetMouseState(&gCursor.mouseX, &gCursor.mouseY);
 }
 
-}  // namespace
+} // namespace
 
-TEST(StartUp, SystemCursorGivesWayToTheEngines)
-{
+TEST(StartUp, SystemCursorGivesWayToTheEngines) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     TempFolders folders;
     CursorDrawingSeams seams;

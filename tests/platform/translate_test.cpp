@@ -37,8 +37,7 @@ constexpr int kIdle = TEvent::kIdle;
 constexpr int kMod = TEvent::kOption;
 constexpr int kCtl = TEvent::kControl;
 
-TTranslateInput Input(unsigned int modifiers, unsigned int mode)
-{
+TTranslateInput Input(unsigned int modifiers, unsigned int mode) {
     TTranslateInput in;
     in.modifiers = modifiers;
     in.mouse.x = 40;
@@ -51,6 +50,8 @@ TTranslateInput Input(unsigned int modifiers, unsigned int mode)
     return in;
 }
 
+// One row per line, for reading the table down.
+// clang-format off
 std::vector<Row> Rows()
 {
     return {
@@ -142,11 +143,11 @@ std::vector<Row> Rows()
         {"anything else", Plain(SDL_CLIPBOARDUPDATE), 0, kRaw, {{kIdle, 0}}, 0},
     };
 }
+// clang-format on
 
-}  // namespace
+} // namespace
 
-TEST(EventTranslation, Table)
-{
+TEST(EventTranslation, Table) {
     for (Row const& row : Rows()) {
         SCOPED_TRACE(row.name);
         TEventTranslator translator;
@@ -167,12 +168,12 @@ TEST(EventTranslation, Table)
 
 // A minimise in full screen leaves the switched mode; only the restore that
 // follows it re-enters the mode.
-TEST(EventTranslation, HiddenInFullScreenPairsWithTheNextRestore)
-{
+TEST(EventTranslation, HiddenInFullScreenPairsWithTheNextRestore) {
     TEventTranslator translator;
     TTranslateInput full = Input(0, kFullscreen);
 
-    EXPECT_EQ(translator.Translate(Window(SDL_WINDOWEVENT_RESTORED, 1), full).actions, unsigned(kActForeground));
+    EXPECT_EQ(translator.Translate(Window(SDL_WINDOWEVENT_RESTORED, 1), full).actions,
+              unsigned(kActForeground));
 
     TTranslation hidden = translator.Translate(Window(SDL_WINDOWEVENT_MINIMIZED, 1), full);
     EXPECT_EQ(hidden.actions, unsigned(kActBackground | kActSwapDisplayMode));
@@ -182,5 +183,6 @@ TEST(EventTranslation, HiddenInFullScreenPairsWithTheNextRestore)
     EXPECT_EQ(shown.actions, unsigned(kActForeground | kActSwapDisplayMode));
     EXPECT_FALSE(translator.AppHidden());
 
-    EXPECT_EQ(translator.Translate(Window(SDL_WINDOWEVENT_RESTORED, 1), full).actions, unsigned(kActForeground));
+    EXPECT_EQ(translator.Translate(Window(SDL_WINDOWEVENT_RESTORED, 1), full).actions,
+              unsigned(kActForeground));
 }

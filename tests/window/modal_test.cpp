@@ -215,11 +215,11 @@ TEST_F(Modal, ReturnAndEscapeUseTheVisibleDefaultAndCancelButtons)
     for (KeyCase const& c : cases) {
         TestModal* m = Push("M");
         TestWindow* field = Add(m, "field", 0, 0, 10, 10);
-        for (std::string spec : c.buttons) {
-            bool hidden = spec[0] == 'h';
+        for (std::string entry : c.buttons) {
+            bool hidden = entry[0] == 'h';
             if (hidden)
-                spec = spec.substr(1);
-            auto* b = new TestButton(spec.substr(2), &log, spec[0] == 'd', spec[0] == 'c');
+                entry = entry.substr(1);
+            auto* b = new TestButton(entry.substr(2), &log, entry[0] == 'd', entry[0] == 'c');
             m->AdoptChild(b, true);
             if (hidden)
                 b->SetFlags(b->GetFlags() & ~TWindow::kVisible);

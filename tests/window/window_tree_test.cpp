@@ -161,6 +161,22 @@ TEST_F(Tree, CharacterAfterAHotKeyIsSwallowedOnce)
     EXPECT_FALSE(gIgnoreNextChar);
 }
 
+TEST_F(Tree, TypedCodePointsFallBackToSingleByteCharacters)
+{
+    TestWindow* w = Add(screen, "W", 0, 0, 10, 10);
+    manager->SetFocusWindow(w);
+    log.clear();
+    Send(TEvent::kUTF8Char, 0, 0, 'a');
+    Send(TEvent::kUTF8Char, 0, 0, 0xE9);  // two bytes in UTF-8: no character call
+    EXPECT_EQ(log, (Log{"W char 97"}));
+
+    gIgnoreNextChar = true;
+    log.clear();
+    Send(TEvent::kUTF8Char, 0, 0, 'b');
+    Send(TEvent::kUTF8Char, 0, 0, 'c');
+    EXPECT_EQ(log, (Log{"W char 99"}));
+}
+
 TEST_F(Tree, RefusedAdoptionIsUndone)
 {
     struct Refusing : TestWindow {
