@@ -15,28 +15,22 @@ namespace {
 // The subsystems this program links.
 class TProgramSeams : public TRendererSeams, public TWindowSeams, public TWindowScriptSeams {};
 
-void GameMain(TPlatform* platform, char const*)
-{
+void GameMain(TPlatform* platform, char const*) {
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
-    if (manager)
-        manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
+    if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
     for (;;) {
         TEvent event;
         platform->GetEvent(&event);
-        if (event.type == TEvent::kQuit || event.type == TEvent::kExit)
-            break;
-        if (event.type == TEvent::kKeyDown && event.param == TEvent::kEscape)
-            platform->Exit(0);
-        if (manager)
-            manager->HandleEvent(&event);
+        if (event.type == TEvent::kQuit || event.type == TEvent::kExit) break;
+        if (event.type == TEvent::kKeyDown && event.param == TEvent::kEscape) platform->Exit(0);
+        if (manager) manager->HandleEvent(&event);
     }
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     TProgramSeams seams;
     TEngineSeams::Install(&seams);
     int const result = NimbrelExec(argc, argv, &GameMain, false);

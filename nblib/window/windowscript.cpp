@@ -36,27 +36,23 @@ char const kTypeConstructorSource[] =
 
 char const kTypeConstructorKey[] = "nbWindowTypeConstructor";
 
-void PushGlobal(lua_State* L, char const* name)
-{
+void PushGlobal(lua_State* L, char const* name) {
     lua_pushstring(L, name);
     lua_gettable(L, LUA_GLOBALSINDEX);
 }
 
-TWindowManager* Manager()
-{
+TWindowManager* Manager() {
     return TWindowManager::GetInstance();
 }
 
-TModalWindow* TopModal()
-{
+TModalWindow* TopModal() {
     TWindowManager* manager = Manager();
     return manager ? manager->GetTopModalWindow() : nullptr;
 }
 
-}  // namespace
+} // namespace
 
-TWindowScript::TWindowScript(lua_State* state) : TScript(state)
-{
+TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
     RegisterGlobals();
     AddWindowType(str("Slider"), 0);
     AddWindowType(str("Bitmap"), TImage::ClassId());
@@ -68,19 +64,18 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state)
     RunLibrary();
 }
 
-TWindowScript::~TWindowScript()
-{
+TWindowScript::~TWindowScript() {
     StopMovie();
     // Message objects delete their messages now, while the manager may still
     // hear of it.
     lua_setgcthreshold(mState, 0);
 }
 
-void TWindowScript::RunLibrary()
-{
+void TWindowScript::RunLibrary() {
     lua_State* L = mState;
     int const top = lua_gettop(L);
-    int status = luaL_loadbuffer(L, reinterpret_cast<char const*>(gScreenInit), gScreenInitSize, "gScreenInit");
+    int status =
+        luaL_loadbuffer(L, reinterpret_cast<char const*>(gScreenInit), gScreenInitSize, "gScreenInit");
     if (status == 0)
         status = ProtectedCall(0, 0);
     else
@@ -90,25 +85,20 @@ void TWindowScript::RunLibrary()
 
 // --- The window stack ---
 
-void TWindowScript::NewModalWindow(TModalWindow* modal)
-{
+void TWindowScript::NewModalWindow(TModalWindow* modal) {
     mWindows.clear();
     mWindows.push_back(modal);
 }
 
-void TWindowScript::PushWindow(TWindow* window)
-{
+void TWindowScript::PushWindow(TWindow* window) {
     mWindows.push_back(window);
 }
 
-void TWindowScript::PopWindow()
-{
-    if (mWindows.size() > 1)
-        mWindows.pop_back();
+void TWindowScript::PopWindow() {
+    if (mWindows.size() > 1) mWindows.pop_back();
 }
 
-bool TWindowScript::EnableStringTable(bool enable)
-{
+bool TWindowScript::EnableStringTable(bool enable) {
     bool const previous = mStringTableEnabled;
     mStringTableEnabled = enable;
     return previous;
@@ -116,15 +106,15 @@ bool TWindowScript::EnableStringTable(bool enable)
 
 // --- Window types ---
 
-void TWindowScript::AddWindowType(str name, intptr_t classId)
-{
+void TWindowScript::AddWindowType(str name, intptr_t classId) {
     lua_State* L = mState;
     int const top = lua_gettop(L);
     lua_pushstring(L, kTypeConstructorKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
-        if (luaL_loadbuffer(L, kTypeConstructorSource, sizeof(kTypeConstructorSource) - 1, "AddWindowType") != 0 ||
+        if (luaL_loadbuffer(L, kTypeConstructorSource, sizeof(kTypeConstructorSource) - 1, "AddWindowType") !=
+                0 ||
             lua_pcall(L, 0, 1, 0) != 0) {
             lua_settop(L, top);
             return;
@@ -143,29 +133,26 @@ void TWindowScript::AddWindowType(str name, intptr_t classId)
     mWindowTypes[name] = classId;
 }
 
-intptr_t TWindowScript::FindWindowType(str name) const
-{
+intptr_t TWindowScript::FindWindowType(str name) const {
     auto it = mWindowTypes.find(name);
     return it == mWindowTypes.end() ? 0 : it->second;
 }
 
 // --- Messages ---
 
-void TWindowScript::PushMessage(TMessage* message)
-{
+void TWindowScript::PushMessage(TMessage* message) {
     lua_State* L = mState;
     if (!message) {
         LuaBind::Push(L, new TMessage(TMessage::kCommandOnly, str()));
     } else if (message->IsKindOf(TLuaMessageWrapper::ClassId())) {
         static_cast<TLuaMessageWrapper*>(message)->PushLuaMessage();
-        delete message;  // the Lua object lives on
+        delete message; // the Lua object lives on
     } else {
-        LuaBind::Push(L, message);  // the new object owns it
+        LuaBind::Push(L, message); // the new object owns it
     }
 }
 
-void TWindowScript::AppendToQueue(char const* queue)
-{
+void TWindowScript::AppendToQueue(char const* queue) {
     lua_State* L = mState;
     int const value = lua_gettop(L);
     PushGlobal(L, "table");
@@ -175,20 +162,16 @@ void TWindowScript::AppendToQueue(char const* queue)
         lua_remove(L, -2);
         PushGlobal(L, queue);
         lua_pushvalue(L, value);
-        if (lua_isfunction(L, -3) && lua_istable(L, -2))
-            lua_pcall(L, 2, 0, 0);
+        if (lua_isfunction(L, -3) && lua_istable(L, -2)) lua_pcall(L, 2, 0, 0);
     }
     lua_settop(L, value - 1);
 }
 
-void TWindowScript::AfterResume()
-{
-    if (!CoroutineActive())
-        Pause();
+void TWindowScript::AfterResume() {
+    if (!CoroutineActive()) Pause();
 }
 
-bool TWindowScript::OnMessage(TMessage* message, TLuaFunction* command)
-{
+bool TWindowScript::OnMessage(TMessage* message, TLuaFunction* command) {
     lua_State* L = mState;
     if (CoroutineActive()) {
         if (mWaiting) {
@@ -198,8 +181,7 @@ bool TWindowScript::OnMessage(TMessage* message, TLuaFunction* command)
                 command->Push();
                 ++count;
             }
-            if (Resume(count) != 0)
-                mWaiting = false;
+            if (Resume(count) != 0) mWaiting = false;
             AfterResume();
             return true;
         }
@@ -222,8 +204,7 @@ bool TWindowScript::OnMessage(TMessage* message, TLuaFunction* command)
     return true;
 }
 
-bool TWindowScript::InjectFunction()
-{
+bool TWindowScript::InjectFunction() {
     lua_State* L = mState;
     lua_pushnil(L);
     lua_insert(L, -2);
@@ -232,8 +213,7 @@ bool TWindowScript::InjectFunction()
     return ok;
 }
 
-int TWindowScript::HandleGetMessage(lua_State* L)
-{
+int TWindowScript::HandleGetMessage(lua_State* L) {
     if (lua_gettop(L) == 1)
         SetDelay(LuaBind::ToUnsigned(lua_tonumber(L, 1)), true, true, false);
     else
@@ -244,34 +224,29 @@ int TWindowScript::HandleGetMessage(lua_State* L)
     return lua_yield(L, 1);
 }
 
-int TWindowScript::CallFunction(char const* name, std::vector<str> const& args)
-{
+int TWindowScript::CallFunction(char const* name, std::vector<str> const& args) {
     lua_State* L = mState;
     int const top = lua_gettop(L);
     PushGlobal(L, name);
     for (str const& arg : args)
         lua_pushlstring(L, arg.c_str(), arg.length());
     int const status = RunFunction(static_cast<int>(args.size()), 0);
-    if (!CoroutineActive() || status != 0)
-        lua_settop(L, top);
+    if (!CoroutineActive() || status != 0) lua_settop(L, top);
     return status;
 }
 
-void TWindowScript::CloseRequested()
-{
+void TWindowScript::CloseRequested() {
     StopMovie();
 }
 
 // --- Creating windows ---
 
-int TWindowScript::GenericCreate(lua_State* L)
-{
+int TWindowScript::GenericCreate(lua_State* L) {
     lua_settop(L, 1);
     TLuaTable table(L);
     TWindowStyle style(&table);
     str const type = style.GetString(str("typename"), str());
-    if (mWindowTypes.find(type) == mWindowTypes.end())
-        mWindowTypes[type] = 0;
+    if (mWindowTypes.find(type) == mWindowTypes.end()) mWindowTypes[type] = 0;
     TWindow* window = TWindow::CreateFromId(mWindowTypes[type]);
     bool created = false;
     if (!window)
@@ -282,8 +257,7 @@ int TWindowScript::GenericCreate(lua_State* L)
     return 1;
 }
 
-bool TWindowScript::InitWindow(TWindow* window, TWindowStyle& style)
-{
+bool TWindowScript::InitWindow(TWindow* window, TWindowStyle& style) {
     TWindow* parent = GetCurrentWindow();
     if (!parent || !parent->AdoptChild(window, true)) {
         delete window;
@@ -296,31 +270,26 @@ bool TWindowScript::InitWindow(TWindow* window, TWindowStyle& style)
     return true;
 }
 
-void TWindowScript::PostCreate(TLuaTable* table, str)
-{
+void TWindowScript::PostCreate(TLuaTable* table, str) {
     TWindow* window = GetCurrentWindow();
-    if (!window || !table)
-        return;
+    if (!window || !table) return;
     TWindowStyle style(table);
     window->PostChildrenInit(style);
 }
 
 // --- Searches ---
 
-TWindow* TWindowScript::FindInTopModal(str name) const
-{
+TWindow* TWindowScript::FindInTopModal(str name) const {
     TModalWindow* top = TopModal();
     return top ? top->GetChildWindow(name, -1) : nullptr;
 }
 
-TWindow* TWindowScript::FindInCurrent(str name) const
-{
+TWindow* TWindowScript::FindInCurrent(str name) const {
     TWindow* current = GetCurrentWindow();
     return current ? current->GetChildWindow(name, -1) : nullptr;
 }
 
-std::vector<TWindow*> TWindowScript::TopModalChain() const
-{
+std::vector<TWindow*> TWindowScript::TopModalChain() const {
     std::vector<TWindow*> chain;
     for (TWindow* w = TopModal(); w; w = w->GetParent())
         chain.push_back(w);
@@ -329,41 +298,30 @@ std::vector<TWindow*> TWindowScript::TopModalChain() const
 
 // --- Labels, images and positions ---
 
-str TWindowScript::GetLabel(str name)
-{
-    if (!TopModal())
-        return str();
+str TWindowScript::GetLabel(str name) {
+    if (!TopModal()) return str();
     TWindow* window = FindInTopModal(name);
-    if (!window)
-        return name + "_is_not_found";
-    if (auto* label = dynamic_cast<TScriptLabelWindow*>(window))
-        return label->GetScriptLabel();
+    if (!window) return name + "_is_not_found";
+    if (auto* label = dynamic_cast<TScriptLabelWindow*>(window)) return label->GetScriptLabel();
     return name + "_is_not_a_TText_window_or_TButton";
 }
 
-void TWindowScript::SetLabel(str name, str text)
-{
-    if (auto* label = dynamic_cast<TScriptLabelWindow*>(FindInTopModal(name)))
-        label->SetScriptLabel(text);
+void TWindowScript::SetLabel(str name, str text) {
+    if (auto* label = dynamic_cast<TScriptLabelWindow*>(FindInTopModal(name))) label->SetScriptLabel(text);
 }
 
-void TWindowScript::RegisterHotkey(str key, str button)
-{
+void TWindowScript::RegisterHotkey(str key, str button) {
     TModalWindow* top = TopModal();
-    if (key.length() && top)
-        top->AddHotkey(key, button);
+    if (key.length() && top) top->AddHotkey(key, button);
 }
 
-str TWindowScript::TagHotKey(str key, str label, str)
-{
-    if (!key.length())
-        return label;
+str TWindowScript::TagHotKey(str key, str label, str) {
+    if (!key.length()) return label;
     unsigned char const k = static_cast<unsigned char>(key.c_str()[key.length() - 1]);
     char const* text = label.c_str();
     size_t const length = label.length();
     for (size_t p = 0; p < length; ++p) {
-        if (std::tolower(static_cast<unsigned char>(text[p])) != std::tolower(k))
-            continue;
+        if (std::tolower(static_cast<unsigned char>(text[p])) != std::tolower(k)) continue;
         size_t const width = k < 0xC0 ? 1 : k < 0xE0 ? 2 : k < 0xF0 ? 3 : 4;
         size_t const take = std::min(width, length - p);
         str out(text, p);
@@ -376,8 +334,7 @@ str TWindowScript::TagHotKey(str key, str label, str)
     return label;
 }
 
-int TWindowScript::StripKeyFromLabel(lua_State* L)
-{
+int TWindowScript::StripKeyFromLabel(lua_State* L) {
     str label = nbLuaToStr(L, lua_gettop(L));
     char const* text = label.c_str();
     char const* amp = std::strchr(text, '&');
@@ -400,24 +357,20 @@ int TWindowScript::StripKeyFromLabel(lua_State* L)
     return 2;
 }
 
-void TWindowScript::SetBitmap(str name, str image, float scale)
-{
+void TWindowScript::SetBitmap(str name, str image, float scale) {
     TWindow* window = FindInTopModal(name);
     if (window && window->IsKindOf(TImage::ClassId()))
         static_cast<TImage*>(window)->SetTexture(TTexture::Get(image, 0), scale);
 }
 
-bool TWindowScript::ImageLoaded(str name)
-{
+bool TWindowScript::ImageLoaded(str name) {
     TWindow* window = FindInTopModal(name);
     return window && window->IsKindOf(TImage::ClassId()) && static_cast<TImage*>(window)->GetTexture();
 }
 
-void TWindowScript::SetPosition(str name, int x, int y)
-{
+void TWindowScript::SetPosition(str name, int x, int y) {
     TWindow* window = FindInTopModal(name);
-    if (!window)
-        return;
+    if (!window) return;
     int w = window->GetWindowWidth();
     int h = window->GetWindowHeight();
     window->FixSize(&x, &w, &TWindow::GetWindowWidth, false, false, false);
@@ -425,8 +378,7 @@ void TWindowScript::SetPosition(str name, int x, int y)
     window->SetWindowPos(x, y);
 }
 
-int TWindowScript::SetCommand(lua_State* L)
-{
+int TWindowScript::SetCommand(lua_State* L) {
     // The function is held first; when no button takes it, the hold ends
     // here with the handle.
     lua_pushvalue(L, lua_gettop(L));
@@ -437,37 +389,29 @@ int TWindowScript::SetCommand(lua_State* L)
     return 0;
 }
 
-void TWindowScript::SetWindowName(str name)
-{
-    if (TWindow* window = GetCurrentWindow())
-        window->SetName(name);
+void TWindowScript::SetWindowName(str name) {
+    if (TWindow* window = GetCurrentWindow()) window->SetName(name);
 }
 
-void TWindowScript::FillRect(TLuaTable* rect, TLuaTable* colour)
-{
+void TWindowScript::FillRect(TLuaTable* rect, TLuaTable* colour) {
     TWindowManager* manager = Manager();
-    if (!manager || !manager->GetScreen() || !rect || !colour)
-        return;
+    if (!manager || !manager->GetScreen() || !rect || !colour) return;
     TURect r{LuaBind::ToUnsigned(rect->GetNumber(1, 0)), LuaBind::ToUnsigned(rect->GetNumber(2, 0)),
              LuaBind::ToUnsigned(rect->GetNumber(3, 0)), LuaBind::ToUnsigned(rect->GetNumber(4, 0))};
     // Normalised, then kept within the screen.
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
     r.Check();
     TRect const& s = manager->GetScreen()->GetRect();
     r.left = std::max(r.left, static_cast<unsigned int>(std::max(s.left, 0)));
     r.top = std::max(r.top, static_cast<unsigned int>(std::max(s.top, 0)));
     r.right = std::min(r.right, static_cast<unsigned int>(std::max(s.right, 0)));
     r.bottom = std::min(r.bottom, static_cast<unsigned int>(std::max(s.bottom, 0)));
-    if (r.left >= r.right || r.top >= r.bottom)
-        return;
+    if (r.left >= r.right || r.top >= r.bottom) return;
     TColor const c{static_cast<float>(colour->GetNumber(1, 0)), static_cast<float>(colour->GetNumber(2, 0)),
                    static_cast<float>(colour->GetNumber(3, 0)), static_cast<float>(colour->GetNumber(4, 0))};
     TWindowRenderer* renderer = manager->GetRenderer();
-    if (!renderer)
-        return;
+    if (!renderer) return;
     renderer->PushClippingRectangle(r);
     renderer->FillRect(r, c);
     renderer->PopClippingRectangle();
@@ -475,169 +419,136 @@ void TWindowScript::FillRect(TLuaTable* rect, TLuaTable* colour)
 
 // --- Platform values ---
 
-unsigned int TWindowScript::GetTimer()
-{
+unsigned int TWindowScript::GetTimer() {
     TPlatform* platform = TPlatform::GetInstance();
     return platform ? platform->Timer() : nbTimer();
 }
 
-str TWindowScript::GetConfig(str key, str defaultValue)
-{
+str TWindowScript::GetConfig(str key, str defaultValue) {
     // The keys that guard stored data are not for scripts.
-    if (nbConfigKeyHiddenFromScripts(key))
-        return defaultValue;
+    if (nbConfigKeyHiddenFromScripts(key)) return defaultValue;
     return TPlatform::GetConfig(key, defaultValue);
 }
 
-bool TWindowScript::IsEnabled(str key)
-{
+bool TWindowScript::IsEnabled(str key) {
     return !nbConfigKeyHiddenFromScripts(key) && TPlatform::IsEnabled(key);
 }
 
-bool TWindowScript::StringToClipboard(str text)
-{
+bool TWindowScript::StringToClipboard(str text) {
     TPlatform* platform = TPlatform::GetInstance();
     return platform && platform->StringToClipboard(text);
 }
 
-str TWindowScript::GetString(str id, str p1, str p2, str p3, str p4, str p5)
-{
-    if (id.length() && id.c_str()[0] == '#')
-        return str(id.c_str() + 1);
+str TWindowScript::GetString(str id, str p1, str p2, str p3, str p4, str p5) {
+    if (id.length() && id.c_str()[0] == '#') return str(id.c_str() + 1);
     TPlatform* platform = TPlatform::GetInstance();
     TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-    if (!table)
-        return str(TStringTable::kMissing);
+    if (!table) return str(TStringTable::kMissing);
     return table->GetString(id, p1, p2, p3, p4, p5);
 }
 
 // --- Windows ---
 
-void TWindowScript::DoSelectLayer(int layer)
-{
+void TWindowScript::DoSelectLayer(int layer) {
     TWindow* window = GetCurrentWindow();
     if (window && window->IsKindOf(TLayeredWindow::ClassId()))
         static_cast<TLayeredWindow*>(window)->SetCurrentLayer(layer);
 }
 
-bool TWindowScript::EnableWindow(str name, bool on)
-{
+bool TWindowScript::EnableWindow(str name, bool on) {
     for (TWindow* level : TopModalChain()) {
         TWindow* window = level->GetChildWindow(name, -1);
-        if (!window)
-            continue;
+        if (!window) continue;
         unsigned int const flags = window->GetFlags();
-        window->SetFlags(on ? (flags | TWindow::kVisible) : (flags & ~static_cast<unsigned int>(TWindow::kVisible)));
-        if (!on && dynamic_cast<TScriptButtonWindow*>(window))
-            window->OnMouseLeave();
+        window->SetFlags(on ? (flags | TWindow::kVisible)
+                            : (flags & ~static_cast<unsigned int>(TWindow::kVisible)));
+        if (!on && dynamic_cast<TScriptButtonWindow*>(window)) window->OnMouseLeave();
         UpdateWindow();
         return true;
     }
     return false;
 }
 
-bool TWindowScript::GetButtonToggleState(str name)
-{
+bool TWindowScript::GetButtonToggleState(str name) {
     for (TWindow* level : TopModalChain()) {
         TWindow* window = level->GetChildWindow(name, -1);
-        if (!window)
-            continue;
+        if (!window) continue;
         auto* button = dynamic_cast<TScriptButtonWindow*>(window);
         return button && button->GetScriptOn();
     }
     return false;
 }
 
-void TWindowScript::SetButtonToggleState(str name, bool on)
-{
+void TWindowScript::SetButtonToggleState(str name, bool on) {
     for (TWindow* level : TopModalChain())
         if (auto* button = dynamic_cast<TScriptButtonWindow*>(level->GetChildWindow(name, -1)))
             button->SetScriptOn(on);
 }
 
-void TWindowScript::ScriptPopWindow()
-{
+void TWindowScript::ScriptPopWindow() {
     PopWindow();
 }
 
-void TWindowScript::RealSetFocus(str name)
-{
-    if (TWindowManager* manager = Manager())
-        manager->SetFocusWindow(FindInCurrent(name));
+void TWindowScript::RealSetFocus(str name) {
+    if (TWindowManager* manager = Manager()) manager->SetFocusWindow(FindInCurrent(name));
 }
 
-void TWindowScript::UpdateWindow()
-{
-    if (TWindowManager* manager = Manager())
-        manager->InvalidateScreen();
+void TWindowScript::UpdateWindow() {
+    if (TWindowManager* manager = Manager()) manager->InvalidateScreen();
 }
 
-str TWindowScript::PushModal(str name)
-{
+str TWindowScript::PushModal(str name) {
     TWindowManager* manager = Manager();
-    if (!manager)
-        return str();
+    if (!manager) return str();
     auto* modal = new TModalWindow();
     modal->SetName(name);
     manager->PushModal(modal);
     return TWindowManager::IdText(modal->GetId());
 }
 
-void TWindowScript::ClearModalChildren()
-{
+void TWindowScript::ClearModalChildren() {
     TModalWindow* top = TopModal();
-    if (!top)
-        return;
+    if (!top) return;
     top->DestroyTasks();
     top->DestroyAllChildren();
     top->SetWindowSize(0, 0);
     top->SetWindowPos(0, 0);
 }
 
-int TWindowScript::GetWindowDepth()
-{
+int TWindowScript::GetWindowDepth() {
     return static_cast<int>(TopModalChain().size());
 }
 
-void TWindowScript::DoPopModal(str name)
-{
-    if (TWindowManager* manager = Manager())
-        manager->PopModal(name);
+void TWindowScript::DoPopModal(str name) {
+    if (TWindowManager* manager = Manager()) manager->PopModal(name);
 }
 
-void TWindowScript::DestroyWindow(str name)
-{
+void TWindowScript::DestroyWindow(str name) {
     TWindowManager* manager = Manager();
     TWindow* window = FindInCurrent(name);
-    if (!manager || !window || !window->GetParent())
-        return;
+    if (!manager || !window || !window->GetParent()) return;
     window->GetParent()->OrphanChild(window);
     // The window stack must not keep a window that is going away.
     mWindows.erase(std::remove(mWindows.begin(), mWindows.end(), window), mWindows.end());
     manager->SafeDestroyWindow(window);
 }
 
-void TWindowScript::DoFitToChildren()
-{
-    if (TWindow* window = GetCurrentWindow())
-        window->FitToChildren();
+void TWindowScript::DoFitToChildren() {
+    if (TWindow* window = GetCurrentWindow()) window->FitToChildren();
 }
 
 // --- Messages made and posted by scripts ---
 
-TMessage* TWindowScript::CreateNamedMessage(int type, str name)
-{
+TMessage* TWindowScript::CreateNamedMessage(int type, str name) {
     return new TMessage(type, name);
 }
 
-TMessage* TWindowScript::CreateCloseMessage()
-{
+TMessage* TWindowScript::CreateCloseMessage() {
     TWindow* window = GetCurrentWindow();
     return new TMessage(TMessage::kCloseWindow, window ? TWindowManager::IdText(window->GetId()) : str());
 }
 
-int TWindowScript::Post(lua_State* L, bool toParent)
-{
+int TWindowScript::Post(lua_State* L, bool toParent) {
     TWindowManager* manager = Manager();
     if (!manager || !LuaBind::IsMessageObject(L, 1)) {
         WriteDbg("PostMessage: the argument is not a message");
@@ -654,22 +565,18 @@ int TWindowScript::Post(lua_State* L, bool toParent)
     return 0;
 }
 
-int TWindowScript::PostMessage(lua_State* L)
-{
+int TWindowScript::PostMessage(lua_State* L) {
     return Post(L, false);
 }
 
-int TWindowScript::PostMessageToParent(lua_State* L)
-{
+int TWindowScript::PostMessageToParent(lua_State* L) {
     return Post(L, true);
 }
 
 // --- Movies ---
 
-bool TWindowScript::StartMovie(str name, bool translate, bool allowInput)
-{
-    if (!name.length())
-        return false;
+bool TWindowScript::StartMovie(str name, bool translate, bool allowInput) {
+    if (!name.length()) return false;
     StopMovie();
     mMovie = new TFlashHost(name.c_str());
     if (!mMovie->Start(false, translate, allowInput)) {
@@ -680,15 +587,12 @@ bool TWindowScript::StartMovie(str name, bool translate, bool allowInput)
     return true;
 }
 
-bool TWindowScript::IsMoviePlaying()
-{
+bool TWindowScript::IsMoviePlaying() {
     return mMovie && mMovie->IsPlaying();
 }
 
-void TWindowScript::StopMovie()
-{
-    if (!mMovie)
-        return;
+void TWindowScript::StopMovie() {
+    if (!mMovie) return;
     mMovie->Stop();
     delete mMovie;
     mMovie = nullptr;
@@ -696,8 +600,7 @@ void TWindowScript::StopMovie()
 
 // --- Registration ---
 
-void TWindowScript::RegisterGlobals()
-{
+void TWindowScript::RegisterGlobals() {
     lua_State* L = mState;
     using W = TWindowScript;
     LuaBind::Register(L, "PostCreate", this, &W::PostCreate);

@@ -32,7 +32,9 @@
 namespace e2e {
 
 inline unsigned int gNow = 10000;
-inline unsigned int Now() { return gNow; }
+inline unsigned int Now() {
+    return gNow;
+}
 
 // The window system's drawing through the engine's renderer.
 struct GLWindowRenderer : TWindowRenderer {
@@ -40,8 +42,7 @@ struct GLWindowRenderer : TWindowRenderer {
     bool BeginDraw(bool keep) override { return r()->BeginDraw(keep); }
     // The frame stays in the back buffer, where the test reads it.
     void EndDraw(bool) override { r()->EndDraw(false); }
-    bool BeginRenderTarget(std::shared_ptr<TTexture> const& t) override
-    {
+    bool BeginRenderTarget(std::shared_ptr<TTexture> const& t) override {
         return r()->BeginRenderTarget(t, TRenderer::kRenderTargetOpaque);
     }
     void EndRenderTarget() override { r()->EndRenderTarget(); }
@@ -51,17 +52,13 @@ struct GLWindowRenderer : TWindowRenderer {
     void PushClippingRectangle(TURect const& rect) override { r()->PushClippingRectangle(rect); }
     void PopClippingRectangle() override { r()->PopClippingRectangle(); }
     TURect GetClippingRectangle() override { return r()->GetClippingRectangle(); }
-    void FillRect(TURect const& rect, TColor const& colour) override
-    {
+    void FillRect(TURect const& rect, TColor const& colour) override {
         bool const started = r()->Begin2d();
         r()->FillRect(rect, colour);
-        if (started)
-            r()->End2d();
+        if (started) r()->End2d();
     }
-    void CopyPixels(std::shared_ptr<TTexture> const& texture) override
-    {
-        if (texture)
-            texture->CopyPixels(0, 0, nullptr, nullptr);
+    void CopyPixels(std::shared_ptr<TTexture> const& texture) override {
+        if (texture) texture->CopyPixels(0, 0, nullptr, nullptr);
     }
 };
 
@@ -78,8 +75,7 @@ struct TaskHost : TWindowHost {
     int exits = 0;
 };
 
-inline int RemoveEntry(char const* path, struct stat const*, int, struct FTW*)
-{
+inline int RemoveEntry(char const* path, struct stat const*, int, struct FTW*) {
     return std::remove(path);
 }
 
@@ -88,8 +84,7 @@ protected:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         gNow = 10000;
         nbSetTimeSource(&Now);
         std::string pattern = std::string(P_tmpdir) + "/nbwinscript.XXXXXX";
@@ -116,8 +111,7 @@ protected:
         screen->SetWindowSize(kWidth, kHeight);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         // The manager goes first, then the tasks that own the script.
         delete manager;
         host.tasks.DestroyAll();
@@ -132,15 +126,14 @@ protected:
     }
 
     // A file below the assets folder.
-    void WriteAsset(std::string const& name, std::string const& text)
-    {
+    void WriteAsset(std::string const& name, std::string const& text) {
         std::ofstream out(mRoot + "/assets/" + name, std::ios::binary);
         out << text;
     }
     // A PNG of one colour (r, g, b, a bytes) below the assets folder; without
     // alpha the file has no alpha channel.
-    void WriteImage(std::string const& name, int width, int height, unsigned char const (&rgba)[4], bool alpha = true)
-    {
+    void WriteImage(std::string const& name, int width, int height, unsigned char const (&rgba)[4],
+                    bool alpha = true) {
         TPngSpec spec;
         spec.width = width;
         spec.height = height;
@@ -156,22 +149,19 @@ protected:
 
     // One frame: the frame tasks (the script among them), then the frame
     // event with its dispatch and drawing.
-    void Frame()
-    {
+    void Frame() {
         gNow += 20;
         host.tasks.DoAll(TTask::kFramePass);
         TEvent e;
         e.type = TEvent::kIdle;
         manager->HandleEvent(&e);
     }
-    void Frames(int count)
-    {
+    void Frames(int count) {
         for (int i = 0; i < count; ++i)
             Frame();
     }
     // Draws the stack now, whatever changed.
-    void Draw()
-    {
+    void Draw() {
         manager->InvalidateScreen();
         Frame();
     }
@@ -188,4 +178,4 @@ protected:
     TScreen* screen = nullptr;
 };
 
-}  // namespace e2e
+} // namespace e2e

@@ -16,13 +16,11 @@ namespace {
 unsigned char const kRed[4] = {255, 0, 0, 255};
 unsigned char const kBlue[4] = {0, 0, 255, 255};
 
-bool IsColour(TColor32 c, unsigned char r, unsigned char g, unsigned char b)
-{
+bool IsColour(TColor32 c, unsigned char r, unsigned char g, unsigned char b) {
     return c.Red() == r && c.Green() == g && c.Blue() == b;
 }
 
-TEST_F(ScriptWindowTest, ScriptBuildsAScreenWithImagesFromADescriptionTable)
-{
+TEST_F(ScriptWindowTest, ScriptBuildsAScreenWithImagesFromADescriptionTable) {
     WriteImage("images/red.png", 16, 8, kRed);
     WriteImage("images/blue.png", 10, 10, kBlue);
     WriteAsset("scripts/mainloop.lua",
@@ -61,20 +59,19 @@ TEST_F(ScriptWindowTest, ScriptBuildsAScreenWithImagesFromADescriptionTable)
     EXPECT_TRUE(IsColour(Pixel(100 + 10 + 1, 50 + 20 + 1), 255, 0, 0));
     EXPECT_TRUE(IsColour(Pixel(100 + 10 + 15, 50 + 20 + 7), 255, 0, 0));
     EXPECT_TRUE(IsColour(Pixel(100 + 200 + 1, 50 + 100 + 1), 0, 0, 255));
-    EXPECT_TRUE(IsColour(Pixel(100 + 200 + 18, 50 + 100 + 18), 0, 0, 255)) << std::hex << Pixel(318, 168).mValue;
+    EXPECT_TRUE(IsColour(Pixel(100 + 200 + 18, 50 + 100 + 18), 0, 0, 255))
+        << std::hex << Pixel(318, 168).mValue;
     EXPECT_FALSE(IsColour(Pixel(100 + 200 + 21, 50 + 100 + 21), 0, 0, 255));
     EXPECT_TRUE(script->IsWaiting());
 }
 
-TEST_F(ScriptWindowTest, DoModalReturnsTheValueTheDialogClosedWith)
-{
+TEST_F(ScriptWindowTest, DoModalReturnsTheValueTheDialogClosedWith) {
     WriteAsset("scripts/ask.lua", "MakeDialog{ Window{ name = 'question', w = 200, h = 100 } }\n");
-    WriteAsset("scripts/mainloop.lua",
-               "return function()\n"
-               "  answer = DoModal( 'scripts/ask.lua' )\n"
-               "  left = gReturnValue\n"
-               "  WaitForMessage()\n"
-               "end\n");
+    WriteAsset("scripts/mainloop.lua", "return function()\n"
+                                       "  answer = DoModal( 'scripts/ask.lua' )\n"
+                                       "  left = gReturnValue\n"
+                                       "  WaitForMessage()\n"
+                                       "end\n");
     Scan();
     ASSERT_TRUE(script->RunScript(str("scripts/mainloop.lua")));
     Frames(2);
@@ -100,8 +97,7 @@ struct Dispatcher {
     TWindowManager* manager;
 };
 
-TEST_F(ScriptWindowTest, MessagesQueuedWhileTheScriptRunsArriveNewestFirst)
-{
+TEST_F(ScriptWindowTest, MessagesQueuedWhileTheScriptRunsArriveNewestFirst) {
     Dispatcher dispatcher{manager};
     LuaBind::Register(script->GetState(), "DispatchNow", &dispatcher, &Dispatcher::Dispatch);
     WriteAsset("scripts/mainloop.lua",
@@ -128,8 +124,7 @@ TEST_F(ScriptWindowTest, MessagesQueuedWhileTheScriptRunsArriveNewestFirst)
     EXPECT_EQ(script->GetGlobalString(str("later")), str("go:3"));
 }
 
-TEST_F(ScriptWindowTest, FaultsInScriptsAreReportedAndTheGameGoesOn)
-{
+TEST_F(ScriptWindowTest, FaultsInScriptsAreReportedAndTheGameGoesOn) {
     WriteAsset("scripts/broken.lua", "MakeDialog{ Window{ name = 'ok' } }\nlocal x = nil\nx.field = 1\n");
     WriteAsset("scripts/mainloop.lua",
                "return function()\n"
@@ -141,11 +136,10 @@ TEST_F(ScriptWindowTest, FaultsInScriptsAreReportedAndTheGameGoesOn)
                "  DoModal( 'scripts/missing.lua' )\n"
                "  step = 3\n"
                "end\n");
-    WriteAsset("scripts/second.lua",
-               "return function()\n"
-               "  DoModal( 'scripts/broken.lua' )\n"
-               "  step = 4\n"
-               "end\n");
+    WriteAsset("scripts/second.lua", "return function()\n"
+                                     "  DoModal( 'scripts/broken.lua' )\n"
+                                     "  step = 4\n"
+                                     "end\n");
     Scan();
     // An unknown window type creates nothing; the rest of the description is built.
     script->AddWindowType(str("Widget"), 0);
@@ -179,13 +173,12 @@ TEST_F(ScriptWindowTest, FaultsInScriptsAreReportedAndTheGameGoesOn)
     EXPECT_EQ(host.exits, 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // The demo's own main script, from the source tree's assets folder.
-TEST_F(ScriptWindowTest, DemoMainLoopShowsItsScreen)
-{
+TEST_F(ScriptWindowTest, DemoMainLoopShowsItsScreen) {
     TFile::ShutDownFileSystem();
     TFile::mWorkDir = str(NB_SOURCE_DIR);
     Scan();
@@ -209,4 +202,4 @@ TEST_F(ScriptWindowTest, DemoMainLoopShowsItsScreen)
     EXPECT_TRUE(script->IsWaiting());
 }
 
-}  // namespace
+} // namespace

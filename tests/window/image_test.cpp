@@ -19,16 +19,14 @@ unsigned char const kGreen[4] = {0, 255, 0, 255};
 
 class ImageTest : public ScriptWindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScriptWindowTest::SetUp();
         WriteImage("images/a.png", 100, 50, kGreen, false);
         WriteImage("images/b.png", 400, 300, kGreen);
         Scan();
     }
     // An image made from a description written in Lua.
-    TImage* Make(std::string const& description)
-    {
+    TImage* Make(std::string const& description) {
         lua_State* L = script->GetState();
         std::string const text = "return " + description;
         if (luaL_loadbuffer(L, text.c_str(), text.size(), "description") != 0 || lua_pcall(L, 0, 1, 0) != 0)
@@ -42,8 +40,7 @@ protected:
     }
 };
 
-TEST_F(ImageTest, SizeFollowsTheTextureScaleAndTurn)
-{
+TEST_F(ImageTest, SizeFollowsTheTextureScaleAndTurn) {
     struct Case {
         char const* description;
         int width, height;
@@ -66,8 +63,7 @@ TEST_F(ImageTest, SizeFollowsTheTextureScaleAndTurn)
     EXPECT_EQ(Make("{ mask = 'images/a.png' }")->GetTexture(), nullptr);
 }
 
-TEST_F(ImageTest, OpaqueUntilAlphaIsAskedFor)
-{
+TEST_F(ImageTest, OpaqueUntilAlphaIsAskedFor) {
     TImage* plain = Make("{ image = 'images/a.png', hflip = true, vflip = true }");
     EXPECT_NE(plain->GetFlags() & TWindow::kOpaque, 0u);
     EXPECT_NE(plain->GetFlags() & TWindow::kRenderTargetPass, 0u);
@@ -90,8 +86,7 @@ TEST_F(ImageTest, OpaqueUntilAlphaIsAskedFor)
     EXPECT_EQ(empty.GetFlags() & TWindow::kOpaque, 0u);
 }
 
-TEST_F(ImageTest, TurnedImageFillsItsWindow)
-{
+TEST_F(ImageTest, TurnedImageFillsItsWindow) {
     TImage* image = Make("{ image = 'images/a.png', x = 100, y = 100, scale = 0.5, rotate = true }");
     ASSERT_EQ(image->GetWindowWidth(), 25);
     ASSERT_EQ(image->GetWindowHeight(), 50);
@@ -103,4 +98,4 @@ TEST_F(ImageTest, TurnedImageFillsItsWindow)
     EXPECT_EQ(beside.Green(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -17,8 +17,7 @@ class WindowScriptTest : public ScriptWindowTest {
 protected:
     // Runs Lua text as the main coroutine: the text is the body of the
     // function handed back.
-    void RunMain(std::string const& body)
-    {
+    void RunMain(std::string const& body) {
         WriteAsset("scripts/main.lua", "return function()\n" + body + "\nend\n");
         Scan();
         ASSERT_TRUE(script->RunScript(str("scripts/main.lua")));
@@ -28,8 +27,7 @@ protected:
     void Do(std::string const& text) { EXPECT_EQ(script->DoLuaString(str(text.c_str())), 0) << text; }
 };
 
-TEST_F(WindowScriptTest, LabelHelpersAndStringIds)
-{
+TEST_F(WindowScriptTest, LabelHelpersAndStringIds) {
     struct Case {
         char const* expression;
         char const* expected;
@@ -51,8 +49,7 @@ TEST_F(WindowScriptTest, LabelHelpersAndStringIds)
     }
 }
 
-TEST_F(WindowScriptTest, LibraryHelpers)
-{
+TEST_F(WindowScriptTest, LibraryHelpers) {
     Do("_SetState = function(k, v) stateSeen = k .. '=' .. v end;"
        "_GetString = function(...) return table.concat(arg, ',') end");
     struct Case {
@@ -66,7 +63,8 @@ TEST_F(WindowScriptTest, LibraryHelpers)
         {"GetString('id')", "id,,,,,"},
         {"(function() SetState('mute', true); return stateSeen end)()", "mute=1"},
         {"(function() SetState(kPause, false); return stateSeen end)()", "pause=0"},
-        {"(function() gCurrentDefaultStyle = { parent = { font = 'a' } }; return GetTag({}, 'font') end)()", "a"},
+        {"(function() gCurrentDefaultStyle = { parent = { font = 'a' } }; return GetTag({}, 'font') end)()",
+         "a"},
         // The table's own parent is not followed; the default style's chain is.
         {"tostring(GetTag({ parent = { font = 'b' } }, 'font'))", "a"},
         {"kPushButtonAlignment .. ' ' .. kRadioButtonAlignment .. ' ' .. kSliderPageDown", "5 4 12"},
@@ -77,8 +75,7 @@ TEST_F(WindowScriptTest, LibraryHelpers)
     }
 }
 
-TEST_F(WindowScriptTest, PushModalNamesItsIdInEightHexDigits)
-{
+TEST_F(WindowScriptTest, PushModalNamesItsIdInEightHexDigits) {
     Do("id = PushModal('dialog'); depth = GetWindowDepth()");
     TModalWindow* top = manager->GetTopModalWindow();
     ASSERT_NE(top, nullptr);
@@ -91,14 +88,14 @@ TEST_F(WindowScriptTest, PushModalNamesItsIdInEightHexDigits)
     EXPECT_EQ(manager->GetTopModalWindow(), screen);
 }
 
-TEST_F(WindowScriptTest, CreatedWindowSetsTheDialogSizeAndUnknownTypesCreateNothing)
-{
+TEST_F(WindowScriptTest, CreatedWindowSetsTheDialogSizeAndUnknownTypesCreateNothing) {
     WriteImage("images/wide.png", 200, 100, {0, 255, 0, 255});
     Scan();
     Do("PushModal('m'); MakeDialog{ Bitmap{ name = 'pic', image = 'images/wide.png' } }");
     EXPECT_EQ(Number("gDialogWidth"), 200);
     EXPECT_EQ(Number("gDialogHeight"), 100);
-    Do("shown = ImageLoaded('pic'); hidden = EnableWindow('pic', false); absent = EnableWindow('none', true)");
+    Do("shown = ImageLoaded('pic'); hidden = EnableWindow('pic', false); absent = EnableWindow('none', "
+       "true)");
     TWindow* pic = manager->GetTopModalWindow()->GetChildWindow(str("pic"), -1);
     ASSERT_NE(pic, nullptr);
     EXPECT_FALSE(pic->IsVisible());
@@ -113,8 +110,7 @@ TEST_F(WindowScriptTest, CreatedWindowSetsTheDialogSizeAndUnknownTypesCreateNoth
     EXPECT_EQ(script->GetWindowStackSize(), 1u);
 }
 
-TEST_F(WindowScriptTest, TypeNamesAndReturnValuesAreValuesNotSource)
-{
+TEST_F(WindowScriptTest, TypeNamesAndReturnValuesAreValuesNotSource) {
     // A type name that would break out of source text is just a name.
     script->AddWindowType(str("Odd'Name"), TWindow::ClassId());
     Do("PushModal('m'); MakeDialog{ _G[\"Odd'Name\"]{ name = 'odd', w = 5, h = 5 } }");
@@ -125,16 +121,14 @@ TEST_F(WindowScriptTest, TypeNamesAndReturnValuesAreValuesNotSource)
     EXPECT_EQ(Global("gReturnValue"), str(value.c_str()));
 }
 
-TEST_F(WindowScriptTest, CommandWithoutAButtonIsReleased)
-{
+TEST_F(WindowScriptTest, CommandWithoutAButtonIsReleased) {
     Do("PushModal('m'); held = setmetatable({}, { __mode = 'v' }); held[1] = function() end;"
        "SetCommand('no such button', held[1]); collectgarbage(); collectgarbage();"
        "gone = held[1] == nil and 1 or 0");
     EXPECT_EQ(Number("gone"), 1);
 }
 
-TEST_F(WindowScriptTest, PostingWithoutATopModalGoesUntargeted)
-{
+TEST_F(WindowScriptTest, PostingWithoutATopModalGoesUntargeted) {
     manager->PopModal(str("_screen_"));
     Frame();
     ASSERT_EQ(manager->GetTopModalWindow(), nullptr);
@@ -147,8 +141,7 @@ TEST_F(WindowScriptTest, PostingWithoutATopModalGoesUntargeted)
     EXPECT_EQ(manager->GetQueuedCount(), before + 1);
 }
 
-TEST_F(WindowScriptTest, MessageFieldsAndCloseMessage)
-{
+TEST_F(WindowScriptTest, MessageFieldsAndCloseMessage) {
     Do("local m = CreateNamedMessage(7, 'named'); t = m.type; n = m.name; other = m.other == nil and 1 or 0");
     EXPECT_EQ(Number("t"), 7);
     EXPECT_EQ(Global("n"), str("named"));
@@ -158,8 +151,7 @@ TEST_F(WindowScriptTest, MessageFieldsAndCloseMessage)
     EXPECT_EQ(Number("ct"), 1);
 }
 
-TEST_F(WindowScriptTest, PauseForAKeyEndsEarlyAndKeepsOtherMessages)
-{
+TEST_F(WindowScriptTest, PauseForAKeyEndsEarlyAndKeepsOtherMessages) {
     RunMain("Pause(100, true)\n"
             "paused = GetTimer()\n"
             "local m = WaitForMessage()\n"
@@ -176,10 +168,10 @@ TEST_F(WindowScriptTest, PauseForAKeyEndsEarlyAndKeepsOtherMessages)
     EXPECT_EQ(Global("after"), str("kept"));
 }
 
-TEST_F(WindowScriptTest, PauseWithoutAKeyRunsItsTime)
-{
+TEST_F(WindowScriptTest, PauseWithoutAKeyRunsItsTime) {
     RunMain("local start = GetTimer()\nPause(100)\nwaited = GetTimer() - start\n"
-            "queued = table.getn(gMessageQueue)\nlocal m = WaitForMessage()\ndelivered = m.name\nWaitForMessage()");
+            "queued = table.getn(gMessageQueue)\nlocal m = WaitForMessage()\ndelivered = "
+            "m.name\nWaitForMessage()");
     manager->PostWindowMessage(new TMessage(TMessage::kPressAnyKey, str("key")));
     Frames(8);
     EXPECT_GE(Number("waited"), 100);
@@ -187,8 +179,7 @@ TEST_F(WindowScriptTest, PauseWithoutAKeyRunsItsTime)
     EXPECT_EQ(Global("delivered"), str("key"));
 }
 
-TEST_F(WindowScriptTest, SplashPopsItsModalOnEveryPath)
-{
+TEST_F(WindowScriptTest, SplashPopsItsModalOnEveryPath) {
     WriteImage("images/splash.png", 40, 30, {255, 255, 0, 255});
     RunMain("DisplaySplash(nil, nil, 100)\n"
             "early = GetWindowDepth()\n"
@@ -210,8 +201,7 @@ TEST_F(WindowScriptTest, SplashPopsItsModalOnEveryPath)
     EXPECT_EQ(manager->GetTopModalWindow(), screen);
 }
 
-TEST_F(WindowScriptTest, WaitForCloseMessageRemembersClosesSeenByAnInnerWait)
-{
+TEST_F(WindowScriptTest, WaitForCloseMessageRemembersClosesSeenByAnInnerWait) {
     // Popping a pops b above it; b's close arrives first and is remembered.
     RunMain("local a = PushModal('a')\n"
             "local b = PushModal('b')\n"
@@ -231,4 +221,4 @@ TEST_F(WindowScriptTest, WaitForCloseMessageRemembersClosesSeenByAnInnerWait)
     EXPECT_EQ(Number("cleared"), 1);
 }
 
-}  // namespace
+} // namespace
