@@ -119,6 +119,13 @@ void TWindowManager::AttachWindowScript(TWindowScriptLink* script)
     }
 }
 
+void TWindowManager::AddWindowType(str name, intptr_t classId)
+{
+    mWindowTypes.AddWindowType(name, classId);
+    if (mScript)
+        mScript->AddWindowType(name, classId);
+}
+
 bool TWindowManager::EnableStringTable(bool enable)
 {
     return mScript ? mScript->EnableStringTable(enable) : false;

@@ -73,7 +73,8 @@ public:
     TWindowScriptLink* GetScript() { return mScript; }
     // The script's task is adopted by the platform's per-frame list.
     void AttachWindowScript(TWindowScriptLink* script);
-    void AddWindowType(str name, intptr_t classId) { mWindowTypes.AddWindowType(name, classId); }
+    // Also tells the window script.
+    void AddWindowType(str name, intptr_t classId);
     TWindowTypes const& GetWindowTypes() const { return mWindowTypes; }
     bool EnableStringTable(bool enable);
     void RunScript(TWindow* window, char const* file);

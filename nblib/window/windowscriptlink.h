@@ -3,6 +3,8 @@
 // messages no window took. The window script implements it.
 #pragma once
 
+#include <cstdint>
+
 #include "nblib/base/str.h"
 
 class TLuaFunction;
@@ -23,4 +25,6 @@ public:
     virtual bool EnableStringTable(bool enable) = 0;
     // Takes the message; true when it was taken.
     virtual bool OnMessage(TMessage* message, TLuaFunction* command) = 0;
+    // A window type scripts may create by name.
+    virtual void AddWindowType(str, intptr_t) {}
 };
