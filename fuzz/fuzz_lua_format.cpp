@@ -3,20 +3,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "nblib/lua/lauxlib.h"
-#include "nblib/lua/lua.h"
-#include "nblib/lua/lualib.h"
+#include "fuzz/lua_fuzz_state.h"
 
 namespace {
 
 lua_State* State() {
-    static lua_State* L = [] {
-        lua_State* s = lua_open();
-        luaopen_base(s);
-        luaopen_string(s);
-        lua_settop(s, 0);
-        return s;
-    }();
+    static lua_State* L = OpenFuzzState();
     return L;
 }
 

@@ -5,19 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "nblib/lua/lauxlib.h"
-#include "nblib/lua/lua.h"
-#include "nblib/lua/lualib.h"
+#include "fuzz/lua_fuzz_state.h"
 
 namespace {
 
 lua_State* State() {
     static lua_State* L = [] {
-        lua_State* s = lua_open();
-        luaopen_base(s);
-        luaopen_string(s);
-        luaopen_table(s);
-        lua_settop(s, 0);
+        lua_State* s = OpenFuzzState(true);
         const char* script =
             "return function(s, p)\n"
             "string.find(s, p)\n"

@@ -58,26 +58,24 @@ int LdExp(lua_State* L) {
     return 1;
 }
 
-int Min(lua_State* L) {
+// The least of the numeric arguments, or with `greatest` the greatest.
+int Extreme(lua_State* L, bool greatest) {
     int n = lua_gettop(L);
-    lua_Number dmin = luaL_checknumber(L, 1);
+    lua_Number best = luaL_checknumber(L, 1);
     for (int i = 2; i <= n; i++) {
         lua_Number d = luaL_checknumber(L, i);
-        if (d < dmin) dmin = d;
+        if (greatest ? d > best : d < best) best = d;
     }
-    lua_pushnumber(L, dmin);
+    lua_pushnumber(L, best);
     return 1;
 }
 
+int Min(lua_State* L) {
+    return Extreme(L, false);
+}
+
 int Max(lua_State* L) {
-    int n = lua_gettop(L);
-    lua_Number dmax = luaL_checknumber(L, 1);
-    for (int i = 2; i <= n; i++) {
-        lua_Number d = luaL_checknumber(L, i);
-        if (d > dmax) dmax = d;
-    }
-    lua_pushnumber(L, dmax);
-    return 1;
+    return Extreme(L, true);
 }
 
 int Random(lua_State* L) {

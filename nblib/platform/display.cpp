@@ -10,6 +10,7 @@
 
 #include "nblib/base/clock.h"
 #include "nblib/platform/browser.h"
+#include "nblib/platform/glformat.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/platform/seams.h"
 
@@ -25,12 +26,7 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
     if (!mVideoReady) Fatal("SDL_InitSubSystem", __LINE__);
     bool isNew = false;
     if (!mWindow) {
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        nbRequestGLFormat();
         mWindow = SDL_CreateWindow(mWindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    static_cast<int>(width), static_cast<int>(height),
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);

@@ -62,6 +62,16 @@ void SetIfPresent(TXmlNode& node, char const* name, str const& value) {
     if (value.length() > 0) node.SetAttribute(name, value.c_str());
 }
 
+// Calls visit for each child of parent named `wanted`, in document order.
+template <class Visit>
+void ForEachChildNamed(TXmlNode& parent, char const* wanted, Visit visit) {
+    str name;
+    TXmlNode* child = nullptr;
+    parent.ResetChildren();
+    while (parent.GetNextChild(&name, &child))
+        if (name == str(wanted)) visit(child);
+}
+
 } // namespace
 
 void TNbHiscoreTable::SetRows(TNbHiscoreRow* newRows, int n) {
@@ -321,34 +331,22 @@ void TNbHiscores::LoadPreferences() {
 void TNbHiscores::ParseRememberedUserPreferences(char const* text) {
     TXmlNode root;
     root.ParseString(text);
-    str name;
-    TXmlNode* node = nullptr;
-    root.ResetChildren();
-    while (root.GetNextChild(&name, &node)) {
-        if (!(name == str("user"))) continue;
+    ForEachChildNamed(root, "user", [&](TXmlNode* node) {
         auto info = std::make_unique<TNbHiscoreUserInfo>();
         info->player = node->GetAttribute("player");
         info->name = node->GetAttribute("name");
         // The stored password is dropped: it is not kept in memory or written back.
         mData->accounts[info->player] = std::move(info);
-    }
+    });
 }
 
 void TNbHiscores::ParseSavedLocalScores(char const* text) {
     TXmlNode root;
     root.ParseString(text);
-    str name;
-    TXmlNode* node = nullptr;
-    root.ResetChildren();
-    while (root.GetNextChild(&name, &node)) {
-        if (!(name == str("score"))) continue;
+    ForEachChildNamed(root, "score", [&](TXmlNode* node) {
         std::vector<TXmlNode*> rowNodes;
-        str childName;
-        TXmlNode* child = nullptr;
-        node->ResetChildren();
-        while (node->GetNextChild(&childName, &child))
-            if (childName == str("row")) rowNodes.push_back(child);
-        if (rowNodes.empty()) continue;
+        ForEachChildNamed(*node, "row", [&](TXmlNode* row) { rowNodes.push_back(row); });
+        if (rowNodes.empty()) return;
 
         int count = static_cast<int>(rowNodes.size());
         TNbHiscoreRow* rows = new TNbHiscoreRow[rowNodes.size()];
@@ -368,25 +366,17 @@ void TNbHiscores::ParseSavedLocalScores(char const* text) {
         auto table = std::make_unique<TNbHiscoreTable>(mode);
         table->SetRows(rows, count);
         mData->localTables[mode] = std::move(table);
-    }
+    });
 }
 
 void TNbHiscores::ParseSavedMedals(char const* text) {
     TXmlNode root;
     root.ParseString(text);
-    str name;
-    TXmlNode* node = nullptr;
-    root.ResetChildren();
-    while (root.GetNextChild(&name, &node)) {
-        if (!(name == str("medals"))) continue;
+    ForEachChildNamed(root, "medals", [&](TXmlNode* node) {
         str player = node->GetAttribute("user");
-        if (player.length() == 0) continue;
+        if (player.length() == 0) return;
         auto list = std::make_unique<TNbMedalsTable>();
-        str childName;
-        TXmlNode* child = nullptr;
-        node->ResetChildren();
-        while (node->GetNextChild(&childName, &child)) {
-            if (!(childName == str("medal"))) continue;
+        ForEachChildNamed(*node, "medal", [&](TXmlNode* child) {
             TNbMedal medal;
             medal.medalname = child->GetAttribute("medalname");
             medal.type = child->GetAttribute("type");
@@ -394,9 +384,9 @@ void TNbHiscores::ParseSavedMedals(char const* text) {
             medal.gameData = child->GetAttribute("gameData");
             medal.submitted = child->GetAttribute("submit").to_int() > 0;
             list->medals.push_back(medal);
-        }
+        });
         mData->medals[player] = std::move(list);
-    }
+    });
 }
 
 str TNbHiscores::BuildDocument() const {
