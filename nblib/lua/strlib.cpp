@@ -571,7 +571,7 @@ void AddQuoted(lua_State* L, luaL_Buffer* b, int arg) {
     luaL_putchar(b, '"');
 }
 
-// Reads one conversion specification (after its `%') into form, accepting
+// Reads one conversion directive (after its `%') into form, accepting
 // only the flags, a width and a precision of at most two digits each, and
 // returns the position of the conversion letter.
 const char* ScanFormat(lua_State* L, const char* strfrmt, const char* end, char* form, bool* hasprecision) {

@@ -30,7 +30,7 @@ struct TDrawSpec {
     explicit TDrawSpec(TVec2 const& position = TVec2(), float alpha = 1.0f, float scale = 1.0f,
                        unsigned int flags = 0);
 
-    // The specification a child with its own spec `child` is drawn with under
+    // The draw spec a child with its own spec `child` is drawn with under
     // this one: child matrix first, alphas multiplied, parent mirrors toggle
     // the child's, blend mode inherited when the child's is -1.
     TDrawSpec Combine(TDrawSpec const& child) const;

@@ -1,7 +1,7 @@
 // TSprite: a node of the 2D sprite tree. A sprite may show one texture,
-// places it relative to its parent with its own draw specification, and owns
+// places it relative to its parent with its own draw spec, and owns
 // children kept in layer order. Drawing, measuring and hit testing walk the
-// tree from a root, combining each node's specification with its parent's.
+// tree from a root, combining each node's draw spec with its parent's.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ public:
     virtual char const* GetTypeName() const { return "TSprite"; }
     virtual bool IsKindOf(intptr_t id) const { return id == ClassId(); }
 
-    // A root sprite on the layer: visible, no texture, default specification.
+    // A root sprite on the layer: visible, no texture, default draw spec.
     explicit TSprite(int layer);
     virtual ~TSprite();
     TSprite(TSprite const&) = delete;
@@ -42,7 +42,7 @@ public:
     virtual void SetTexture(std::shared_ptr<TTexture> texture);
 
     // depth limits the walk: 0 this sprite alone, 1 with its children,
-    // negative the whole subtree. parent is the specification handed down.
+    // negative the whole subtree. parent is the draw spec handed down.
     virtual void Draw(TDrawSpec const& parent, int depth = -1);
     // The box (right and bottom exclusive) covered by the sprite and its
     // subtree; hidden sprites count. Nothing to show gives an empty box

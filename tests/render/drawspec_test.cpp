@@ -1,5 +1,5 @@
-// Draw-specification maths: construction, combination and the quad a
-// sprite draw builds from a specification.
+// Draw-spec maths: construction, combination and the quad a
+// sprite draw builds from a draw spec.
 #include <gtest/gtest.h>
 
 #include "nblib/render/drawspec.h"

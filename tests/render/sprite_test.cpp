@@ -57,7 +57,7 @@ constexpr unsigned int kWhite = 0xFFFFFFFFu;
 
 class SpriteTest : public RenderTest {
 protected:
-    // Draws root at the screen's specification on a black frame.
+    // Draws root at the screen's draw spec on a black frame.
     void DrawFrame(std::shared_ptr<TSprite> const& root, int depth = -1, TDrawSpec const& at = TDrawSpec())
     {
         ClearScreen(TColor{0, 0, 0, 1});

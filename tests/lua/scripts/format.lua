@@ -20,7 +20,7 @@ print(string.format("%c", 0) == "\0")
 print(string.format("%d", 3.9), string.format("%d", -3.9))
 print(string.format("%5.2s|%.0s|", "abc", "abc"))
 
--- every specification is checked before it is used
+-- every conversion directive is checked before it is used
 local bad = {"%", "%y", "%123d", "%1.123f", "%------d", "%ld", "%hd", "%n", "%*d", "%.*f", "%1$d", "%-", "%5", "%5.", "%p", "%a", "%ls"}
 for _, f in ipairs(bad) do
   print(f, pcall(string.format, f, 1, 2))
