@@ -121,7 +121,7 @@ TEST(DrawSpec, VerticesFromCorners)
     m.Scale(2);
     m.m[2][0] = 10;
     TTransformedLitVert v[4];
-    // A colour whose own alpha is 0 still draws at the spec's alpha.
+    // A colour whose own alpha is 0 still draws at the draw spec's alpha.
     CreateVertsFromRect(TVec2(1, 1), v, corners, tex, m, 1.0f, TColor{1, 0.5f, 0, 0});
     EXPECT_FLOAT_EQ(v[2].x, 10 + 4 + 1);
     EXPECT_FLOAT_EQ(v[2].y, 2 + 1);
