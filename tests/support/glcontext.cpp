@@ -34,6 +34,14 @@ extern "C" char const* __lsan_default_suppressions()
     return "leak:_dri.so\nleak:libgallium\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libLLVM\nleak:libSDL2\n";
 }
 
+// The GL driver's modules keep dynamic thread-local blocks that the leak
+// checker cannot always walk at exit (it then crashes in its own tracer); the
+// blocks are the driver's, so they are not tracked.
+extern "C" char const* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 TOffscreenGL::TOffscreenGL(int width, int height) : mWidth(width), mHeight(height)
 {
     if (!SDL_getenv("SDL_VIDEODRIVER"))
