@@ -51,7 +51,6 @@ function(nb_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  set_property(GLOBAL APPEND PROPERTY NB_BENCH_TARGETS ${name})
 endfunction()
 
 # nb_fuzz(NAME SOURCES... [DEPS targets...])
@@ -66,6 +65,24 @@ function(nb_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# nb_add_folders(DIR...): adds each named folder below the current one that
+# has a CMakeLists.txt, in the order given (lowest layer first).
+function(nb_add_folders)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# nb_add_child_folders(): every folder below the current one that has a
+# CMakeLists.txt, in name order.
+function(nb_add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  nb_add_folders(${children})
 endfunction()
 
 find_package(Threads REQUIRED)
