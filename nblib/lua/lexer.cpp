@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "nblib/lua/object.h"
+
 namespace nbl {
 
 namespace {
@@ -25,12 +27,6 @@ bool IsAlpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAlnum(int c) { return IsAlpha(c) || IsDigit(c); }
 bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsCntrl(int c) { return (c >= 0 && c < 32) || c == 127; }
-int HexValue(int c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 int ReservedWord(const std::string& s) {
     for (int i = 0; i < kNumReserved; i++)
@@ -281,8 +277,8 @@ int Lexer::ReadEscape(int maxHex, const std::string& raw) {
         case 'x': {
             NextChar();
             int v = 0, n = 0;
-            while (n < maxHex && HexValue(current_) >= 0) {
-                v = v * 16 + HexValue(current_);
+            while (n < maxHex && HexDigitValue(current_) >= 0) {
+                v = v * 16 + HexDigitValue(current_);
                 n++;
                 NextChar();
             }
