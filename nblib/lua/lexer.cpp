@@ -5,9 +5,6 @@
 // wide literals keeps the low byte of each unit.
 #include "nblib/lua/lexer.h"
 
-#include <charconv>
-#include <cstdlib>
-
 #include "nblib/lua/object.h"
 
 namespace nbl {
@@ -32,18 +29,6 @@ int ReservedWord(const std::string& s) {
     for (int i = 0; i < kNumReserved; i++)
         if (s == kTokenNames[i]) return TK_FIRST + i;
     return 0;
-}
-
-// Text of a numeral as the lexer collected it, read as a number.
-bool NumeralValue(const std::string& s, double* out) {
-    const char* first = s.data();
-    const char* last = first + s.size();
-    auto r = std::from_chars(first, last, *out, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range && r.ptr == last) {
-        *out = std::strtod(first, nullptr);  // overflow to infinity, underflow to zero
-        return true;
-    }
-    return r.ec == std::errc() && r.ptr == last;
 }
 
 }  // namespace
@@ -257,7 +242,7 @@ void Lexer::ReadNumeral(Token& tok, bool dot) {
             NextChar();
         }
     }
-    if (!NumeralValue(s, &tok.num)) LexError("malformed number", false, s);
+    if (!StrToNumber(s.c_str(), &tok.num)) LexError("malformed number", false, s);
 }
 
 // After a backslash: the unit an escape stands for, or -1 for none (the
