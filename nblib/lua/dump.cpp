@@ -127,7 +127,10 @@ std::string ConstantText(const Value& v) {
     std::string s;
     switch (v.tt) {
         case TNIL: return "nil";
-        case TNUMBER: AppendF(s, "%.14g", v.n); return s;
+        case TNUMBER: {
+            char buf[32];
+            return std::string(buf, NumberToText(v.n, buf));
+        }
         case TSTRING: {
             const String* str = StrValue(&v);
             s += '"';

@@ -5,8 +5,7 @@
 // wide literals keeps the low byte of each unit.
 #include "nblib/lua/lexer.h"
 
-#include <charconv>
-#include <cstdlib>
+#include "nblib/lua/object.h"
 
 namespace nbl {
 
@@ -25,29 +24,11 @@ bool IsAlpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAlnum(int c) { return IsAlpha(c) || IsDigit(c); }
 bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsCntrl(int c) { return (c >= 0 && c < 32) || c == 127; }
-int HexValue(int c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 int ReservedWord(const std::string& s) {
     for (int i = 0; i < kNumReserved; i++)
         if (s == kTokenNames[i]) return TK_FIRST + i;
     return 0;
-}
-
-// Text of a numeral as the lexer collected it, read as a number.
-bool NumeralValue(const std::string& s, double* out) {
-    const char* first = s.data();
-    const char* last = first + s.size();
-    auto r = std::from_chars(first, last, *out, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range && r.ptr == last) {
-        *out = std::strtod(first, nullptr);  // overflow to infinity, underflow to zero
-        return true;
-    }
-    return r.ec == std::errc() && r.ptr == last;
 }
 
 }  // namespace
@@ -261,7 +242,7 @@ void Lexer::ReadNumeral(Token& tok, bool dot) {
             NextChar();
         }
     }
-    if (!NumeralValue(s, &tok.num)) LexError("malformed number", false, s);
+    if (!StrToNumber(s.c_str(), &tok.num)) LexError("malformed number", false, s);
 }
 
 // After a backslash: the unit an escape stands for, or -1 for none (the
@@ -281,8 +262,8 @@ int Lexer::ReadEscape(int maxHex, const std::string& raw) {
         case 'x': {
             NextChar();
             int v = 0, n = 0;
-            while (n < maxHex && HexValue(current_) >= 0) {
-                v = v * 16 + HexValue(current_);
+            while (n < maxHex && HexDigitValue(current_) >= 0) {
+                v = v * 16 + HexDigitValue(current_);
                 n++;
                 NextChar();
             }

@@ -57,13 +57,6 @@ bool StrToNumber(const char* s, double* out) {
 
 namespace {
 bool IsDigitUnit(uint16_t u) { return u <= 255 && u >= '0' && u <= '9'; }
-int HexUnit(uint16_t u) {
-    if (u > 255) return -1;
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
-}
 }  // namespace
 
 bool WStrToNumber(const uint16_t* s, size_t len, double* out) {
@@ -72,14 +65,14 @@ bool WStrToNumber(const uint16_t* s, size_t len, double* out) {
     if (len >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         i = 2;
         int d;
-        while (i < len && (d = HexUnit(s[i])) >= 0) {
+        while (i < len && (d = HexDigitValue(s[i])) >= 0) {
             v = v * 16 + d;
             i++;
         }
         if (i < len && s[i] == '.') {
             i++;
             double scale = 1.0 / 16;
-            while (i < len && (d = HexUnit(s[i])) >= 0) {
+            while (i < len && (d = HexDigitValue(s[i])) >= 0) {
                 v += d * scale;
                 scale /= 16;
                 i++;

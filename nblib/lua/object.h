@@ -266,6 +266,13 @@ int TableGetN(lua_State* L, Table* t);
 // The language's rule: strtod of the whole string (hex "0x" too), surrounding
 // white space allowed, nothing else.
 bool StrToNumber(const char* s, double* out);
+// Value of a hexadecimal digit (byte or wide unit), -1 for anything else.
+inline int HexDigitValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 // Wide-string number reader (see the number rules for wide strings).
 bool WStrToNumber(const uint16_t* s, size_t len, double* out);
 // Number to text with "%.14g"; returns the length written (buffer >= 32).

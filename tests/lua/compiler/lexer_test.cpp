@@ -104,6 +104,7 @@ TEST(Lexer, TokenStreams) {
         {"_x1 x_2 3x", "name:_x1 name:x_2 num:3 name:x"},
         {"0x10", "num:0 name:x10"},
         {"1 .5 3. 1e2 1E-2 2e+1", "num:1 num:0.5 num:3 num:100 num:0.01 num:20"},
+        {"1e999 1e-999", "num:inf num:0"},
         {"a -- comment\nb --[[ long\ncomment ]] c", "name:a name:b name:c"},
         {"[[a[[b]]c]] [[\nx]]", "str:a[[b]]c str:x"},
         {"#!first line\nx", "name:x"},
