@@ -36,11 +36,6 @@ char const kTypeConstructorSource[] =
 
 char const kTypeConstructorKey[] = "nbWindowTypeConstructor";
 
-void PushGlobal(lua_State* L, char const* name) {
-    lua_pushstring(L, name);
-    lua_gettable(L, LUA_GLOBALSINDEX);
-}
-
 TWindowManager* Manager() {
     return TWindowManager::GetInstance();
 }
