@@ -166,9 +166,9 @@ void TWindowManager::OnQuitNow()
 
 // --- Events ---
 
-bool TWindowManager::OverlayMouse() const
+bool TWindowManager::OverlayMouse()
 {
-    return TPlatform::GetConfig(str(TPlatform::kOverlayWindowMouseEvents), str()).to_int() != 0;
+    return TPlatform::IsEnabled(str(TPlatform::kOverlayWindowMouseEvents));
 }
 
 void TWindowManager::HandleEvent(TEvent* event)
