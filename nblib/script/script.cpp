@@ -83,14 +83,19 @@ int ToParams(lua_State* L)
     return n;
 }
 
-// Pushes a global, read as scripts read it.
-void PushGlobal(lua_State* L, str const& name)
+}  // namespace
+
+void TScript::PushGlobal(lua_State* L, char const* name)
+{
+    lua_pushstring(L, name);
+    lua_gettable(L, LUA_GLOBALSINDEX);
+}
+
+void TScript::PushGlobal(lua_State* L, str const& name)
 {
     lua_pushlstring(L, name.c_str(), name.length());
     lua_gettable(L, LUA_GLOBALSINDEX);
 }
-
-}  // namespace
 
 TScript::TScript(lua_State* state) : TAnimTask(nullptr), mState(state), mOwnsState(state == nullptr)
 {

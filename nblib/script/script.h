@@ -66,6 +66,9 @@ public:
     static void SetSearchPath(lua_State* state, str path);
 
 protected:
+    // Pushes a global, read as scripts read it.
+    static void PushGlobal(lua_State* L, char const* name);
+    static void PushGlobal(lua_State* L, str const& name);
     // Pushes _ALERT and inserts it below the function and its args; returns
     // its absolute index.
     int InsertErrorHandler(int args);

@@ -85,10 +85,7 @@ void TModalWindow::SetDefaultFocus(TWindow* window)
     if (!manager || manager->GetFocusWindow() != this)
         return;
     // The manager keeps no focus window when the default focus is cleared.
-    if (window)
-        manager->SetFocusWindow(window);
-    else
-        manager->SetFocusWindow(nullptr);
+    manager->SetFocusWindow(window);
 }
 
 void TModalWindow::SetOpaqueChild(TWindow* window, bool opaque)
@@ -146,6 +143,9 @@ void TModalWindow::PressButton(str name)
 
 bool TModalWindow::OnKeyDown(char c, unsigned int modifiers)
 {
+    // Most levels have no hot keys: no key text is built for them.
+    if (mHotkeys.empty())
+        return false;
     str key;
     if (modifiers & TEvent::kShift)
         key += str("shift-");

@@ -367,7 +367,7 @@ bool TWindow::HandleEvent(TEvent const* event, bool focusSet)
         return true;
 
     if (mFlags & kModal) {
-        if (TPlatform::GetConfig(str(TPlatform::kOverlayWindowMouseEvents), str()).to_int() != 0)
+        if (TWindowManager::OverlayMouse())
             return false;
         str name;
         if (event->type == TEvent::kMouseUp)

@@ -166,9 +166,9 @@ void TWindowManager::OnQuitNow()
 
 // --- Events ---
 
-bool TWindowManager::OverlayMouse() const
+bool TWindowManager::OverlayMouse()
 {
-    return TPlatform::GetConfig(str(TPlatform::kOverlayWindowMouseEvents), str()).to_int() != 0;
+    return TPlatform::IsEnabled(str(TPlatform::kOverlayWindowMouseEvents));
 }
 
 void TWindowManager::HandleEvent(TEvent* event)
@@ -379,25 +379,22 @@ void TWindowManager::DrawHighlight()
 {
     if (!mHighlightHover || !mHover || !mScreen)
         return;
+    // Renderer rectangles are unsigned: edges left of or above the origin clamp to 0.
+    auto clamped = [](int l, int t, int r, int b) {
+        return TURect{static_cast<unsigned int>(std::max(l, 0)), static_cast<unsigned int>(std::max(t, 0)),
+                      static_cast<unsigned int>(std::max(r, 0)), static_cast<unsigned int>(std::max(b, 0))};
+    };
     TRect screen;
     mScreen->GetWindowRect(&screen);
-    TURect const clip{static_cast<unsigned int>(std::max(screen.left, 0)), static_cast<unsigned int>(std::max(screen.top, 0)),
-                      static_cast<unsigned int>(std::max(screen.right, 0)),
-                      static_cast<unsigned int>(std::max(screen.bottom, 0))};
-    mRenderer->PushClippingRectangle(clip);
+    mRenderer->PushClippingRectangle(clamped(screen.left, screen.top, screen.right, screen.bottom));
     mRenderer->PushViewport(screen);
     TRect r;
     mHover->GetWindowRect(&r);
     TColor const yellow{1, 1, 0, 1};
-    auto band = [&](int l, int t, int rr, int b) {
-        mRenderer->FillRect(TURect{static_cast<unsigned int>(std::max(l, 0)), static_cast<unsigned int>(std::max(t, 0)),
-                                   static_cast<unsigned int>(std::max(rr, 0)), static_cast<unsigned int>(std::max(b, 0))},
-                            yellow);
-    };
-    band(r.left, r.top, r.right, r.top + 2);
-    band(r.right - 2, r.top, r.right, r.bottom);
-    band(r.left, r.bottom - 2, r.right, r.bottom);
-    band(r.left, r.top, r.left + 2, r.bottom);
+    mRenderer->FillRect(clamped(r.left, r.top, r.right, r.top + 2), yellow);
+    mRenderer->FillRect(clamped(r.right - 2, r.top, r.right, r.bottom), yellow);
+    mRenderer->FillRect(clamped(r.left, r.bottom - 2, r.right, r.bottom), yellow);
+    mRenderer->FillRect(clamped(r.left, r.top, r.left + 2, r.bottom), yellow);
     mRenderer->PopViewport();
     mRenderer->PopClippingRectangle();
 }

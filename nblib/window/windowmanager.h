@@ -120,6 +120,8 @@ public:
 
     // The "%8x" text of a window id.
     static str IdText(int id);
+    // Whether overlays and modal levels pass mouse events on as configured.
+    static bool OverlayMouse();
 
 protected:
     TMessageWindow* GetFocusMessageWindow() override { return mFocus; }
@@ -135,7 +137,6 @@ private:
     void MouseLeft();
     void SetHover(TWindow* window);
     void DrawHighlight();
-    bool OverlayMouse() const;
     void PauseModalClock(TModalWindow* modal);
 
     static TWindowManager* mInstance;

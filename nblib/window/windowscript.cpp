@@ -36,11 +36,6 @@ char const kTypeConstructorSource[] =
 
 char const kTypeConstructorKey[] = "nbWindowTypeConstructor";
 
-void PushGlobal(lua_State* L, char const* name) {
-    lua_pushstring(L, name);
-    lua_gettable(L, LUA_GLOBALSINDEX);
-}
-
 TWindowManager* Manager() {
     return TWindowManager::GetInstance();
 }
@@ -130,12 +125,11 @@ void TWindowScript::AddWindowType(str name, intptr_t classId) {
         lua_settable(L, LUA_GLOBALSINDEX);
     }
     lua_settop(L, top);
-    mWindowTypes[name] = classId;
+    mWindowTypes.AddWindowType(name, classId);
 }
 
 intptr_t TWindowScript::FindWindowType(str name) const {
-    auto it = mWindowTypes.find(name);
-    return it == mWindowTypes.end() ? 0 : it->second;
+    return mWindowTypes.FindWindowType(name);
 }
 
 // --- Messages ---
@@ -246,8 +240,7 @@ int TWindowScript::GenericCreate(lua_State* L) {
     TLuaTable table(L);
     TWindowStyle style(&table);
     str const type = style.GetString(str("typename"), str());
-    if (mWindowTypes.find(type) == mWindowTypes.end()) mWindowTypes[type] = 0;
-    TWindow* window = TWindow::CreateFromId(mWindowTypes[type]);
+    TWindow* window = mWindowTypes.CreateWindow(type);
     bool created = false;
     if (!window)
         WriteDbg("GenericCreate: no window type \"%s\"", type.c_str());

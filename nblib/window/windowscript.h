@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nblib/script/script.h"
+#include "nblib/window/windowclass.h"
 #include "nblib/window/windowscriptlink.h"
 
 class TFlashHost;
@@ -139,7 +140,7 @@ private:
     int Post(lua_State* L, bool toParent);
 
     std::vector<TWindow*> mWindows;
-    std::map<str, intptr_t> mWindowTypes;
+    TWindowTypes mWindowTypes;
     bool mWaiting = false;
     bool mStringTableEnabled = false;
     TFlashHost* mMovie = nullptr;
