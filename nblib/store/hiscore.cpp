@@ -27,20 +27,6 @@ void FoldChecksum(unsigned char const* data, std::size_t size, unsigned char sum
     for (std::size_t i = 0; i < size; ++i) sum[i % 4] ^= data[i];
 }
 
-std::vector<unsigned char> Encrypt(TEncrypt& cipher, void const* data, unsigned int size) {
-    unsigned int needed = cipher.EncryptBinary(data, size, nullptr, 0, false);
-    std::vector<unsigned char> out(needed);
-    cipher.EncryptBinary(data, size, out.data(), needed, false);
-    return out;
-}
-
-// False when the bytes do not decipher (or decipher to nothing).
-bool Decrypt(TEncrypt& cipher, unsigned char const* data, unsigned int size, std::vector<unsigned char>& out) {
-    unsigned int needed = cipher.DecryptBinary(data, size, nullptr, 0, false);
-    out.assign(needed, 0);
-    return needed > 0 && cipher.DecryptBinary(data, size, out.data(), needed, false) == 0;
-}
-
 // Ranks rows in order: equal scores share the place of the first of them.
 void RankRows(TNbHiscoreRow* rows, int count) {
     for (int i = 0; i < count; ++i)
@@ -287,8 +273,8 @@ bool TNbHiscores::DecodeFile(str key, unsigned char const* data, std::size_t siz
     FoldChecksum(data, bodySize, folded);
     TEncrypt cipher(key);
     std::vector<unsigned char> text, stored;
-    bool bodyOk = Decrypt(cipher, data, static_cast<unsigned int>(bodySize), text);
-    bool sumOk = Decrypt(cipher, data + bodySize, 8, stored) && stored.size() >= 4 &&
+    bool bodyOk = cipher.DecryptBytes(data, static_cast<unsigned int>(bodySize), text);
+    bool sumOk = cipher.DecryptBytes(data + bodySize, 8, stored) && stored.size() >= 4 &&
                  std::memcmp(stored.data(), folded, 4) == 0;
     if (checksumOk) *checksumOk = sumOk;
     if (!bodyOk || !sumOk) return false;
@@ -298,10 +284,10 @@ bool TNbHiscores::DecodeFile(str key, unsigned char const* data, std::size_t siz
 
 std::vector<unsigned char> TNbHiscores::EncodeFile(str key, str const& document) {
     TEncrypt cipher(key);
-    std::vector<unsigned char> out = Encrypt(cipher, document.c_str(), document.length() + 1);
+    std::vector<unsigned char> out = cipher.EncryptBytes(document.c_str(), document.length() + 1);
     unsigned char sum[4];
     FoldChecksum(out.data(), out.size(), sum);
-    std::vector<unsigned char> block = Encrypt(cipher, sum, 4);
+    std::vector<unsigned char> block = cipher.EncryptBytes(sum, 4);
     out.insert(out.end(), block.begin(), block.end());
     return out;
 }
