@@ -68,7 +68,7 @@ void TNbHiscoreTable::SetRows(TNbHiscoreRow* newRows, int n) {
 }
 
 struct TNbHiscoresData {
-    TNbHiscoresData(str key, bool saving) : encryptionKey(key), cipher(new TEncrypt(key)), savingOn(saving) {}
+    TNbHiscoresData(str key, bool saving) : encryptionKey(key), savingOn(saving) {}
 
     str gameHandle;
     str encryptionKey;
@@ -83,7 +83,6 @@ struct TNbHiscoresData {
     std::map<str, std::unique_ptr<TNbHiscoreUserInfo>> accounts;
     bool languageLocked = false;
     str defaultError;
-    std::unique_ptr<TEncrypt> cipher;
     bool savingOn;
     bool damaged = false;      // the file did not load: keep it aside on save
     bool lastSaveOk = false;
