@@ -308,14 +308,14 @@ void TNbHiscores::LoadPreferences() {
         mData->damaged = true;
         return;
     }
-    ParseRememberedUserPreferences(text.c_str());
-    ParseSavedLocalScores(text.c_str());
-    ParseSavedMedals(text.c_str());
+    TXmlNode root;
+    root.ParseString(text.c_str());
+    ParseRememberedUserPreferences(root);
+    ParseSavedLocalScores(root);
+    ParseSavedMedals(root);
 }
 
-void TNbHiscores::ParseRememberedUserPreferences(char const* text) {
-    TXmlNode root;
-    root.ParseString(text);
+void TNbHiscores::ParseRememberedUserPreferences(TXmlNode& root) {
     ForEachChildNamed(root, "user", [&](TXmlNode* node) {
         auto info = std::make_unique<TNbHiscoreUserInfo>();
         info->player = node->GetAttribute("player");
@@ -325,9 +325,7 @@ void TNbHiscores::ParseRememberedUserPreferences(char const* text) {
     });
 }
 
-void TNbHiscores::ParseSavedLocalScores(char const* text) {
-    TXmlNode root;
-    root.ParseString(text);
+void TNbHiscores::ParseSavedLocalScores(TXmlNode& root) {
     ForEachChildNamed(root, "score", [&](TXmlNode* node) {
         std::vector<TXmlNode*> rowNodes;
         ForEachChildNamed(*node, "row", [&](TXmlNode* row) { rowNodes.push_back(row); });
@@ -354,9 +352,7 @@ void TNbHiscores::ParseSavedLocalScores(char const* text) {
     });
 }
 
-void TNbHiscores::ParseSavedMedals(char const* text) {
-    TXmlNode root;
-    root.ParseString(text);
+void TNbHiscores::ParseSavedMedals(TXmlNode& root) {
     ForEachChildNamed(root, "medals", [&](TXmlNode* node) {
         str player = node->GetAttribute("user");
         if (player.length() == 0) return;
