@@ -70,6 +70,20 @@ unsigned int TEncrypt::DecryptBinary(void const* in, unsigned int length, void* 
     return 0;
 }
 
+std::vector<unsigned char> TEncrypt::EncryptBytes(void const* in, unsigned int length) {
+    std::vector<unsigned char> cipher = mBlowfish->EncryptString(static_cast<char const*>(in), int(length));
+    mBlowfish->mLastSize = unsigned(cipher.size());
+    return cipher;
+}
+
+bool TEncrypt::DecryptBytes(void const* in, unsigned int length, std::vector<unsigned char>& out) {
+    if (!mBlowfish->DecryptString(static_cast<char const*>(in), int(length), &out))
+        WriteDbg("TEncrypt: data does not decrypt with this key (%u bytes)", length);
+    if (out.empty()) return false;
+    mBlowfish->mLastSize = unsigned(out.size());
+    return true;
+}
+
 str TEncrypt::DecryptStr(str text) {
     unsigned size = DecryptBinary(text.c_str(), text.length(), nullptr, 0, true);
     if (size < 1) return str();

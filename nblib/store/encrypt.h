@@ -6,6 +6,7 @@
 #include "nblib/base/str.h"
 
 #include <memory>
+#include <vector>
 
 class TBlowfish;
 
@@ -26,6 +27,13 @@ public:
     // decrypt with a sound padding (wrong key, damaged or cut data) gives an
     // empty result and a debug line.
     unsigned int DecryptBinary(void const* in, unsigned int length, void* out, unsigned int outSize, bool base64);
+
+    // The raw enciphered bytes of length bytes of in, ciphered once.
+    std::vector<unsigned char> EncryptBytes(void const* in, unsigned int length);
+
+    // The plain bytes of length raw enciphered bytes. False, with out empty,
+    // when they do not decrypt or decrypt to nothing.
+    bool DecryptBytes(void const* in, unsigned int length, std::vector<unsigned char>& out);
 
     // Base64 text to the plain string (up to its first NUL); empty on failure.
     str DecryptStr(str text);

@@ -27,20 +27,6 @@ void FoldChecksum(unsigned char const* data, std::size_t size, unsigned char sum
     for (std::size_t i = 0; i < size; ++i) sum[i % 4] ^= data[i];
 }
 
-std::vector<unsigned char> Encrypt(TEncrypt& cipher, void const* data, unsigned int size) {
-    unsigned int needed = cipher.EncryptBinary(data, size, nullptr, 0, false);
-    std::vector<unsigned char> out(needed);
-    cipher.EncryptBinary(data, size, out.data(), needed, false);
-    return out;
-}
-
-// False when the bytes do not decipher (or decipher to nothing).
-bool Decrypt(TEncrypt& cipher, unsigned char const* data, unsigned int size, std::vector<unsigned char>& out) {
-    unsigned int needed = cipher.DecryptBinary(data, size, nullptr, 0, false);
-    out.assign(needed, 0);
-    return needed > 0 && cipher.DecryptBinary(data, size, out.data(), needed, false) == 0;
-}
-
 // Ranks rows in order: equal scores share the place of the first of them.
 void RankRows(TNbHiscoreRow* rows, int count) {
     for (int i = 0; i < count; ++i)
@@ -82,7 +68,7 @@ void TNbHiscoreTable::SetRows(TNbHiscoreRow* newRows, int n) {
 }
 
 struct TNbHiscoresData {
-    TNbHiscoresData(str key, bool saving) : encryptionKey(key), cipher(new TEncrypt(key)), savingOn(saving) {}
+    TNbHiscoresData(str key, bool saving) : encryptionKey(key), savingOn(saving) {}
 
     str gameHandle;
     str encryptionKey;
@@ -97,7 +83,6 @@ struct TNbHiscoresData {
     std::map<str, std::unique_ptr<TNbHiscoreUserInfo>> accounts;
     bool languageLocked = false;
     str defaultError;
-    std::unique_ptr<TEncrypt> cipher;
     bool savingOn;
     bool damaged = false;      // the file did not load: keep it aside on save
     bool lastSaveOk = false;
@@ -287,8 +272,8 @@ bool TNbHiscores::DecodeFile(str key, unsigned char const* data, std::size_t siz
     FoldChecksum(data, bodySize, folded);
     TEncrypt cipher(key);
     std::vector<unsigned char> text, stored;
-    bool bodyOk = Decrypt(cipher, data, static_cast<unsigned int>(bodySize), text);
-    bool sumOk = Decrypt(cipher, data + bodySize, 8, stored) && stored.size() >= 4 &&
+    bool bodyOk = cipher.DecryptBytes(data, static_cast<unsigned int>(bodySize), text);
+    bool sumOk = cipher.DecryptBytes(data + bodySize, 8, stored) && stored.size() >= 4 &&
                  std::memcmp(stored.data(), folded, 4) == 0;
     if (checksumOk) *checksumOk = sumOk;
     if (!bodyOk || !sumOk) return false;
@@ -298,10 +283,10 @@ bool TNbHiscores::DecodeFile(str key, unsigned char const* data, std::size_t siz
 
 std::vector<unsigned char> TNbHiscores::EncodeFile(str key, str const& document) {
     TEncrypt cipher(key);
-    std::vector<unsigned char> out = Encrypt(cipher, document.c_str(), document.length() + 1);
+    std::vector<unsigned char> out = cipher.EncryptBytes(document.c_str(), document.length() + 1);
     unsigned char sum[4];
     FoldChecksum(out.data(), out.size(), sum);
-    std::vector<unsigned char> block = Encrypt(cipher, sum, 4);
+    std::vector<unsigned char> block = cipher.EncryptBytes(sum, 4);
     out.insert(out.end(), block.begin(), block.end());
     return out;
 }
@@ -323,14 +308,14 @@ void TNbHiscores::LoadPreferences() {
         mData->damaged = true;
         return;
     }
-    ParseRememberedUserPreferences(text.c_str());
-    ParseSavedLocalScores(text.c_str());
-    ParseSavedMedals(text.c_str());
+    TXmlNode root;
+    root.ParseString(text.c_str());
+    ParseRememberedUserPreferences(root);
+    ParseSavedLocalScores(root);
+    ParseSavedMedals(root);
 }
 
-void TNbHiscores::ParseRememberedUserPreferences(char const* text) {
-    TXmlNode root;
-    root.ParseString(text);
+void TNbHiscores::ParseRememberedUserPreferences(TXmlNode& root) {
     ForEachChildNamed(root, "user", [&](TXmlNode* node) {
         auto info = std::make_unique<TNbHiscoreUserInfo>();
         info->player = node->GetAttribute("player");
@@ -340,9 +325,7 @@ void TNbHiscores::ParseRememberedUserPreferences(char const* text) {
     });
 }
 
-void TNbHiscores::ParseSavedLocalScores(char const* text) {
-    TXmlNode root;
-    root.ParseString(text);
+void TNbHiscores::ParseSavedLocalScores(TXmlNode& root) {
     ForEachChildNamed(root, "score", [&](TXmlNode* node) {
         std::vector<TXmlNode*> rowNodes;
         ForEachChildNamed(*node, "row", [&](TXmlNode* row) { rowNodes.push_back(row); });
@@ -369,9 +352,7 @@ void TNbHiscores::ParseSavedLocalScores(char const* text) {
     });
 }
 
-void TNbHiscores::ParseSavedMedals(char const* text) {
-    TXmlNode root;
-    root.ParseString(text);
+void TNbHiscores::ParseSavedMedals(TXmlNode& root) {
     ForEachChildNamed(root, "medals", [&](TXmlNode* node) {
         str player = node->GetAttribute("user");
         if (player.length() == 0) return;

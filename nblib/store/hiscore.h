@@ -67,6 +67,7 @@ struct TNbHiscoreUserInfo {
 };
 
 struct TNbHiscoresData;
+class TXmlNode;
 
 class TNbHiscores {
 public:
@@ -117,9 +118,9 @@ private:
     void LoadSettings();
     void LoadPreferences();
     bool SavePreferences();
-    void ParseRememberedUserPreferences(char const* text);
-    void ParseSavedLocalScores(char const* text);
-    void ParseSavedMedals(char const* text);
+    void ParseRememberedUserPreferences(TXmlNode& root);
+    void ParseSavedLocalScores(TXmlNode& root);
+    void ParseSavedMedals(TXmlNode& root);
 
     TNbHiscoresData* mData;
 };

@@ -144,11 +144,8 @@ void TPrefs::DeleteUser(unsigned int user) {
 // ---- Writing ----
 
 void TPrefs::AppendEncrypted(TBytes& out, TBytes const& plain) {
-    unsigned int length = static_cast<unsigned int>(plain.size());
-    unsigned int needed = EncryptBinary(plain.data(), length, nullptr, 0, false);
-    std::size_t at = out.size();
-    out.resize(at + needed);
-    EncryptBinary(plain.data(), length, out.data() + at, needed, false);
+    TBytes cipher = EncryptBytes(plain.data(), static_cast<unsigned int>(plain.size()));
+    out.insert(out.end(), cipher.begin(), cipher.end());
 }
 
 namespace {
@@ -218,10 +215,8 @@ bool TPrefs::ReadChunk(TReader& in, TBytes& payload, char* tag, bool* cleanEnd) 
     payload.assign(in.data + in.pos, in.data + in.pos + length);
     in.pos += length;
     if (tag[0] == 'U') return true;
-    unsigned int plainLength = DecryptBinary(payload.data(), length, nullptr, 0, false);
-    if (plainLength == 0) return false;
-    TBytes plain(plainLength);
-    if (DecryptBinary(payload.data(), length, plain.data(), plainLength, false) != 0) return false;
+    TBytes plain;
+    if (!DecryptBytes(payload.data(), length, plain)) return false;
     payload.swap(plain);
     return true;
 }
