@@ -25,3 +25,8 @@ void EzJp2FreeImage(unsigned char* pixels);
 
 // The side of the square buffer for an image of width x height.
 int nbImageSide(int width, int height);
+
+// The zeroed square buffer every decoder fills, its side stored in *side;
+// null when a side is 0 or above kMaxImageSide, or memory runs out. Released
+// with free() (which each decoder's free call does).
+unsigned char* nbNewImageBuffer(unsigned int width, unsigned int height, int* side);

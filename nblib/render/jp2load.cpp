@@ -2,9 +2,9 @@
 // the engine's files.
 #include <openjpeg.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "nblib/files/file.h"
@@ -83,7 +83,7 @@ struct TJp2Decode {
             opj_destroy_codec(codec);
         if (stream)
             opj_stream_destroy(stream);
-        delete[] pixels;
+        free(pixels);
     }
 };
 
@@ -182,10 +182,11 @@ bool EzJp2LoadImage(char const* file, unsigned char** pixels, int* width, int* h
     if (!opj_decode(d.codec, d.stream, d.image) || !opj_end_decompress(d.codec, d.stream))
         return false;
 
-    unsigned int s = static_cast<unsigned int>(nbImageSide(static_cast<int>(w), static_cast<int>(h)));
-    d.pixels = new (std::nothrow) unsigned char[static_cast<size_t>(s) * s * 4]();
+    int bufferSide = 0;
+    d.pixels = nbNewImageBuffer(w, h, &bufferSide);
     if (!d.pixels)
         return false;
+    unsigned int s = static_cast<unsigned int>(bufferSide);
 
     bool grey = d.image->color_space == OPJ_CLRSPC_GRAY ||
                 (d.image->numcomps < 3 && d.image->color_space != OPJ_CLRSPC_SRGB &&
@@ -236,5 +237,5 @@ bool EzJp2LoadImage(char const* file, unsigned char** pixels, int* width, int* h
 
 void EzJp2FreeImage(unsigned char* pixels)
 {
-    delete[] pixels;
+    free(pixels);
 }

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <memory>
 
 #include "nblib/files/file.h"
@@ -86,7 +87,7 @@ struct TJpegDecode {
     {
         if (created)
             jpeg_destroy_decompress(&cinfo);
-        delete[] pixels;
+        free(pixels);
         nb_close(file);
     }
 };
@@ -137,14 +138,12 @@ bool EzJpegLoadImage(char const* file, unsigned char** pixels, int* width, int* 
 
     unsigned int w = d.cinfo.image_width;
     unsigned int h = d.cinfo.image_height;
-    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide)
-        return false;
-    d.cinfo.out_color_space = JCS_EXT_BGRA;
-    int s = nbImageSide(static_cast<int>(w), static_cast<int>(h));
-    size_t rowBytes = static_cast<size_t>(s) * 4;
-    d.pixels = new (std::nothrow) unsigned char[rowBytes * static_cast<size_t>(s)]();
+    int s = 0;
+    d.pixels = nbNewImageBuffer(w, h, &s);
     if (!d.pixels)
         return false;
+    d.cinfo.out_color_space = JCS_EXT_BGRA;
+    size_t rowBytes = static_cast<size_t>(s) * 4;
 
     jpeg_start_decompress(&d.cinfo);
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
@@ -163,5 +162,5 @@ bool EzJpegLoadImage(char const* file, unsigned char** pixels, int* width, int* 
 
 void EzJpegFreeImage(unsigned char* pixels)
 {
-    delete[] pixels;
+    free(pixels);
 }

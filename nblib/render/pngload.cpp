@@ -76,7 +76,9 @@ bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* hei
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0;
     png_get_IHDR(d.png, d.info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
-    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide)
+    int s = 0;
+    d.pixels = nbNewImageBuffer(w, h, &s);
+    if (!d.pixels)
         return false;
 
     if (depth == 16)
@@ -101,11 +103,7 @@ bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* hei
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         hasAlpha = (png_get_color_type(d.png, d.info) & PNG_COLOR_MASK_ALPHA) ? 1 : 0;
 
-    int s = nbImageSide(static_cast<int>(w), static_cast<int>(h));
     size_t rowBytes = static_cast<size_t>(s) * 4;
-    d.pixels = static_cast<unsigned char*>(calloc(rowBytes, static_cast<size_t>(s)));
-    if (!d.pixels)
-        png_error(d.png, "Visual PNG: out of memory");
     d.rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y)
         d.rows[y] = d.pixels + y * rowBytes;

@@ -173,7 +173,8 @@ TRect TSprite::GetRect(TDrawSpec const& parent, int depth)
 
 bool TSprite::HitTest(TPoint const& point, TDrawSpec const& parent, int alphaThreshold, int depth)
 {
-    if (!mTexture && TConfig::GetConfig(str(TConfig::kSpriteAlwaysTestChildren), str()).to_int() == 0)
+    static str const alwaysTestChildren(TConfig::kSpriteAlwaysTestChildren);
+    if (!mTexture && TConfig::GetConfig(alwaysTestChildren, str()).to_int() == 0)
         return false;
     if (!mVisible)
         return false;
@@ -212,7 +213,8 @@ bool TSprite::PickAlpha(TPoint const& point, TDrawSpec const& parent, int alphaT
     if (!gPickTarget->Lock(&pixels, &pitch))
         return false;
     // A 16-bit frame keeps only four bits of alpha.
-    if (renderer->GetOption(str("16bitmode")).to_int() != 0 && alphaThreshold > 240)
+    static str const sixteenBitMode("16bitmode");
+    if (alphaThreshold > 240 && renderer->GetOption(sixteenBitMode).to_int() != 0)
         alphaThreshold = alphaThreshold / 16 * 16;
     // The pixel is read only when the locked surface really holds it.
     bool inside = pixels && pitch >= 2 && gPickTarget->GetHeight() >= 2;

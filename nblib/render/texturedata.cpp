@@ -186,9 +186,8 @@ bool TTextureData::LoadFile(char const* file, char const* mask)
 
 str TTextureData::TextureHandle(str name, bool alpha, bool mipmap, bool simple)
 {
-    str key;
-    for (unsigned int i = 0; i < name.length(); ++i)
-        key += name[i] == '\\' ? '/' : name[i];
+    str key = name;
+    key.replace(str("\\"), str("/"), str::kAll);
     if (alpha)
         key += str(":a");
     if (mipmap)
