@@ -95,10 +95,12 @@ TEST_F(DataFolders, FolderNamesFollowTheConfiguration)
 
 TEST_F(DataFolders, WorkingFolderLookupOrder)
 {
-    // The development build falls back to the source tree, once it has assets.
+    // The staged assets beside the program come first; a build that staged
+    // none falls back to the source tree.
     struct stat st;
+    bool staged = stat(NB_BIN_DIR "/assets", &st) == 0;
     bool sourceAssets = stat(NB_SOURCE_DIR "/assets", &st) == 0;
-    EXPECT_STREQ(TDataFolders::FindWorkDir().c_str(), sourceAssets ? NB_SOURCE_DIR : "");
+    EXPECT_STREQ(TDataFolders::FindWorkDir().c_str(), staged ? NB_BIN_DIR : sourceAssets ? NB_SOURCE_DIR : "");
     setenv("KELVANE_RESOURCES", Path("env").c_str(), 1);
     EXPECT_STREQ(TDataFolders::FindWorkDir().c_str(), Path("env").c_str());
     TDataFolders::SetWorkDirOverride(str(mRoot.c_str()));
