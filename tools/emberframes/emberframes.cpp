@@ -5,7 +5,7 @@
 //                                   frames of SIZE x SIZE pixels)
 //
 // Each frame is a hot white-yellow core fading through orange to a dim red
-// rim, with premultiplied-looking soft edges (alpha falls off like a
+// rim, with soft edges (alpha falls off like a
 // Gaussian). The core's size and heat swell and ebb once over the loop, and
 // two small hot spots circle it, so the frames cycle without a jump.
 
@@ -35,19 +35,21 @@ TToolImage DrawFrame(int size, int index, int count)
     double centre = (size - 1) / 2.0;
     double radius = size / 2.0;
     // The glow breathes; the core's heat follows it.
-    double glow = 0.42 + 0.06 * std::sin(phase);
+    double glow = 0.30 + 0.04 * std::sin(phase);
     double heat = 0.85 + 0.15 * std::sin(phase + 0.6);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             double dx = (x - centre) / radius, dy = (y - centre) / radius;
             double d2 = dx * dx + dy * dy;
-            double intensity = heat * std::exp(-d2 / (2.0 * glow * glow * 0.25));
+            double intensity = heat * std::exp(-d2 / (2.0 * glow * glow));
+            // A faint halo around the core.
+            intensity += 0.3 * std::exp(-d2 / (2.0 * 0.55 * 0.55));
             // Two hot spots orbiting the core, half a turn apart.
             for (int s = 0; s < 2; ++s) {
                 double a = phase + s * kPi;
-                double sx = 0.22 * std::cos(a), sy = 0.22 * std::sin(a * 2.0) * 0.6;
+                double sx = 0.15 * std::cos(a), sy = 0.15 * std::sin(a);
                 double e2 = (dx - sx) * (dx - sx) + (dy - sy) * (dy - sy);
-                intensity += 0.35 * std::exp(-e2 / 0.012);
+                intensity += 0.2 * std::exp(-e2 / 0.02);
             }
             intensity = std::min(intensity, 1.2);
             // Colour by heat: red at the rim, orange, then yellow-white.
