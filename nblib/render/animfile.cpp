@@ -168,6 +168,20 @@ void ParseXform(str const& text, float* out)
     }
 }
 
+// Calls use on each child of node with the given name, in document order;
+// children of other names are passed over.
+template <class F>
+void EachChild(TXmlNode* node, char const* name, F const& use)
+{
+    str childName;
+    TXmlNode* child = nullptr;
+    node->ResetChildren();
+    while (node->GetNextChild(&childName, &child)) {
+        if (childName == str(name))
+            use(child);
+    }
+}
+
 void ReadXmlFrame(TXmlNode* node, TAnimFrame const* previous, TAnimFrame* f)
 {
     f->mX = AttrInt(node->GetAttribute("x"));
@@ -191,18 +205,13 @@ void ReadXmlFrame(TXmlNode* node, TAnimFrame const* previous, TAnimFrame* f)
     else if (previous)
         std::memcpy(f->mXform, previous->mXform, sizeof f->mXform);
 
-    str name;
-    TXmlNode* child = nullptr;
-    node->ResetChildren();
-    while (node->GetNextChild(&name, &child)) {
-        if (!(name == str("anchor")))
-            continue;
+    EachChild(node, "anchor", [f](TXmlNode* child) {
         TAnimAnchor a;
         a.mName = child->GetAttribute("name");
         a.mX = AttrInt(child->GetAttribute("x"));
         a.mY = AttrInt(child->GetAttribute("y"));
         f->mAnchors.push_back(a);
-    }
+    });
 }
 
 bool ReadXmlTree(TXmlNode& root, str const& requested, TAnimationDesc* desc)
@@ -233,16 +242,11 @@ bool ReadXmlTree(TXmlNode& root, str const& requested, TAnimationDesc* desc)
     }
 
     if (TXmlNode* list = sequence->GetChild("framelist")) {
-        str childName;
-        TXmlNode* child = nullptr;
-        list->ResetChildren();
-        while (list->GetNextChild(&childName, &child)) {
-            if (!(childName == str("frame")))
-                continue;
+        EachChild(list, "frame", [desc](TXmlNode* child) {
             TAnimFrame f;
             ReadXmlFrame(child, desc->mFrames.empty() ? nullptr : &desc->mFrames.back(), &f);
             desc->mFrames.push_back(f);
-        }
+        });
         if (desc->mFrames.empty()) {
             WriteDbg("Animation %s does not contain any frames!", name);
             ok = false;

@@ -21,6 +21,7 @@
 //
 // list prints the description and fails on a file the engine refuses.
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
