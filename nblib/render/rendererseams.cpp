@@ -1,5 +1,6 @@
 #include "nblib/render/rendererseams.h"
 
+#include "nblib/render/animtexture.h"
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/model.h"
 #include "nblib/render/renderer.h"
@@ -8,8 +9,9 @@
 void TRendererSeams::CreateRenderer()
 {
     TRenderer::GetInstance();
-    // From here on asset maps load images and meshes by name.
+    // From here on asset maps load images, animations and meshes by name.
     TTexture::RegisterLoader();
+    TAnimatedTexture::RegisterLoader();
     TModel::RegisterLoader();
 }
 
