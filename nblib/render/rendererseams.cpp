@@ -1,6 +1,7 @@
 #include "nblib/render/rendererseams.h"
 
 #include "nblib/render/gldisplay.h"
+#include "nblib/render/minivecdraw.h"
 #include "nblib/render/model.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
@@ -37,6 +38,8 @@ void TRendererSeams::DisplaySet(unsigned int width, unsigned int height, bool fu
                 renderer->End2d();
             renderer->EndDraw(true);
         }
+        // The glyph rasteriser of text drawing, calibrated at once.
+        TNbMiniVecDraw::CreateInstance();
     }
     renderer->PopClippingRectangle();
     renderer->SetClippingRectangle(TURect{0, 0, width, height});
@@ -63,6 +66,11 @@ bool TRendererSeams::HasHardwareCursor()
 {
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
     return handler && handler->UsesHardwareCursors();
+}
+
+void TRendererSeams::DeleteVectorDraw()
+{
+    TNbMiniVecDraw::DeleteInstance();
 }
 
 void TRendererSeams::ToggleHUD()
