@@ -188,7 +188,7 @@ void TNbMiniVecDraw::Draw(unsigned char const* program, size_t length, int x, in
     key.cosine = mCos;
     key.sine = mSin;
 
-    int bucket = static_cast<int>(key.program % kBuckets);
+    int bucket = Bucket(key);
     for (int e = mBucketHeads[bucket]; e >= 0; e = mKeys[e].next) {
         if (std::memcmp(&mKeys[e].key, &key, sizeof key) != 0)
             continue;
@@ -216,6 +216,17 @@ void TNbMiniVecDraw::Draw(unsigned char const* program, size_t length, int x, in
     mRecording = false;
     Span end{0, 0, 0, 0xFF, 0};
     StoreSpan(end);
+}
+
+int TNbMiniVecDraw::Bucket(Key const& key)
+{
+    // Every byte of the key takes part: the renditions of one glyph at many
+    // phases and sizes spread over the buckets instead of queueing in one.
+    unsigned char const* p = reinterpret_cast<unsigned char const*>(&key);
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < sizeof key; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return static_cast<int>(h % kBuckets);
 }
 
 void TNbMiniVecDraw::StoreSpan(Span const& span)
@@ -627,11 +638,11 @@ void TNbMiniVecDraw::FlushToTexture()
         }
         unsigned int alpha = c.Alpha();
         unsigned int keep = 255 - alpha;
+        unsigned int red = c.Red() * alpha, green = c.Green() * alpha, blue = c.Blue() * alpha;
         for (int x = x0; x < x1; ++x) {
-            TColor32& p = line[x];
-            p = TColor32(static_cast<unsigned char>((p.Red() * keep + c.Red() * alpha) / 255),
-                         static_cast<unsigned char>((p.Green() * keep + c.Green() * alpha) / 255),
-                         static_cast<unsigned char>((p.Blue() * keep + c.Blue() * alpha) / 255), p.Alpha());
+            unsigned int p = line[x].mValue;
+            line[x].mValue = (p & 0xFF000000u) | (((p >> 16 & 0xFF) * keep + red) / 255) << 16 |
+                             (((p >> 8 & 0xFF) * keep + green) / 255) << 8 | ((p & 0xFF) * keep + blue) / 255;
         }
     }
 }

@@ -114,6 +114,7 @@ private:
     };
 
     static int PaletteRow(int slot);
+    static int Bucket(Key const& key);
     void Rasterize(unsigned char const* program, size_t length);
     bool RunProgram(unsigned char const* program, size_t length);
     void Segment(float x0, float y0, float x1, float y1);
