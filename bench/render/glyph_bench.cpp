@@ -14,13 +14,12 @@
 
 #include <GL/gl.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/render/alloccount.h"
 #include "nblib/assets/assetmanager.h"
 #include "nblib/render/builtinfont.h"
 #include "nblib/render/gldisplay.h"
@@ -29,32 +28,6 @@
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
 #include "tests/support/glcontext.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions, over malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -161,14 +134,21 @@ void Report(benchmark::State& state, unsigned long rasterised, long allocations)
         benchmark::Counter(static_cast<double>(kGlyphs) * static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
+// False (the run skipped) when the output needs GL and there is none.
+bool Ready(benchmark::State& state, Scene& scene, int output)
+{
+    if (output == kSpans || scene.StartGL())
+        return true;
+    state.SkipWithError("no offscreen context");
+    return false;
+}
+
 void BM_ParagraphCold(benchmark::State& state)
 {
     Scene& scene = TheScene();
     int output = static_cast<int>(state.range(0));
-    if (output != kSpans && !scene.StartGL()) {
-        state.SkipWithError("no offscreen context");
+    if (!Ready(state, scene, output))
         return;
-    }
     unsigned long rasterised = 0;
     long allocations = 0;
     for (auto _ : state) {
@@ -176,11 +156,11 @@ void BM_ParagraphCold(benchmark::State& state)
         auto draw = std::make_unique<TNbMiniVecDraw>();
         draw->Calibrate();
         draw->SetColor(1, TColor{0.1f, 0.1f, 0.1f, 1}, 1.0f);
-        long before = gAllocations.load();
+        long before = nbAllocationCount();
         state.ResumeTiming();
         DrawParagraph(*draw, scene, output);
         state.PauseTiming();
-        allocations += gAllocations.load() - before;
+        allocations += nbAllocationCount() - before;
         rasterised += draw->GetRasterizeCount();
         draw.reset();
         state.ResumeTiming();
@@ -192,19 +172,17 @@ void BM_ParagraphCached(benchmark::State& state)
 {
     Scene& scene = TheScene();
     int output = static_cast<int>(state.range(0));
-    if (output != kSpans && !scene.StartGL()) {
-        state.SkipWithError("no offscreen context");
+    if (!Ready(state, scene, output))
         return;
-    }
     TNbMiniVecDraw draw;
     draw.Calibrate();
     draw.SetColor(1, TColor{0.1f, 0.1f, 0.1f, 1}, 1.0f);
     DrawParagraph(draw, scene, output);
     unsigned long warm = draw.GetRasterizeCount();
-    long before = gAllocations.load();
+    long before = nbAllocationCount();
     for (auto _ : state)
         DrawParagraph(draw, scene, output);
-    Report(state, draw.GetRasterizeCount() - warm, gAllocations.load() - before);
+    Report(state, draw.GetRasterizeCount() - warm, nbAllocationCount() - before);
 }
 
 // The span runs come first, before any renderer exists.

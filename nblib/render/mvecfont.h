@@ -31,6 +31,13 @@ public:
         kOpColour = 7,
         kOpEnd = 8,
     };
+    // The bytes of an instruction with its operands; 0 for an opcode the
+    // format does not have.
+    static constexpr int OpcodeLength(unsigned char op)
+    {
+        constexpr int lengths[9] = {0, 1, 2, 2, 5, 5, 9, 4, 1};
+        return op <= 8 ? lengths[op] : 0;
+    }
     static constexpr size_t kHeaderSize = 12;
     static constexpr size_t kRecordSize = 18;
 

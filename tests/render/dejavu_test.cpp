@@ -161,9 +161,9 @@ TEST_F(DejaVuTest, OverlappingContoursSitOnTwoLayers)
         unsigned char const* p = mFont->GetGlyphData(index);
         size_t n = mFont->GetGlyphDataSize(index);
         bool layered = false;
-        static int const lengths[9] = {0, 1, 2, 2, 5, 5, 9, 4, 1};
-        for (size_t pos = 0; pos < n && p[pos] != TMvecFont::kOpEnd; pos += lengths[p[pos]]) {
-            ASSERT_TRUE(p[pos] >= 1 && p[pos] <= 8);
+        for (size_t pos = 0; pos < n && p[pos] != TMvecFont::kOpEnd;
+             pos += static_cast<size_t>(TMvecFont::OpcodeLength(p[pos]))) {
+            ASSERT_GT(TMvecFont::OpcodeLength(p[pos]), 0);
             layered |= p[pos] == TMvecFont::kOpLayer;
         }
         EXPECT_TRUE(layered) << std::hex << code;

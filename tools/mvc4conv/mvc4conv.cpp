@@ -424,13 +424,12 @@ int Convert(char const* input, char const* output)
 // The bytes of a program up to and including its end opcode, within `size`.
 size_t ProgramLength(unsigned char const* p, size_t size)
 {
-    static int const lengths[9] = {0, 1, 2, 2, 5, 5, 9, 4, 1};
     size_t pos = 0;
     while (pos < size) {
         unsigned char op = p[pos];
-        if (op < 1 || op > 8)
+        if (TMvecFont::OpcodeLength(op) == 0)
             return pos + 1;
-        pos += lengths[op];
+        pos += static_cast<size_t>(TMvecFont::OpcodeLength(op));
         if (op == TMvecFont::kOpEnd)
             break;
     }
