@@ -2,6 +2,7 @@
 
 #include "nblib/render/animtexture.h"
 #include "nblib/render/gldisplay.h"
+#include "nblib/render/minivecdraw.h"
 #include "nblib/render/model.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
@@ -39,6 +40,8 @@ void TRendererSeams::DisplaySet(unsigned int width, unsigned int height, bool fu
                 renderer->End2d();
             renderer->EndDraw(true);
         }
+        // The glyph rasteriser of text drawing, calibrated at once.
+        TNbMiniVecDraw::CreateInstance();
     }
     renderer->PopClippingRectangle();
     renderer->SetClippingRectangle(TURect{0, 0, width, height});
@@ -65,6 +68,11 @@ bool TRendererSeams::HasHardwareCursor()
 {
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
     return handler && handler->UsesHardwareCursors();
+}
+
+void TRendererSeams::DeleteVectorDraw()
+{
+    TNbMiniVecDraw::DeleteInstance();
 }
 
 void TRendererSeams::ToggleHUD()

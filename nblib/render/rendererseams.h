@@ -17,4 +17,5 @@ public:
     void SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware) override;
     bool HasHardwareCursor() override;
     void ToggleHUD() override;
+    void DeleteVectorDraw() override;
 };

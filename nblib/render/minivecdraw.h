@@ -1,0 +1,185 @@
+// TNbMiniVecDraw: the glyph rasteriser. It scan-converts glyph programs
+// (see mvecfont.h) at a quarter pixel in both directions into anti-aliased
+// horizontal spans, and draws them on the screen as line segments through
+// the renderer or straight into the locked pixels of a texture. Every
+// rendition of a glyph (program, quarter-pixel phase, scales, strokes,
+// italic, rotation) is rasterised once; later draws replay its spans from
+// the cache, coloured by the current palette.
+//
+// One instance serves the program: made and calibrated when the display is
+// first set up, deleted at shut-down. Glyph programs are keyed by address,
+// so a program must stay where it is as long as the rasteriser lives (the
+// font cache never frees its fonts); programs built on the fly go through
+// DrawTransient, which keys them by content.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nblib/base/colour.h"
+#include "nblib/render/vertex.h"
+
+class TTexture;
+class TMvecFont;
+
+class TNbMiniVecDraw {
+public:
+    TNbMiniVecDraw();
+    virtual ~TNbMiniVecDraw();
+    TNbMiniVecDraw(TNbMiniVecDraw const&) = delete;
+    TNbMiniVecDraw& operator=(TNbMiniVecDraw const&) = delete;
+
+    // The program's rasteriser: null until the display is first set up.
+    static TNbMiniVecDraw* GetInstance();
+    // Makes and calibrates the program's rasteriser once; later calls
+    // return it.
+    static TNbMiniVecDraw* CreateInstance();
+    static void DeleteInstance();
+
+    // Pixel-centre offsets of the drawn lines: 0.25 at first, 0.5 after.
+    void Calibrate();
+    // Places the following glyphs at (x, y) pixels and selects the target:
+    // an empty one is the screen, a texture is locked and drawn into.
+    bool Start(float x, float y, std::shared_ptr<TTexture> target);
+    // Fills the palette row of a colour slot: 1 is the text colour, 255 the
+    // first stroke, 254 the second, the others the region colours of
+    // multi-coloured glyphs.
+    void SetColor(int slot, TColor const& colour, float alpha);
+    // Draws one glyph program at (x, y) quarter pixels from the Start
+    // position. The program runs at most `length` bytes.
+    void Draw(unsigned char const* program, size_t length, int x, int y);
+    // A glyph of a font (nothing for an index the font lacks).
+    void DrawGlyph(TMvecFont const& font, int index, int x, int y);
+    // A program built in a temporary buffer: keyed by its bytes, so two
+    // different programs built at one address never share a cache entry.
+    void DrawTransient(unsigned char const* program, size_t length, int x, int y);
+    // Draws the batched spans and empties the batch.
+    void Flush();
+    // Flush; a locked target texture is unlocked (uploaded), the screen
+    // marked dirty, and the target dropped.
+    void Stop();
+
+    // Set by the caller before Draw. A scale maps design units to quarter
+    // pixels; stroke widths are in pixels.
+    float mScaleX = 1.0f;
+    float mScaleY = 1.0f;
+    float mCos = 1.0f;
+    float mSin = 0.0f;
+    float mStrokeWidth[2] = {0.0f, 0.0f};
+    bool mItalic = false;
+    // Spans replace the target texture's pixels (alpha included) instead of
+    // blending over them.
+    bool mNoBlend = false;
+
+    // Counters for tests and benchmarks.
+    unsigned long GetRasterizeCount() const { return mRasterizeCount; }
+    size_t GetEdgeCapacity() const { return mEdgeCapacity; }
+    size_t GetRowTableSize() const { return mBuckets.size(); }
+    size_t GetCacheEntryCount() const { return mKeys.size(); }
+
+    // Parts of a glyph further than this from its origin are not drawn.
+    static constexpr int kReach = 1600;
+    static constexpr int kBuckets = 2039;
+    static constexpr int kSpanChunk = 8192;
+    static constexpr int kBatchVerts = 256;
+
+private:
+    struct Edge {
+        float tx, ty, bx, by; // quarter pixels, top = smaller y
+        int nextInRow;
+        float x, slope;
+        int region; // fill layers: region number; stroke layers: 1 when given bottom to top
+        int layer;
+    };
+    struct Span {
+        int16_t x0, x1, y;
+        uint8_t level; // 0xFF ends a glyph's spans
+        uint8_t row;
+    };
+    // Compared bytewise: every byte is set (no padding).
+    struct Key {
+        uintptr_t program;
+        uint8_t phaseX, phaseY, italic, zero[5];
+        float scaleX, scaleY, stroke0, stroke1, cosine, sine;
+    };
+    struct Entry {
+        Key key;
+        int chunk, index; // first span
+        int next;         // next key in the bucket, -1 ends
+    };
+
+    static int PaletteRow(int slot);
+    static int Bucket(Key const& key);
+    void Rasterize(unsigned char const* program, size_t length);
+    bool RunProgram(unsigned char const* program, size_t length);
+    void Segment(float x0, float y0, float x1, float y1);
+    void SetEdgeOutline(float x0, float y0, float x1, float y1, int i);
+    void SetEdge(float x0, float y0, float x1, float y1, int region, int layer);
+    void Scan();
+    int Visible() const;
+    void AddRun(int row, int from, int to);
+    void EmitRow(int pixelRow);
+    void EmitSpan(Span const& span);
+    void StoreSpan(Span const& span);
+    void FlushToTexture();
+    void ResetBuckets();
+
+    // Placement.
+    int mOriginX = 0, mOriginY = 0;
+    int mPhaseX = 0, mPhaseY = 0;          // origin phase, -3..3
+    int mGlyphX = 0, mGlyphY = 0;          // the glyph's origin pixel
+    int mGlyphPhaseX = 0, mGlyphPhaseY = 0; // the glyph's phase, 0..3
+
+    // Target.
+    std::shared_ptr<TTexture> mTarget;
+    TColor32* mPixels = nullptr;
+    unsigned int mPitch = 0; // texels
+    int mTargetWidth = 0, mTargetHeight = 0;
+
+    float mOffset[3] = {0.25f, 0.25f, 0.25f};
+    TColor32 mPalette[4][32];
+
+    // Edges of the glyph being rasterised.
+    std::vector<Edge> mEdges;
+    size_t mEdgeCapacity = 512;
+    bool mEdgeOverflow = false;
+    std::vector<int> mBuckets; // per quarter row, the first edge starting there
+    int mRowMin = 0, mRowMax = -1;
+    std::vector<int> mActive;
+
+    // Program state.
+    int mLayer = 2;
+    int mRegionBase = 0;
+    int mColourCount = 0;
+    int mRegion1 = 0, mRegion2 = 0;
+    bool mLayerStarted = false;
+    float mCurX = 0, mCurY = 0;
+
+    // Scan state of one quarter row.
+    int mWinding[2] = {0, 0};
+    int mFillRegion[2] = {0, 0};
+
+    // Coverage differences of the current pixel row, per palette row.
+    static constexpr int kColumns = 2 * kReach + 2;
+    std::vector<int> mCoverage[4];
+    int mTouchedLo[4], mTouchedHi[4];
+
+    // Vertex batch.
+    TPreScaledTransformedLitVert mVerts[kBatchVerts];
+    int mVertCount = 0;
+
+    // Span cache.
+    int mBucketHeads[kBuckets];
+    std::vector<Entry> mKeys;
+    std::vector<std::unique_ptr<Span[]>> mChunks;
+    int mSpanChunk = 0, mSpanIndex = 0; // end of the store
+    bool mRecording = false;
+    std::set<std::string, std::less<>> mTransient;
+
+    unsigned long mRasterizeCount = 0;
+};
