@@ -1,6 +1,8 @@
 #include "nblib/sound/datasource.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <limits>
 
@@ -29,31 +31,39 @@ std::shared_ptr<TSoundDataSource> TSoundDataSourceFactory::Create(str name, bool
 TMemDataSource::TMemDataSource(std::shared_ptr<TSoundDataSource> const& source) {
     uint64_t const length = source->GetRawLength();
     if (length == 0 || length > std::numeric_limits<unsigned int>::max()) return;
-    auto* data = static_cast<unsigned char*>(std::malloc(length));
-    if (!data) return;
-    // Only what the source really delivered counts: a damaged file may
-    // decode to less than its header promised.
-    unsigned int const got = source->Read(data, 0, static_cast<unsigned int>(length));
-    if (got == 0) {
-        std::free(data);
+    // Decoded a piece at a time, so that only what the source really
+    // delivers is held: a damaged or lying file may promise far more.
+    constexpr unsigned int kPiece = 1u << 20;
+    std::vector<unsigned char> data;
+    try {
+        data.reserve(size_t(std::min<uint64_t>(length, kPiece)));
+        uint64_t done = 0;
+        while (done < length) {
+            unsigned int const want = unsigned(std::min<uint64_t>(kPiece, length - done));
+            data.resize(size_t(done + want));
+            unsigned int const got = source->Read(data.data() + done, unsigned(done), want);
+            done += got;
+            if (got < want) break;
+        }
+        data.resize(size_t(done));
+        data.shrink_to_fit();
+    } catch (std::bad_alloc const&) {
         return;
     }
-    mData = data;
-    mSize = got;
+    if (data.empty()) return;
+    mData = std::move(data);
     mChannels = source->GetChannels();
     mRate = source->GetBitRate();
     mSeconds = source->GetSeconds();
-    if (got < length && mRate > 0 && mChannels > 0) mSeconds = double(got) / (2.0 * mChannels * mRate);
-}
-
-TMemDataSource::~TMemDataSource() {
-    std::free(mData);
+    if (mData.size() < length && mRate > 0 && mChannels > 0)
+        mSeconds = double(mData.size()) / (2.0 * mChannels * mRate);
 }
 
 unsigned int TMemDataSource::Read(void* buffer, unsigned int offset, unsigned int length) {
     TSourceReadLock lock;
-    if (offset >= mSize) return 0;
-    unsigned int const n = length > mSize - offset ? mSize - offset : length;
-    if (n) std::memcpy(buffer, mData + offset, n);
+    unsigned int const size = unsigned(mData.size());
+    if (offset >= size) return 0;
+    unsigned int const n = length > size - offset ? size - offset : length;
+    if (n) std::memcpy(buffer, mData.data() + offset, n);
     return n;
 }

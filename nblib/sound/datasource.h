@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "nblib/base/mutex.h"
 #include "nblib/base/str.h"
@@ -67,21 +68,17 @@ public:
     // Decodes the whole of source. Check Valid(): a source too long for a
     // 32-bit size, or whose bytes cannot be allocated, gives an empty one.
     explicit TMemDataSource(std::shared_ptr<TSoundDataSource> const& source);
-    ~TMemDataSource() override;
-    TMemDataSource(TMemDataSource const&) = delete;
-    TMemDataSource& operator=(TMemDataSource const&) = delete;
 
-    bool Valid() const { return mData != nullptr; }
+    bool Valid() const { return !mData.empty(); }
 
     unsigned int Read(void* buffer, unsigned int offset, unsigned int length) override;
-    uint64_t GetRawLength() override { return mSize; }
+    uint64_t GetRawLength() override { return mData.size(); }
     int GetBitRate() override { return mRate; }
     int GetChannels() override { return mChannels; }
     double GetSeconds() override { return mSeconds; }
 
 private:
-    unsigned char* mData = nullptr;
-    unsigned int mSize = 0;
+    std::vector<unsigned char> mData;
     int mChannels = 0;
     int mRate = 0;
     double mSeconds = 0;

@@ -11,14 +11,6 @@ class Engine : public SoundEngine {
 protected:
     void SetUp() override { Start(kFake); }
 
-    // A sound over raw bytes, of a sound type.
-    std::shared_ptr<TSound> PcmSound(unsigned int length, int type = -1) {
-        auto sound = std::make_shared<TSound>();
-        sound->GetData()->mSource = std::make_shared<PcmSource>(length);
-        sound->GetData()->mSoundType = type;
-        return sound;
-    }
-
     // Plays and returns the instance with its fake source.
     std::shared_ptr<TSoundInstance> Play(std::shared_ptr<TSound> const& sound, unsigned int* source,
                                          bool loop = false) {

@@ -131,6 +131,14 @@ protected:
         TFile::ScanForResources();
     }
 
+    // A sound over raw bytes, of a sound type.
+    static std::shared_ptr<TSound> PcmSound(unsigned int length, int type = -1) {
+        auto sound = std::make_shared<TSound>();
+        sound->GetData()->mSource = std::make_shared<PcmSource>(length);
+        sound->GetData()->mSoundType = type;
+        return sound;
+    }
+
     // The source a stream of this instance plays on (fake backend).
     FakeBackend::Source& SourceOf(unsigned int id) { return fake->Get(id); }
 
