@@ -9,24 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "nblib/base/mutex.h"
 #include "nblib/base/str.h"
-
-// The lock held while a source is read. It always comes after the sound
-// manager's mutex: nothing takes the manager's mutex while holding this one.
-class TLockSoundMutex {
-public:
-    static TMutex mMutex;
-};
-
-// Holds TLockSoundMutex::mMutex for one scope.
-class TSourceReadLock {
-public:
-    TSourceReadLock() { TLockSoundMutex::mMutex.Lock(); }
-    ~TSourceReadLock() { TLockSoundMutex::mMutex.Unlock(); }
-    TSourceReadLock(TSourceReadLock const&) = delete;
-    TSourceReadLock& operator=(TSourceReadLock const&) = delete;
-};
+#include "nblib/sound/soundlock.h"
 
 class TSoundDataSource {
 public:

@@ -10,27 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "nblib/base/mutex.h"
+#include "nblib/sound/soundlock.h"
 
 class TSoundBackend;
 class TSoundStream;
 class TSoundManagerData;
-
-// The lock of the manager, every stream and every source and buffer.
-// Recursive; always taken before TLockSoundMutex.
-class SoundManagerMutex {
-public:
-    static TMutex mMutex;
-};
-
-// Holds SoundManagerMutex::mMutex for one scope.
-class TSoundLock {
-public:
-    TSoundLock() { SoundManagerMutex::mMutex.Lock(); }
-    ~TSoundLock() { SoundManagerMutex::mMutex.Unlock(); }
-    TSoundLock(TSoundLock const&) = delete;
-    TSoundLock& operator=(TSoundLock const&) = delete;
-};
 
 class TSoundManager {
 public:

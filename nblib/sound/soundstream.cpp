@@ -268,28 +268,26 @@ bool TSoundStream::StreamComplete() {
     return mBuffers->mFinished;
 }
 
-void TSoundStream::Pause(bool pause) {
+// The source plays only while neither the caller nor the application has
+// paused it: one flag changes, the other may hold the source paused.
+void TSoundStream::SetPauseFlag(bool* flag, bool other, bool pause) {
     TSoundLock lock;
-    if (pause == mPaused) return;
-    mPaused = pause;
+    if (pause == *flag) return;
+    *flag = pause;
     if (pause) {
         mBuffers->Pause();
-    } else if (!mSystemPaused) {
+    } else if (!other) {
         mBuffers->Resume();
         if (TSoundManager* manager = Manager(mPlatform)) manager->Wake();
     }
 }
 
+void TSoundStream::Pause(bool pause) {
+    SetPauseFlag(&mPaused, mSystemPaused, pause);
+}
+
 void TSoundStream::SystemPause(bool pause) {
-    TSoundLock lock;
-    if (pause == mSystemPaused) return;
-    mSystemPaused = pause;
-    if (pause) {
-        mBuffers->Pause();
-    } else if (!mPaused) {
-        mBuffers->Resume();
-        if (TSoundManager* manager = Manager(mPlatform)) manager->Wake();
-    }
+    SetPauseFlag(&mSystemPaused, mPaused, pause);
 }
 
 void TSoundStream::SetVolume(float volume) {

@@ -124,6 +124,8 @@ public:
     std::weak_ptr<TSoundInstance> mInstance;
 
 private:
+    void SetPauseFlag(bool* flag, bool other, bool pause);
+
     TPlatform* mPlatform;
     TStreamSpooler* mSpooler;
     TStreamSpooler* mNextSpooler = nullptr;

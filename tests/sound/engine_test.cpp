@@ -19,18 +19,24 @@ protected:
         return instance;
     }
 
-    TSoundStream* StreamOf(std::shared_ptr<TSoundInstance> const& instance) {
-        TSoundLock lock;
-        return instance->GetStreamLocked();
+    struct Played {
+        std::shared_ptr<TSound> sound;
+        std::shared_ptr<TSoundInstance> instance;
+        unsigned int src;
+    };
+    // A new sound played once, its instance told to the fixture's callback.
+    Played PlayTold(unsigned int length) {
+        Played p{PcmSound(length), nullptr, 0};
+        p.instance = Play(p.sound, &p.src);
+        p.instance->SetCompleteAction(&callback, nullptr);
+        return p;
     }
+
+    RecordingCallBack callback;
 };
 
 TEST_F(Engine, AShortSoundQueuesOnceAndIsRetiredWithOneNotice) {
-    auto sound = PcmSound(1000);
-    unsigned int src;
-    auto instance = Play(sound, &src);
-    RecordingCallBack callback;
-    instance->SetCompleteAction(&callback, nullptr);
+    auto [sound, instance, src] = PlayTold(1000);
 
     auto& s = SourceOf(src);
     ASSERT_EQ(s.queuedData.size(), 1u); // the second buffer found nothing
@@ -150,11 +156,7 @@ TEST_F(Engine, DeactivatingTwicePausesOnce) {
 }
 
 TEST_F(Engine, KillingAnInstanceTellsItsCallbackAtOnce) {
-    auto sound = PcmSound(4 * kBuffer);
-    unsigned int src;
-    auto instance = Play(sound, &src);
-    RecordingCallBack callback;
-    instance->SetCompleteAction(&callback, nullptr);
+    auto [sound, instance, src] = PlayTold(4 * kBuffer);
     instance->Kill();
     ASSERT_EQ(callback.notices.size(), 1u);
     EXPECT_EQ(callback.notices[0].instance, instance);
@@ -181,11 +183,7 @@ TEST_F(Engine, SoundKillStopsEveryInstance) {
 }
 
 TEST_F(Engine, ADelayedKillIsSilentAtOnceAndToldAtTheNextFrame) {
-    auto sound = PcmSound(4 * kBuffer);
-    unsigned int src;
-    auto instance = Play(sound, &src);
-    RecordingCallBack callback;
-    instance->SetCompleteAction(&callback, nullptr);
+    auto [sound, instance, src] = PlayTold(4 * kBuffer);
     {
         TSoundLock lock;
         instance->GetStreamLocked()->Kill(true);
@@ -247,11 +245,7 @@ TEST_F(Engine, QueueingAgainReplacesTheEarlierQueuedSound) {
 }
 
 TEST_F(Engine, AReleasedSoundGoesSilentWithoutCallbacks) {
-    auto sound = PcmSound(4 * kBuffer);
-    unsigned int src;
-    auto instance = Play(sound, &src);
-    RecordingCallBack callback;
-    instance->SetCompleteAction(&callback, nullptr);
+    auto [sound, instance, src] = PlayTold(4 * kBuffer);
     sound.reset();
     EXPECT_FALSE(fake->Has(src));
     EXPECT_EQ(Manager()->GetStreamCount(), 0u);
@@ -274,11 +268,7 @@ TEST_F(Engine, ADestroyedCallbackLeavesItsInstancePlaying) {
 }
 
 TEST_F(Engine, NoNoticesDuringShutdown) {
-    auto sound = PcmSound(4 * kBuffer);
-    unsigned int src;
-    auto instance = Play(sound, &src);
-    RecordingCallBack callback;
-    instance->SetCompleteAction(&callback, nullptr);
+    auto [sound, instance, src] = PlayTold(4 * kBuffer);
     Stop();
     EXPECT_TRUE(callback.notices.empty());
     EXPECT_FALSE(instance->HasStream());
