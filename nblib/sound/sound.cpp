@@ -42,11 +42,14 @@ bool TSoundInstance::HasStream() {
     return mStream != nullptr;
 }
 
+// The sound thread changes mSound when the stream moves on: read it locked.
 void TSoundInstance::SetCompleteAction(TSoundCallBack* callback, std::shared_ptr<TSound> next) {
+    TSoundLock lock;
     if (auto sound = mSound.lock()) sound->SetCompleteAction(shared_from_this(), callback, std::move(next));
 }
 
 void TSoundInstance::Kill() {
+    TSoundLock lock;
     if (auto sound = mSound.lock()) sound->KillInstance(shared_from_this());
 }
 

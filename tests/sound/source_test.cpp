@@ -110,6 +110,24 @@ TEST_F(Sources, FilesThatCannotBePlayedAreRefused) {
     EXPECT_LE(cut->Read(all.data(), 0, unsigned(all.size())), cut->GetRawLength());
 }
 
+// Damage in the middle of a file: whatever the decoder makes of it, a read
+// ends and never claims more than the source's length.
+TEST_F(Sources, ADamagedFileEndsItsReads) {
+    auto ogg = MakeOgg(ToneDescription(3.0));
+    for (size_t i = ogg.size() / 2; i < ogg.size() / 2 + 64; ++i) ogg[i] ^= 0x5a;
+    WriteAsset("hole.ogg", ogg);
+    for (bool streamed : {true, false}) {
+        testing::internal::CaptureStderr();
+        auto source = Create("hole.ogg", streamed);
+        testing::internal::GetCapturedStderr();
+        if (!source) continue;
+        unsigned int const length = unsigned(source->GetRawLength());
+        std::vector<unsigned char> all(length + 4096);
+        EXPECT_LE(source->Read(all.data(), 0, length + 4096), length);
+        EXPECT_LE(source->Read(all.data(), length / 2, 4096), 4096u);
+    }
+}
+
 TEST(OggMemory, SeeksStayInsideTheBlock) {
     unsigned char* data = static_cast<unsigned char*>(malloc(100));
     auto* block = new TOggMem{data, 100, 0};
