@@ -239,7 +239,10 @@ void TSoundManager::HandleNotifications() {
     std::vector<std::shared_ptr<TSoundStream>> stopped;
     stopped.swap(mData->mDelayedStops);
     stopped.clear();
-    if (mData->mStreams.empty()) return;
+    // Most frames no stream has moved on: nothing to copy then.
+    auto const movedOn = [](auto const& stream) { return !stream->mPreviousNotify.expired(); };
+    if (std::none_of(mData->mStreams.begin(), mData->mStreams.end(), movedOn)) return;
+    // A notice may stop streams: work on a copy.
     std::vector<std::shared_ptr<TSoundStream>> streams = mData->mStreams;
     for (auto const& stream : streams) {
         if (auto previous = stream->mPreviousNotify.lock()) previous->StreamFinished(stream.get());
