@@ -78,3 +78,9 @@ TEST(MkSound, FaultsNameTheirLine) {
 
 } // namespace
 } // namespace soundtest
+
+// libvorbisenc keeps one block of its set-up for some layouts of more than
+// two channels; the leak checker of sanitizer builds is told so.
+extern "C" char const* __lsan_default_suppressions() {
+    return "leak:vorbis_encode_setup_init\n";
+}
