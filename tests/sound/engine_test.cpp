@@ -112,6 +112,10 @@ struct PauseCase {
     bool startInactive;
 };
 
+void PrintTo(PauseCase const& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PauseMatrix : public Engine, public ::testing::WithParamInterface<PauseCase> {};
 
 TEST_P(PauseMatrix, TheSourcePlaysOnlyWhenBothFlagsAreClear) {

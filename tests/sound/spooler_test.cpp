@@ -16,6 +16,10 @@ struct SpoolCase {
     std::vector<bool> results;        // what each fill returned
 };
 
+void PrintTo(SpoolCase const& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Spooler : public ::testing::TestWithParam<SpoolCase> {};
 
 TEST_P(Spooler, FillsBuffersInOrder) {
