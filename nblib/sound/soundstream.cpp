@@ -274,12 +274,12 @@ void TSoundStream::SetPauseFlag(bool* flag, bool other, bool pause) {
     TSoundLock lock;
     if (pause == *flag) return;
     *flag = pause;
-    if (pause) {
+    if (pause)
         mBuffers->Pause();
-    } else if (!other) {
+    else if (!other)
         mBuffers->Resume();
-        if (TSoundManager* manager = Manager(mPlatform)) manager->Wake();
-    }
+    // The thread's next wait depends on what plays now.
+    if (TSoundManager* manager = Manager(mPlatform)) manager->Wake();
 }
 
 void TSoundStream::Pause(bool pause) {
