@@ -5,6 +5,8 @@
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/rendererseams.h"
+#include "nblib/sound/sound.h"
+#include "nblib/sound/soundseams.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptseams.h"
@@ -13,12 +15,15 @@
 namespace {
 
 // The subsystems this program links.
-class TProgramSeams : public TRendererSeams, public TWindowSeams, public TWindowScriptSeams {};
+class TProgramSeams : public TRendererSeams, public TWindowSeams, public TWindowScriptSeams, public TSoundSeams {};
 
 void GameMain(TPlatform* platform, char const*) {
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
+    // The demo's music, streamed and looping, in the music type (1001).
+    std::shared_ptr<TSound> music = TSound::Get(str("audio/music"), false, 1001);
+    std::shared_ptr<TSoundInstance> playing = music ? music->Play(true) : nullptr;
     for (;;) {
         TEvent event;
         platform->GetEvent(&event);

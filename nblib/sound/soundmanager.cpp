@@ -1,0 +1,258 @@
+#include "nblib/sound/soundmanager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <pthread.h>
+
+#include "nblib/base/thread.h"
+#include "nblib/sound/soundbackend.h"
+#include "nblib/sound/soundstream.h"
+
+TMutex SoundManagerMutex::mMutex;
+
+// Refills the streams: a pass, then a wait that lasts while every stream
+// has enough queued, and blocks while none plays. Wake ends a wait early.
+class SoundThread : public TThread {
+public:
+    explicit SoundThread(TSoundManager* manager) : mManager(manager) {}
+    ~SoundThread() override {
+        {
+            std::lock_guard<std::mutex> lock(mWaitMutex);
+            mQuit = true;
+        }
+        mWake.notify_all();
+        StopTask();
+    }
+
+    void Wake() {
+        {
+            std::lock_guard<std::mutex> lock(mWaitMutex);
+            mWoken = true;
+        }
+        mWake.notify_all();
+    }
+
+protected:
+    void Task(std::atomic<bool>* stop) override {
+        pthread_setname_np(pthread_self(), "nb-sound");
+        while (!stop->load()) {
+            mManager->InternalHandleNotifications(true);
+            long const wait = mManager->NextWait();
+            std::unique_lock<std::mutex> lock(mWaitMutex);
+            auto woken = [this] { return mWoken || mQuit; };
+            if (wait < 0)
+                mWake.wait(lock, woken);
+            else
+                mWake.wait_for(lock, std::chrono::microseconds(wait), woken);
+            mWoken = false;
+        }
+    }
+
+private:
+    TSoundManager* mManager;
+    std::mutex mWaitMutex;
+    std::condition_variable mWake;
+    bool mWoken = false;
+    bool mQuit = false;
+};
+
+class TSoundManagerData {
+public:
+    explicit TSoundManagerData(std::unique_ptr<TSoundBackend> backend) : mBackend(std::move(backend)) {
+        mHasDevice = mBackend->OpenDevice();
+    }
+    ~TSoundManagerData() {
+        TSoundLock lock;
+        // Streams release their sources while the device is still open.
+        mDelayedStops.clear();
+        mStreams.clear();
+        mPass.clear();
+        mBackend->CloseDevice();
+    }
+
+    std::vector<std::shared_ptr<TSoundStream>> mStreams;
+    float mMasterVolume = 1.0f;
+    std::map<int, float> mTypeVolumes;
+    std::vector<std::shared_ptr<TSoundStream>> mDelayedStops;
+    SoundThread* mThread = nullptr;
+
+    std::unique_ptr<TSoundBackend> mBackend;
+    bool mHasDevice = false;
+    bool mStartThread = true;
+    // The streams of one pass, kept so that a pass allocates nothing.
+    std::vector<std::shared_ptr<TSoundStream>> mPass;
+    long mNextWait = -1;
+};
+
+namespace {
+
+bool Remove(std::vector<std::shared_ptr<TSoundStream>>& list, TSoundStream const* stream) {
+    auto it = std::find_if(list.begin(), list.end(), [stream](auto const& s) { return s.get() == stream; });
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+} // namespace
+
+TSoundManager::TSoundManager() : TSoundManager(nbNewOpenALBackend()) {}
+
+TSoundManager::TSoundManager(std::unique_ptr<TSoundBackend> backend, bool startThread)
+    : mData(new TSoundManagerData(std::move(backend))) {
+    mData->mStartThread = startThread;
+}
+
+TSoundManager::~TSoundManager() {
+    // No refill runs after the thread is gone.
+    delete mData->mThread;
+    mData->mThread = nullptr;
+    mShuttingDown = true;
+    delete mData;
+    mData = nullptr;
+}
+
+bool TSoundManager::Init() {
+    if (mInitialised) return true;
+    if (!mData->mHasDevice) fprintf(stderr, "No audio device could be opened: the game runs without sound.\n");
+    if (mData->mStartThread) {
+        mData->mThread = new SoundThread(this);
+        mData->mThread->StartTask();
+    }
+    mInitialised = true;
+    return true;
+}
+
+bool TSoundManager::HasDevice() const {
+    return mData->mHasDevice;
+}
+
+TSoundBackend* TSoundManager::GetBackend() const {
+    return mData->mBackend.get();
+}
+
+size_t TSoundManager::GetStreamCount() {
+    TSoundLock lock;
+    return mData->mStreams.size();
+}
+
+void TSoundManager::Wake() {
+    if (mData->mThread) mData->mThread->Wake();
+}
+
+float TSoundManager::GetVolume(int type) {
+    TSoundLock lock;
+    auto it = mData->mTypeVolumes.find(type);
+    return it == mData->mTypeVolumes.end() ? mData->mMasterVolume : mData->mMasterVolume * it->second;
+}
+
+void TSoundManager::SetVolume(float volume) {
+    {
+        TSoundLock lock;
+        mData->mMasterVolume = volume;
+    }
+    UpdateAllVolumes();
+}
+
+void TSoundManager::SetTypeVolume(int type, float volume) {
+    {
+        TSoundLock lock;
+        mData->mTypeVolumes[type] = volume;
+    }
+    UpdateAllVolumes();
+}
+
+void TSoundManager::UpdateAllVolumes() {
+    TSoundLock lock;
+    for (auto const& stream : mData->mStreams) SetStreamVolume(stream);
+}
+
+void TSoundManager::SetStreamVolume(std::shared_ptr<TSoundStream> const& stream) {
+    float const v = GetVolume(stream->GetType());
+    // A change of gain is made as a small step first, then the value.
+    stream->SetVolume(v >= 0.5f ? v - 0.05f : v + 0.05f);
+    stream->SetVolume(v);
+}
+
+void TSoundManager::RegisterStream(TSoundStream* stream) {
+    {
+        TSoundLock lock;
+        mData->mStreams.push_back(stream->shared_from_this());
+    }
+    Wake();
+}
+
+void TSoundManager::StopStream(std::shared_ptr<TSoundStream> const& stream) {
+    TSoundLock lock;
+    Remove(mData->mStreams, stream.get());
+    Remove(mData->mDelayedStops, stream.get());
+}
+
+void TSoundManager::StopStreamDelayed(std::shared_ptr<TSoundStream> const& stream) {
+    TSoundLock lock;
+    if (Remove(mData->mStreams, stream.get())) mData->mDelayedStops.push_back(stream);
+}
+
+void TSoundManager::InternalHandleNotifications(bool) {
+    if (!mInitialised) return;
+    TSoundLock lock;
+    std::vector<std::shared_ptr<TSoundStream>>& pass = mData->mPass;
+    pass.assign(mData->mStreams.begin(), mData->mStreams.end());
+    for (auto& stream : pass) {
+        // A notice of an earlier stream may have stopped this one.
+        auto& streams = mData->mStreams;
+        if (std::find(streams.begin(), streams.end(), stream) == streams.end()) continue;
+        stream->Stream(true);
+        if (!stream->StreamComplete() || stream->IsLooping()) continue;
+        if (auto notify = stream->mNotify.lock()) notify->StreamFinished(stream.get());
+        stream->mNotify.reset();
+        Remove(mData->mStreams, stream.get());
+    }
+    // Retired streams are destroyed here, still under the lock.
+    pass.clear();
+
+    // How long the thread may sleep: no stream, until woken; else while the
+    // stream with the least queued ahead can still play, within limits.
+    if (mData->mStreams.empty()) {
+        mData->mNextWait = -1;
+        return;
+    }
+    double ahead = 1e9;
+    for (auto const& stream : mData->mStreams) ahead = std::min(ahead, stream->GetBuffers()->SecondsAhead());
+    long const margin = 5000;
+    long wait = ahead >= 1.0 ? kLongestWait : long(ahead * 1e6) - margin;
+    mData->mNextWait = std::clamp(wait, kShortestWait, kLongestWait);
+}
+
+long TSoundManager::NextWait() {
+    TSoundLock lock;
+    return mData->mNextWait;
+}
+
+void TSoundManager::HandleNotifications() {
+    TSoundLock lock;
+    // Streams released here are destroyed on this thread and tell their
+    // sounds as they go.
+    std::vector<std::shared_ptr<TSoundStream>> stopped;
+    stopped.swap(mData->mDelayedStops);
+    stopped.clear();
+    // Most frames no stream has moved on: nothing to copy then.
+    auto const movedOn = [](auto const& stream) { return !stream->mPreviousNotify.expired(); };
+    if (std::none_of(mData->mStreams.begin(), mData->mStreams.end(), movedOn)) return;
+    // A notice may stop streams: work on a copy.
+    std::vector<std::shared_ptr<TSoundStream>> streams = mData->mStreams;
+    for (auto const& stream : streams) {
+        if (auto previous = stream->mPreviousNotify.lock()) previous->StreamFinished(stream.get());
+    }
+}
+
+void TSoundManager::AppActivate(bool active) {
+    TSoundLock lock;
+    if (active == mAppActive) return;
+    mAppActive = active;
+    for (auto const& stream : mData->mStreams) stream->SystemPause(!active);
+    if (active) UpdateAllVolumes();
+}

@@ -1,0 +1,86 @@
+// The sound maker: its files decode to what the description says, the same
+// description gives the same bytes, and faults name their line.
+#include "tests/sound/sound_fixture.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include "nblib/sound/oggsource.h"
+
+namespace soundtest {
+namespace {
+
+struct Decoded {
+    int channels = 0;
+    long rate = 0;
+    long long frames = -1;
+};
+
+Decoded Decode(std::vector<unsigned char> const& ogg) {
+    auto* block = new TOggMem;
+    block->data = static_cast<unsigned char*>(malloc(ogg.size()));
+    memcpy(block->data, ogg.data(), ogg.size());
+    block->size = int(ogg.size());
+    ov_callbacks callbacks{&TOggMem::ogg_mem_read, &TOggMem::ogg_mem_seek, &TOggMem::ogg_mem_close,
+                           &TOggMem::ogg_mem_tell};
+    OggVorbis_File file;
+    Decoded d;
+    if (ov_open_callbacks(block, &file, nullptr, 0, callbacks) < 0) {
+        TOggMem::ogg_mem_close(block);
+        return d;
+    }
+    d.channels = ov_info(&file, -1)->channels;
+    d.rate = ov_info(&file, -1)->rate;
+    d.frames = ov_pcm_total(&file, -1);
+    ov_clear(&file);
+    return d;
+}
+
+TEST(MkSound, FilesHoldWhatTheDescriptionSays) {
+    for (int channels : {1, 2, 3, 6, 8}) {
+        Decoded d = Decode(MakeOgg("sound rate=22050 channels=" + std::to_string(channels) +
+                                   " frames=12345\nchord freqs=200,300 amp=0.2 release=0.1\n"));
+        EXPECT_EQ(d.channels, channels);
+        EXPECT_EQ(d.rate, 22050);
+        EXPECT_EQ(d.frames, 12345);
+    }
+    Decoded seconds = Decode(MakeOgg("sound rate=44100 channels=2 seconds=0.25\nnoise amp=0.1 seed=9\n"));
+    EXPECT_EQ(seconds.frames, 11025);
+}
+
+TEST(MkSound, TheSameDescriptionGivesTheSameBytes) {
+    std::string const text = "# a bell\nsound rate=44100 channels=2 seconds=0.3\n"
+                              "tone freq=880 amp=0.3 attack=0.01 decay=0.2 sustain=0.2 release=0.05 wave=triangle\n"
+                              "noise amp=0.05 seed=4 channel=1 start=0.1 length=0.1\n";
+    EXPECT_EQ(MakeOgg(text), MakeOgg(text));
+    EXPECT_NE(MakeOgg(text), MakeOgg(text + "tone freq=100 amp=0.01\n"));
+}
+
+TEST(MkSound, FaultsNameTheirLine) {
+    struct Case {
+        char const* text;
+        char const* message;
+    } const cases[] = {
+        {"tone freq=440\n", "no \"sound\" line"},
+        {"sound rate=44100 channels=9 seconds=1\n", "line 1: channels must be 1 to 8"},
+        {"sound rate=44100 channels=1\n", "the sound needs seconds= or frames="},
+        {"sound rate=44100 channels=1 seconds=1\n\ntone freq=x\n", "line 3: bad number for freq"},
+        {"sound rate=44100 channels=1 seconds=1\nhum freq=3\n", "line 2: unknown statement \"hum\""},
+        {"sound rate=44100 channels=1 seconds=1\ntone freq=3 colour=red\n", "line 2: unknown key \"colour\""},
+        {"sound rate=44100 channels=1 seconds=1\ntone freq=3 wave=bell\n", "line 2: wave must be"},
+    };
+    for (auto const& c : cases) {
+        std::vector<unsigned char> ogg;
+        std::string error;
+        EXPECT_FALSE(nbMakeSound(c.text, &ogg, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+} // namespace
+} // namespace soundtest
+
+// libvorbisenc keeps one block of its set-up for some layouts of more than
+// two channels; the leak checker of sanitizer builds is told so.
+extern "C" char const* __lsan_default_suppressions() {
+    return "leak:vorbis_encode_setup_init\n";
+}

@@ -1,0 +1,282 @@
+#include "tools/mksound/mksound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <vorbis/vorbisenc.h>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+struct Voice {
+    enum Kind { kTone, kNoise } kind = kTone;
+    std::vector<double> freqs;
+    double amp = 0.5;
+    std::string wave = "sine";
+    double start = 0;
+    double length = -1; // to the end
+    int channel = -1;   // every channel
+    double attack = 0, decay = 0, sustain = 1, release = 0;
+    uint32_t seed = 1;
+};
+
+struct Description {
+    int rate = 44100;
+    int channels = 1;
+    long frames = -1;
+    double seconds = -1;
+    double quality = 0.4;
+    std::vector<Voice> voices;
+};
+
+bool ParseNumber(std::string const& text, double* out) {
+    char* end = nullptr;
+    *out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == 0 && std::isfinite(*out);
+}
+
+bool ParseLine(std::string const& line, Description* d, bool* haveSound, std::string* error) {
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word)) return true;
+    std::map<std::string, std::string> values;
+    std::string token;
+    while (in >> token) {
+        size_t const eq = token.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            *error = "expected key=value, found \"" + token + "\"";
+            return false;
+        }
+        values[token.substr(0, eq)] = token.substr(eq + 1);
+    }
+    auto number = [&](char const* key, double* out) {
+        auto it = values.find(key);
+        if (it == values.end()) return true;
+        if (ParseNumber(it->second, out)) {
+            values.erase(it);
+            return true;
+        }
+        *error = std::string("bad number for ") + key;
+        return false;
+    };
+
+    if (word == "sound") {
+        double rate = d->rate, channels = d->channels, frames = -1, seconds = -1;
+        if (!number("rate", &rate) || !number("channels", &channels) || !number("frames", &frames) ||
+            !number("seconds", &seconds) || !number("quality", &d->quality))
+            return false;
+        if (rate < 1000 || rate > 192000) return *error = "rate must be 1000 to 192000", false;
+        if (channels < 1 || channels > 8 || channels != std::floor(channels))
+            return *error = "channels must be 1 to 8", false;
+        if (d->quality < -0.1 || d->quality > 1.0) return *error = "quality must be -0.1 to 1", false;
+        d->rate = int(rate);
+        d->channels = int(channels);
+        if (frames >= 0) d->frames = long(frames);
+        if (seconds >= 0) d->seconds = seconds;
+        *haveSound = true;
+    } else if (word == "tone" || word == "chord" || word == "noise") {
+        Voice v;
+        if (word == "noise") {
+            v.kind = Voice::kNoise;
+            double seed = 1;
+            if (!number("seed", &seed)) return false;
+            v.seed = uint32_t(seed) ? uint32_t(seed) : 1;
+        } else if (word == "tone") {
+            double f = 0;
+            if (!number("freq", &f)) return false;
+            if (f <= 0) return *error = "tone needs freq= above 0", false;
+            v.freqs.push_back(f);
+        } else {
+            std::istringstream list(values["freqs"]);
+            values.erase("freqs");
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                double f;
+                if (!ParseNumber(item, &f) || f <= 0) return *error = "bad frequency in freqs=", false;
+                v.freqs.push_back(f);
+            }
+            if (v.freqs.empty()) return *error = "chord needs freqs=", false;
+        }
+        if (values.count("wave")) {
+            v.wave = values["wave"];
+            values.erase("wave");
+            if (v.wave != "sine" && v.wave != "square" && v.wave != "saw" && v.wave != "triangle")
+                return *error = "wave must be sine, square, saw or triangle", false;
+        }
+        double channel = -1;
+        if (!number("amp", &v.amp) || !number("start", &v.start) || !number("length", &v.length) ||
+            !number("channel", &channel) || !number("attack", &v.attack) || !number("decay", &v.decay) ||
+            !number("sustain", &v.sustain) || !number("release", &v.release))
+            return false;
+        v.channel = int(channel);
+        if (v.start < 0 || v.attack < 0 || v.decay < 0 || v.release < 0)
+            return *error = "times cannot be negative", false;
+        d->voices.push_back(v);
+    } else {
+        *error = "unknown statement \"" + word + "\"";
+        return false;
+    }
+    if (!values.empty()) {
+        *error = "unknown key \"" + values.begin()->first + "\"";
+        return false;
+    }
+    return true;
+}
+
+double Wave(std::string const& wave, double phase) {
+    double const p = phase - std::floor(phase);
+    if (wave == "square") return p < 0.5 ? 1.0 : -1.0;
+    if (wave == "saw") return 2.0 * p - 1.0;
+    if (wave == "triangle") return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
+    return std::sin(kTwoPi * p);
+}
+
+double Envelope(Voice const& v, double t, double length) {
+    double level = 1.0;
+    if (t < v.attack) {
+        level = t / v.attack;
+    } else if (t < v.attack + v.decay) {
+        level = 1.0 - (1.0 - v.sustain) * (t - v.attack) / v.decay;
+    } else {
+        level = v.sustain;
+    }
+    double const untilEnd = length - t;
+    if (v.release > 0 && untilEnd < v.release) level *= std::max(0.0, untilEnd / v.release);
+    return level;
+}
+
+// Every voice summed into channel-interleaved floats.
+std::vector<float> Render(Description const& d, long frames) {
+    std::vector<float> out(size_t(frames) * size_t(d.channels), 0.0f);
+    for (Voice const& v : d.voices) {
+        long const first = long(std::llround(v.start * d.rate));
+        long last = v.length < 0 ? frames : first + long(std::llround(v.length * d.rate));
+        if (last > frames) last = frames;
+        double const length = double(last - first) / d.rate;
+        uint32_t state = v.seed;
+        for (long i = first; i < last; ++i) {
+            double const t = double(i - first) / d.rate;
+            double s = 0;
+            if (v.kind == Voice::kNoise) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                s = double(state) / 2147483648.0 - 1.0;
+            } else {
+                for (double f : v.freqs) s += Wave(v.wave, f * t);
+                s /= double(v.freqs.size());
+            }
+            s *= v.amp * Envelope(v, t, length);
+            for (int c = 0; c < d.channels; ++c)
+                if (v.channel < 0 || v.channel == c) out[size_t(i) * d.channels + c] += float(s);
+        }
+    }
+    for (float& x : out) x = std::fmax(-1.0f, std::fmin(1.0f, x));
+    return out;
+}
+
+void Append(std::vector<unsigned char>* out, ogg_page const& page) {
+    out->insert(out->end(), page.header, page.header + page.header_len);
+    out->insert(out->end(), page.body, page.body + page.body_len);
+}
+
+bool Encode(Description const& d, std::vector<float> const& samples, long frames, std::vector<unsigned char>* out,
+            std::string* error) {
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, d.channels, d.rate, float(d.quality)) != 0) {
+        vorbis_info_clear(&vi);
+        *error = "the encoder does not take this rate and channel count";
+        return false;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "ENCODER", "mksound");
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x4e42534e); // a fixed serial: same input, same bytes
+
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    ogg_page page;
+    while (ogg_stream_flush(&os, &page)) Append(out, page);
+
+    long const chunk = 1024;
+    long done = 0;
+    for (;;) {
+        long const n = std::min(chunk, frames - done);
+        if (n > 0) {
+            float** buffer = vorbis_analysis_buffer(&vd, int(n));
+            for (long i = 0; i < n; ++i)
+                for (int c = 0; c < d.channels; ++c) buffer[c][i] = samples[size_t(done + i) * d.channels + c];
+            vorbis_analysis_wrote(&vd, int(n));
+            done += n;
+        } else {
+            vorbis_analysis_wrote(&vd, 0); // the end of the stream
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
+                ogg_stream_packetin(&os, &packet);
+                while (ogg_stream_pageout(&os, &page)) Append(out, page);
+            }
+        }
+        if (n <= 0) break;
+    }
+    while (ogg_stream_flush(&os, &page)) Append(out, page);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return true;
+}
+
+} // namespace
+
+bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg, std::string* error) {
+    Description d;
+    bool haveSound = false;
+    std::istringstream in(description);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        size_t const hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::string why;
+        if (!ParseLine(line, &d, &haveSound, &why)) {
+            *error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+    }
+    if (!haveSound) {
+        *error = "no \"sound\" line";
+        return false;
+    }
+    long frames = d.frames;
+    if (frames < 0) frames = d.seconds >= 0 ? long(std::llround(d.seconds * d.rate)) : -1;
+    if (frames < 0) {
+        *error = "the sound needs seconds= or frames=";
+        return false;
+    }
+    if (frames > long(d.rate) * 600) {
+        *error = "longer than ten minutes";
+        return false;
+    }
+    ogg->clear();
+    return Encode(d, Render(d, frames), frames, ogg, error);
+}
