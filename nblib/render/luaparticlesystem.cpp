@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "nblib/assets/assetmap.h"
 #include "nblib/base/config.h"
@@ -347,7 +349,7 @@ void TLuaParticleSystem::Draw(TVec3 const& offset)
 bool TLuaParticleSystem::RegisterFunction(str name, intptr_t factory)
 {
     if (!IsIdentifier(name) || factory == 0) {
-        WriteDbg("RegisterFunction: '%s' is not an operator name", name.c_str());
+        WriteDbg("RegisterFunction: '%s' is not an identifier with a factory", name.c_str());
         return false;
     }
     mFunctions[name] = factory;
@@ -443,6 +445,17 @@ int TLuaParticleSystem::CompileError(lua_State* L, char const* message)
 
 int TLuaParticleSystem::CompileParam(lua_State* L)
 {
+    // A script error anywhere in a statement (they travel as exceptions)
+    // drops what the statement appended so far.
+    struct PendingGuard {
+        Stream& pending;
+        int const exceptions = std::uncaught_exceptions();
+        ~PendingGuard()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                pending.clear();
+        }
+    } guard{mPendingStream};
     lua_settop(L, 1);
     switch (lua_type(L, 1)) {
     case LUA_TTABLE: {
