@@ -399,6 +399,10 @@ ParticleMember TLuaParticleSystem::Allocate(unsigned char n)
     ParticleMember const member = nbPackParticleMember(mParticleSize, n);
     mParticleSize += n;
     mMemberSizes.push_back(n);
+    // A pool sized before this member existed is made again with room for
+    // it; its particles would otherwise overlap.
+    if (n > 0 && mParticles->GetPoolSize() > 0)
+        SetNumParticles(mParticles->GetPoolSize());
     return member;
 }
 

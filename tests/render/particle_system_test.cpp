@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +389,36 @@ TEST_F(ParticleSystemTest, UpdateRunsTheScriptThenTheParticles)
     EXPECT_FLOAT_EQ(Live(system)[0][0], 10.0f);
 }
 
+TEST_F(ParticleSystemTest, ACompoundStreamRunsToItsEnd)
+{
+    TLuaParticleSystem system;
+    ASSERT_TRUE(system.Init("SetNumParticles(4)\n"
+                            "pVelocity = Allocate(2)\n"
+                            "pAge = Allocate(1)\n"
+                            "pVelocity:Init(f2dRadius(fRange(10, 40)) + Vec2(0, -30))\n"
+                            "pAge:Init(1000)\n"
+                            "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
+                            "pAge:Anim(pAge + fAge())\n"
+                            "pColor:Anim(fAlpha(pColor, fFade(pAge, 1, 4000, 0)))\n"
+                            "pScale:Anim(fFade(pAge, 1, 4000, 0.5))\n"
+                            "Anim(fExpire(fLess(2500, pAge)))\n"
+                            "pFrame:Anim(pFrame + 1)\n"));
+    system.CreateParticles(1);
+    system.ProcessParticles(1000);
+    ASSERT_EQ(system.GetParticleCount(), 1u);
+    float const* p = Live(system)[0];
+    EXPECT_EQ(p[12], 2000);
+    EXPECT_FLOAT_EQ(p[8], 0.5f);
+    EXPECT_FLOAT_EQ(p[4], 0.75f);
+    EXPECT_EQ(p[9], 1);
+    float const speed = std::hypot(p[10], p[11] + 30);
+    EXPECT_GE(speed, 10);
+    EXPECT_LE(speed, 40);
+    EXPECT_FLOAT_EQ(p[0], p[10]);
+    system.ProcessParticles(600);
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+}
+
 TEST_F(ParticleSystemTest, AFailedOperatorStopsTheStreamForThatParticle)
 {
     TLuaParticleSystem system;
@@ -400,14 +431,31 @@ TEST_F(ParticleSystemTest, AFailedOperatorStopsTheStreamForThatParticle)
     EXPECT_EQ(p[5], 1);   // skipped after the failure
 }
 
-TEST_F(ParticleSystemTest, MembersAllocatedAfterThePoolStayOutside)
+TEST_F(ParticleSystemTest, MembersAllocatedAfterThePoolGetRoom)
 {
     TLuaParticleSystem system;
-    ASSERT_TRUE(system.Init("SetNumParticles(2) pLate = Allocate(3) pLate:Init(Vec3(7, 7, 7))"
-                            " pScale:Init(pLate[1] + 1)"));
+    ASSERT_TRUE(system.Init("SetNumParticles(2) pLate = Allocate(3) pLate:Init(Vec3(7, 7, 7))"));
+    EXPECT_EQ(system.GetParticles()->GetPoolSize(), 2);
+    EXPECT_EQ(system.GetParticles()->GetFloatsPerParticle(), 13);
     system.CreateParticles(2);
     float const* block = system.GetParticles()->GetBlock();
+    EXPECT_EQ(Floats(block + 10, block + 17), (Floats{7, 7, 7, 0, 0, 0, -1}));
+}
+
+TEST_F(ParticleSystemTest, MembersBeyondTheParticleAreNotWritten)
+{
+    // In one-script mode a member allocated behind a guard belongs to the
+    // first system only; the second has no room for it.
+    TConfig::SetConfig(TConfig::kLpsOneScript, "1");
+    TLuaParticleSystem first;
+    ASSERT_TRUE(first.Init("RequireVelocity() SetNumParticles(2)"));
+    TLuaParticleSystem second;
+    ASSERT_TRUE(second.Init("RequireVelocity() SetNumParticles(2) pVelocity:Init(Vec2(5, 5)) pScale:Init(3)"));
+    EXPECT_EQ(second.GetParticles()->GetFloatsPerParticle(), 10);
+    second.CreateParticles(2);
+    float const* block = second.GetParticles()->GetBlock();
     EXPECT_EQ(Floats(block + 10, block + 14), (Floats{0, 0, 0, -1}));
+    EXPECT_EQ(block[4], 1);  // the stream stopped at the first failure
 }
 
 TEST_F(ParticleSystemTest, DestroyedSystemsLeaveNoCallableGlobals)
