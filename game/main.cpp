@@ -2,6 +2,8 @@
 // "scripts/mainloop.lua" in the window script and hands every event to the
 // window manager until the player closes the window (or presses Escape).
 // The game's own start-up takes this place once it joins the build.
+#include "game/emberoverlay.h"
+#include "nblib/base/config.h"
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/rendererseams.h"
@@ -19,6 +21,8 @@ void GameMain(TPlatform* platform, char const*) {
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
+    // Rising embers over the title screen.
+    if (manager) manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", 800, 600));
     for (;;) {
         TEvent event;
         platform->GetEvent(&event);
@@ -33,6 +37,8 @@ void GameMain(TPlatform* platform, char const*) {
 int main(int argc, char** argv) {
     TProgramSeams seams;
     TEngineSeams::Install(&seams);
+    // Every 2D particle renderer of the game draws plain triangle lists.
+    TConfig::SetConfig(TConfig::kBrokenIndexedVerts, "1");
     int const result = NimbrelExec(argc, argv, &GameMain, false);
     TEngineSeams::Install(nullptr);
     return result;

@@ -212,6 +212,30 @@ TEST_F(ParticleSystemTest, DescriptionsFromTextAndFiles)
     std::filesystem::remove_all(dir);
 }
 
+// The demo's own effect: it compiles, and its embers rise and glow.
+TEST_F(ParticleSystemTest, TheTitleScreensEmbers)
+{
+    TFile::ScanFolderForResources(NB_SOURCE_DIR "/assets/fx", "fx/");
+    TLuaParticleSystem system;
+    ASSERT_TRUE(system.Init("assets/fx/embers.lua"));
+    EXPECT_FALSE(system.GetInitStream().empty());
+    EXPECT_FALSE(system.GetAnimStream().empty());
+    EXPECT_EQ(static_cast<T2dParticleRenderer*>(system.GetRenderer())->GetBlendMode(), 2u);
+    bool glowed = false;
+    for (int frame = 0; frame < 300; ++frame) {
+        system.Update(16);
+        for (float const* p : Live(system)) {
+            EXPECT_GE(p[8], 0.0f);
+            EXPECT_LE(p[8], 1.0f);
+            EXPECT_LT(p[1], 641.0f);
+            glowed = glowed || p[8] > 0.5f;
+        }
+    }
+    EXPECT_GT(system.GetParticleCount(), 20u);
+    EXPECT_LE(system.GetParticleCount(), 150u);
+    EXPECT_TRUE(glowed);
+}
+
 TEST_F(ParticleSystemTest, OneScriptMode)
 {
     TConfig::SetConfig(TConfig::kLpsOneScript, "1");
