@@ -9,12 +9,11 @@ namespace {
 constexpr unsigned int kLongestStep = 100;
 }  // namespace
 
-TEmberOverlay::TEmberOverlay(str description, unsigned int width, unsigned int height)
-    : mSystem(std::make_unique<TLuaParticleSystem>())
+TEmberOverlay::TEmberOverlay(str description, TRect const& area) : mSystem(std::make_unique<TLuaParticleSystem>())
 {
     SetName("embers");
-    SetWindowPos(0, 0);
-    SetWindowSize(width, height);
+    SetWindowPos(area.left, area.top);
+    SetWindowSize(static_cast<unsigned int>(area.right - area.left), static_cast<unsigned int>(area.bottom - area.top));
     mSystem->Init(description);
 }
 

@@ -13,8 +13,9 @@ class TLuaParticleSystem;
 
 class TEmberOverlay : public TWindow {
 public:
-    // The effect's description file; the window covers width x height.
-    TEmberOverlay(str description, unsigned int width, unsigned int height);
+    // The effect's description file; the window covers the rectangle, and
+    // the effect's coordinates are the window's.
+    TEmberOverlay(str description, TRect const& area);
     ~TEmberOverlay() override;
 
     // Advances the effect by the time since the last frame and draws it.

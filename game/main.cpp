@@ -21,8 +21,9 @@ void GameMain(TPlatform* platform, char const*) {
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
-    // Rising embers over the title screen.
-    if (manager) manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", 800, 600));
+    // Rising embers over the title picture (320 x 200 at twice its size,
+    // centred by scripts/mainloop.lua).
+    if (manager) manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", TRect{80, 100, 720, 500}));
     for (;;) {
         TEvent event;
         platform->GetEvent(&event);

@@ -1,8 +1,8 @@
--- Rising embers over the title screen: born below the bottom edge, they
--- drift up and sideways, flare, and fade out. Drawn additively, so they
--- glow over the dusk picture.
+-- Rising embers over the title picture (640 x 400): born below its bottom
+-- edge, they drift up and sideways, flare, and fade out. Drawn additively,
+-- so they glow over the dusk.
 
-SetNumParticles(150)
+SetNumParticles(120)
 SetTexture("ember")
 SetBlendMode(kBlendAdditiveAlpha)
 
@@ -10,7 +10,7 @@ pVelocity = Allocate(2)
 pAge = Allocate(1)
 pLife = Allocate(1)
 
-pPosition:Init(Vec2(fRange(0, 800), fRange(610, 640)))
+pPosition:Init(Vec2(fRange(0, 640), fRange(410, 440)))
 pVelocity:Init(Vec2(fRange(-12, 12), fRange(-95, -45)))
 pLife:Init(fRange(4000, 8000))
 pScale:Init(fRange(0.5, 1.25))
@@ -26,5 +26,5 @@ Anim(fExpire(fLess(pLife, pAge)))
 local generator = NewParticleGenerator()
 
 function Update(seconds)
-  CreateParticles(generator(22, seconds * 1000))
+  CreateParticles(generator(18, seconds * 1000))
 end

@@ -227,12 +227,12 @@ TEST_F(ParticleSystemTest, TheTitleScreensEmbers)
         for (float const* p : Live(system)) {
             EXPECT_GE(p[8], 0.0f);
             EXPECT_LE(p[8], 1.0f);
-            EXPECT_LT(p[1], 641.0f);
+            EXPECT_LT(p[1], 441.0f);
             glowed = glowed || p[8] > 0.5f;
         }
     }
     EXPECT_GT(system.GetParticleCount(), 20u);
-    EXPECT_LE(system.GetParticleCount(), 150u);
+    EXPECT_LE(system.GetParticleCount(), 120u);
     EXPECT_TRUE(glowed);
 }
 
