@@ -8,14 +8,13 @@
 
 #include <GL/gl.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/render/benchsupport.h"
 #include "nblib/assets/assetmanager.h"
 #include "nblib/base/config.h"
 #include "nblib/render/gldisplay.h"
@@ -26,32 +25,6 @@
 #include "nblib/render/texture.h"
 #include "nblib/render/vertex.h"
 #include "tests/support/glcontext.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions, over malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -79,21 +52,14 @@ char const kDescription[] =
 // The offscreen context, the renderer on it, a soft dot texture and the
 // system, made once.
 struct Scene {
-    std::unique_ptr<TOffscreenGL> gl;
-    std::unique_ptr<TAssetManager> assets;
+    TBenchScreen screen{kWidth, kHeight};
     std::shared_ptr<TTexture> dot;
     std::unique_ptr<TLuaParticleSystem> system;
 
     Scene()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gl = std::make_unique<TOffscreenGL>(kWidth, kHeight);
-        if (!gl->Ready())
+        if (!screen.Ready())
             return;
-        assets = std::make_unique<TAssetManager>();
-        TRenderer* renderer = TRenderer::GetInstance();
-        TGLDisplayHandler::GetInstance()->SetDisplay(kWidth, kHeight, false, false, false, false);
-        renderer->SetClippingRectangle(TURect{0, 0, kWidth, kHeight});
         TConfig::SetConfig(TConfig::kBrokenIndexedVerts, "1");
         dot = Dot(16);
         system = std::make_unique<TLuaParticleSystem>();
@@ -187,21 +153,14 @@ void BM_ParticleUpdate(benchmark::State& state)
         return;
     TLuaParticleSystem* system = TheScene().system.get();
     system->Update(kFrameMs);
-    long before = gAllocations.load();
+    long before = nbBenchAllocations();
     for (auto _ : state)
         system->Update(kFrameMs);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(nbBenchAllocations() - before) / static_cast<double>(state.iterations());
     state.counters["live"] = system->GetParticleCount();
 }
 BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // Update + draw against the bare draw, taken in turns so that a busy
 // machine slows both alike. "ratio" is the particle frame's wall time over
@@ -218,16 +177,16 @@ void BM_ParticlesOverBareDraw(benchmark::State& state)
     double particleCpu = 0, bareCpu = 0;
     long allocations = 0;
     for (auto _ : state) {
-        long const a0 = gAllocations.load();
-        double ca = ProcessCpuMs();
+        long const a0 = nbBenchAllocations();
+        double ca = nbBenchProcessCpuMs();
         Clock::time_point a = Clock::now();
         ParticleFrame();
         Clock::time_point b = Clock::now();
-        double cb = ProcessCpuMs();
-        allocations += gAllocations.load() - a0;
+        double cb = nbBenchProcessCpuMs();
+        allocations += nbBenchAllocations() - a0;
         bare.Draw();
         Clock::time_point c = Clock::now();
-        double cc = ProcessCpuMs();
+        double cc = nbBenchProcessCpuMs();
         particleTime += b - a;
         bareTime += c - b;
         particleCpu += cb - ca;

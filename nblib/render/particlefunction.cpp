@@ -429,15 +429,10 @@ bool FAlpha::Process(TParticleState&, TParticleMachineState& machine)
 int FRange::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
 bool FRange::Process(TParticleState&, TParticleMachineState& machine)
 {
-    if (machine.mCount != 2 || machine.Width(0) != machine.Width(1))
+    if (machine.mCount == 2 && machine.Width(0) != machine.Width(1))
         return false;
-    int const width = machine.Width(0);
-    float const* a = machine.Arg(0);
-    float const* b = a + width;
-    float result[kMaxWidth];
-    for (int i = 0; i < width; ++i)
-        result[i] = a[i] + (b[i] - a[i]) * UnitFloat();
-    return machine.Push(result, width);
+    // One draw per component, in component order.
+    return Componentwise(machine, [](float a, float b) { return a + (b - a) * UnitFloat(); });
 }
 
 int FPick::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
