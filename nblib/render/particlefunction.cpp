@@ -66,17 +66,11 @@ uint32_t IndexOf(float value)
     return LuaBind::ToUnsigned(value);
 }
 
-// A member offset taken from an operand: truncated, saturating. Index
-// operations keep the low 8 bits: 0 to 255 address the particle's floats,
-// and the negative numbers of the data sources stay negative.
+// A member offset taken from an operand: truncated, saturating. The whole
+// offset counts: members lie at 0 to 254 and data sources at -1, -2, ...
 int MemberOffsetOf(float value)
 {
     return LuaBind::ToInt(value);
-}
-int ByteMemberOffsetOf(float value)
-{
-    int const offset = MemberOffsetOf(value);
-    return offset < 0 ? static_cast<int8_t>(offset & 0xFF) : (offset & 0xFF);
 }
 
 // Position of a 1-based index in unsigned 32-bit arithmetic: 0 gives the
@@ -282,7 +276,7 @@ bool FIndex::Process(TParticleState& particle, TParticleMachineState& machine)
 {
     if (machine.mCount != 2 || machine.Width(0) != 1 || machine.Width(1) != 1)
         return false;
-    int const base = ByteMemberOffsetOf(*machine.Arg(0));
+    int const base = MemberOffsetOf(*machine.Arg(0));
     uint32_t const index = IndexOf(*machine.Arg(1));
     uint32_t const position = PositionOf(index);
     if (base >= 0) {
@@ -320,7 +314,7 @@ bool FNewIndex::Process(TParticleState& particle, TParticleMachineState& machine
 {
     if (machine.mCount != 3 || machine.Width(0) != 1 || machine.Width(1) != 1 || machine.Width(2) != 1)
         return false;
-    int const base = ByteMemberOffsetOf(*machine.Arg(0));
+    int const base = MemberOffsetOf(*machine.Arg(0));
     if (base < 0)
         return false;
     uint32_t const index = IndexOf(*machine.Arg(1));

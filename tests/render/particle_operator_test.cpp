@@ -243,6 +243,31 @@ TEST(ParticleOperators, IndexOutOfRangeIsReported)
                                         "Out of range parameter index [3]"}));
 }
 
+TEST(ParticleOperators, IndexUsesTheWholeMemberOffset)
+{
+    Machine m;
+    std::vector<float> wide(220);
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = static_cast<float>(i);
+    m.particle.mParticle = wide.data();
+    m.particle.mFloatCount = 220;
+    std::unique_ptr<TParticleFunction> index(FIndexDynamicCreate());
+    m.Push({200});
+    m.Push({2});
+    ASSERT_TRUE(m.Run(*index, 2));
+    EXPECT_EQ(m.Top(), (Floats{201}));
+    std::unique_ptr<TParticleFunction> newindex(FNewIndexDynamicCreate());
+    m.Push({210});
+    m.Push({1});
+    m.Push({-7});
+    ASSERT_TRUE(m.Run(*newindex, 3));
+    EXPECT_EQ(wide[210], -7);
+    // Data source 130 is not registered: it fails, and no particle float is read.
+    m.Push({-130});
+    m.Push({1});
+    EXPECT_FALSE(m.Run(*index, 2));
+}
+
 TEST(ParticleOperators, DataSourcesRunInPlaceOfMembers)
 {
     CapturingFailure failures;
