@@ -2,6 +2,8 @@
 // "scripts/mainloop.lua" in the window script and hands every event to the
 // window manager until the player closes the window (or presses Escape).
 // The game's own start-up takes this place once it joins the build.
+#include "game/emberoverlay.h"
+#include "nblib/base/config.h"
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/rendererseams.h"
@@ -24,6 +26,9 @@ void GameMain(TPlatform* platform, char const*) {
     // The demo's music, streamed and looping, in the music type (1001).
     std::shared_ptr<TSound> music = TSound::Get(str("audio/music"), false, 1001);
     std::shared_ptr<TSoundInstance> playing = music ? music->Play(true) : nullptr;
+    // Rising embers over the title picture (320 x 200 at twice its size,
+    // centred by scripts/mainloop.lua).
+    if (manager) manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", TRect{80, 100, 720, 500}));
     for (;;) {
         TEvent event;
         platform->GetEvent(&event);
@@ -38,6 +43,8 @@ void GameMain(TPlatform* platform, char const*) {
 int main(int argc, char** argv) {
     TProgramSeams seams;
     TEngineSeams::Install(&seams);
+    // Every 2D particle renderer of the game draws plain triangle lists.
+    TConfig::SetConfig(TConfig::kBrokenIndexedVerts, "1");
     int const result = NimbrelExec(argc, argv, &GameMain, false);
     TEngineSeams::Install(nullptr);
     return result;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/render/alloccount.h"
+#include "bench/render/benchsupport.h"
 #include "nblib/assets/assetmanager.h"
 #include "nblib/render/builtinfont.h"
 #include "nblib/render/gldisplay.h"
@@ -156,11 +156,11 @@ void BM_ParagraphCold(benchmark::State& state)
         auto draw = std::make_unique<TNbMiniVecDraw>();
         draw->Calibrate();
         draw->SetColor(1, TColor{0.1f, 0.1f, 0.1f, 1}, 1.0f);
-        long before = nbAllocationCount();
+        long before = nbBenchAllocations();
         state.ResumeTiming();
         DrawParagraph(*draw, scene, output);
         state.PauseTiming();
-        allocations += nbAllocationCount() - before;
+        allocations += nbBenchAllocations() - before;
         rasterised += draw->GetRasterizeCount();
         draw.reset();
         state.ResumeTiming();
@@ -179,10 +179,10 @@ void BM_ParagraphCached(benchmark::State& state)
     draw.SetColor(1, TColor{0.1f, 0.1f, 0.1f, 1}, 1.0f);
     DrawParagraph(draw, scene, output);
     unsigned long warm = draw.GetRasterizeCount();
-    long before = nbAllocationCount();
+    long before = nbBenchAllocations();
     for (auto _ : state)
         DrawParagraph(draw, scene, output);
-    Report(state, draw.GetRasterizeCount() - warm, nbAllocationCount() - before);
+    Report(state, draw.GetRasterizeCount() - warm, nbBenchAllocations() - before);
 }
 
 // The span runs come first, before any renderer exists.

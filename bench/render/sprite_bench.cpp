@@ -8,15 +8,13 @@
 
 #include <GL/gl.h>
 
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
-#include "bench/render/alloccount.h"
+#include "bench/render/benchsupport.h"
 #include "nblib/assets/assetmanager.h"
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/renderer.h"
@@ -33,22 +31,15 @@ constexpr int kSide = 64;
 
 // The offscreen context, the renderer on it and the two textures, made once.
 struct Scene {
-    std::unique_ptr<TOffscreenGL> gl;
-    std::unique_ptr<TAssetManager> assets;
+    TBenchScreen screen{kWidth, kHeight};
     std::shared_ptr<TTexture> background;
     std::shared_ptr<TTexture> sprite;
 
     Scene()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gl = std::make_unique<TOffscreenGL>(kWidth, kHeight);
-        if (!gl->Ready())
+        if (!screen.Ready())
             return;
-        assets = std::make_unique<TAssetManager>();
-        TRenderer* renderer = TRenderer::GetInstance();
-        TGLDisplayHandler::GetInstance()->SetDisplay(kWidth, kHeight, false, false, false, false);
-        renderer->SetOption(str("texture_rectangle"), str("1"));
-        renderer->SetClippingRectangle(TURect{0, 0, kWidth, kHeight});
+        TRenderer::GetInstance()->SetOption(str("texture_rectangle"), str("1"));
         background = Painted(kWidth, kHeight, false);
         sprite = Painted(kSide, kSide, true);
     }
@@ -235,11 +226,11 @@ template <class Frame>
 void Run(benchmark::State& state, Frame& frame)
 {
     frame.Draw();
-    long before = nbAllocationCount();
+    long before = nbBenchAllocations();
     for (auto _ : state)
         frame.Draw();
     state.counters["allocs_per_frame"] =
-        static_cast<double>(nbAllocationCount() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(nbBenchAllocations() - before) / static_cast<double>(state.iterations());
 }
 
 bool Ready(benchmark::State& state)
@@ -277,13 +268,6 @@ void BM_StraightGLBatched(benchmark::State& state)
 }
 BENCHMARK(BM_StraightGLBatched)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // The two frames taken in turns, so a busy machine slows both alike. "ratio"
 // is the sprite tree's wall time over straight OpenGL's (one draw per quad);
 // "cpu_ratio" the same for the CPU time of the whole process, the
@@ -302,14 +286,14 @@ void BM_TreeOverGL(benchmark::State& state)
     Clock::duration treeTime{}, glTime{};
     double treeCpu = 0, glCpu = 0;
     for (auto _ : state) {
-        double ca = ProcessCpuMs();
+        double ca = nbBenchProcessCpuMs();
         Clock::time_point a = Clock::now();
         tree.Draw();
         Clock::time_point b = Clock::now();
-        double cb = ProcessCpuMs();
+        double cb = nbBenchProcessCpuMs();
         gl.Draw();
         Clock::time_point c = Clock::now();
-        double cc = ProcessCpuMs();
+        double cc = nbBenchProcessCpuMs();
         treeTime += b - a;
         glTime += c - b;
         treeCpu += cb - ca;

@@ -1,7 +1,8 @@
-# Writes a C++ source holding the bytes of a file: the precompiled dialog
-# library, or another built-in data file.
-#   cmake -DINPUT=<file> -DOUTPUT=<file.cpp> [-DSYMBOL=<name>] [-DSOURCE=<origin>] -P screeninit_embed.cmake
-# The array is SYMBOL (gScreenInit by default), its size SYMBOL + "Size".
+# Writes a C++ source holding the bytes of a file: a precompiled chunk or
+# another built-in data file.
+#   cmake -DINPUT=<chunk> -DOUTPUT=<file.cpp> [-DSYMBOL=<name>] [-DSOURCE=<origin>] -P screeninit_embed.cmake
+# The array is SYMBOL and its size SYMBOL##Size (gScreenInit from
+# ScreenInit.lua when not given).
 if(NOT SYMBOL)
   set(SYMBOL gScreenInit)
 endif()

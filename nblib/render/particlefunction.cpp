@@ -1,0 +1,533 @@
+#include "nblib/render/particlefunction.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "nblib/base/random.h"
+#include "nblib/platform/failure.h"
+#include "nblib/render/luaparticlesystem.h"
+#include "nblib/script/luabind.h"
+
+#define NB_PARTICLE_FACTORY(Name) \
+    TParticleFunction* Name##DynamicCreate() { return new Name; }
+
+NB_PARTICLE_FACTORY(FAssign)
+NB_PARTICLE_FACTORY(FAdd)
+NB_PARTICLE_FACTORY(FSub)
+NB_PARTICLE_FACTORY(FMul)
+NB_PARTICLE_FACTORY(FDiv)
+NB_PARTICLE_FACTORY(FUnm)
+NB_PARTICLE_FACTORY(FLt)
+NB_PARTICLE_FACTORY(FLe)
+NB_PARTICLE_FACTORY(FVIndex)
+NB_PARTICLE_FACTORY(FIndex)
+NB_PARTICLE_FACTORY(FNewIndex)
+NB_PARTICLE_FACTORY(FTimeScale)
+NB_PARTICLE_FACTORY(FAge)
+NB_PARTICLE_FACTORY(FExpire)
+NB_PARTICLE_FACTORY(FVec)
+NB_PARTICLE_FACTORY(FDistance)
+NB_PARTICLE_FACTORY(FOpenCycle)
+NB_PARTICLE_FACTORY(FClosedCycle)
+NB_PARTICLE_FACTORY(FAlpha)
+NB_PARTICLE_FACTORY(FRange)
+NB_PARTICLE_FACTORY(FPick)
+NB_PARTICLE_FACTORY(FFade)
+NB_PARTICLE_FACTORY(FDebug)
+NB_PARTICLE_FACTORY(F2dRadius)
+NB_PARTICLE_FACTORY(F2dRotation)
+
+namespace {
+
+// Values are at most 255 floats wide (a member's size is one byte).
+constexpr int kMaxWidth = 255;
+
+// The source file named in index reports.
+char const kReportFile[] = "nblib/render/particlefunction.cpp";
+
+// The compile-time width of operand k, 0 when there is no such operand.
+int SizeOf(int count, unsigned char const* sizes, int k)
+{
+    return k < count && sizes ? sizes[k] : 0;
+}
+
+// A uniform float in [0, 1) from one draw.
+float UnitFloat()
+{
+    return static_cast<float>(static_cast<double>(TLuaParticleSystem::GetRandom().Rand32()) * 2.3283063671497593e-10);
+}
+
+// An operand used as an index: negative gives 0, fractions are cut, large
+// values hold at the top of the unsigned range.
+uint32_t IndexOf(float value)
+{
+    return LuaBind::ToUnsigned(value);
+}
+
+// A member offset taken from an operand: truncated, saturating. The whole
+// offset counts: members lie at 0 to 254 and data sources at -1, -2, ...
+int MemberOffsetOf(float value)
+{
+    return LuaBind::ToInt(value);
+}
+
+// Position of a 1-based index in unsigned 32-bit arithmetic: 0 gives the
+// largest position.
+uint32_t PositionOf(uint32_t index)
+{
+    return index - 1u;
+}
+
+void ReportIndex(int line, uint32_t index, TParticleFunction const* source)
+{
+    char message[256];
+    if (source)
+        std::snprintf(message, sizeof message, "Out of range parameter index [%d] when indexing %s",
+                      static_cast<int>(index), source->mName.c_str());
+    else
+        std::snprintf(message, sizeof message, "Out of range parameter index [%d]", static_cast<int>(index));
+    TLuaParticleSystem::mFailureHandler->Failure(message, line, kReportFile);
+}
+
+// Component-wise operators of two operands: the second is read for the
+// first's width.
+template <class Op>
+bool Componentwise(TParticleMachineState& machine, Op op)
+{
+    if (machine.mCount != 2)
+        return false;
+    int const width = machine.Width(0);
+    float const* a = machine.Arg(0);
+    float const* b = a + width;
+    float result[kMaxWidth];
+    for (int i = 0; i < width; ++i)
+        result[i] = op(a[i], b[i]);
+    return machine.Push(result, width);
+}
+
+// A value scaled by a one-float second operand.
+template <class Op>
+bool Scaled(TParticleMachineState& machine, Op op)
+{
+    if (machine.mCount != 2 || machine.Width(1) != 1)
+        return false;
+    int const width = machine.Width(0);
+    float const* a = machine.Arg(0);
+    float const s = *machine.Arg(1);
+    float result[kMaxWidth];
+    for (int i = 0; i < width; ++i)
+        result[i] = op(a[i], s);
+    return machine.Push(result, width);
+}
+
+// A comparison of two one-float operands.
+template <class Op>
+bool Compare(TParticleMachineState& machine, Op op)
+{
+    if (machine.mCount != 2 || machine.Width(0) != 1 || machine.Width(1) != 1)
+        return false;
+    return machine.Push(op(*machine.Arg(0), *machine.Arg(1)) ? 1.0f : 0.0f);
+}
+
+// One step of a cycle from a towards b; the counter advances once per
+// evaluation and starts again at the period.
+template <class Step>
+bool Cycle(TParticleMachineState& machine, uint32_t& counter, Step step)
+{
+    if (machine.mCount != 3 || machine.Width(0) != machine.Width(1))
+        return false;
+    float const a = *machine.Arg(0);
+    float const b = *machine.Arg(1);
+    float const period = *machine.Arg(2);
+    float const t = step(counter, period);
+    float const result = a + (b - a) * t;
+    ++counter;
+    if (static_cast<float>(counter) >= period)
+        counter = 0;
+    return machine.Push(result);
+}
+
+}  // namespace
+
+void TParticleStack::Clear()
+{
+    std::memset(mValues, 0, sizeof mValues);
+    std::memset(mWidths, 0, sizeof mWidths);
+    std::memset(mOffsets, 0, sizeof mOffsets);
+    mDepth = 0;
+    mCapacity = kSlots;
+}
+
+bool TParticleMachineState::Push(float const* values, int width)
+{
+    int const slot = mTop;
+    if (slot >= TParticleStack::kSlots || width < 0 || width > kMaxWidth)
+        return false;
+    int const offset = mStack->mOffsets[slot];
+    if (offset + width > TParticleStack::kFloats)
+        return false;
+    // The value may come from the operands it replaces.
+    std::memmove(&mStack->mValues[offset], values, static_cast<size_t>(width) * sizeof(float));
+    mStack->mWidths[slot] = static_cast<unsigned char>(width);
+    mStack->mOffsets[slot + 1] = offset + width;
+    mStack->mDepth = slot + 1;
+    mTop = static_cast<unsigned char>(slot + 1);
+    mSavedTop = mTop;
+    return true;
+}
+
+bool FGetParticleParam::Process(TParticleState& particle, TParticleMachineState& machine)
+{
+    if (mIndex < 0) {
+        TParticleFunction* source = machine.mSystem ? machine.mSystem->GetDataSource(-mIndex - 1) : nullptr;
+        return source && source->Process(particle, machine);
+    }
+    if (mIndex + mWidth > particle.mFloatCount)
+        return false;
+    return machine.Push(particle.mParticle + mIndex, mWidth);
+}
+
+// --- assign ---
+
+int FAssign::GetReturnSize(int, unsigned char const*) { return 0; }
+
+bool FAssign::Process(TParticleState& particle, TParticleMachineState& machine)
+{
+    if (machine.mCount != 3)
+        return false;
+    int const offset = MemberOffsetOf(*machine.Arg(1));
+    int const width = machine.Width(0);
+    if (offset < 0 || offset + width > particle.mFloatCount)
+        return false;
+    std::memcpy(particle.mParticle + offset, machine.Arg(0), static_cast<size_t>(width) * sizeof(float));
+    return true;
+}
+
+// --- arithmetic ---
+
+int FAdd::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
+bool FAdd::Process(TParticleState&, TParticleMachineState& machine)
+{
+    return Componentwise(machine, [](float a, float b) { return a + b; });
+}
+
+int FSub::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
+bool FSub::Process(TParticleState&, TParticleMachineState& machine)
+{
+    return Componentwise(machine, [](float a, float b) { return a - b; });
+}
+
+int FMul::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
+bool FMul::Process(TParticleState&, TParticleMachineState& machine)
+{
+    return Scaled(machine, [](float a, float s) { return a * s; });
+}
+
+int FDiv::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
+bool FDiv::Process(TParticleState&, TParticleMachineState& machine)
+{
+    return Scaled(machine, [](float a, float s) { return a / s; });
+}
+
+int FUnm::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
+bool FUnm::Process(TParticleState&, TParticleMachineState& machine)
+{
+    if (machine.mCount != 1)
+        return false;
+    int const width = machine.Width(0);
+    float const* a = machine.Arg(0);
+    float result[kMaxWidth];
+    for (int i = 0; i < width; ++i)
+        result[i] = -a[i];
+    return machine.Push(result, width);
+}
+
+// --- comparisons ---
+
+int FLt::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FLt::Process(TParticleState&, TParticleMachineState& machine)
+{
+    return Compare(machine, [](float a, float b) { return a < b; });
+}
+
+int FLe::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FLe::Process(TParticleState&, TParticleMachineState& machine)
+{
+    return Compare(machine, [](float a, float b) { return a <= b; });
+}
+
+// --- indexing ---
+
+int FVIndex::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FVIndex::Process(TParticleState&, TParticleMachineState& machine)
+{
+    if (machine.mCount != 2)
+        return false;
+    uint32_t const position = PositionOf(IndexOf(*machine.Arg(1)));
+    if (position >= static_cast<uint32_t>(machine.Width(0)))
+        return false;
+    return machine.Push(machine.Arg(0)[position]);
+}
+
+int FIndex::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FIndex::Process(TParticleState& particle, TParticleMachineState& machine)
+{
+    if (machine.mCount != 2 || machine.Width(0) != 1 || machine.Width(1) != 1)
+        return false;
+    int const base = MemberOffsetOf(*machine.Arg(0));
+    uint32_t const index = IndexOf(*machine.Arg(1));
+    uint32_t const position = PositionOf(index);
+    if (base >= 0) {
+        uint64_t const at = static_cast<uint64_t>(base) + position;
+        if (index < 1 || at >= static_cast<uint64_t>(particle.mFloatCount)) {
+            ReportIndex(__LINE__, index, nullptr);
+            return false;
+        }
+        return machine.Push(particle.mParticle[at]);
+    }
+    TParticleFunction* source = machine.mSystem ? machine.mSystem->GetDataSource(-base - 1) : nullptr;
+    if (!source)
+        return false;
+    if (position >= static_cast<uint32_t>(source->GetReturnSize(0, nullptr))) {
+        ReportIndex(__LINE__, index, source);
+        return false;
+    }
+    // The source runs as if it stood alone at this slot; its value is then
+    // replaced by the one component.
+    unsigned char const slot = machine.mTop;
+    unsigned char const count = machine.mCount;
+    machine.mSavedTop = slot;
+    machine.mCount = 0;
+    float value = 0.0f;
+    if (source->Process(particle, machine) && machine.mStack->mWidths[slot] > position)
+        value = machine.mStack->mValues[machine.mStack->mOffsets[slot] + position];
+    machine.mTop = slot;
+    machine.mSavedTop = slot;
+    machine.mCount = count;
+    return machine.Push(value);
+}
+
+int FNewIndex::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FNewIndex::Process(TParticleState& particle, TParticleMachineState& machine)
+{
+    if (machine.mCount != 3 || machine.Width(0) != 1 || machine.Width(1) != 1 || machine.Width(2) != 1)
+        return false;
+    int const base = MemberOffsetOf(*machine.Arg(0));
+    if (base < 0)
+        return false;
+    uint32_t const index = IndexOf(*machine.Arg(1));
+    uint64_t const at = static_cast<uint64_t>(base) + PositionOf(index);
+    if (index < 1 || at >= static_cast<uint64_t>(particle.mFloatCount)) {
+        ReportIndex(__LINE__, index, nullptr);
+        return false;
+    }
+    float const x = *machine.Arg(2);
+    particle.mParticle[at] = x;
+    return machine.Push(x);
+}
+
+// --- time and life ---
+
+int FTimeScale::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
+bool FTimeScale::Process(TParticleState& particle, TParticleMachineState& machine)
+{
+    if (machine.mCount != 1)
+        return false;
+    int const width = machine.Width(0);
+    float const* a = machine.Arg(0);
+    float const elapsed = static_cast<float>(particle.mElapsed);
+    float result[kMaxWidth];
+    for (int i = 0; i < width; ++i)
+        result[i] = a[i] * elapsed / 1000.0f;
+    return machine.Push(result, width);
+}
+
+int FAge::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FAge::Process(TParticleState& particle, TParticleMachineState& machine)
+{
+    if (machine.mCount != 0)
+        return false;
+    return machine.Push(static_cast<float>(particle.mElapsed));
+}
+
+int FExpire::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FExpire::Process(TParticleState& particle, TParticleMachineState& machine)
+{
+    if (machine.mCount != 1 || machine.Width(0) != 1)
+        return false;
+    // NaN counts as non-zero.
+    bool const expire = !(*machine.Arg(0) == 0.0f);
+    if (expire)
+        particle.mAlive = false;
+    return machine.Push(expire ? 1.0f : 0.0f);
+}
+
+// --- vectors ---
+
+int FVec::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FVec::Process(TParticleState&, TParticleMachineState& machine)
+{
+    int const count = machine.mCount;
+    if (count == 0 || count > 4)
+        return false;
+    float result[4];
+    std::memcpy(result, machine.Arg(0), static_cast<size_t>(count) * sizeof(float));
+    return machine.Push(result, count);
+}
+
+int FDistance::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FDistance::Process(TParticleState&, TParticleMachineState& machine)
+{
+    if (machine.mCount != 2)
+        return false;
+    int const width = machine.Width(0);
+    float const* a = machine.Arg(0);
+    float const* b = a + width;
+    double sum = 0.0;
+    for (int i = 0; i < width; ++i) {
+        float const d = a[i] - b[i];
+        float const square = d * d;
+        sum += square;
+    }
+    return machine.Push(static_cast<float>(std::sqrt(sum)));
+}
+
+int FOpenCycle::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FOpenCycle::Process(TParticleState&, TParticleMachineState& machine)
+{
+    return Cycle(machine, mCounter,
+                 [](uint32_t c, float n) { return static_cast<float>(c) / n; });
+}
+
+int FClosedCycle::GetReturnSize(int, unsigned char const*) { return 1; }
+bool FClosedCycle::Process(TParticleState&, TParticleMachineState& machine)
+{
+    return Cycle(machine, mCounter,
+                 [](uint32_t c, float n) { return static_cast<float>(static_cast<double>(c) / (n - 1.0)); });
+}
+
+int FAlpha::GetReturnSize(int, unsigned char const*) { return 4; }
+bool FAlpha::Process(TParticleState&, TParticleMachineState& machine)
+{
+    if (machine.mCount < 1 || machine.Width(0) < 3)
+        return false;
+    float const* colour = machine.Arg(0);
+    float const result[4] = {colour[0], colour[1], colour[2], colour[machine.Width(0)]};
+    return machine.Push(result, 4);
+}
+
+// --- random values ---
+
+int FRange::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
+bool FRange::Process(TParticleState&, TParticleMachineState& machine)
+{
+    if (machine.mCount == 2 && machine.Width(0) != machine.Width(1))
+        return false;
+    // One draw per component, in component order.
+    return Componentwise(machine, [](float a, float b) { return a + (b - a) * UnitFloat(); });
+}
+
+int FPick::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
+bool FPick::Process(TParticleState&, TParticleMachineState& machine)
+{
+    int const count = machine.mCount;
+    if (count == 0)
+        return false;
+    TRandom& random = TLuaParticleSystem::GetRandom();
+    uint32_t const r1 = random.Rand32();
+    uint32_t const r2 = random.Rand32();
+    double const d = (static_cast<double>(r1 >> 5) * 67108864.0 + static_cast<double>(r2 >> 6)) * (1.0 / 9007199254740992.0);
+    int choice = static_cast<int>(d * count);
+    if (choice >= count)
+        choice = count - 1;
+    float chosen[kMaxWidth];
+    int const width = machine.Width(choice);
+    std::memcpy(chosen, machine.Arg(choice), static_cast<size_t>(width) * sizeof(float));
+    return machine.Push(chosen, width);
+}
+
+// --- key frames ---
+
+int FFade::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 1); }
+bool FFade::Process(TParticleState&, TParticleMachineState& machine)
+{
+    int const count = machine.mCount;
+    if (count < 2)
+        return false;
+    float const t = *machine.Arg(0);
+    float r = (t > 0.0f) ? t : 0.0f;  // negative and NaN give 0
+    int k = 1;
+    float duration = count > 2 ? *machine.Arg(2) : 0.0f;
+    // A list that ends with a duration holds its last value.
+    if (count >= 3 && r >= duration) {
+        while (k + 2 < count) {
+            duration = *machine.Arg(k + 1);
+            if (r < duration)
+                break;
+            r -= duration;
+            k += 2;
+        }
+    }
+    int const width = machine.Width(1);
+    float const* from = machine.Arg(k);
+    float result[kMaxWidth];
+    if (k + 2 < count) {
+        float const* to = machine.Arg(k + 2);
+        float const f = r / duration;
+        for (int i = 0; i < width; ++i)
+            result[i] = from[i] + (to[i] - from[i]) * f;
+    } else {
+        std::memcpy(result, from, static_cast<size_t>(width) * sizeof(float));
+    }
+    return machine.Push(result, width);
+}
+
+// --- reports ---
+
+int FDebug::GetReturnSize(int, unsigned char const*) { return 0; }
+bool FDebug::Process(TParticleState&, TParticleMachineState& machine)
+{
+    std::string text;
+    char number[64];
+    for (int k = 0; k < machine.mCount; ++k) {
+        text += "(";
+        float const* v = machine.Arg(k);
+        for (int i = 0; i < machine.Width(k); ++i) {
+            std::snprintf(number, sizeof number, i ? ",%f" : "%f", static_cast<double>(v[i]));
+            text += number;
+        }
+        text += ") ";
+    }
+    str const message = str::getFormatted("Particle Values: %s", text.c_str());
+    TLuaParticleSystem::mFailureHandler->Status(message.c_str());
+    return true;
+}
+
+// --- directions ---
+
+int F2dRadius::GetReturnSize(int, unsigned char const*) { return 2; }
+bool F2dRadius::Process(TParticleState&, TParticleMachineState& machine)
+{
+    int const count = machine.mCount;
+    if (count < 1 || machine.Width(0) != 1 || (count == 2 && machine.Width(1) != 2))
+        return false;
+    double const r = *machine.Arg(0);
+    float const pi = 3.1415927f;
+    float const u = UnitFloat();
+    float const theta = (u + u) * pi;
+    float const result[2] = {static_cast<float>(r * std::cos(static_cast<double>(theta))),
+                             static_cast<float>(r * std::sin(static_cast<double>(theta)))};
+    return machine.Push(result, 2);
+}
+
+int F2dRotation::GetReturnSize(int, unsigned char const*) { return 2; }
+bool F2dRotation::Process(TParticleState&, TParticleMachineState& machine)
+{
+    if (machine.mCount < 1 || machine.Width(0) != 1)
+        return false;
+    float const a = *machine.Arg(0);
+    float const result[2] = {std::cos(a), std::sin(a)};
+    return machine.Push(result, 2);
+}

@@ -1,0 +1,214 @@
+#include "nblib/render/particlerenderer.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "nblib/base/colour.h"
+#include "nblib/base/config.h"
+#include "nblib/render/renderer.h"
+#include "nblib/render/texture.h"
+#include "nblib/render/vertex.h"
+#include "nblib/script/luabind.h"
+
+namespace {
+
+// One corner of a quad: offset from the centre in quad sizes, and the
+// texture corner.
+struct Corner {
+    float ox, oy, u, v;
+};
+Corner const kIndexedCorners[4] = {{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {-0.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}};
+Corner const kPlainCorners[6] = {{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {-0.5f, 0.5f, 0, 1},
+                                 {0.5f, -0.5f, 1, 0},  {0.5f, 0.5f, 1, 1},  {-0.5f, 0.5f, 0, 1}};
+
+float const kPrototype[T2dParticleRenderer::kPrototypeSize] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 0};
+
+// Indexed quads address their vertices with 16 bits: pools whose buffer
+// would hold more vertices are drawn as plain triangle lists.
+constexpr long kMaxIndexedVertices = 65536;
+
+// The vertex buffer and index list every 2D particle renderer draws from.
+struct SharedBuffer {
+    std::vector<TTransformedLitVert> vertices;
+    std::vector<unsigned short> indices;
+    int vertsPerQuad = 0;
+    int instances = 0;
+};
+SharedBuffer gShared;
+
+}  // namespace
+
+T2dParticleRenderer::T2dParticleRenderer()
+{
+    for (int i = 0; i < kPrototypeSize; ++i)
+        mPrototype[i] = kPrototype[i];
+    mPlainVertices = std::atoi(TConfig::GetConfig(TConfig::kBrokenIndexedVerts, "0").c_str()) != 0;
+    ++gShared.instances;
+}
+
+T2dParticleRenderer::~T2dParticleRenderer()
+{
+    if (--gShared.instances == 0) {
+        std::vector<TTransformedLitVert>().swap(gShared.vertices);
+        std::vector<unsigned short>().swap(gShared.indices);
+        gShared.vertsPerQuad = 0;
+    }
+}
+
+str T2dParticleRenderer::GetLuaInitString()
+{
+    return "pPosition = Allocate(2);\npUp = Allocate(2);\npScale = Allocate(1);\npColor = Allocate(4);\n"
+           "pFrame = Allocate(1);\n";
+}
+
+void T2dParticleRenderer::SetTexture(std::shared_ptr<TTexture> texture)
+{
+    mTexture = texture;
+    if (mTexture)
+        mQuadSize = TVec2(static_cast<float>(mTexture->GetWidth()), static_cast<float>(mTexture->GetHeight()));
+}
+
+void T2dParticleRenderer::SetRendererOption(str name, float const (&values)[4])
+{
+    if (name == "blendmode")
+        mBlendMode = LuaBind::ToUnsigned(values[0]);
+}
+
+TTransformedLitVert const* T2dParticleRenderer::GetSharedVertices() { return gShared.vertices.data(); }
+unsigned int T2dParticleRenderer::GetSharedVertexCount() { return static_cast<unsigned int>(gShared.vertices.size()); }
+unsigned short const* T2dParticleRenderer::GetSharedIndices()
+{
+    return gShared.indices.empty() ? nullptr : gShared.indices.data();
+}
+int T2dParticleRenderer::GetInstanceCount() { return gShared.instances; }
+
+bool T2dParticleRenderer::Reserve(int poolSize, int vertsPerQuad)
+{
+    size_t const needed = static_cast<size_t>(poolSize) * static_cast<size_t>(vertsPerQuad);
+    if (needed <= gShared.vertices.size() && vertsPerQuad == gShared.vertsPerQuad)
+        return true;
+    // A buffer of the other form is rebuilt too: its corners would be wrong.
+    size_t const size = 2 * static_cast<size_t>(poolSize) * static_cast<size_t>(vertsPerQuad);
+    std::vector<TTransformedLitVert>().swap(gShared.vertices);
+    std::vector<unsigned short>().swap(gShared.indices);
+    gShared.vertsPerQuad = 0;
+    gShared.vertices.assign(size, TTransformedLitVert{});
+    Corner const* corners = vertsPerQuad == 6 ? kPlainCorners : kIndexedCorners;
+    for (size_t i = 0; i < size; ++i) {
+        TTransformedLitVert& vertex = gShared.vertices[i];
+        vertex.rhw = 0.5f;
+        vertex.specular = TColor32(0xFFFFFFFFu);
+        vertex.u = corners[i % static_cast<size_t>(vertsPerQuad)].u;
+        vertex.v = corners[i % static_cast<size_t>(vertsPerQuad)].v;
+    }
+    if (vertsPerQuad == 4) {
+        size_t const quads = 2 * static_cast<size_t>(poolSize);
+        gShared.indices.resize(quads * 6);
+        for (size_t q = 0; q < quads; ++q) {
+            unsigned short const b = static_cast<unsigned short>(q * 4);
+            unsigned short* out = &gShared.indices[q * 6];
+            out[0] = b;
+            out[1] = static_cast<unsigned short>(b + 1);
+            out[2] = static_cast<unsigned short>(b + 2);
+            out[3] = static_cast<unsigned short>(b + 1);
+            out[4] = static_cast<unsigned short>(b + 3);
+            out[5] = static_cast<unsigned short>(b + 2);
+        }
+    }
+    gShared.vertsPerQuad = vertsPerQuad;
+    return true;
+}
+
+void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float*> const& particles, int poolSize)
+{
+    if (poolSize <= 0)
+        return;
+    bool const plain = mPlainVertices || 8L * poolSize > kMaxIndexedVertices;
+    int const v = plain ? 6 : 4;
+    Reserve(poolSize, v);
+
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->SetTexture(mTexture);
+    renderer->SetBlendMode(static_cast<TRenderer::EBlendMode>(mBlendMode));
+
+    // Frames of a sheet: texture coordinates from the frame rectangles, and
+    // with "animatedparticles" each quad fitted to its frame.
+    TParticleFrames const* frames = dynamic_cast<TParticleFrames const*>(mTexture.get());
+    float sheetW = 0, sheetH = 0;
+    bool fit = false;
+    int frameCount = 0;
+    TRect r0;
+    TPoint p0;
+    if (frames) {
+        auto const internal = mTexture->GetInternalSize();
+        sheetW = static_cast<float>(internal.first);
+        sheetH = static_cast<float>(internal.second);
+        fit = std::atoi(TConfig::GetConfig(TConfig::kAdjustAnimatedParticles, "0").c_str()) != 0;
+        frameCount = frames->GetNumFrames();
+        r0 = frames->GetFrameRect(0);
+        if (frameCount > 0)
+            p0 = frames->GetRegistrationPoint(0);
+    }
+
+    TVec3 const d(origin.x - 0.5f, origin.y - 0.5f, origin.z);
+    Corner const* corners = plain ? kPlainCorners : kIndexedCorners;
+    TTransformedLitVert* out = gShared.vertices.data();
+    int drawn = 0;
+    for (float const* p : particles) {
+        if (drawn == poolSize)
+            break;
+        float const scale = p[kScale];
+        float cx = p[kPosition] + d.x;
+        float cy = p[kPosition + 1] + d.y;
+        float quadW = mQuadSize.x;
+        float quadH = mQuadSize.y;
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        if (frames) {
+            int const f = LuaBind::ToInt(p[kFrame]);
+            TRect const rect = frames->GetFrameRect(f);
+            if (sheetW > 0 && sheetH > 0) {
+                u0 = static_cast<float>(rect.left) / sheetW;
+                v0 = static_cast<float>(rect.top) / sheetH;
+                u1 = static_cast<float>(rect.right) / sheetW;
+                v1 = static_cast<float>(rect.bottom) / sheetH;
+            }
+            if (fit) {
+                // Registration points exist only for real frames; another
+                // index draws an empty quad and is not moved.
+                TPoint const pf = (f >= 0 && f < frameCount) ? frames->GetRegistrationPoint(f) : p0;
+                int const w = rect.right - rect.left, h = rect.bottom - rect.top;
+                int const w0 = r0.right - r0.left, h0 = r0.bottom - r0.top;
+                cx += static_cast<float>(p0.x - pf.x) * scale + static_cast<float>((w - w0) / 2) * scale;
+                cy += static_cast<float>(p0.y - pf.y) * scale + static_cast<float>((h - h0) / 2) * scale;
+                quadW = static_cast<float>(w);
+                quadH = static_cast<float>(h);
+            }
+        }
+        float const sx = quadW * scale;
+        float const sy = quadH * scale;
+        float const upX = p[kUp];
+        float const upY = p[kUp + 1];
+        TColor32 colour(TColor{p[kColor], p[kColor + 1], p[kColor + 2], p[kColor + 3]});
+        colour.SetAlpha(static_cast<unsigned char>(LuaBind::ToInt(static_cast<float>(colour.Alpha()) * alpha) & 0xFF));
+        for (int j = 0; j < v; ++j, ++out) {
+            Corner const& c = corners[j];
+            out->x = cx - sx * upY * c.ox - sy * upX * c.oy;
+            out->y = cy - sy * upY * c.oy + sx * upX * c.ox;
+            out->z = d.z;
+            out->color = colour;
+            // Written every time: another renderer may have left frame
+            // coordinates here.
+            out->u = c.u == 0 ? u0 : u1;
+            out->v = c.v == 0 ? v0 : v1;
+        }
+        ++drawn;
+    }
+
+    unsigned int const n = static_cast<unsigned int>(drawn * v);
+    TVertexSet set(gShared.vertices.data(), n);
+    if (plain)
+        renderer->DrawVertices(TRenderer::kDrawTriangleList, set);
+    else
+        renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, set, gShared.indices.data(), n / 4 * 6);
+    renderer->SetBlendMode(TRenderer::kBlendNormal);
+}

@@ -1,0 +1,330 @@
+// The 2D particle renderer and the pool: quads read back from the shared
+// vertex buffer after real draws on the offscreen context, the buffer's
+// life, frames of a sheet, and a whole effect read back as pixels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "nblib/base/config.h"
+#include "nblib/files/file.h"
+#include "nblib/render/luaparticlesystem.h"
+#include "nblib/render/particlecollection.h"
+#include "nblib/render/particlerenderer.h"
+#include "nblib/render/texture.h"
+#include "nblib/render/texturedata.h"
+#include "nblib/render/vertex.h"
+#include "tests/render/imagewriters.h"
+#include "tests/render/renderfixture.h"
+
+namespace {
+
+// A particle as the standard members lay it out.
+struct Particle {
+    float f[10] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 0};
+    Particle& At(float x, float y) { f[0] = x, f[1] = y; return *this; }
+    Particle& Up(float x, float y) { f[2] = x, f[3] = y; return *this; }
+    Particle& Alpha(float a) { f[8] = a; return *this; }
+    Particle& Frame(float n) { f[9] = n; return *this; }
+};
+
+// A sheet of three frames of different sizes on a 64 x 32 surface.
+class FakeSheet : public TTexture, public TParticleFrames {
+public:
+    FakeSheet()
+    {
+        GetTextureData()->mWidth = 64;
+        GetTextureData()->mHeight = 32;
+    }
+    int GetNumFrames() const override { return 3; }
+    TRect GetFrameRect(int frame) const override
+    {
+        TRect const rects[3] = {{0, 0, 16, 16}, {16, 0, 48, 16}, {48, 0, 64, 32}};
+        return frame >= 0 && frame < 3 ? rects[frame] : TRect{};
+    }
+    TPoint GetRegistrationPoint(int frame) const override
+    {
+        EXPECT_TRUE(frame >= 0 && frame < 3) << frame;
+        TPoint const points[3] = {{8, 8}, {4, 8}, {8, 2}};
+        return points[frame];
+    }
+};
+
+class ParticleRendererTest : public RenderTest {
+protected:
+    // One frame drawing the particles with the renderer.
+    void DrawParticles(T2dParticleRenderer& renderer, std::vector<Particle>& particles, float alpha = 1,
+                       int poolSize = -1, TVec3 origin = TVec3(0, 0, 0))
+    {
+        std::list<float*> list;
+        for (Particle& p : particles)
+            list.push_back(p.f);
+        Frame([&] { renderer.Draw(origin, alpha, list, poolSize < 0 ? static_cast<int>(particles.size()) : poolSize); });
+    }
+
+    static TTransformedLitVert const& Vertex(int i) { return T2dParticleRenderer::GetSharedVertices()[i]; }
+
+    std::shared_ptr<TTexture> Solid(unsigned int w, unsigned int h)
+    {
+        std::shared_ptr<TTexture> t = TTexture::Create(w, h, true);
+        TColor32* pixels = nullptr;
+        unsigned int pitch = 0;
+        EXPECT_TRUE(t && t->Lock(&pixels, &pitch));
+        for (unsigned int y = 0; y < h; ++y)
+            for (unsigned int x = 0; x < w; ++x)
+                pixels[y * pitch + x] = TColor32(255, 255, 255, 255);
+        t->Unlock();
+        return t;
+    }
+};
+
+TEST_F(ParticleRendererTest, QuadsAroundTheirCentre)
+{
+    T2dParticleRenderer renderer;
+    EXPECT_EQ(renderer.GetQuadSize().x, 1);
+    renderer.SetTexture(Solid(32, 16));
+    EXPECT_EQ(renderer.GetQuadSize().x, 32);
+    EXPECT_EQ(renderer.GetQuadSize().y, 16);
+    renderer.SetTexture(nullptr);
+    EXPECT_EQ(renderer.GetQuadSize().x, 32);
+    renderer.SetTexture(Solid(32, 16));
+
+    std::vector<Particle> particles{Particle().At(10, 20)};
+    DrawParticles(renderer, particles);
+    ASSERT_FALSE(renderer.UsesPlainVertices());
+    TTransformedLitVert const& topLeft = Vertex(0);
+    EXPECT_FLOAT_EQ(topLeft.x, -6.5f);
+    EXPECT_FLOAT_EQ(topLeft.y, 11.5f);
+    EXPECT_EQ(topLeft.u, 0);
+    EXPECT_EQ(topLeft.v, 0);
+    TTransformedLitVert const& bottomRight = Vertex(3);
+    EXPECT_FLOAT_EQ(bottomRight.x, 25.5f);
+    EXPECT_FLOAT_EQ(bottomRight.y, 27.5f);
+    EXPECT_EQ(bottomRight.u, 1);
+    EXPECT_EQ(bottomRight.v, 1);
+    EXPECT_EQ(topLeft.rhw, 0.5f);
+    EXPECT_EQ(topLeft.specular.mValue, 0xFFFFFFFFu);
+    EXPECT_EQ(topLeft.color.mValue, 0xFFFFFFFFu);
+    unsigned short const* indices = T2dParticleRenderer::GetSharedIndices();
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(std::vector<unsigned short>(indices, indices + 12),
+              (std::vector<unsigned short>{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}));
+
+    // The texture's top edge (v = 0) faces +x for an up of (1, 0).
+    particles[0].Up(1, 0);
+    DrawParticles(renderer, particles);
+    EXPECT_FLOAT_EQ(Vertex(0).x, 17.5f);
+    EXPECT_FLOAT_EQ(Vertex(1).x, 17.5f);
+    EXPECT_FLOAT_EQ(Vertex(0).y, 3.5f);
+    EXPECT_FLOAT_EQ(Vertex(1).y, 35.5f);
+    EXPECT_FLOAT_EQ(Vertex(2).x, 1.5f);
+}
+
+TEST_F(ParticleRendererTest, ColoursAndBlendModes)
+{
+    T2dParticleRenderer renderer;
+    std::vector<Particle> particles{Particle(), Particle().Alpha(0.5f)};
+    DrawParticles(renderer, particles, 0.5f);
+    EXPECT_EQ(Vertex(0).color.Alpha(), 127);
+    EXPECT_EQ(Vertex(0).color.Red(), 255);
+    EXPECT_EQ(Vertex(4).color.Alpha(), 63);
+
+    float const minusThree[4] = {-3, 0, 0, 0};
+    renderer.SetRendererOption("blendmode", minusThree);
+    EXPECT_EQ(renderer.GetBlendMode(), 0u);
+    float const additive[4] = {2, 0, 0, 0};
+    renderer.SetRendererOption("blendmode", additive);
+    EXPECT_EQ(renderer.GetBlendMode(), 2u);
+    float const nan[4] = {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0};
+    renderer.SetRendererOption("other", nan);
+    EXPECT_EQ(renderer.GetBlendMode(), 2u);
+    renderer.SetRendererOption("blendmode", nan);
+    EXPECT_EQ(renderer.GetBlendMode(), 0u);
+    // The blend mode is put back after the draw.
+    renderer.SetRendererOption("blendmode", additive);
+    DrawParticles(renderer, particles);
+    EXPECT_EQ(mHandler->GetBlendMode(), TRenderer::kBlendNormal);
+}
+
+TEST_F(ParticleRendererTest, PlainVerticesWhenIndexedOnesAreBroken)
+{
+    TConfig::SetConfig(TConfig::kBrokenIndexedVerts, "1");
+    T2dParticleRenderer renderer;
+    ASSERT_TRUE(renderer.UsesPlainVertices());
+    renderer.SetTexture(Solid(32, 16));
+    std::vector<Particle> particles{Particle().At(10, 20), Particle()};
+    DrawParticles(renderer, particles);
+    EXPECT_EQ(T2dParticleRenderer::GetSharedIndices(), nullptr);
+    EXPECT_EQ(T2dParticleRenderer::GetSharedVertexCount(), 24u);
+    float const expected[6][4] = {{-6.5f, 11.5f, 0, 0}, {25.5f, 11.5f, 1, 0}, {-6.5f, 27.5f, 0, 1},
+                                  {25.5f, 11.5f, 1, 0}, {25.5f, 27.5f, 1, 1}, {-6.5f, 27.5f, 0, 1}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(Vertex(i).x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(Vertex(i).y, expected[i][1]) << i;
+        EXPECT_EQ(Vertex(i).u, expected[i][2]) << i;
+        EXPECT_EQ(Vertex(i).v, expected[i][3]) << i;
+    }
+    EXPECT_FLOAT_EQ(Vertex(6).x, -16.5f);
+}
+
+TEST_F(ParticleRendererTest, TheSharedBufferGrowsForTheLargestPool)
+{
+    for (char const* broken : {"1", "0"}) {
+        TConfig::SetConfig(TConfig::kBrokenIndexedVerts, broken);
+        unsigned int const perQuad = broken[0] == '1' ? 6 : 4;
+        ASSERT_EQ(T2dParticleRenderer::GetInstanceCount(), 0);
+        auto first = std::make_unique<T2dParticleRenderer>();
+        std::vector<Particle> some{Particle(), Particle()};
+        DrawParticles(*first, some, 1, 100);
+        EXPECT_EQ(T2dParticleRenderer::GetSharedVertexCount(), 200 * perQuad);
+        TTransformedLitVert const* buffer = T2dParticleRenderer::GetSharedVertices();
+        auto second = std::make_unique<T2dParticleRenderer>();
+        DrawParticles(*second, some, 1, 50);
+        EXPECT_EQ(T2dParticleRenderer::GetSharedVertices(), buffer);
+        EXPECT_EQ(T2dParticleRenderer::GetSharedVertexCount(), 200 * perQuad);
+        first.reset();
+        EXPECT_EQ(T2dParticleRenderer::GetSharedVertexCount(), 200 * perQuad);
+        second.reset();
+        EXPECT_EQ(T2dParticleRenderer::GetSharedVertexCount(), 0u);
+        EXPECT_EQ(T2dParticleRenderer::GetSharedIndices(), nullptr);
+    }
+}
+
+TEST_F(ParticleRendererTest, AnEmptyPoolDrawsNothing)
+{
+    T2dParticleRenderer renderer;
+    float const additive[4] = {2, 0, 0, 0};
+    renderer.SetRendererOption("blendmode", additive);
+    std::vector<Particle> particles{Particle()};
+    ClearScreen(TColor{0, 0, 0, 1});
+    DrawParticles(renderer, particles, 1, 0);
+    EXPECT_EQ(T2dParticleRenderer::GetSharedVertexCount(), 0u);
+    EXPECT_EQ(mHandler->GetBlendMode(), TRenderer::kBlendNormal);
+}
+
+TEST_F(ParticleRendererTest, LargePoolsDrawPlainVertices)
+{
+    T2dParticleRenderer renderer;
+    ASSERT_FALSE(renderer.UsesPlainVertices());
+    std::vector<Particle> particles{Particle()};
+    DrawParticles(renderer, particles, 1, 9000);
+    EXPECT_EQ(T2dParticleRenderer::GetSharedVertexCount(), 2u * 9000u * 6u);
+    EXPECT_EQ(T2dParticleRenderer::GetSharedIndices(), nullptr);
+    // Back to a small pool: the indexed form again, with its own corners.
+    DrawParticles(renderer, particles, 1, 10);
+    ASSERT_NE(T2dParticleRenderer::GetSharedIndices(), nullptr);
+    EXPECT_EQ(Vertex(3).u, 1);
+    EXPECT_EQ(Vertex(3).v, 1);
+}
+
+TEST_F(ParticleRendererTest, FramesOfASheet)
+{
+    T2dParticleRenderer renderer;
+    auto sheet = std::make_shared<FakeSheet>();
+    renderer.SetTexture(sheet);
+    std::vector<Particle> particles{Particle().At(100, 100), Particle().At(100, 100).Frame(1.7f),
+                                    Particle().At(100, 100).Frame(-4)};
+    DrawParticles(renderer, particles);
+    // Frame 1 is (16, 0, 48, 16) on a 64 x 32 surface.
+    EXPECT_FLOAT_EQ(Vertex(4).u, 0.25f);
+    EXPECT_FLOAT_EQ(Vertex(4).v, 0);
+    EXPECT_FLOAT_EQ(Vertex(7).u, 0.75f);
+    EXPECT_FLOAT_EQ(Vertex(7).v, 0.5f);
+    EXPECT_FLOAT_EQ(Vertex(3).u, 0.25f);  // frame 0
+    EXPECT_FLOAT_EQ(Vertex(11).u, 0);     // no such frame: an empty rectangle
+    // Without the fit every quad has the texture's size.
+    EXPECT_FLOAT_EQ(Vertex(7).x - Vertex(4).x, 64);
+
+    TConfig::SetConfig(TConfig::kAdjustAnimatedParticles, "1");
+    DrawParticles(renderer, particles);
+    // Frame 1: 32 x 16, moved by (P0 - P) + ((w - w0) / 2, (h - h0) / 2) = (4, 0) + (8, 0).
+    EXPECT_FLOAT_EQ(Vertex(4).x, 99.5f + 12 - 16);
+    EXPECT_FLOAT_EQ(Vertex(7).x, 99.5f + 12 + 16);
+    EXPECT_FLOAT_EQ(Vertex(4).y, 99.5f - 8);
+    EXPECT_FLOAT_EQ(Vertex(7).y, 99.5f + 8);
+    // Frame 0 keeps its place; a missing frame has no size.
+    EXPECT_FLOAT_EQ(Vertex(0).x, 99.5f - 8);
+    EXPECT_FLOAT_EQ(Vertex(8).x, Vertex(11).x);
+
+    // A plain texture after the sheet gets the table corners back.
+    renderer.SetTexture(Solid(8, 8));
+    DrawParticles(renderer, particles);
+    EXPECT_EQ(Vertex(4).u, 0);
+    EXPECT_EQ(Vertex(7).u, 1);
+    EXPECT_EQ(Vertex(7).v, 1);
+}
+
+TEST(ParticleCollection, PoolsAndLists)
+{
+    TParticleCollection pool;
+    float block[30];
+    pool.InitNumParticles(0, 10, block);
+    EXPECT_TRUE(pool.GetFree().empty());
+    EXPECT_TRUE(pool.GetLive().empty());
+    pool.InitNumParticles(3, 10, nullptr);
+    EXPECT_FALSE(pool.IsBorrowed());
+    float* owned = pool.GetBlock();
+    EXPECT_EQ(std::vector<float*>(pool.GetFree().begin(), pool.GetFree().end()),
+              (std::vector<float*>{owned, owned + 10, owned + 20}));
+    pool.MakeFirstFreeLive();
+    pool.MakeFirstFreeLive();
+    EXPECT_EQ(pool.GetCount(), 2);
+    pool.Retire(pool.GetLive().begin());
+    EXPECT_EQ(pool.GetCount(), 1);
+    EXPECT_EQ(std::vector<float*>(pool.GetFree().begin(), pool.GetFree().end()),
+              (std::vector<float*>{owned + 20, owned}));
+    pool.InitNumParticles(3, 10, block);
+    EXPECT_TRUE(pool.IsBorrowed());
+    EXPECT_EQ(pool.GetFree().front(), block);
+    pool.Reset();
+    EXPECT_EQ(pool.GetPoolSize(), 0);
+    EXPECT_EQ(pool.GetBlock(), nullptr);
+}
+
+// A whole effect: a description with a texture in its folder, updated and
+// drawn, read back as pixels.
+TEST_F(ParticleRendererTest, AnEffectOnScreen)
+{
+    TTexture::RegisterLoader();
+    std::filesystem::path const dir = std::filesystem::temp_directory_path() / ("nbeffect" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "assets/fx");
+    TPngSpec spec;
+    spec.width = 8;
+    spec.height = 8;
+    spec.samples.assign(8 * 8 * 4, 255);
+    TBytes const png = MakePng(spec);
+    std::ofstream(dir / "assets/fx/dot.png", std::ios::binary).write(reinterpret_cast<char const*>(png.data()),
+                                                                      static_cast<std::streamsize>(png.size()));
+    std::ofstream(dir / "assets/fx/rise.lua")
+        << "SetNumParticles(4)\n"
+           "SetTexture('dot')\n"
+           "SetBlendMode(kBlendAdditiveAlpha)\n"
+           "pScale:Init(2)\n"
+           "pColor:Init(Color(1, 0, 0, 1))\n"
+           "pPosition:Anim(pPosition + fTimeScale(Vec2(0, -1000)))\n"
+           "function Update(s) if GetParticleCount() == 0 then CreateParticles(1) end end\n";
+    TFile::ScanFolderForResources((dir / "assets/fx").c_str(), "fx/");
+
+    TLuaParticleSystem system;
+    bool const loaded = system.Init("assets/fx/rise.lua");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(loaded);
+    auto* renderer = static_cast<T2dParticleRenderer*>(system.GetRenderer());
+    ASSERT_TRUE(renderer->GetTexture());
+    EXPECT_EQ(renderer->GetQuadSize().x, 8);
+
+    system.Update(16);  // made at (0, 0) and moved up 16 pixels
+    ClearScreen(TColor{0, 0, 1, 1});
+    Frame([&] { system.Draw(TVec3(200, 300, 0)); });
+    TColor32 const centre = Pixel(200, 284);
+    EXPECT_EQ(centre.Red(), 255);
+    EXPECT_EQ(centre.Blue(), 255);  // added to the blue background
+    EXPECT_EQ(Pixel(200, 300).Red(), 0);
+    EXPECT_EQ(Pixel(210, 284).Red(), 0);
+}
+
+}  // namespace
