@@ -12,10 +12,11 @@ function(nb_library name)
   endif()
 endfunction()
 
-# nb_test(NAME SOURCES... [DEPS targets...] [ENV VAR=VALUE...])
-# A GoogleTest executable in build/bin, its cases registered with ctest.
+# nb_test(NAME SOURCES... [DEPS targets...] [ENV VAR=VALUE...] [PROPERTIES name value...])
+# A GoogleTest executable in build/bin, its cases registered with ctest;
+# PROPERTIES are ctest properties of every case (e.g. RUN_SERIAL TRUE).
 function(nb_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PROPERTIES" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -38,9 +39,14 @@ function(nb_test name)
     file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp CONTENT "${env_code}")
     target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp)
   endif()
+  set(properties)
+  if(ARG_PROPERTIES)
+    set(properties PROPERTIES ${ARG_PROPERTIES})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    ${properties})
 endfunction()
 
 # nb_bench(NAME SOURCES... [DEPS targets...])
