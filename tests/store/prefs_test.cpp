@@ -355,15 +355,35 @@ TEST_F(Prefs, LegacyFormIsReadAndRewritten) {
     }
 }
 
-TEST_F(Prefs, EmptyKeyWritesNoFile) {
+// Without a configured key every change is still kept: saved with the key of
+// the empty text, said once on the debug output, and read back.
+TEST_F(Prefs, EmptyKeySavesWithTheKeyOfTheEmptyText) {
     TConfig::SetConfig(str(TConfig::kEncryptionKey), str(""));
     ::testing::internal::CaptureStderr();
-    TPrefs prefs(true);
-    prefs.SetInt(str("volume"), 1, -1, true);
+    {
+        TPrefs prefs(true);
+        prefs.SetInt(str("volume"), 1, -1, true);
+        prefs.SetStr(str("name"), str("ann"), 0, true);
+        EXPECT_TRUE(prefs.SavePrefs());
+    }
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("ERROR: No encryption key set before TPrefs construction!"), std::string::npos);
-    EXPECT_FALSE(prefs.SavePrefs());
-    EXPECT_FALSE(fs::exists(User("prefs.dat")));
+    std::string const note = "saved with the key of the empty text";
+    ASSERT_NE(err.find(note), std::string::npos) << err;
+    EXPECT_EQ(err.find(note, err.find(note) + 1), std::string::npos) << err;  // once
+    ASSERT_TRUE(fs::exists(User("prefs.dat")));
+    ::testing::internal::CaptureStderr();
+    TPrefs again(true);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(again.IsDamaged());
+    EXPECT_EQ(again.GetInt(str("volume"), 0, -1), 1);
+    EXPECT_EQ(again.GetStr(str("name"), str(), 0), str("ann"));
+    // The same file under a real key does not read.
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), str(kKey));
+    ::testing::internal::CaptureStderr();
+    TPrefs keyed(false);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(keyed.GetInt(str("volume"), 0, -1), 0);
 }
 
 TEST_F(Prefs, KeyIsNeverWrittenToTheDebugOutput) {
