@@ -413,19 +413,23 @@ TEST_F(Prefs, CrashWhileSavingKeepsTheLastGoodFile) {
             EXPECT_FALSE(prefs.SavePrefs());
             nbSetAtomicSaveFault(kAtomicSaveNormal);
         }
-        EXPECT_TRUE(fs::exists(User("prefs.dat.tmp")));  // what the dead save left
+        EXPECT_FALSE(Temporaries().empty());  // what the dead saves left
+        for (fs::path const& t : Temporaries()) fs::remove(t);
         EXPECT_EQ(ReadFile(User("prefs.dat")), last);
         TPrefs reread(true);
         EXPECT_FALSE(reread.IsDamaged());
         EXPECT_EQ(reread.GetInt(str("good"), 0, -1), 1);
     }
 
-    // The stale temporary file does not stand in the way of the next save.
+    // A stale temporary file does not stand in the way of the next save,
+    // which leaves none of its own.
+    WriteText(User(".prefs.dat.AAAAAA.tmp"), "stale");
     {
         TPrefs prefs(true);
         prefs.SetInt(str("good"), 3, -1, true);
     }
-    EXPECT_FALSE(fs::exists(User("prefs.dat.tmp")));
+    EXPECT_EQ(Temporaries().size(), 1u);
+    EXPECT_EQ(ReadFile(User(".prefs.dat.AAAAAA.tmp")), Text("stale", false));
     EXPECT_EQ(TPrefs(true).GetInt(str("good"), 0, -1), 3);
 
     // A zero-length file (what an interrupted plain overwrite leaves): an
@@ -446,10 +450,12 @@ TEST_F(Prefs, FailedSaveIsReportedAndKeepsTheOldFile) {
         prefs.SetInt(str("good"), 1, -1, true);
     }
     Bytes last = ReadFile(User("prefs.dat"));
-    fs::create_directory(User("prefs.dat.tmp"));  // the temporary file cannot be made
     TPrefs prefs(true);
     prefs.SetInt(str("good"), 2, -1, false);
+    nbSetAtomicSaveFault(kAtomicSaveFailTemporary);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(prefs.SavePrefs());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("temporary file does not open"), std::string::npos);
     EXPECT_EQ(ReadFile(User("prefs.dat")), last);
 }
 

@@ -64,6 +64,16 @@ protected:
         fs::remove_all(root);
     }
     fs::path User(char const* name) const { return root / "user" / name; }
+    // The temporary files of saves left in the user folder.
+    std::vector<fs::path> Temporaries() const {
+        std::vector<fs::path> found;
+        for (auto const& entry : fs::directory_iterator(root / "user")) {
+            std::string const name = entry.path().filename().string();
+            if (name.size() > 5 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0)
+                found.push_back(entry.path());
+        }
+        return found;
+    }
     // "install.txt" as the assets would hold it.
     void InstallFile(std::string const& text) {
         fs::path path = root / "work" / "install.txt";
