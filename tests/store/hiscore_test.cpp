@@ -358,17 +358,9 @@ TEST_F(Hiscores, ToolPrintsTheDocument) {
     }
     fs::path keyFile = root / "key.txt";
     WriteText(keyFile, std::string(kKey) + "\n");
-    std::string command = std::string(NB_BIN_DIR) + "/hiscoretool --key-file " + keyFile.string() + " dump " +
-                          User("hiscore.dat").string() + " 2>&1";
-    auto run = [&](int* status) {
-        std::string out;
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        std::size_t n;
-        while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        *status = pipe ? ::pclose(pipe) : -1;
-        return out;
-    };
+    std::string const command = "hiscoretool --key-file " + keyFile.string() + " dump " + User("hiscore.dat").string();
+    // The key comes from the key file alone here.
+    auto run = [&](int* status) { return RunTool(command, status, false); };
     int status = -1;
     std::string out = run(&status);
     EXPECT_EQ(status, 0);

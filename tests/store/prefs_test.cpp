@@ -459,24 +459,6 @@ TEST_F(Prefs, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(User("prefs.dat")), last);
 }
 
-namespace {
-
-// Runs a tool of build/bin with the key in its environment; its output.
-std::string RunTool(std::string const& command, int* status) {
-    ::setenv("NB_ENCRYPTIONKEY", kKey, 1);
-    std::string out;
-    std::FILE* pipe = ::popen((std::string(NB_BIN_DIR) + "/" + command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    *status = ::pclose(pipe);
-    ::unsetenv("NB_ENCRYPTIONKEY");
-    return out;
-}
-
-} // namespace
-
 TEST_F(Prefs, ToolPrintsTheFile) {
     {
         TPrefs prefs(true);
