@@ -365,6 +365,12 @@ TEST_F(Hiscores, ToolPrintsTheDocument) {
     std::string out = run(&status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, std::string(Document().c_str()));
+
+    // An account's password is kept in the file but never shown.
+    WriteDocument("<user player=\"ann\" name=\"a\" pass=\"hunter2\"></user>\n<user player=\"bob\" pass=\"\"></user>\n");
+    out = run(&status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "<user player=\"ann\" name=\"a\" pass=\"********\"></user>\n<user player=\"bob\" pass=\"\"></user>\n");
     Bytes file = ReadFile(User("hiscore.dat"));
     file[3] ^= 1;
     WriteFile(User("hiscore.dat"), file);
