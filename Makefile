@@ -26,9 +26,11 @@ test: build
 bench: build
 	@tools/run-bench $(BUILD)
 
-# Everything built with AddressSanitizer and UBSan, then the same suites.
+# Everything built with AddressSanitizer and UBSan, then the same suites,
+# then the game itself for a few seconds offscreen on the demo.
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DNB_SANITIZE=ON -DNB_BENCH=OFF"
+	@tools/sanitize/run-game build-asan/bin 5
 
 # libFuzzer targets, built with clang in their own folder.
 fuzz: deps

@@ -39,9 +39,32 @@ bool Contains(str const& name, char const* part)
 
 }  // namespace
 
-bool nbIsSafeMemberName(str name)
+bool nbIsSafeMemberName(std::string const& name)
 {
-    return name.length() > 0 && name.find(':', 0, 0) == str::npos && nbIsContainedName(name);
+    // A NUL would cut the name short wherever it is used as text ("ok\0/../x"
+    // names "ok" on disk), and control characters have no place in a name.
+    for (char ch : name) {
+        unsigned char const c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    str const text(name.c_str());
+    return !name.empty() && text.find(':', 0, 0) == str::npos && nbIsContainedName(text);
+}
+
+str nbPrintableMemberName(std::string const& name)
+{
+    str out;
+    for (char ch : name) {
+        unsigned char const c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F)
+            out += str::getFormatted("\\x%02x", c);
+        else if (c == '\\')
+            out += str("\\\\");
+        else
+            out += ch;
+    }
+    return out;
 }
 
 bool nbReadFlatFileIndex(TFile& archive, std::vector<TFlatFileEntry>* entries, str* error)
@@ -68,7 +91,7 @@ bool nbReadFlatFileIndex(TFile& archive, std::vector<TFlatFileEntry>* entries, s
             *error = str::getFormatted("truncated in entry %ld of %ld", i, count);
             return false;
         }
-        TFlatFileEntry entry{str(name, length), offset, size};
+        TFlatFileEntry entry{str(name, length), std::string(name, length), offset, size};
         if (offset < 0 || size < 0 || (unsigned long)offset > fileSize
             || (unsigned long)size > fileSize - (unsigned long)offset) {
             *error = str::getFormatted("member %s (offset %ld, size %ld) lies outside the %lu-byte file",
@@ -211,8 +234,8 @@ bool TFlatFile::ReadFlatFile(TResourceMap& table, str archive)
     int index = int(mFlatFiles.size());
     mFlatFiles.push_back(archive);
     for (TFlatFileEntry const& entry : entries) {
-        if (!nbIsSafeMemberName(entry.name)) {
-            WriteDbg("Archive %s: member name %s refused", archive.c_str(), entry.name.c_str());
+        if (!nbIsSafeMemberName(entry.stored)) {
+            WriteDbg("Archive %s: member name %s refused", archive.c_str(), nbPrintableMemberName(entry.stored).c_str());
             continue;
         }
         str key = entry.name;

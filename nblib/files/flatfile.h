@@ -8,6 +8,7 @@
 // file (int32), data size (int32). Member data may lie anywhere in the file.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "nblib/base/str.h"
@@ -51,7 +52,8 @@ private:
 };
 
 struct TFlatFileEntry {
-    str name;
+    str name;            // as text: up to a NUL the stored name may hold
+    std::string stored;  // every byte of the name as stored
     long offset;
     long size;
 };
@@ -61,8 +63,10 @@ struct TFlatFileEntry {
 bool nbReadFlatFileIndex(TFile& archive, std::vector<TFlatFileEntry>* entries, str* error);
 
 // A member name may not name a prefixed resource (no ':'), nor climb out of
-// its folder.
-bool nbIsSafeMemberName(str name);
+// its folder, nor hold a NUL or another control character.
+bool nbIsSafeMemberName(std::string const& name);
+// The name as it can be shown: control characters as \xNN, '\' as "\\".
+str nbPrintableMemberName(std::string const& name);
 
 struct TFlatFileSource {
     str name;  // the member name stored in the archive

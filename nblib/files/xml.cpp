@@ -378,7 +378,19 @@ void TXmlNode::Parse(TGetChar* source) {
 }
 
 void TXmlNode::ParseString(char const* text) {
-    if (text) ParseString(text, std::strlen(text));
+    if (!text) return;
+    // A container's header holds zero bytes, so its length comes from the
+    // header, not from the text: the caller hands the whole container.
+    if (text[0] == 'Z' && text[1] == 'X' && text[2] == 'M' && text[3] == 'L') {
+        size_t const length = nbZxmlContainerLength(text);
+        if (length > kZxmlHeaderSize + 2ul * kZxmlMaxUnpacked) {
+            WriteDbg("XML: a container in memory declares %zu bytes", length);
+            return;
+        }
+        DecompressAndParse(text, length);
+        return;
+    }
+    ParseString(text, std::strlen(text));
 }
 
 void TXmlNode::ParseString(char const* data, size_t length) {

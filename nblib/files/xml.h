@@ -42,7 +42,8 @@ public:
     // Parses a resource. False when it cannot be opened (the node is left
     // unchanged) or is a damaged container.
     bool ParseFile(char const* name);
-    // Parses text held in memory; text starting with "ZXML" is a container.
+    // Parses text held in memory; text starting with "ZXML" is a whole
+    // container, whose length its header gives.
     void ParseString(char const* text);
     void ParseString(char const* data, size_t length);
     // Parses a "ZXML" container of length bytes; false, with a debug line,

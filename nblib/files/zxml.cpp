@@ -22,6 +22,10 @@ bool nbIsZxml(void const* data, size_t length) {
     return data && length >= 4 && std::memcmp(data, "ZXML", 4) == 0;
 }
 
+size_t nbZxmlContainerLength(void const* data) {
+    return kZxmlHeaderSize + ReadLE32(static_cast<unsigned char const*>(data) + 4);
+}
+
 bool nbZxmlUnpack(void const* data, size_t length, std::vector<char>* out) {
     out->clear();
     if (!nbIsZxml(data, length) || length < kZxmlHeaderSize) {

@@ -17,6 +17,10 @@ constexpr uint32_t kZxmlMaxUnpacked = 64u << 20;
 // True when the data starts with the magic "ZXML".
 bool nbIsZxml(void const* data, size_t length);
 
+// The length of a whole container, header included, as the header at data
+// (at least kZxmlHeaderSize bytes) declares it.
+size_t nbZxmlContainerLength(void const* data);
+
 // Inflates a container of length bytes into out. False, with one debug line
 // and out emptied, when the header does not fit the data, the declared size
 // is above kZxmlMaxUnpacked or the stream does not inflate. out holds the

@@ -1,5 +1,7 @@
 #include "nblib/script/luaobject.h"
 
+#include <exception>
+
 #include "nblib/lua/lua.h"
 #include "nblib/script/script.h"
 
@@ -9,12 +11,20 @@ namespace {
 // cut back to its height at entry.
 class StackKeeper {
 public:
-    explicit StackKeeper(lua_State* state) : mState(state), mTop(lua_gettop(state)) {}
-    ~StackKeeper() { lua_settop(mState, mTop); }
+    explicit StackKeeper(lua_State* state)
+        : mState(state), mTop(lua_gettop(state)), mUnwinding(std::uncaught_exceptions()) {}
+    // A script error raised meanwhile travels with its message on the stack
+    // top: the stack is left alone for the protected call that catches it.
+    ~StackKeeper()
+    {
+        if (std::uncaught_exceptions() == mUnwinding)
+            lua_settop(mState, mTop);
+    }
 
 private:
     lua_State* mState;
     int mTop;
+    int mUnwinding;
 };
 
 void PushKey(lua_State* L, double index) { lua_pushnumber(L, index); }

@@ -5,14 +5,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 EAtomicSaveFault gFault = kAtomicSaveNormal;
+char const kTemporarySuffix[] = ".tmp";
 
 std::string ParentFolder(std::string const& path) {
     std::string::size_type slash = path.rfind('/');
@@ -54,6 +58,22 @@ void SyncFolder(std::string const& folder) {
     close(fd);
 }
 
+// A new temporary file of its own in the target's folder, created
+// exclusively, so that saves running at the same time (two copies of the
+// game, or the game and a tool) never write into one file. Its name starts
+// with a dot, so that no scan of the folder takes it for a resource.
+int CreateTemporary(std::string const& path, std::string* temp) {
+    std::string::size_type slash = path.rfind('/');
+    std::string const folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string const base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pattern = folder + "." + base + ".XXXXXX" + kTemporarySuffix;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    int fd = mkostemps(name.data(), static_cast<int>(std::strlen(kTemporarySuffix)), O_CLOEXEC);
+    if (fd >= 0) temp->assign(name.data());
+    return fd;
+}
+
 } // namespace
 
 void nbSetAtomicSaveFault(EAtomicSaveFault fault) { gFault = fault; }
@@ -64,8 +84,8 @@ bool nbAtomicSave(str pathText, void const* data, std::size_t size, bool keepAsi
     std::string folder = ParentFolder(path);
     MakeFolders(folder);
 
-    std::string temp = path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    std::string temp;
+    int fd = gFault == kAtomicSaveFailTemporary ? (errno = EACCES, -1) : CreateTemporary(path, &temp);
     if (fd < 0) {
         WriteDbg("Cannot save %s: the temporary file does not open (errno %d)", path.c_str(), errno);
         return false;

@@ -1,8 +1,10 @@
 // Saving that never destroys what was there.
 //
-// The new content goes to a temporary file in the same folder ("<name>.tmp"),
-// every write is checked, the file is flushed to the disk, and only then is
-// it renamed over the old file. A crash at any point leaves either the old
+// The new content goes to a temporary file of its own in the same folder
+// (".<name>.XXXXXX.tmp", a unique name created exclusively, so that two
+// writers saving at once never mix their bytes and the last rename wins
+// whole), every write is checked, the file is flushed to the disk, and only
+// then is it renamed over the old file. A crash at any point leaves either the old
 // file or the new one, never a mix. A store whose file failed to load asks
 // for the old file to be kept aside as "<name>.bad" before it is replaced.
 #pragma once
@@ -33,5 +35,6 @@ enum EAtomicSaveFault {
     kAtomicSaveNormal = 0,
     kAtomicSaveDieBeforeRename = 1,  // temporary file complete, no rename
     kAtomicSaveDieMidWrite = 2,      // half the data written, no rename
+    kAtomicSaveFailTemporary = 3,    // the temporary file cannot be made
 };
 void nbSetAtomicSaveFault(EAtomicSaveFault fault);

@@ -86,6 +86,7 @@ struct TNbHiscoresData {
     bool savingOn;
     bool damaged = false;      // the file did not load: keep it aside on save
     bool lastSaveOk = false;
+    bool emptyKeyNoted = false;  // the save without a key was reported once
 };
 
 TNbHiscores::TNbHiscores(bool savingOn) : mData(nullptr) {
@@ -320,7 +321,8 @@ void TNbHiscores::ParseRememberedUserPreferences(TXmlNode& root) {
         auto info = std::make_unique<TNbHiscoreUserInfo>();
         info->player = node->GetAttribute("player");
         info->name = node->GetAttribute("name");
-        // The stored password is dropped: it is not kept in memory or written back.
+        // Kept as read and written back: the whole file is enciphered.
+        info->pass = node->GetAttribute("pass");
         mData->accounts[info->player] = std::move(info);
     });
 }
@@ -376,7 +378,7 @@ str TNbHiscores::BuildDocument() const {
         TXmlNode node("user");
         node.SetAttribute("player", info->player.c_str());
         node.SetAttribute("name", info->name.c_str());
-        node.SetAttribute("pass", "");
+        node.SetAttribute("pass", info->pass.c_str());
         text += node.AsString();
     }
     for (auto const& [mode, table] : mData->localTables) {
@@ -415,9 +417,11 @@ str TNbHiscores::BuildDocument() const {
 bool TNbHiscores::SavePreferences() {
     mData->lastSaveOk = false;
     if (!mData->savingOn) return false;
-    if (mData->encryptionKey.length() == 0) {
-        WriteDbg("High scores are not saved: no encryption key is set");
-        return false;
+    // Without a configured key the file is still written, enciphered with
+    // the key of the empty text: losing the player's scores would be worse.
+    if (mData->encryptionKey.length() == 0 && !mData->emptyKeyNoted) {
+        WriteDbg("High scores are saved with the key of the empty text: no encryption key is set");
+        mData->emptyKeyNoted = true;
     }
     std::vector<unsigned char> bytes = EncodeFile(mData->encryptionKey, BuildDocument());
     if (!nbAtomicSaveResource(str(HISCORE_PREF_FILE), bytes.data(), bytes.size(), mData->damaged)) return false;

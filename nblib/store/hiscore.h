@@ -58,8 +58,8 @@ struct TNbMedalsTable {
     std::vector<TNbMedal> medals;  // in earned order
 };
 
-// An account record of the score service. Its password is never kept: it
-// is dropped when read and written back empty.
+// An account record of the score service, kept as the file holds it and
+// written back unchanged (the file is enciphered as a whole).
 struct TNbHiscoreUserInfo {
     str player;
     str name;

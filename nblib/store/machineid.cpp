@@ -1,5 +1,6 @@
 #include "nblib/store/machineid.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +9,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
 // Result code printed when the address cannot be read (a general failure).
 constexpr unsigned int kAddressFailure = 5;
 
-std::string gProcRoot = "/proc";
 std::string gSysRoot = "/sys";
 
 // Whole text of a small kernel file; empty when it cannot be read.
@@ -73,31 +77,6 @@ str nbComputerIdFromFingerprint(long long fingerprint) {
     return str(id);
 }
 
-bool nbParseDefaultRouteInterface(char const* routeTable, str* name) {
-    if (!routeTable) return false;
-    std::istringstream lines{std::string(routeTable)};
-    std::string line;
-    std::getline(lines, line); // the header
-    std::string best;
-    unsigned long bestMetric = 0;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string iface, destination, gateway, flags, refcnt, use, metric, mask;
-        if (!(fields >> iface >> destination >> gateway >> flags >> refcnt >> use >> metric >> mask)) continue;
-        unsigned long flagBits = std::strtoul(flags.c_str(), nullptr, 16);
-        if (destination != "00000000" || mask != "00000000" || !(flagBits & 1)) continue; // default route, up
-        if (iface == "lo" || !IsPlainName(iface)) continue;
-        unsigned long m = std::strtoul(metric.c_str(), nullptr, 10);
-        if (best.empty() || m < bestMetric) {
-            best = iface;
-            bestMetric = m;
-        }
-    }
-    if (best.empty()) return false;
-    if (name) *name = str(best.c_str());
-    return true;
-}
-
 bool nbParseHardwareAddress(char const* text, unsigned char address[6]) {
     if (!text) return false;
     char const* p = text;
@@ -117,22 +96,39 @@ bool nbParseHardwareAddress(char const* text, unsigned char address[6]) {
     return *p == 0;
 }
 
-bool nbReadPrimaryHardwareAddress(char const* procRoot, char const* sysRoot, unsigned char address[6]) {
-    std::string routes = ReadSmallFile(std::string(procRoot) + "/net/route");
-    str iface;
-    if (!nbParseDefaultRouteInterface(routes.c_str(), &iface)) return false;
-    std::string text = ReadSmallFile(std::string(sysRoot) + "/class/net/" + iface.c_str() + "/address");
-    return nbParseHardwareAddress(text.c_str(), address);
+bool nbReadPrimaryHardwareAddress(char const* sysRoot, unsigned char address[6]) {
+    std::string const folder = std::string(sysRoot) + "/class/net";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (IsPlainName(name) && name != "lo") names.push_back(name);
+    }
+    closedir(dir);
+    // Name order, so that the choice never depends on routing, on which
+    // link is up, or on the order the kernel lists them in.
+    std::sort(names.begin(), names.end());
+    for (std::string const& name : names) {
+        std::string const base = folder + "/" + name;
+        // Only a physical interface has a device behind it; bridges, tunnels,
+        // virtual Ethernet pairs and the like have none.
+        struct stat st;
+        if (stat((base + "/device").c_str(), &st) != 0) continue;
+        unsigned char candidate[6];
+        if (!nbParseHardwareAddress(ReadSmallFile(base + "/address").c_str(), candidate)) continue;
+        if (std::all_of(candidate, candidate + 6, [](unsigned char b) { return b == 0; })) continue;
+        std::memcpy(address, candidate, 6);
+        return true;
+    }
+    return false;
 }
 
-void nbSetMachineIdRoots(char const* procRoot, char const* sysRoot) {
-    gProcRoot = procRoot && *procRoot ? procRoot : "/proc";
-    gSysRoot = sysRoot && *sysRoot ? sysRoot : "/sys";
-}
+void nbSetMachineIdRoot(char const* sysRoot) { gSysRoot = sysRoot && *sysRoot ? sysRoot : "/sys"; }
 
 bool GetHardwareFingerprint(long long& fingerprint) {
     unsigned char address[6];
-    if (nbReadPrimaryHardwareAddress(gProcRoot.c_str(), gSysRoot.c_str(), address)) {
+    if (nbReadPrimaryHardwareAddress(gSysRoot.c_str(), address)) {
         fingerprint = nbFingerprintFromAddress(address);
     } else {
         std::printf("GetMACAddress returned 0x%08x\n", kAddressFailure);

@@ -1,11 +1,15 @@
 // Machine identity: the hardware address of the primary network interface,
 // the computer id derived from it, and unique identifiers (GUIDs).
 //
-// The primary interface is the one that carries the default route. Its
-// six-byte hardware address, followed by two zero bytes, is the hardware
-// fingerprint; read as two little-endian 32-bit words, word 0 holds address
-// bytes 0 to 3 and word 1 bytes 4 and 5. When no address can be read, both
-// words are 0xDEADBEEF. Every operation reads the address afresh.
+// The primary interface is chosen by a fixed rule, so that the machine keeps
+// its identity whichever network it is on, or none: the first physical
+// interface in name order (loopback and virtual interfaces are skipped)
+// whose hardware address is not all zeros. Its six-byte hardware address,
+// followed by two zero bytes, is the hardware fingerprint; read as two
+// little-endian 32-bit words, word 0 holds address bytes 0 to 3 and word 1
+// bytes 4 and 5. When no address can be read, both
+// words are 0xDEADBEEF (a machine without such an interface). Every operation
+// reads the address afresh.
 #pragma once
 
 #include "nblib/base/str.h"
@@ -39,18 +43,14 @@ long long nbFingerprintFromAddress(unsigned char const address[6]);
 // The computer id of a fingerprint.
 str nbComputerIdFromFingerprint(long long fingerprint);
 
-// The interface of the default route (lowest metric) in the text of the
-// kernel's IPv4 routing table; false when there is none.
-bool nbParseDefaultRouteInterface(char const* routeTable, str* name);
-
 // A hardware address written as six colon-separated hexadecimal pairs.
 bool nbParseHardwareAddress(char const* text, unsigned char address[6]);
 
-// Reads the primary interface's address below the given roots of the proc
-// and sys file systems ("/proc", "/sys" normally). False when there is no
-// default route, no such interface or no six-byte address.
-bool nbReadPrimaryHardwareAddress(char const* procRoot, char const* sysRoot, unsigned char address[6]);
+// Reads the primary interface's address below the given root of the sys file
+// system ("/sys" normally). False when there is no physical interface with a
+// six-byte, non-zero address.
+bool nbReadPrimaryHardwareAddress(char const* sysRoot, unsigned char address[6]);
 
-// Where GetHardwareFingerprint looks: tests point it at a fake tree. Null
-// or empty arguments restore "/proc" and "/sys".
-void nbSetMachineIdRoots(char const* procRoot, char const* sysRoot);
+// Where GetHardwareFingerprint looks: tests point it at a fake tree. Null or
+// empty restores "/sys".
+void nbSetMachineIdRoot(char const* sysRoot);

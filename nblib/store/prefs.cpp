@@ -52,7 +52,8 @@ TPrefs::TPrefs(bool writable)
 
 TPrefs::TPrefs(bool writable, str key, str fileName, str installKey)
     : TEncrypt(key), mCurrent(nullptr), mKeyString(key), mFileName(fileName),
-      mInstallKey(installKey.length() ? installKey : str("unknown")), mWritable(writable), mDamaged(false) {
+      mInstallKey(installKey.length() ? installKey : str("unknown")), mWritable(writable), mDamaged(false),
+      mEmptyKeyNoted(false) {
     if (mKeyString.length() == 0) WriteDbg("ERROR: No encryption key set before TPrefs construction!");
     LoadPrefs();
 }
@@ -192,9 +193,11 @@ TPrefs::TBytes TPrefs::BuildFile() {
 
 bool TPrefs::SavePrefs() {
     if (!mWritable) return false;
-    if (mKeyString.length() == 0) {
-        WriteDbg("Preferences are not saved: no encryption key is set");
-        return false;
+    // Without a configured key the file is still written, enciphered with
+    // the key of the empty text: losing the player's data would be worse.
+    if (mKeyString.length() == 0 && !mEmptyKeyNoted) {
+        WriteDbg("Preferences are saved with the key of the empty text: no encryption key is set");
+        mEmptyKeyNoted = true;
     }
     TBytes bytes = BuildFile();
     if (!nbAtomicSaveResource(mFileName, bytes.data(), bytes.size(), mDamaged)) return false;

@@ -53,8 +53,9 @@ public:
     void DeleteUser(unsigned int user);
 
     // Writes the file atomically. True when the file now holds the store;
-    // false when the store is read-only, has no key, or the write failed
-    // (the old file is then untouched).
+    // false when the store is read-only or the write failed (the old file is
+    // then untouched). Without a key the file is enciphered with the key of
+    // the empty text, as the store reads it back.
     bool SavePrefs();
     void LoadPrefs();
     void LoadXMLPrefs();
@@ -98,4 +99,5 @@ private:
     str mInstallKey;
     bool mWritable;
     bool mDamaged;
+    bool mEmptyKeyNoted;  // the save without a key was reported once
 };

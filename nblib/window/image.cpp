@@ -6,6 +6,7 @@
 #include "nblib/render/drawspec.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowstyle.h"
 
@@ -29,6 +30,19 @@ float AutoScale(TTexture const& texture) {
         if (heightRatio > 1.0f) return heightRatio;
     }
     return widthRatio;
+}
+
+// The side the style gives under key: the pixel size itself (0 to 80000), or
+// 0 for a size the layout resolves against the parent. False, with *side
+// untouched, when the style gives none.
+bool StyleSide(TWindowStyle& style, char const* key, unsigned int* side) {
+    constexpr double kAbsent = -1.5;
+    constexpr int kPixelLimit = 80000;
+    double const value = style.GetNumber(str(key), kAbsent);
+    if (value == kAbsent) return false;
+    int const size = LuaBind::ToInt(value);
+    *side = size >= 0 && size <= kPixelLimit ? static_cast<unsigned int>(size) : 0u;
+    return true;
 }
 
 } // namespace
@@ -107,14 +121,15 @@ void TImage::Init(TWindowStyle& style) {
 
     if (texture && scale == 1.0f && style.GetBool(str("autoscale"), false)) scale = AutoScale(*texture);
     SetTexture(texture, scale);
-    // A size the style gives wins over the texture's: the layout keeps a
-    // size the window already has, so that side starts from 0.
-    double const kAbsent = -1.5;
-    bool const styleWidth = style.GetNumber(str("w"), kAbsent) != kAbsent;
-    bool const styleHeight = style.GetNumber(str("h"), kAbsent) != kAbsent;
-    if (styleWidth || styleHeight)
-        SetWindowSize(styleWidth ? 0u : static_cast<unsigned int>(GetWindowWidth()),
-                      styleHeight ? 0u : static_cast<unsigned int>(GetWindowHeight()));
+    // A size the style gives wins over the texture's. A size in pixels is
+    // applied here, so that it holds even when the layout must wait for the
+    // parent's size; a size relative to the parent (or extending backwards)
+    // starts from 0 for the layout to work out, since it keeps a size the
+    // window already has.
+    unsigned int width = static_cast<unsigned int>(GetWindowWidth());
+    unsigned int height = static_cast<unsigned int>(GetWindowHeight());
+    bool const sized = StyleSide(style, "w", &width) | StyleSide(style, "h", &height);
+    if (sized) SetWindowSize(width, height);
     TWindow::Init(style);
 }
 

@@ -135,6 +135,14 @@ public:
 
     // --- Tree ---
     TWindow* GetParent() const { return mParent; }
+    // True when other lies somewhere below this window.
+    bool IsAncestorOf(TWindow const* other) const
+    {
+        for (TWindow const* w = other ? other->mParent : nullptr; w; w = w->mParent)
+            if (w == this)
+                return true;
+        return false;
+    }
     ChildList const& GetChildren() const { return mChildren; }
     str const& GetName() const { return mName; }
     void SetName(str name) { mName = name; }

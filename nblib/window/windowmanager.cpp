@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nblib/base/clock.h"
+#include "nblib/base/debug.h"
 #include "nblib/platform/platform.h"
 #include "nblib/script/script.h"
 #include "nblib/window/modalwindow.h"
@@ -493,11 +494,12 @@ void TWindowManager::_PopModal()
     TModalWindow* m = mModals.front();
     if (m && m->GetParent())
         m->GetParent()->OrphanChild(m);
-    if (m)
-        SafeDestroyWindow(m);
+    // Off the stack before it is handed to the deferred deletion.
     mModals.pop_front();
-    if (m)
+    if (m) {
+        SafeDestroyWindow(m);
         m->DestroyTasks();
+    }
     if (!mModals.empty()) {
         TModalWindow* t = mModals.front();
         if (mScript)
@@ -522,24 +524,29 @@ void TWindowManager::PopModal(str name)
     mHover = nullptr;
     if (mModals.empty())
         return;
-    auto matches = [&name](TWindow* w) { return w->GetName() == name || IdText(w->GetId()) == name; };
-    bool found = false;
-    for (TWindow* w = mModals.front(); w; w = w->GetParent()) {
-        if (matches(w)) {
-            found = true;
-            break;
-        }
+    TWindow* target = nullptr;
+    for (TWindow* w = mModals.front(); w && !target; w = w->GetParent()) {
+        if (w->GetName() == name || IdText(w->GetId()) == name)
+            target = w;
     }
-    if (found) {
-        while (!mModals.empty()) {
-            TModalWindow* popped = mModals.front();
-            _PopModal();
-            if (!popped || matches(popped))
-                break;
-        }
+    if (!PopModalWindow(target) && !mModals.empty() && mModals.front())
+        mModals.front()->GetClock().Start();
+}
+
+bool TWindowManager::PopModalWindow(TWindow* modal)
+{
+    if (!modal || std::find(mModals.begin(), mModals.end(), modal) == mModals.end())
+        return false;
+    mHover = nullptr;
+    while (!mModals.empty()) {
+        TModalWindow* popped = mModals.front();
+        _PopModal();
+        if (!popped || popped == modal)
+            break;
     }
     if (!mModals.empty() && mModals.front())
         mModals.front()->GetClock().Start();
+    return true;
 }
 
 // --- Focus, hover and capture ---
@@ -576,6 +583,20 @@ void TWindowManager::SafeDestroyWindow(TWindow* window)
 {
     if (!window)
         return;
+    // A modal still on the stack leaves through the modal path, which hands
+    // it back here once the stack no longer holds it. The same goes for the
+    // lowest stacked modal below the window: deleting the window would
+    // delete it under the stack.
+    if (PopModalWindow(window))
+        return;
+    for (auto it = mModals.rbegin(); it != mModals.rend(); ++it) {
+        if (*it && window->IsAncestorOf(*it)) {
+            WriteDbg("Window '%s' holds the modal '%s': that modal and those above it are popped first",
+                     window->GetName().c_str(), (*it)->GetName().c_str());
+            PopModalWindow(*it);
+            break;
+        }
+    }
     mHover = nullptr;
     mDestroyList.push_back(window);
     ClearMessageTargets(window);

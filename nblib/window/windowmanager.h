@@ -95,6 +95,9 @@ public:
     // Pops the topmost modal whose name or "%8x" id text is name, and every
     // modal above it.
     void PopModal(str name);
+    // Pops the given modal and every modal above it, as PopModal does; false
+    // (nothing popped) when the window is not on the modal stack.
+    bool PopModalWindow(TWindow* modal);
     void _PopModal();
     TModalWindow* GetTopModalWindow() const { return mModals.empty() ? nullptr : mModals.front(); }
     std::list<TModalWindow*> const& GetModalStack() const { return mModals; }
@@ -112,7 +115,9 @@ public:
 
     // --- Overlays and deletion ---
     void AdoptOverlayWindow(TWindow* window);
-    // Deletes the window at the start of the next event.
+    // Deletes the window at the start of the next event. A window on the
+    // modal stack, or holding one below it, never goes this way while the
+    // stack refers to it: those modals are popped (PopModalWindow) first.
     void SafeDestroyWindow(TWindow* window);
     void ClearDestroyedWindows();
     // Every window destructor reports here.

@@ -520,6 +520,9 @@ void TWindowScript::DestroyWindow(str name) {
     TWindowManager* manager = Manager();
     TWindow* window = FindInCurrent(name);
     if (!manager || !window || !window->GetParent()) return;
+    // A modal on the stack (the current window itself, after PushModal) is
+    // closed as DoPopModal closes it; the stack never keeps a deleted window.
+    if (manager->PopModalWindow(window)) return;
     window->GetParent()->OrphanChild(window);
     // The window stack must not keep a window that is going away.
     mWindows.erase(std::remove(mWindows.begin(), mWindows.end(), window), mWindows.end());

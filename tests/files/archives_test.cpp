@@ -243,4 +243,49 @@ TEST_F(FilesTest, NbpackRefusesBadInput)
     EXPECT_NE(RunTool(kNbpack + " bogus 2>/dev/null"), 0);
 }
 
+// A NUL in a member name would cut it short wherever the name is used as
+// text: "ok\0/../../x" would be written as "ok". Such names, and names with
+// other control characters, are refused; listing shows them escaped.
+TEST_F(FilesTest, NamesWithControlCharactersAreRefusedAndListedEscaped)
+{
+    std::string const nul("ok\0/../../x", 11);
+    long const data = 8 + (1 + 11 + 8) + (1 + 8 + 8) + (1 + 8 + 8);
+    RawArchive raw;
+    raw.Int32(3).Entry(nul, data, 2).Entry("tab\there", data, 2).Entry("fine.txt", data, 2).Data("hi");
+    Put("assets/ctl.nbp", raw.bytes);
+
+    EXPECT_EQ(RunOutput(kNbpack + " list " + Path("assets/ctl.nbp")),
+              "         2  ok\\x00/../../x\n"
+              "         2  tab\\x09here\n"
+              "         2  fine.txt\n");
+    std::string const refused =
+        RunOutput(kNbpack + " extract " + Path("assets/ctl.nbp") + " " + Path("out/in") + " 2>&1; echo status $?");
+    EXPECT_NE(refused.find("member name ok\\x00/../../x refused"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("member name tab\\x09here refused"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("status 1"), std::string::npos) << refused;
+    EXPECT_FALSE(IsFile(Path("out/in/ok")));
+    EXPECT_FALSE(IsFile(Path("x")));
+    EXPECT_FALSE(IsFile(Path("out/in/tab\there")));
+    EXPECT_EQ(Slurp(Path("out/in/fine.txt")), "hi");
+
+    // The engine refuses them too, and says so readably.
+    testing::internal::CaptureStderr();
+    TFile::ScanForResources();
+    std::string const log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("ok\\x00/../../x refused"), std::string::npos) << log;
+    EXPECT_FALSE(TFile::Exists(str("ok")));
+    EXPECT_FALSE(TFile::Exists(str("tab\there")));
+    EXPECT_EQ(ReadResource("fine.txt", kFileRead), "hi");
+
+    // Nor does create take a file whose name holds one.
+    Put("in/new\nline.txt", "x");
+    EXPECT_EQ(RunTool(kNbpack + " create -C " + Path("in") + " " + Path("made.nbp") + " . 2>/dev/null"), 1);
+    EXPECT_FALSE(IsFile(Path("made.nbp")));
+
+    for (char const* name : {"a\x01b", "del\x7f", "new\nline", "ok"})
+        EXPECT_EQ(nbIsSafeMemberName(name), std::string(name) == "ok") << name;
+    EXPECT_FALSE(nbIsSafeMemberName(nul));
+    EXPECT_STREQ(nbPrintableMemberName("a\\b\x1f").c_str(), "a\\\\b\\x1f");
+}
+
 }  // namespace

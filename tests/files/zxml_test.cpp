@@ -123,6 +123,11 @@ TEST(Zxml, ParsedContainerMatchesPlainText) {
     viaString.ParseString(packed.data(), packed.size());
     EXPECT_EQ(std::string(fromContainer.AsString().c_str()), plain.AsString().c_str());
     EXPECT_EQ(std::string(viaString.AsString().c_str()), plain.AsString().c_str());
+    // The text form too: the header's zero bytes do not end the container.
+    ASSERT_EQ(std::memchr(packed.data(), 0, 12) != nullptr, true);
+    TXmlNode viaText;
+    viaText.ParseString(packed.data());
+    EXPECT_EQ(std::string(viaText.AsString().c_str()), plain.AsString().c_str());
 
     // A damaged container parses nothing.
     packed.resize(packed.size() - 3);

@@ -2,6 +2,7 @@
 
 #include "prefs_userdir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -169,7 +170,7 @@ TEST_F(Hiscores, GetScoreCopiesIntoBuffers) {
     EXPECT_EQ(store.GetScoreCount(false), 0);
 }
 
-TEST_F(Hiscores, MedalsAndAccountsComeFromTheFileAndTheirPasswordsAreDropped) {
+TEST_F(Hiscores, MedalsAndAccountsComeFromTheFileAndGoBackAsRead) {
     WriteDocument(
         "<?xml version=\"1.0\"?>\n"
         "<user player=\"ann\" name=\"ann@example\" pass=\"hunter2\"></user>\n"
@@ -201,11 +202,16 @@ TEST_F(Hiscores, MedalsAndAccountsComeFromTheFileAndTheirPasswordsAreDropped) {
     store.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
     EXPECT_EQ(Rows(store), (std::vector<Row>{{1, 30, "ann"}, {7, 20, ""}}));
 
-    // The next save writes the account without its password.
+    // The next save writes the account back as it was read, every field of
+    // it; the file stays enciphered as a whole.
     Record(store, "bob", 1);
     std::string doc = Document().c_str();
-    EXPECT_EQ(doc.find("hunter2"), std::string::npos);
-    EXPECT_NE(doc.find("pass=\"\""), std::string::npos);
+    EXPECT_NE(doc.find("player=\"ann\""), std::string::npos);
+    EXPECT_NE(doc.find("name=\"ann@example\""), std::string::npos);
+    EXPECT_NE(doc.find("pass=\"hunter2\""), std::string::npos);
+    Bytes raw = ReadFile(User("hiscore.dat"));
+    std::string const secret = "hunter2";
+    EXPECT_EQ(std::search(raw.begin(), raw.end(), secret.begin(), secret.end()), raw.end());
     EXPECT_NE(doc.find("medalname=\"Second\""), std::string::npos);
     EXPECT_NE(doc.find("submit=\"1\""), std::string::npos);
 
@@ -281,7 +287,7 @@ TEST_F(Hiscores, CrashWhileSavingKeepsTheLastGoodFile) {
     EXPECT_EQ(Rows(again), (std::vector<Row>{{1, 5, "ann"}}));
 }
 
-TEST_F(Hiscores, SavingOffAndEmptyKeyWriteNothing) {
+TEST_F(Hiscores, SavingOffWritesNothing) {
     {
         TNbHiscores store(false);
         store.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
@@ -289,14 +295,34 @@ TEST_F(Hiscores, SavingOffAndEmptyKeyWriteNothing) {
         EXPECT_EQ(store.GetScoreCount(true), 1);
     }
     EXPECT_FALSE(fs::exists(User("hiscore.dat")));
+}
+
+// Without a configured key the scores are still kept: saved with the key of
+// the empty text, said once on the debug output, and read back.
+TEST_F(Hiscores, EmptyKeySavesWithTheKeyOfTheEmptyText) {
     TConfig::SetConfig(str(TConfig::kEncryptionKey), str(""));
     ::testing::internal::CaptureStderr();
-    TNbHiscores store(true);
-    store.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
-    Record(store, "ann", 5);
+    {
+        TNbHiscores store(true);
+        store.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
+        Record(store, "ann", 5);
+        Record(store, "bob", 7);
+        EXPECT_TRUE(store.LastSaveSucceeded());
+    }
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("ERROR: No encryption key set before TNbHiscores construction!"), std::string::npos);
-    EXPECT_FALSE(fs::exists(User("hiscore.dat")));
+    std::string const note = "saved with the key of the empty text";
+    ASSERT_NE(err.find(note), std::string::npos) << err;
+    EXPECT_EQ(err.find(note, err.find(note) + 1), std::string::npos) << err;  // once
+    str document;
+    bool checksumOk = false;
+    Bytes raw = ReadFile(User("hiscore.dat"));
+    ASSERT_TRUE(TNbHiscores::DecodeFile(str(""), raw.data(), raw.size(), &document, &checksumOk));
+    ::testing::internal::CaptureStderr();
+    TNbHiscores again(true);
+    ::testing::internal::GetCapturedStderr();
+    again.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
+    EXPECT_EQ(Rows(again), (std::vector<Row>{{1, 7, "bob"}, {2, 5, "ann"}}));
 }
 
 TEST_F(Hiscores, SettingsFilesAndKeptValues) {
@@ -332,21 +358,19 @@ TEST_F(Hiscores, ToolPrintsTheDocument) {
     }
     fs::path keyFile = root / "key.txt";
     WriteText(keyFile, std::string(kKey) + "\n");
-    std::string command = std::string(NB_BIN_DIR) + "/hiscoretool --key-file " + keyFile.string() + " dump " +
-                          User("hiscore.dat").string() + " 2>&1";
-    auto run = [&](int* status) {
-        std::string out;
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        std::size_t n;
-        while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        *status = pipe ? ::pclose(pipe) : -1;
-        return out;
-    };
+    std::string const command = "hiscoretool --key-file " + keyFile.string() + " dump " + User("hiscore.dat").string();
+    // The key comes from the key file alone here.
+    auto run = [&](int* status) { return RunTool(command, status, false); };
     int status = -1;
     std::string out = run(&status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, std::string(Document().c_str()));
+
+    // An account's password is kept in the file but never shown.
+    WriteDocument("<user player=\"ann\" name=\"a\" pass=\"hunter2\"></user>\n<user player=\"bob\" pass=\"\"></user>\n");
+    out = run(&status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "<user player=\"ann\" name=\"a\" pass=\"********\"></user>\n<user player=\"bob\" pass=\"\"></user>\n");
     Bytes file = ReadFile(User("hiscore.dat"));
     file[3] ^= 1;
     WriteFile(User("hiscore.dat"), file);

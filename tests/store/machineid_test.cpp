@@ -13,40 +13,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fake proc and sys tree with a routing table and interface addresses.
+// A fake sys tree with network interfaces: physical ones have a device entry.
 class FakeMachine : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("nb_machineid_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
-        fs::create_directories(root / "proc/net");
         fs::create_directories(root / "sys/class/net");
-        nbSetMachineIdRoots((root / "proc").c_str(), (root / "sys").c_str());
+        nbSetMachineIdRoot((root / "sys").c_str());
     }
     void TearDown() override {
-        nbSetMachineIdRoots(nullptr, nullptr);
+        nbSetMachineIdRoot(nullptr);
         fs::remove_all(root);
     }
-    void Routes(std::string const& text) {
-        std::ofstream(root / "proc/net/route") << text;
+    void Interface(std::string const& name, char const* address, bool physical = true) {
+        fs::path const folder = root / "sys/class/net" / name;
+        fs::create_directories(folder);
+        if (physical) fs::create_directories(folder / "device");
+        if (address) std::ofstream(folder / "address") << address;
     }
-    void Address(std::string const& iface, std::string const& text) {
-        fs::create_directories(root / "sys/class/net" / iface);
-        std::ofstream(root / "sys/class/net" / iface / "address") << text;
+    void Clear() {
+        fs::remove_all(root / "sys/class/net");
+        fs::create_directories(root / "sys/class/net");
+    }
+    std::uint32_t Word(int word) {
+        long long fingerprint = 0;
+        EXPECT_TRUE(GetHardwareFingerprint(fingerprint));
+        return nbFingerprintWord(fingerprint, word);
     }
     fs::path root;
 };
 
-char const kHeader[] = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
-
 } // namespace
 
 TEST_F(FakeMachine, PrimaryInterfaceGivesFingerprintWordsAndGuidPrefix) {
-    Routes(std::string(kHeader) +
-           "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
-           "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
-    Address("eth0", "00:1a:2b:3c:4d:5e\n");
+    Interface("eth0", "00:1a:2b:3c:4d:5e\n");
 
     long long fingerprint = 0;
     EXPECT_TRUE(GetHardwareFingerprint(fingerprint));
@@ -60,45 +62,48 @@ TEST_F(FakeMachine, PrimaryInterfaceGivesFingerprintWordsAndGuidPrefix) {
         EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(guid[i])) && !std::isupper(guid[i])) << guid.c_str();
 }
 
-TEST_F(FakeMachine, DefaultRouteWithLowestMetricWins) {
-    Routes(std::string(kHeader) +
-           "wlan0\t00000000\t010200C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-           "eth1\t00000000\t010200C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
-           "eth2\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n"); // down: not taken
-    Address("wlan0", "aa:aa:aa:aa:aa:aa\n");
-    Address("eth1", "02:00:00:00:00:01\n");
-    Address("eth2", "bb:bb:bb:bb:bb:bb\n");
-    long long fingerprint = 0;
-    GetHardwareFingerprint(fingerprint);
-    EXPECT_EQ(nbFingerprintWord(fingerprint, 0), 0x00000002u);
-    EXPECT_EQ(nbFingerprintWord(fingerprint, 1), 0x00000100u);
+// The identity stays the same whichever network the machine is on: no
+// routing table is read, and the first physical interface by name wins.
+TEST_F(FakeMachine, FirstPhysicalInterfaceByNameWinsWhateverTheRoutes) {
+    Interface("wlp2s0", "aa:aa:aa:aa:aa:aa\n");
+    Interface("enp0s31f6", "02:00:00:00:00:01\n");
+    Interface("docker0", "01:01:01:01:01:01\n", false);  // virtual: skipped
+    Interface("br-lan", "03:03:03:03:03:03\n", false);
+    Interface("lo", "00:00:00:00:00:00\n", false);
+    Interface("eno0", "00:00:00:00:00:00\n");           // no address: skipped
+    Interface("eno1", nullptr);                          // no address file: skipped
+    str const id = nbGetComputerId();
+    EXPECT_EQ(Word(0), 0x00000002u);
+    EXPECT_EQ(Word(1), 0x00000100u);
+    EXPECT_EQ(nbGetComputerId(), id);
+
+    // Offline or on another link the kernel's route table changes; nothing
+    // here reads it, so the answer stays. A second physical interface that
+    // sorts later changes nothing either.
+    Interface("wwan0", "04:04:04:04:04:04\n");
+    EXPECT_EQ(nbGetComputerId(), id);
+    EXPECT_NE(id, nbComputerIdFromFingerprint(kFailureFingerprint));
 }
 
 TEST_F(FakeMachine, NoUsableInterfaceGivesTheFailureValue) {
     struct Case {
         char const* what;
-        std::string routes;
         char const* iface;
         char const* address;
+        bool physical;
     } const cases[] = {
-        {"no routing table", "", nullptr, nullptr},
-        {"no default route", std::string(kHeader) + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
-         "eth0", "00:1a:2b:3c:4d:5e\n"},
-        {"no address file", std::string(kHeader) + "tun0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
-         nullptr, nullptr},
-        {"empty address", std::string(kHeader) + "tun0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
-         "tun0", ""},
-        {"short address", std::string(kHeader) + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
-         "eth0", "00:1a:2b\n"},
-        {"name leaving the folder",
-         std::string(kHeader) + "../x\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", nullptr, nullptr},
+        {"no interfaces at all", nullptr, nullptr, true},
+        {"only loopback", "lo", "00:00:00:00:00:00\n", true},
+        {"only a virtual interface", "veth1234", "00:1a:2b:3c:4d:5e\n", false},
+        {"no address file", "eth0", nullptr, true},
+        {"empty address", "eth0", "", true},
+        {"short address", "eth0", "00:1a:2b\n", true},
+        {"all-zero address", "eth0", "00:00:00:00:00:00\n", true},
+        {"long address", "ib0", "80:00:02:08:fe:80:00:00:00:00:00:00:00:02:c9:03:00:0a:5b:c1\n", true},
     };
     for (Case const& c : cases) {
-        fs::remove_all(root / "sys/class/net");
-        fs::create_directories(root / "sys/class/net");
-        fs::remove(root / "proc/net/route");
-        if (!c.routes.empty()) Routes(c.routes);
-        if (c.iface) Address(c.iface, c.address);
+        Clear();
+        if (c.iface) Interface(c.iface, c.address, c.physical);
         long long fingerprint = 0;
         EXPECT_TRUE(GetHardwareFingerprint(fingerprint)) << c.what;
         EXPECT_EQ(fingerprint, kFailureFingerprint) << c.what;
@@ -106,6 +111,9 @@ TEST_F(FakeMachine, NoUsableInterfaceGivesTheFailureValue) {
         EXPECT_EQ(std::string(nbGenerateGUIDStr().c_str()).substr(0, 16), "deadbeefdeadbeef") << c.what;
         EXPECT_EQ(nbGetComputerId(), nbComputerIdFromFingerprint(kFailureFingerprint)) << c.what;
     }
+    // A missing sys tree is a machine without interfaces too.
+    fs::remove_all(root / "sys");
+    EXPECT_EQ(Word(0), 0xDEADBEEFu);
 }
 
 TEST(MachineId, ComputerIdIsSixteenCharactersFromAtToUnderscoreAndStable) {

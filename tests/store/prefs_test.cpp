@@ -355,15 +355,35 @@ TEST_F(Prefs, LegacyFormIsReadAndRewritten) {
     }
 }
 
-TEST_F(Prefs, EmptyKeyWritesNoFile) {
+// Without a configured key every change is still kept: saved with the key of
+// the empty text, said once on the debug output, and read back.
+TEST_F(Prefs, EmptyKeySavesWithTheKeyOfTheEmptyText) {
     TConfig::SetConfig(str(TConfig::kEncryptionKey), str(""));
     ::testing::internal::CaptureStderr();
-    TPrefs prefs(true);
-    prefs.SetInt(str("volume"), 1, -1, true);
+    {
+        TPrefs prefs(true);
+        prefs.SetInt(str("volume"), 1, -1, true);
+        prefs.SetStr(str("name"), str("ann"), 0, true);
+        EXPECT_TRUE(prefs.SavePrefs());
+    }
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("ERROR: No encryption key set before TPrefs construction!"), std::string::npos);
-    EXPECT_FALSE(prefs.SavePrefs());
-    EXPECT_FALSE(fs::exists(User("prefs.dat")));
+    std::string const note = "saved with the key of the empty text";
+    ASSERT_NE(err.find(note), std::string::npos) << err;
+    EXPECT_EQ(err.find(note, err.find(note) + 1), std::string::npos) << err;  // once
+    ASSERT_TRUE(fs::exists(User("prefs.dat")));
+    ::testing::internal::CaptureStderr();
+    TPrefs again(true);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(again.IsDamaged());
+    EXPECT_EQ(again.GetInt(str("volume"), 0, -1), 1);
+    EXPECT_EQ(again.GetStr(str("name"), str(), 0), str("ann"));
+    // The same file under a real key does not read.
+    TConfig::SetConfig(str(TConfig::kEncryptionKey), str(kKey));
+    ::testing::internal::CaptureStderr();
+    TPrefs keyed(false);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(keyed.GetInt(str("volume"), 0, -1), 0);
 }
 
 TEST_F(Prefs, KeyIsNeverWrittenToTheDebugOutput) {
@@ -393,19 +413,23 @@ TEST_F(Prefs, CrashWhileSavingKeepsTheLastGoodFile) {
             EXPECT_FALSE(prefs.SavePrefs());
             nbSetAtomicSaveFault(kAtomicSaveNormal);
         }
-        EXPECT_TRUE(fs::exists(User("prefs.dat.tmp")));  // what the dead save left
+        EXPECT_FALSE(Temporaries().empty());  // what the dead saves left
+        for (fs::path const& t : Temporaries()) fs::remove(t);
         EXPECT_EQ(ReadFile(User("prefs.dat")), last);
         TPrefs reread(true);
         EXPECT_FALSE(reread.IsDamaged());
         EXPECT_EQ(reread.GetInt(str("good"), 0, -1), 1);
     }
 
-    // The stale temporary file does not stand in the way of the next save.
+    // A stale temporary file does not stand in the way of the next save,
+    // which leaves none of its own.
+    WriteText(User(".prefs.dat.AAAAAA.tmp"), "stale");
     {
         TPrefs prefs(true);
         prefs.SetInt(str("good"), 3, -1, true);
     }
-    EXPECT_FALSE(fs::exists(User("prefs.dat.tmp")));
+    EXPECT_EQ(Temporaries().size(), 1u);
+    EXPECT_EQ(ReadFile(User(".prefs.dat.AAAAAA.tmp")), Text("stale", false));
     EXPECT_EQ(TPrefs(true).GetInt(str("good"), 0, -1), 3);
 
     // A zero-length file (what an interrupted plain overwrite leaves): an
@@ -426,30 +450,14 @@ TEST_F(Prefs, FailedSaveIsReportedAndKeepsTheOldFile) {
         prefs.SetInt(str("good"), 1, -1, true);
     }
     Bytes last = ReadFile(User("prefs.dat"));
-    fs::create_directory(User("prefs.dat.tmp"));  // the temporary file cannot be made
     TPrefs prefs(true);
     prefs.SetInt(str("good"), 2, -1, false);
+    nbSetAtomicSaveFault(kAtomicSaveFailTemporary);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(prefs.SavePrefs());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("temporary file does not open"), std::string::npos);
     EXPECT_EQ(ReadFile(User("prefs.dat")), last);
 }
-
-namespace {
-
-// Runs a tool of build/bin with the key in its environment; its output.
-std::string RunTool(std::string const& command, int* status) {
-    ::setenv("NB_ENCRYPTIONKEY", kKey, 1);
-    std::string out;
-    std::FILE* pipe = ::popen((std::string(NB_BIN_DIR) + "/" + command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    *status = ::pclose(pipe);
-    ::unsetenv("NB_ENCRYPTIONKEY");
-    return out;
-}
-
-} // namespace
 
 TEST_F(Prefs, ToolPrintsTheFile) {
     {

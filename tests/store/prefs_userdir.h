@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +44,22 @@ inline void WriteText(fs::path const& path, std::string const& text) {
     WriteFile(path, Bytes(text.begin(), text.end()));
 }
 
+// Runs a tool of build/bin (its name and arguments), with the key in its
+// environment unless told otherwise; its output and error text. *status is
+// the exit status, -1 when the tool did not end by itself (a crash, an abort).
+inline std::string RunTool(std::string const& command, int* status, bool keyInEnvironment = true) {
+    if (keyInEnvironment) ::setenv("NB_ENCRYPTIONKEY", kKey, 1);
+    std::string out;
+    std::FILE* pipe = ::popen((std::string(NB_BIN_DIR) + "/" + command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int const wait = pipe ? ::pclose(pipe) : -1;
+    *status = wait != -1 && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    ::unsetenv("NB_ENCRYPTIONKEY");
+    return out;
+}
+
 class UserFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,6 +83,16 @@ protected:
         fs::remove_all(root);
     }
     fs::path User(char const* name) const { return root / "user" / name; }
+    // The temporary files of saves left in the user folder.
+    std::vector<fs::path> Temporaries() const {
+        std::vector<fs::path> found;
+        for (auto const& entry : fs::directory_iterator(root / "user")) {
+            std::string const name = entry.path().filename().string();
+            if (name.size() > 5 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0)
+                found.push_back(entry.path());
+        }
+        return found;
+    }
     // "install.txt" as the assets would hold it.
     void InstallFile(std::string const& text) {
         fs::path path = root / "work" / "install.txt";

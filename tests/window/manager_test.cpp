@@ -102,8 +102,9 @@ TEST_F(Manager, FramesArePacedAndDrawnOnlyWhenTheScreenChanged)
         Send(TEvent::kIdle);
         bool const drawn = renderer.log.size() != before;
         EXPECT_EQ(drawn, s.drawn) << s.what;
-        if (drawn)
+        if (drawn) {
             EXPECT_FALSE(manager->IsDirty()) << s.what;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The modal stack: push and pop, focus, clocks, deferred deletion and the
 // closed-modal message, close messages, hot keys, Return and Escape, the
 // root screen and layered windows.
+#include <algorithm>
+
 #include "window_fixture.h"
 
 namespace windowtest {
@@ -124,6 +126,53 @@ TEST_F(Modal, SafeDestroyedWindowStaysIntactUntilTheNextEvent)
     EXPECT_EQ(script.received, (Log{"0 for W"}));
     Send(TEvent::kMouseMove, 300, 300);
     EXPECT_EQ(Only(" deleted"), (Log{"W deleted"}));
+}
+
+// Whatever way a stacked modal is handed to the deferred deletion, the stack
+// lets go of it first, so it is deleted once and never while still stacked.
+TEST_F(Modal, StackedModalHandedToDeletionIsPoppedFirst)
+{
+    struct Case {
+        char const* what;
+        bool holder;  // destroyed through a plain window that holds the modal
+    } const cases[] = {{"the modal itself", false}, {"a window holding the modal", true}};
+    for (Case const& c : cases) {
+        log.clear();
+        script.received.clear();
+        TestModal* a = Push("A");
+        TestModal* b = Push("B");
+        TWindow* doomed = a;
+        if (c.holder) {
+            TestWindow* holder = Add(screen, "H", 0, 0, 10, 10);
+            screen->OrphanChild(a);
+            holder->AdoptChild(a, false);
+            doomed = holder;
+            testing::internal::CaptureStderr();
+        }
+        if (doomed->GetParent())
+            doomed->GetParent()->OrphanChild(doomed);
+        manager->SafeDestroyWindow(doomed);
+        if (c.holder) {
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("holds the modal 'A'"), std::string::npos);
+        }
+        // A and B are off the stack at once; the screen is the top again.
+        EXPECT_EQ(manager->GetTopModalWindow(), screen) << c.what;
+        EXPECT_EQ(manager->GetModalStack().size(), 1u) << c.what;
+        EXPECT_EQ(manager->GetFocusWindow(), screen) << c.what;
+        EXPECT_EQ(Only(" deleted").size(), 0u) << c.what;
+        Send(TEvent::kIdle);
+        Log deleted = Only(" deleted");
+        std::sort(deleted.begin(), deleted.end());
+        EXPECT_EQ(deleted, c.holder ? (Log{"A deleted", "B deleted", "H deleted"}) : (Log{"A deleted", "B deleted"}))
+            << c.what;
+        EXPECT_EQ(script.received.size(), 2u) << c.what;  // two closed-modal messages
+        (void)b;
+        // A later pop by name finds nothing to pop.
+        manager->PopModal(str("A"));
+        Send(TEvent::kIdle);
+        EXPECT_EQ(Only(" deleted").size(), deleted.size()) << c.what;
+        EXPECT_EQ(manager->GetTopModalWindow(), screen) << c.what;
+    }
 }
 
 TEST(NormalizeKeyString, ModifiersComeInOneOrderAndTheKeyIsUpperCased)

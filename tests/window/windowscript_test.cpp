@@ -222,3 +222,84 @@ TEST_F(WindowScriptTest, WaitForCloseMessageRemembersClosesSeenByAnInnerWait) {
 }
 
 } // namespace
+
+namespace {
+
+class WindowScriptCalls : public WindowScriptTest {};
+
+TEST_F(WindowScriptCalls, DestroyingAStackedModalByNamePopsItThroughTheModalPath) {
+    // The current window after PushModal is the modal itself.
+    Do("id = PushModal('m'); DestroyWindow('m')");
+    EXPECT_EQ(manager->GetTopModalWindow(), screen);
+    EXPECT_EQ(manager->GetModalStack().size(), 1u);
+    EXPECT_EQ(script->GetCurrentWindow(), screen);
+    Frame();
+    // Popping it afterwards finds nothing; the next frames touch nothing gone.
+    Do("DoPopModal('m'); DoPopModal(id)");
+    Frames(2);
+    EXPECT_EQ(manager->GetTopModalWindow(), screen);
+
+    // A lower modal destroyed from a script run for it takes those above along.
+    Do("PushModal('a'); PushModal('b')");
+    TWindow* a = manager->GetTopModalWindow()->GetParent();
+    ASSERT_NE(a, nullptr);
+    manager->DoLuaString(a, str("DestroyWindow('a')"));
+    EXPECT_EQ(manager->GetTopModalWindow(), screen);
+    Frames(2);
+    EXPECT_EQ(manager->GetModalStack().size(), 1u);
+}
+
+TEST_F(WindowScriptCalls, EveryErrorOfAWindowCallCarriesAMessage) {
+    Do("ok, err = pcall(FillRect); fillType = type(err)");
+    EXPECT_EQ(std::string(Global("fillType").c_str()), "string");
+    EXPECT_NE(std::string(Global("err").c_str()).find("attempt to index"), std::string::npos) << Global("err").c_str();
+
+    // Every global of the window API with arguments of the wrong kinds: an
+    // error, when there is one, is a text.
+    testing::internal::CaptureStderr();
+    Do(R"(
+        local names = { 'PostCreate', 'GetLabel', '_RegisterHotkey', 'SetLabel', 'TagHotKey', '_SetBitmap',
+            'SetPosition', 'SetCommand', 'StripKeyFromLabel', 'SetWindowName', 'FillRect', 'GetTimer',
+            'GetConfig', 'IsEnabled', 'DoSelectLayer', 'EnableWindow', 'GetButtonToggleState',
+            'SetButtonToggleState', 'RealSetFocus', 'StringToClipboard', 'UpdateWindow',
+            'GetWindowDepth', 'GenericCreate', 'CreateNamedMessage', 'CreateCloseMessage', 'PostMessage',
+            'PostMessageToParent', '_GetString', 'IsMoviePlaying', 'StopMovie', 'ImageLoaded',
+            'DestroyWindow', 'DoFitToChildren', 'SetTopModalOnly' }
+        local f = function() end
+        local calls = {
+            function(g) return g() end,
+            function(g) return g(nil, nil, nil) end,
+            function(g) return g(1, 2, 3) end,
+            function(g) return g({}, {}, {}) end,
+            function(g) return g(f, f, f) end,
+            function(g) return g('x', true, 'z') end,
+            function(g) return g({ 1, 2 }, 'c', f) end,
+        }
+        bad = ''
+        PushModal('sweep')
+        for _, name in ipairs(names) do
+            for i, call in ipairs(calls) do
+                local ok, e = pcall(call, _G[name])
+                if not ok and type(e) ~= 'string' then bad = bad .. name .. '#' .. i .. ':' .. type(e) .. ' ' end
+            end
+        end
+    )");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(Global("bad").c_str()), "");
+}
+
+TEST_F(WindowScriptCalls, ImageTakesTheSizeItsStyleGivesInsideAFittingWindow) {
+    WriteImage("images/square.png", 100, 100, {0, 255, 0, 255});
+    Scan();
+    Do("PushModal('m'); MakeDialog{ Window{ name = 'box', fit = true,"
+       " Bitmap{ name = 'pic', image = 'images/square.png', w = 50, x = kCenter } } }");
+    TWindow* pic = manager->GetTopModalWindow()->GetChildWindow(str("pic"), -1);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->GetWindowWidth(), 50);
+    EXPECT_EQ(pic->GetWindowHeight(), 100);
+    TWindow* box = manager->GetTopModalWindow()->GetChildWindow(str("box"), -1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->GetWindowWidth(), 50);
+}
+
+} // namespace

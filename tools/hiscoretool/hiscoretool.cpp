@@ -1,9 +1,30 @@
 // hiscoretool dump FILE: deciphers a high-score file and prints its document.
+// The passwords of account records are not shown: their values are masked.
 #include "nblib/store/hiscore.h"
 #include "toolkey.h"
 
+#include <cctype>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+namespace {
+
+// Every pass="..." attribute value becomes "********". The writer escapes
+// quotes inside values, so a value ends at the next quote.
+std::string MaskPasswords(std::string text) {
+    std::string const mark = "pass=\"";
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        if (at > 0 && !std::isspace(static_cast<unsigned char>(text[at - 1]))) continue;
+        std::size_t const start = at + mark.size();
+        std::size_t const end = text.find('"', start);
+        if (end == std::string::npos) break;
+        if (end > start) text.replace(start, end - start, "********");
+    }
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     str key;
@@ -19,6 +40,7 @@ int main(int argc, char** argv) {
                                       : "checksum does not match (damaged, or another key)");
         return 1;
     }
-    std::fwrite(document.c_str(), 1, document.length(), stdout);
+    std::string const shown = MaskPasswords(document.c_str());
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     return 0;
 }

@@ -5,10 +5,20 @@
 
 #include "nblib/base/str.h"
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
+// The largest store file the tools read (the stores' own limit).
+constexpr std::size_t kToolMaxFileSize = 64u << 20;
+
+// Reads a regular file of at most maxSize bytes. False, with the reason in
+// *why, for a folder, a device, a pipe, a larger file or a read error.
+bool nbToolReadFile(char const* path, std::size_t maxSize, std::vector<unsigned char>* bytes, std::string* why);
+
 // Reads "TOOL [--key-file PATH] dump FILE": the key and the file's bytes.
-// False, with a message on standard error, on a usage error, a missing key
-// or an unreadable file; *status is then the exit status to return.
+// False, with a message on standard error, on a usage error or a missing
+// key (*status 2), or a file that is not a regular file of at most
+// kToolMaxFileSize bytes or does not read (*status 1).
 bool nbToolDumpArgs(int argc, char** argv, char const* tool, str* key, std::vector<unsigned char>* bytes,
                     int* status);

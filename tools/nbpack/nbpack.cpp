@@ -3,6 +3,7 @@
 //   nbpack create [-C DIR] OUT.nbp FILE...   pack files and folders; member
 //                                            names are the paths relative to DIR
 //   nbpack list ARCHIVE                      one line per member: size, name
+//                                            (control characters as \xNN)
 //   nbpack extract ARCHIVE DIR               write every member below DIR
 
 #include <algorithm>
@@ -115,8 +116,8 @@ int Create(int argc, char** argv)
     for (TFlatFileSource const& s : sources) {
         str lower = s.name;
         lower.downcase();
-        if (!nbIsSafeMemberName(s.name)) {
-            fprintf(stderr, "nbpack: %s cannot be a member name\n", s.name.c_str());
+        if (!nbIsSafeMemberName(s.name.c_str())) {
+            fprintf(stderr, "nbpack: %s cannot be a member name\n", nbPrintableMemberName(s.name.c_str()).c_str());
             return 1;
         }
         if (!seen.insert(lower).second) {
@@ -153,7 +154,7 @@ int List(char const* path)
     if (!OpenArchive(path, &archive, &entries))
         return 1;
     for (TFlatFileEntry const& e : entries)
-        printf("%10ld  %s\n", e.size, e.name.c_str());
+        printf("%10ld  %s\n", e.size, nbPrintableMemberName(e.stored).c_str());
     return 0;
 }
 
@@ -195,8 +196,8 @@ int Extract(char const* path, char const* folder)
         return 1;
     int result = 0;
     for (TFlatFileEntry const& e : entries) {
-        if (!nbIsSafeMemberName(e.name)) {
-            fprintf(stderr, "nbpack: member name %s refused\n", e.name.c_str());
+        if (!nbIsSafeMemberName(e.stored)) {
+            fprintf(stderr, "nbpack: member name %s refused\n", nbPrintableMemberName(e.stored).c_str());
             result = 1;
             continue;
         }
