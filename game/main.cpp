@@ -5,6 +5,7 @@
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/rendererseams.h"
+#include "nblib/state/gamestateseams.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptseams.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // The subsystems this program links.
-class TProgramSeams : public TRendererSeams, public TWindowSeams, public TWindowScriptSeams {};
+class TProgramSeams : public TRendererSeams, public TWindowSeams, public TWindowScriptSeams, public TGameStateSeams {};
 
 void GameMain(TPlatform* platform, char const*) {
     platform->SetDisplay(800, 600, false);
