@@ -27,11 +27,11 @@ bool TMetricsGameStateHandler::SetState(char const* key, char const* value) {
     if (command == str("userdatadir") || command == str("outputfile")) {
         bool const accepted =
             command == str("userdatadir") ? mGameData.SetPath(str(value)) : mGameData.SetOutputFile(str(value));
-        // A refused folder or name changes nothing: the files stay where
-        // they were, or unwritten.
+        // A refused folder or name changes nothing. Elapsed blocks wait
+        // until there is a folder to write them to.
         if (accepted) {
             mGameData.LoadElapsedTime();
-            mReady = true;
+            mReady = mGameData.mOutputPath.length() > 0;
         }
         return false;
     }

@@ -45,6 +45,7 @@ protected:
 
     TNbGameData mGameData;
     EState mState;
+    // True once a folder is set: elapsed blocks are written only then.
     bool mReady;
     // Not owning, but for the status block, which mStatusBlock holds.
     TStatusBlock* mCurrentBlock;
