@@ -46,21 +46,23 @@ char const* TMetricsGameStateHandler::GetState(char const* key, char const* curr
 }
 
 bool TMetricsGameStateHandler::QueryRestartMode() {
-    CheckElapsedTime();
-    return false;
+    return NoAnswer();
 }
 
 bool TMetricsGameStateHandler::QueryJumpToMenu() {
-    CheckElapsedTime();
-    return false;
+    return NoAnswer();
 }
 
 bool TMetricsGameStateHandler::QueryMuteGame() {
-    CheckElapsedTime();
-    return false;
+    return NoAnswer();
 }
 
 bool TMetricsGameStateHandler::QueryPauseGame() {
+    return NoAnswer();
+}
+
+bool TMetricsGameStateHandler::NoAnswer() {
+    // Every query is a moment to write the elapsed blocks that are due.
     CheckElapsedTime();
     return false;
 }

@@ -42,6 +42,8 @@ protected:
     str ProcessBlock(char const* key, char const* value);
     str ProcessNullBlock(char const* key, char const* value);
     void WriteError(str text);
+    // The metrics handlers answer no query.
+    bool NoAnswer();
 
     TNbGameData mGameData;
     EState mState;
