@@ -8,7 +8,10 @@
 #include "nblib/platform/platform.h"
 #include "nblib/render/rendererseams.h"
 #include "nblib/sound/sound.h"
+#include "nblib/sound/soundmanager.h"
 #include "nblib/sound/soundseams.h"
+#include "nblib/state/gamestate.h"
+#include "nblib/state/gamestateseams.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptseams.h"
@@ -17,7 +20,27 @@
 namespace {
 
 // The subsystems this program links.
-class TProgramSeams : public TRendererSeams, public TWindowSeams, public TWindowScriptSeams, public TSoundSeams {};
+class TProgramSeams : public TRendererSeams, public TWindowSeams, public TWindowScriptSeams, public TSoundSeams,
+                      public TGameStateSeams {};
+
+// "mute" in the game-state store reaches the sound manager's master volume
+// (the state layer sits above sound and cannot see it).
+class TSoundMasterVolume : public TMasterVolume {
+public:
+    float GetVolume() override {
+        TSoundManager* sound = Manager();
+        return sound ? sound->GetVolume(-1) : 1.0f;
+    }
+    void SetVolume(float volume) override {
+        if (TSoundManager* sound = Manager()) sound->SetVolume(volume);
+    }
+
+private:
+    static TSoundManager* Manager() {
+        TPlatform* platform = TPlatform::GetInstance();
+        return platform ? platform->GetSoundManager() : nullptr;
+    }
+};
 
 void GameMain(TPlatform* platform, char const*) {
     platform->SetDisplay(800, 600, false);
@@ -43,9 +66,12 @@ void GameMain(TPlatform* platform, char const*) {
 int main(int argc, char** argv) {
     TProgramSeams seams;
     TEngineSeams::Install(&seams);
+    TSoundMasterVolume masterVolume;
+    TMasterVolume::Install(&masterVolume);
     // Every 2D particle renderer of the game draws plain triangle lists.
     TConfig::SetConfig(TConfig::kBrokenIndexedVerts, "1");
     int const result = NimbrelExec(argc, argv, &GameMain, false);
+    TMasterVolume::Install(nullptr);
     TEngineSeams::Install(nullptr);
     return result;
 }

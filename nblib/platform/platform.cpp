@@ -70,6 +70,7 @@ void TPlatform::Construct(TPlatformData* data) {
 
 TPlatform::~TPlatform() {
     TEngineSeams& seams = TEngineSeams::Get();
+    seams.StopGameState();
     if (mData->mWindowManager) {
         seams.DeleteWindowManager(mData->mWindowManager);
         mData->mWindowManager = nullptr;

@@ -74,5 +74,9 @@ public:
     // --- Game state and metrics ---
     // Creates the game-state store and registers the handler the settings ask for.
     virtual void StartGameState(bool /*vantor*/, bool /*postMetrics*/) {}
+    // Destroys the store first thing at tear-down, while the window script
+    // still runs: its handlers write their last lines and the time file
+    // before the metrics are posted.
+    virtual void StopGameState() {}
     virtual void PostMetrics() {}
 };

@@ -255,8 +255,9 @@ TEST_F(EventLoop, StartUpAndTearDownOrder) {
         "AttachWindowScript", "EnableStringTable", "RegisterOggDataSource", "StartGameState 01",
         // entry
         "CreateRenderer", "RebuildDisplay", "NewSoundManager", "InitSound", "main",
-        // tear-down
-        "DeleteWindowManager", "delete frame task", "DeleteSoundManager", "DeleteVectorDraw",
+        // tear-down: the game-state store goes first, while the window
+        // script still runs
+        "StopGameState", "DeleteWindowManager", "delete frame task", "DeleteSoundManager", "DeleteVectorDraw",
         "ShutDownRenderer", "PostMetrics",
         "delete refresh listener", // last of all
     };

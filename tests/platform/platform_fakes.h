@@ -114,6 +114,7 @@ public:
     void StartGameState(bool vantor, bool post) override {
         Note(std::string("StartGameState ") + (vantor ? "1" : "0") + (post ? "1" : "0"));
     }
+    void StopGameState() override { Note("StopGameState"); }
     void PostMetrics() override { Note("PostMetrics"); }
 
     void Note(std::string const& call) {
