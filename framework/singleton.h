@@ -1,0 +1,41 @@
+// Singleton: the framework's managers are one object each, reached through
+// the static instance of their Singleton base. The object registers itself
+// while it is built; Destroy deletes it and forgets it.
+#pragma once
+
+// What the framework tick sees of a singleton: the per-tick update.
+class SingletonBase {
+public:
+    virtual ~SingletonBase() {}
+    // Per-tick work; nothing by default.
+    virtual void Update() {}
+};
+
+template <class T>
+class Singleton : public SingletonBase {
+public:
+    // The framework tick's update-list entry: an idle entry is skipped.
+    struct SingletonUpdate {
+        bool idle;
+        SingletonBase* singleton;
+    };
+
+    // Null until the object is built and after Destroy.
+    static inline T* m_instance = nullptr;
+
+    // Deletes the object once; a second call does nothing. The instance is
+    // cleared first, so code run by the destructor no longer reaches it.
+    static void Destroy()
+    {
+        T* object = m_instance;
+        if (!object)
+            return;
+        m_instance = nullptr;
+        delete object;
+    }
+
+protected:
+    Singleton() { m_instance = static_cast<T*>(this); }
+    // Destructors leave the instance alone; Destroy clears it.
+    ~Singleton() override {}
+};
