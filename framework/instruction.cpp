@@ -17,6 +17,15 @@ float Heading(TVec3 const& d)
     return 1.5707964f - std::atan2(d.x, d.y);
 }
 
+// A start offset is a share of the path: 0 up to, not including, 1 (where
+// the path would have no segment left to start in).
+float ClampOffset(float offset)
+{
+    if (!(offset > 0.0f))
+        return 0.0f;
+    return offset < 1.0f ? offset : std::nextafter(1.0f, 0.0f);
+}
+
 bool IsSentinel(float v)
 {
     return v == TM_Instruction::ms_useCurrent;
@@ -152,14 +161,14 @@ void TM_Move::Set(TVec3 const& value)
 
 TM_MovePath::TM_MovePath(unsigned int duration, str const& fileName, TVec2 const& start, bool rotate,
                          float startOffset, unsigned int delay, float smoothing, bool absolute)
-    : TM_Instruction(duration, delay, smoothing, absolute), m_rotate(rotate), m_startOffset(startOffset)
+    : TM_Instruction(duration, delay, smoothing, absolute), m_rotate(rotate), m_startOffset(ClampOffset(startOffset))
 {
     Set(fileName, start);
 }
 
 TM_MovePath::TM_MovePath(unsigned int duration, std::vector<TVec2> const& points, TVec2 const& start, bool rotate,
                          float startOffset, unsigned int delay, float smoothing, bool absolute)
-    : TM_Instruction(duration, delay, smoothing, absolute), m_rotate(rotate), m_startOffset(startOffset)
+    : TM_Instruction(duration, delay, smoothing, absolute), m_rotate(rotate), m_startOffset(ClampOffset(startOffset))
 {
     Set(points, start);
 }
@@ -184,7 +193,8 @@ std::vector<TVec2> TM_MovePath::ParsePath(char const* text, unsigned long length
             ++q;
         // Read as the C library's atof would: what is not a number is 0.
         double value = 0;
-        std::from_chars(q, comma, value);
+        if (std::from_chars(q, comma, value).ec == std::errc::result_out_of_range)
+            value = HUGE_VAL;
         if (!countRead) {
             countRead = true;  // the count only hints at the size; never trusted
             continue;
@@ -232,10 +242,6 @@ void TM_MovePath::Set(std::vector<TVec2> const& points, TVec2 const& start)
     m_fractions.clear();
     m_startSegment = 0;
     m_startPoint = TVec3();
-    if (!(m_startOffset > 0.0f))
-        m_startOffset = 0.0f;
-    else if (m_startOffset >= 1.0f)
-        m_startOffset = std::nextafter(1.0f, 0.0f);
     if (points.empty())
         return;
 
