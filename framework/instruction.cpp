@@ -62,52 +62,12 @@ float TM_Instruction::Advance(unsigned int elapsed)
     return m_lastFraction;
 }
 
-// --- Tweens ---
-
-template <class V>
-void TM_Tween<V>::Initialize(TM_Transform* transform)
-{
-    m_transform = transform;
-    if (IsSentinel(m_start))
-        m_start = Get();
-    Reset();
-}
-
-template <class V>
-void TM_Tween<V>::Reset()
-{
-    m_change = m_target - m_start;
-    m_lastFraction = 0.0f;
-}
-
-template <class V>
-bool TM_Tween<V>::Update(unsigned int elapsed)
-{
-    if (elapsed >= m_end) {
-        if (m_absolute)
-            Set(m_target);
-        else
-            Set(Get() + m_change * (1.0f - m_lastFraction));
-        return false;
-    }
-    float const previous = m_lastFraction;
-    float const f = Advance(elapsed);
-    if (m_absolute)
-        Set(m_start + m_change * f);
-    else
-        Set(Get() + m_change * (f - previous));
-    return true;
-}
-
-template class TM_Tween<float>;
-template class TM_Tween<TVec3>;
-
 float TM_Alpha::Get() const
 {
     return m_transform->GetAlpha();
 }
 
-void TM_Alpha::Set(float const& value)
+void TM_Alpha::Set(float value)
 {
     m_transform->SetAlpha(value);
 }
@@ -156,6 +116,50 @@ void TM_Move::Set(TVec3 const& value)
 {
     m_transform->SetXYZ(value);
 }
+
+// --- Tweens ---
+
+template <class V, class D>
+void TM_Tween<V, D>::Initialize(TM_Transform* transform)
+{
+    m_transform = transform;
+    if (IsSentinel(m_start))
+        m_start = static_cast<D*>(this)->Get();
+    Reset();
+}
+
+template <class V, class D>
+void TM_Tween<V, D>::Reset()
+{
+    m_change = m_target - m_start;
+    m_lastFraction = 0.0f;
+}
+
+template <class V, class D>
+bool TM_Tween<V, D>::Update(unsigned int elapsed)
+{
+    D* self = static_cast<D*>(this);
+    if (elapsed >= m_end) {
+        if (m_absolute)
+            self->Set(m_target);
+        else
+            self->Set(self->Get() + m_change * (1.0f - m_lastFraction));
+        return false;
+    }
+    float const previous = m_lastFraction;
+    float const f = Advance(elapsed);
+    if (m_absolute)
+        self->Set(m_start + m_change * f);
+    else
+        self->Set(self->Get() + m_change * (f - previous));
+    return true;
+}
+
+
+template class TM_Tween<float, TM_Alpha>;
+template class TM_Tween<TVec3, TM_Scale>;
+template class TM_Tween<TVec3, TM_Rotate>;
+template class TM_Tween<TVec3, TM_Move>;
 
 // --- Paths ---
 

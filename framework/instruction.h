@@ -66,8 +66,9 @@ protected:
 // float or TVec3. Absolute: start + change * f, and exactly the target at the
 // end. Relative: each step adds its share of the change to the current
 // value, and the last step whatever is missing, so the steps add up to the
-// change and compose with other instructions on the same property.
-template <class V>
+// change and compose with other instructions on the same property. The
+// subclass D reads and writes the property (Get and Set, called directly).
+template <class V, class D>
 class TM_Tween : public TM_Instruction {
 public:
     void Initialize(TM_Transform* transform) override;
@@ -83,27 +84,25 @@ protected:
         : TM_Instruction(duration, delay, smoothing, absolute), m_start(start), m_target(target)
     {
     }
-    virtual V Get() const = 0;
-    virtual void Set(V const& value) = 0;
-
     V m_start;
     V m_target;
     V m_change{};
 };
 
-class TM_Alpha : public TM_Tween<float> {
+class TM_Alpha : public TM_Tween<float, TM_Alpha> {
 public:
     TM_Alpha(unsigned int duration, float target, float start, unsigned int delay, float smoothing, bool absolute)
         : TM_Tween(duration, target, start, delay, smoothing, absolute)
     {
     }
 
-protected:
-    float Get() const override;
-    void Set(float const& value) override;
+private:
+    friend class TM_Tween;
+    float Get() const;
+    void Set(float value);
 };
 
-class TM_Scale : public TM_Tween<TVec3> {
+class TM_Scale : public TM_Tween<TVec3, TM_Scale> {
 public:
     TM_Scale(unsigned int duration, TVec3 const& target, TVec3 const& start, unsigned int delay, float smoothing,
              bool absolute)
@@ -111,12 +110,13 @@ public:
     {
     }
 
-protected:
-    TVec3 Get() const override;
-    void Set(TVec3 const& value) override;
+private:
+    friend class TM_Tween;
+    TVec3 Get() const;
+    void Set(TVec3 const& value);
 };
 
-class TM_Rotate : public TM_Tween<TVec3> {
+class TM_Rotate : public TM_Tween<TVec3, TM_Rotate> {
 public:
     TM_Rotate(unsigned int duration, TVec3 const& target, TVec3 const& start, unsigned int delay, float smoothing,
               bool absolute)
@@ -124,14 +124,15 @@ public:
     {
     }
 
-protected:
-    TVec3 Get() const override;
-    void Set(TVec3 const& value) override;
+private:
+    friend class TM_Tween;
+    TVec3 Get() const;
+    void Set(TVec3 const& value);
 };
 
 // A straight move in the plane: target and start become (x, y, 1), the
 // homogeneous element of a 2D target.
-class TM_Move : public TM_Tween<TVec3> {
+class TM_Move : public TM_Tween<TVec3, TM_Move> {
 public:
     TM_Move(unsigned int duration, TVec2 const& target, TVec2 const& start, bool faceDirection, unsigned int delay,
             float smoothing, bool absolute);
@@ -140,11 +141,11 @@ public:
     // the fraction is still 0.
     bool Update(unsigned int elapsed) override;
 
-protected:
-    TVec3 Get() const override;
-    void Set(TVec3 const& value) override;
-
 private:
+    friend class TM_Tween;
+    TVec3 Get() const;
+    void Set(TVec3 const& value);
+
     bool m_faceDirection;
 };
 

@@ -3,6 +3,8 @@
 // while it is built; Destroy deletes it and forgets it.
 #pragma once
 
+#include <cstdlib>
+
 // What the framework tick sees of a singleton: the per-tick update.
 class SingletonBase {
 public:
@@ -39,3 +41,15 @@ protected:
     // Destructors leave the instance alone; Destroy clears it.
     ~Singleton() override {}
 };
+
+// Makes the singleton unless it exists (an existing one is reused) and, when
+// it made it, has its Destroy run at process exit.
+template <class T>
+T* CreateSingleton()
+{
+    if (!Singleton<T>::m_instance) {
+        new T();
+        std::atexit(&Singleton<T>::Destroy);
+    }
+    return Singleton<T>::m_instance;
+}

@@ -1,7 +1,6 @@
 #include "framework/transformmanager.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "framework/deltatime.h"
 #include "framework/instruction.h"
@@ -41,20 +40,30 @@ bool TM_InstructionSet::Update(unsigned int now)
         m_startTime = now;
     unsigned int const elapsed = now - m_startTime;
 
-    size_t kept = 0;
-    for (TM_Instruction* instruction : m_pending) {
-        if (instruction->GetDelay() <= elapsed)
-            m_active.push_back(instruction);
-        else
-            m_pending[kept++] = instruction;
+    if (!m_pending.empty()) {
+        size_t kept = 0;
+        for (TM_Instruction* instruction : m_pending) {
+            if (instruction->GetDelay() <= elapsed)
+                m_active.push_back(instruction);
+            else
+                m_pending[kept++] = instruction;
+        }
+        m_pending.resize(kept);
     }
-    m_pending.resize(kept);
 
-    kept = 0;
-    for (TM_Instruction* instruction : m_active)
-        if (instruction->Update(elapsed))
-            m_active[kept++] = instruction;
-    m_active.resize(kept);
+    // Finished instructions leave the list; the others keep their order.
+    size_t const count = m_active.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        TM_Instruction* instruction = m_active[i];
+        if (!instruction->Update(elapsed))
+            continue;
+        if (kept != i)
+            m_active[kept] = instruction;
+        ++kept;
+    }
+    if (kept != count)
+        m_active.resize(kept);
     return !m_pending.empty() || !m_active.empty();
 }
 
@@ -67,6 +76,7 @@ TM_InstructionSetQueue::TM_InstructionSetQueue(TM_Transform* transform, TM_Queue
     if (++ms_idIndex == 0)
         ++ms_idIndex;
     m_id = ms_idIndex;
+    m_serial = ms_serialIndex++;
 }
 
 TM_InstructionSetQueue::~TM_InstructionSetQueue()
@@ -165,32 +175,21 @@ TM_InstructionSetQueue* TransformManager::FindQueue(unsigned int queueId) const
     return nullptr;
 }
 
-namespace {
-
-// Indices grow along a list; entries made since the update began (-1) are
-// at its end and count as past every index.
-int Rank(int index)
+size_t TransformManager::FindGroupFrom(uint64_t serial) const
 {
-    return index < 0 ? INT_MAX : index;
-}
-
-}  // namespace
-
-size_t TransformManager::FindGroupFrom(int index) const
-{
-    auto const at = std::lower_bound(m_groups.begin(), m_groups.end(), index,
-                                     [](Group const* group, int i) { return Rank(group->index) < i; });
-    if (at == m_groups.end() || (*at)->index < 0)
+    auto const at = std::lower_bound(m_groups.begin(), m_groups.end(), serial,
+                                     [](Group const* group, uint64_t s) { return group->serial < s; });
+    if (at == m_groups.end() || (*at)->serial >= m_groupLimit)
         return m_groups.size();
     return static_cast<size_t>(at - m_groups.begin());
 }
 
-size_t TransformManager::FindQueueFrom(Group const* group, int index)
+size_t TransformManager::FindQueueFrom(Group const* group, uint64_t serial) const
 {
     auto const& queues = group->queues;
-    auto const at = std::lower_bound(queues.begin(), queues.end(), index,
-                                     [](TM_InstructionSetQueue const* queue, int i) { return Rank(queue->m_index) < i; });
-    if (at == queues.end() || (*at)->m_index < 0)
+    auto const at = std::lower_bound(queues.begin(), queues.end(), serial,
+                                     [](TM_InstructionSetQueue const* queue, uint64_t s) { return queue->m_serial < s; });
+    if (at == queues.end() || (*at)->m_serial >= m_queueLimit)
         return queues.size();
     return static_cast<size_t>(at - queues.begin());
 }
@@ -232,7 +231,7 @@ unsigned int TransformManager::Add(TM_Transform* transform, TM_InstructionSet* s
             group->callback = tc;
         }
     } else {
-        group = new Group(transform, tc);
+        group = new Group(transform, tc, m_groupSerial++);
         group->queues.push_back(queue);
         m_groups.push_back(group);
         m_groupsChanged = true;
@@ -329,26 +328,23 @@ void TransformManager::Update()
         return;
     }
     unsigned int const now = DeltaTime::Now();
-    for (size_t g = 0; g < m_groups.size(); ++g) {
-        m_groups[g]->index = static_cast<int>(g);
-        auto& queues = m_groups[g]->queues;
-        for (size_t q = 0; q < queues.size(); ++q)
-            queues[q]->m_index = static_cast<int>(q);
-    }
+    // What is made from here on waits for the next tick.
+    m_groupLimit = m_groupSerial;
+    m_queueLimit = TM_InstructionSetQueue::ms_serialIndex;
     m_groupsChanged = false;
     m_queuesChanged = false;
     m_updating = true;
 
     size_t gi = 0;
-    while (gi < m_groups.size() && m_groups[gi]->index >= 0) {
+    while (gi < m_groups.size() && m_groups[gi]->serial < m_groupLimit) {
         Group* group = m_groups[gi];
-        int const g = group->index;
+        uint64_t const g = group->serial;
         bool moved = false;  // the current group is gone; go on with the one at gi
 
         size_t qi = 0;
-        while (qi < group->queues.size() && group->queues[qi]->m_index >= 0) {
+        while (qi < group->queues.size() && group->queues[qi]->m_serial < m_queueLimit) {
             TM_InstructionSetQueue* queue = group->queues[qi];
-            int const q = queue->m_index;
+            uint64_t const q = queue->m_serial;
             bool const running = queue->Update(now);
             if (m_groupsChanged) {
                 gi = FindGroupFrom(g);
@@ -356,7 +352,7 @@ void TransformManager::Update()
                     goto done;
                 m_groupsChanged = false;
                 m_queuesChanged = false;
-                if (m_groups[gi]->index != g) {
+                if (m_groups[gi]->serial != g) {
                     moved = true;
                     break;
                 }
@@ -388,7 +384,7 @@ void TransformManager::Update()
                 gi = FindGroupFrom(g);
                 // The target's group went (its target was destroyed, say):
                 // the rest waits for the next tick.
-                if (gi == m_groups.size() || m_groups[gi]->index != g)
+                if (gi == m_groups.size() || m_groups[gi]->serial != g)
                     goto done;
                 m_groupsChanged = false;
                 m_queuesChanged = false;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "framework/singleton.h"
@@ -90,6 +91,7 @@ public:
     unsigned int GetCurrent() const { return m_current; }
 
     static inline unsigned int ms_idIndex = 0;
+    static inline uint64_t ms_serialIndex = 0;
 
 private:
     friend class TransformManager;
@@ -98,7 +100,9 @@ private:
     TM_InstructionSet* Current() const { return m_current < m_sets.size() ? m_sets[m_current] : nullptr; }
 
     unsigned int m_id;
-    int m_index = -1;  // place in the group at the manager's last update; -1 for a queue made since
+    // Grows with every queue made: a group's queues are in this order, and
+    // one made during a tick is known by it.
+    uint64_t m_serial;
     TM_Transform* m_transform;
     TM_QueueCallback* m_callback;
     std::vector<TM_InstructionSet*> m_sets;
@@ -113,9 +117,11 @@ public:
         TM_Transform* transform;
         TM_TransformCallback* callback;
         std::vector<TM_InstructionSetQueue*> queues;
-        int index = -1;  // place in the list at the last update; -1 for a group made since
+        // Grows with every group made: the list is in this order, and a
+        // group made during a tick is known by it.
+        uint64_t serial;
 
-        Group(TM_Transform* t, TM_TransformCallback* c) : transform(t), callback(c) {}
+        Group(TM_Transform* t, TM_TransformCallback* c, uint64_t s) : transform(t), callback(c), serial(s) {}
         ~Group();
         Group(Group const&) = delete;
         Group& operator=(Group const&) = delete;
@@ -154,10 +160,12 @@ public:
 
 private:
     Group* FindGroup(TM_Transform* transform) const;
-    // The place of the first group, or of the current group's first queue,
-    // whose index is at least the one given; the end when there is none.
-    size_t FindGroupFrom(int index) const;
-    static size_t FindQueueFrom(Group const* group, int index);
+    // The place of the first group, or of the group's first queue, that
+    // existed when the tick began and whose serial is at least the one
+    // given; the end when there is none. The update walks by these, so it
+    // carries on wherever callbacks have added or removed entries.
+    size_t FindGroupFrom(uint64_t serial) const;
+    size_t FindQueueFrom(Group const* group, uint64_t serial) const;
     // Takes the group out of the list; it is freed now, or after the walk
     // when the update is running (a callback may sit inside its queue).
     void Discard(size_t position);
@@ -169,4 +177,8 @@ private:
     bool m_paused = false;
     bool m_updating = false;
     std::vector<Group*> m_discarded;
+    uint64_t m_groupSerial = 0;
+    // The first serials made during the running tick.
+    uint64_t m_groupLimit = 0;
+    uint64_t m_queueLimit = 0;
 };

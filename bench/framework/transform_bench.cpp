@@ -1,0 +1,144 @@
+// One framework tick of the transform manager over 2,000 targets (and 200) with three
+// eased instructions each (a move, a fade, a scale), against a plain loop
+// that eases the same three values of the same targets and writes them
+// through the same accessors. "allocs_per_tick" counts the C++ allocations
+// of a tick that adds nothing.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "framework/deltatime.h"
+#include "framework/instruction.h"
+#include "framework/transform.h"
+#include "framework/transformmanager.h"
+#include "nblib/render/drawspec.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+// Counting replacements of the global allocation functions, over malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Long enough that nothing ends while the benchmark runs.
+constexpr unsigned int kDuration = 100000000;
+
+struct Sprite {
+    TDrawSpec spec;
+    TM_Transform2D target{spec};
+};
+
+// The three changes of every target, as the plain loop keeps them.
+struct Plain {
+    TVec3 moveStart, moveChange;
+    float alphaStart, alphaChange;
+    TVec3 scaleStart, scaleChange;
+};
+
+float Ease(unsigned int elapsed, float smoothing)
+{
+    double const t = static_cast<double>(elapsed) / kDuration;
+    if (smoothing == TM_Instruction::ms_none)
+        return static_cast<float>(t);
+    return static_cast<float>(1.0 / (std::exp((t + smoothing) * -12.0) + 1.0));
+}
+
+std::vector<std::unique_ptr<Sprite>> MakeSprites(int count)
+{
+    std::vector<std::unique_ptr<Sprite>> sprites;
+    for (int i = 0; i < count; ++i) {
+        sprites.push_back(std::make_unique<Sprite>());
+        sprites.back()->target.SetXYZ(static_cast<float>(i % 800), static_cast<float>(i % 600), 1);
+    }
+    return sprites;
+}
+
+void BM_ManagerTick(benchmark::State& state)
+{
+    auto* time = new DeltaTime();
+    auto* manager = new TransformManager();
+    time->m_now = 1000;
+    auto sprites = MakeSprites(static_cast<int>(state.range(0)));
+    for (auto& sprite : sprites) {
+        auto* set = new TM_InstructionSet();
+        set->m_instructions.push_back(new TM_Move(kDuration, TVec2(400, 300), TM_Instruction::ms_useCurrentTVec2,
+                                                  false, 0, TM_Instruction::ms_introOutro, true));
+        set->m_instructions.push_back(
+            new TM_Alpha(kDuration, 0, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_outro, true));
+        set->m_instructions.push_back(new TM_Scale(kDuration, TVec3(2, 2, 1), TM_Instruction::ms_useCurrentTVec3, 0,
+                                                   TM_Instruction::ms_none, true));
+        manager->Add(&sprite->target, set, nullptr, nullptr);
+    }
+    manager->Update();  // the sets start
+    long const before = gAllocations.load();
+    long ticks = 0;
+    for (auto _ : state) {
+        time->m_now += 16;
+        manager->Update();
+        ++ticks;
+    }
+    state.counters["allocs_per_tick"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(ticks);
+    sprites.clear();
+    Singleton<TransformManager>::Destroy();
+    Singleton<DeltaTime>::Destroy();
+}
+BENCHMARK(BM_ManagerTick)->Arg(2000)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainEasingLoop(benchmark::State& state)
+{
+    int const count = static_cast<int>(state.range(0));
+    auto sprites = MakeSprites(count);
+    std::vector<Plain> plain(count);
+    for (int i = 0; i < count; ++i) {
+        TM_Transform2D const& t = sprites[i]->target;
+        plain[i].moveStart = t.GetXYZ();
+        plain[i].moveChange = TVec3(400, 300, 1) - plain[i].moveStart;
+        plain[i].alphaStart = t.GetAlpha();
+        plain[i].alphaChange = 0 - plain[i].alphaStart;
+        plain[i].scaleStart = t.GetXYZscale();
+        plain[i].scaleChange = TVec3(2, 2, 1) - plain[i].scaleStart;
+    }
+    unsigned int elapsed = 0;
+    for (auto _ : state) {
+        elapsed += 16;
+        for (int i = 0; i < count; ++i) {
+            TM_Transform2D& t = sprites[i]->target;
+            Plain const& p = plain[i];
+            t.SetXYZ(p.moveStart + p.moveChange * Ease(elapsed, TM_Instruction::ms_introOutro));
+            t.SetAlpha(p.alphaStart + p.alphaChange * Ease(elapsed, TM_Instruction::ms_outro));
+            t.SetXYZscale(p.scaleStart + p.scaleChange * Ease(elapsed, TM_Instruction::ms_none));
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainEasingLoop)->Arg(2000)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
