@@ -100,11 +100,10 @@ TM_Move::TM_Move(unsigned int duration, TVec2 const& target, TVec2 const& start,
 {
 }
 
-bool TM_Move::Update(unsigned int elapsed)
+void TM_Move::BeforeStep()
 {
     if (m_faceDirection && m_lastFraction == 0.0f)
         m_transform->SetZrotation(Heading(m_change));
-    return TM_Tween::Update(elapsed);
 }
 
 TVec3 TM_Move::Get() const
@@ -139,6 +138,7 @@ template <class V, class D>
 bool TM_Tween<V, D>::Update(unsigned int elapsed)
 {
     D* self = static_cast<D*>(this);
+    self->BeforeStep();
     if (elapsed >= m_end) {
         if (m_absolute)
             self->Set(m_target);

@@ -84,6 +84,9 @@ protected:
         : TM_Instruction(duration, delay, smoothing, absolute), m_start(start), m_target(target)
     {
     }
+    // Run before every step; the subclass may hide it with its own.
+    void BeforeStep() {}
+
     V m_start;
     V m_target;
     V m_change{};
@@ -137,14 +140,13 @@ public:
     TM_Move(unsigned int duration, TVec2 const& target, TVec2 const& start, bool faceDirection, unsigned int delay,
             float smoothing, bool absolute);
 
-    // With face direction, turns the target along the move (radians) while
-    // the fraction is still 0.
-    bool Update(unsigned int elapsed) override;
-
 private:
     friend class TM_Tween;
     TVec3 Get() const;
     void Set(TVec3 const& value);
+    // With face direction, turns the target along the move (radians) while
+    // the fraction is still 0.
+    void BeforeStep();
 
     bool m_faceDirection;
 };

@@ -54,16 +54,24 @@ struct Sprite {
     TM_Transform2D target{spec};
 };
 
-// The three changes of every target, as the plain loop keeps them.
+// The three changes of every target and its timing, as the plain loop keeps
+// them. Every target has a duration of its own, as in the game, so nothing
+// of the easing is shared between targets.
 struct Plain {
+    unsigned int start, duration;
     TVec3 moveStart, moveChange;
     float alphaStart, alphaChange;
     TVec3 scaleStart, scaleChange;
 };
 
-float Ease(unsigned int elapsed, float smoothing)
+unsigned int DurationOf(int target)
 {
-    double const t = static_cast<double>(elapsed) / kDuration;
+    return kDuration + static_cast<unsigned int>(target);
+}
+
+float Ease(unsigned int elapsed, unsigned int duration, float smoothing)
+{
+    double const t = static_cast<double>(elapsed) / static_cast<double>(duration);
     if (smoothing == TM_Instruction::ms_none)
         return static_cast<float>(t);
     return static_cast<float>(1.0 / (std::exp((t + smoothing) * -12.0) + 1.0));
@@ -85,13 +93,15 @@ void BM_ManagerTick(benchmark::State& state)
     auto* manager = new TransformManager();
     time->m_now = 1000;
     auto sprites = MakeSprites(static_cast<int>(state.range(0)));
-    for (auto& sprite : sprites) {
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        auto& sprite = sprites[i];
+        unsigned int const duration = DurationOf(static_cast<int>(i));
         auto* set = new TM_InstructionSet();
-        set->m_instructions.push_back(new TM_Move(kDuration, TVec2(400, 300), TM_Instruction::ms_useCurrentTVec2,
+        set->m_instructions.push_back(new TM_Move(duration, TVec2(400, 300), TM_Instruction::ms_useCurrentTVec2,
                                                   false, 0, TM_Instruction::ms_introOutro, true));
         set->m_instructions.push_back(
-            new TM_Alpha(kDuration, 0, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_outro, true));
-        set->m_instructions.push_back(new TM_Scale(kDuration, TVec3(2, 2, 1), TM_Instruction::ms_useCurrentTVec3, 0,
+            new TM_Alpha(duration, 0, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_outro, true));
+        set->m_instructions.push_back(new TM_Scale(duration, TVec3(2, 2, 1), TM_Instruction::ms_useCurrentTVec3, 0,
                                                    TM_Instruction::ms_none, true));
         manager->Add(&sprite->target, set, nullptr, nullptr);
     }
@@ -117,6 +127,8 @@ void BM_PlainEasingLoop(benchmark::State& state)
     std::vector<Plain> plain(count);
     for (int i = 0; i < count; ++i) {
         TM_Transform2D const& t = sprites[i]->target;
+        plain[i].start = 1000;
+        plain[i].duration = DurationOf(i);
         plain[i].moveStart = t.GetXYZ();
         plain[i].moveChange = TVec3(400, 300, 1) - plain[i].moveStart;
         plain[i].alphaStart = t.GetAlpha();
@@ -124,15 +136,16 @@ void BM_PlainEasingLoop(benchmark::State& state)
         plain[i].scaleStart = t.GetXYZscale();
         plain[i].scaleChange = TVec3(2, 2, 1) - plain[i].scaleStart;
     }
-    unsigned int elapsed = 0;
+    unsigned int now = 1000;
     for (auto _ : state) {
-        elapsed += 16;
+        now += 16;
         for (int i = 0; i < count; ++i) {
             TM_Transform2D& t = sprites[i]->target;
             Plain const& p = plain[i];
-            t.SetXYZ(p.moveStart + p.moveChange * Ease(elapsed, TM_Instruction::ms_introOutro));
-            t.SetAlpha(p.alphaStart + p.alphaChange * Ease(elapsed, TM_Instruction::ms_outro));
-            t.SetXYZscale(p.scaleStart + p.scaleChange * Ease(elapsed, TM_Instruction::ms_none));
+            unsigned int const elapsed = now - p.start;
+            t.SetXYZ(p.moveStart + p.moveChange * Ease(elapsed, p.duration, TM_Instruction::ms_introOutro));
+            t.SetAlpha(p.alphaStart + p.alphaChange * Ease(elapsed, p.duration, TM_Instruction::ms_outro));
+            t.SetXYZscale(p.scaleStart + p.scaleChange * Ease(elapsed, p.duration, TM_Instruction::ms_none));
         }
         benchmark::ClobberMemory();
     }
