@@ -71,6 +71,13 @@ protected:
 template <class V, class D>
 class TM_Tween : public TM_Instruction {
 public:
+    // From duration, target, start (or the sentinel), delay, smoothing and
+    // the absolute flag; the change is set by Reset.
+    TM_Tween(unsigned int duration, V const& target, V const& start, unsigned int delay, float smoothing, bool absolute)
+        : TM_Instruction(duration, delay, smoothing, absolute), m_start(start), m_target(target)
+    {
+    }
+
     void Initialize(TM_Transform* transform) override;
     void Reset() override;
     bool Update(unsigned int elapsed) override;
@@ -80,10 +87,6 @@ public:
     V const& GetChange() const { return m_change; }
 
 protected:
-    TM_Tween(unsigned int duration, V const& target, V const& start, unsigned int delay, float smoothing, bool absolute)
-        : TM_Instruction(duration, delay, smoothing, absolute), m_start(start), m_target(target)
-    {
-    }
     // Run before every step; the subclass may hide it with its own.
     void BeforeStep() {}
 
@@ -94,10 +97,7 @@ protected:
 
 class TM_Alpha : public TM_Tween<float, TM_Alpha> {
 public:
-    TM_Alpha(unsigned int duration, float target, float start, unsigned int delay, float smoothing, bool absolute)
-        : TM_Tween(duration, target, start, delay, smoothing, absolute)
-    {
-    }
+    using TM_Tween::TM_Tween;
 
 private:
     friend class TM_Tween;
@@ -107,11 +107,7 @@ private:
 
 class TM_Scale : public TM_Tween<TVec3, TM_Scale> {
 public:
-    TM_Scale(unsigned int duration, TVec3 const& target, TVec3 const& start, unsigned int delay, float smoothing,
-             bool absolute)
-        : TM_Tween(duration, target, start, delay, smoothing, absolute)
-    {
-    }
+    using TM_Tween::TM_Tween;
 
 private:
     friend class TM_Tween;
@@ -121,11 +117,7 @@ private:
 
 class TM_Rotate : public TM_Tween<TVec3, TM_Rotate> {
 public:
-    TM_Rotate(unsigned int duration, TVec3 const& target, TVec3 const& start, unsigned int delay, float smoothing,
-              bool absolute)
-        : TM_Tween(duration, target, start, delay, smoothing, absolute)
-    {
-    }
+    using TM_Tween::TM_Tween;
 
 private:
     friend class TM_Tween;

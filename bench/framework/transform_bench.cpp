@@ -5,44 +5,17 @@
 // of a tick that adds nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/alloccount.h"
 #include "framework/deltatime.h"
 #include "framework/instruction.h"
 #include "framework/transform.h"
 #include "framework/transformmanager.h"
 #include "nblib/render/drawspec.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions, over malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -106,14 +79,14 @@ void BM_ManagerTick(benchmark::State& state)
         manager->Add(&sprite->target, set, nullptr, nullptr);
     }
     manager->Update();  // the sets start
-    long const before = gAllocations.load();
+    long const before = nbBenchAllocations();
     long ticks = 0;
     for (auto _ : state) {
         time->m_now += 16;
         manager->Update();
         ++ticks;
     }
-    state.counters["allocs_per_tick"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(ticks);
+    state.counters["allocs_per_tick"] = static_cast<double>(nbBenchAllocations() - before) / static_cast<double>(ticks);
     sprites.clear();
     Singleton<TransformManager>::Destroy();
     Singleton<DeltaTime>::Destroy();

@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/alloccount.h"
 #include "nblib/assets/assetmanager.h"
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/renderer.h"
@@ -23,32 +24,6 @@
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
 #include "tests/support/glcontext.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions, over malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -260,11 +235,11 @@ template <class Frame>
 void Run(benchmark::State& state, Frame& frame)
 {
     frame.Draw();
-    long before = gAllocations.load();
+    long before = nbBenchAllocations();
     for (auto _ : state)
         frame.Draw();
     state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(nbBenchAllocations() - before) / static_cast<double>(state.iterations());
 }
 
 bool Ready(benchmark::State& state)
