@@ -37,7 +37,10 @@ public:
     }
 
 protected:
-    Singleton() { m_instance = static_cast<T*>(this); }
+    // The pointer to the whole object is only stored here, never used before
+    // the object is complete; the sanitizer's check of the downcast would
+    // look at a T that is still being built.
+    __attribute__((no_sanitize("vptr"))) Singleton() { m_instance = static_cast<T*>(this); }
     // Destructors leave the instance alone; Destroy clears it.
     ~Singleton() override {}
 };
