@@ -1,8 +1,9 @@
 // One framework tick of the transform manager over 2,000 targets (and 200) with three
 // eased instructions each (a move, a fade, a scale), against a plain loop
 // that eases the same three values of the same targets and writes them
-// through the same accessors. "allocs_per_tick" counts the C++ allocations
-// of a tick that adds nothing.
+// through the same accessors. Every instruction has its own duration in
+// both. "allocs_per_tick" counts the C++ allocations of a tick that adds
+// nothing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,19 +28,21 @@ struct Sprite {
     TM_Transform2D target{spec};
 };
 
-// The three changes of every target and its timing, as the plain loop keeps
-// them. Every target has a duration of its own, as in the game, so nothing
-// of the easing is shared between targets.
+// The three changes of every target and their timing, as the plain loop
+// keeps them. Every instruction has a duration of its own, as in the game,
+// so no part of the easing is shared between instructions or targets.
 struct Plain {
-    unsigned int start, duration;
+    unsigned int start;
+    unsigned int duration[3];
     TVec3 moveStart, moveChange;
     float alphaStart, alphaChange;
     TVec3 scaleStart, scaleChange;
 };
 
-unsigned int DurationOf(int target)
+// The duration of instruction k (0 move, 1 fade, 2 scale) of a target.
+unsigned int DurationOf(int target, int k)
 {
-    return kDuration + static_cast<unsigned int>(target);
+    return kDuration + static_cast<unsigned int>(target * 3 + k);
 }
 
 float Ease(unsigned int elapsed, unsigned int duration, float smoothing)
@@ -68,13 +71,13 @@ void BM_ManagerTick(benchmark::State& state)
     auto sprites = MakeSprites(static_cast<int>(state.range(0)));
     for (size_t i = 0; i < sprites.size(); ++i) {
         auto& sprite = sprites[i];
-        unsigned int const duration = DurationOf(static_cast<int>(i));
+        int const target = static_cast<int>(i);
         auto* set = new TM_InstructionSet();
-        set->m_instructions.push_back(new TM_Move(duration, TVec2(400, 300), TM_Instruction::ms_useCurrentTVec2,
+        set->m_instructions.push_back(new TM_Move(DurationOf(target, 0), TVec2(400, 300), TM_Instruction::ms_useCurrentTVec2,
                                                   false, 0, TM_Instruction::ms_introOutro, true));
         set->m_instructions.push_back(
-            new TM_Alpha(duration, 0, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_outro, true));
-        set->m_instructions.push_back(new TM_Scale(duration, TVec3(2, 2, 1), TM_Instruction::ms_useCurrentTVec3, 0,
+            new TM_Alpha(DurationOf(target, 1), 0, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_outro, true));
+        set->m_instructions.push_back(new TM_Scale(DurationOf(target, 2), TVec3(2, 2, 1), TM_Instruction::ms_useCurrentTVec3, 0,
                                                    TM_Instruction::ms_none, true));
         manager->Add(&sprite->target, set, nullptr, nullptr);
     }
@@ -101,7 +104,8 @@ void BM_PlainEasingLoop(benchmark::State& state)
     for (int i = 0; i < count; ++i) {
         TM_Transform2D const& t = sprites[i]->target;
         plain[i].start = 1000;
-        plain[i].duration = DurationOf(i);
+        for (int k = 0; k < 3; ++k)
+            plain[i].duration[k] = DurationOf(i, k);
         plain[i].moveStart = t.GetXYZ();
         plain[i].moveChange = TVec3(400, 300, 1) - plain[i].moveStart;
         plain[i].alphaStart = t.GetAlpha();
@@ -116,9 +120,9 @@ void BM_PlainEasingLoop(benchmark::State& state)
             TM_Transform2D& t = sprites[i]->target;
             Plain const& p = plain[i];
             unsigned int const elapsed = now - p.start;
-            t.SetXYZ(p.moveStart + p.moveChange * Ease(elapsed, p.duration, TM_Instruction::ms_introOutro));
-            t.SetAlpha(p.alphaStart + p.alphaChange * Ease(elapsed, p.duration, TM_Instruction::ms_outro));
-            t.SetXYZscale(p.scaleStart + p.scaleChange * Ease(elapsed, p.duration, TM_Instruction::ms_none));
+            t.SetXYZ(p.moveStart + p.moveChange * Ease(elapsed, p.duration[0], TM_Instruction::ms_introOutro));
+            t.SetAlpha(p.alphaStart + p.alphaChange * Ease(elapsed, p.duration[1], TM_Instruction::ms_outro));
+            t.SetXYZscale(p.scaleStart + p.scaleChange * Ease(elapsed, p.duration[2], TM_Instruction::ms_none));
         }
         benchmark::ClobberMemory();
     }
@@ -127,4 +131,18 @@ BENCHMARK(BM_PlainEasingLoop)->Arg(2000)->Arg(200)->Unit(benchmark::kMicrosecond
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The two run side by side: repeated and interleaved at random, so that a busy
+// machine slows both alike; flags given on the command line still win.
+int main(int argc, char** argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
