@@ -2,6 +2,9 @@
 // "scripts/mainloop.lua" in the window script and hands every event to the
 // window manager until the player closes the window (or presses Escape).
 // The game's own start-up takes this place once it joins the build.
+#include "framework/deltatime.h"
+#include "framework/transformmanager.h"
+#include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
 #include "nblib/base/config.h"
 #include "nblib/platform/entry.h"
@@ -43,6 +46,13 @@ private:
 };
 
 void GameMain(TPlatform* platform, char const*) {
+    // The framework singletons in their start-up order; the frame time comes
+    // first. The tick updates the transform manager while it has work.
+    CreateSingleton<DeltaTime>();
+    TransformManager* transforms = CreateSingleton<TransformManager>();
+    WindowManager* tick = CreateSingleton<WindowManager>();
+    tick->AddToUpdateList(transforms, true);
+    platform->AdoptTask(tick);
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
@@ -59,6 +69,9 @@ void GameMain(TPlatform* platform, char const*) {
         if (event.type == TEvent::kKeyDown && event.param == TEvent::kEscape) platform->Exit(0);
         if (manager) manager->HandleEvent(&event);
     }
+    // The tick goes before the engine's window script; the rest at exit.
+    platform->OrphanTask(tick);
+    Singleton<WindowManager>::Destroy();
 }
 
 } // namespace

@@ -1,5 +1,18 @@
 -- The demo's main flow: one screen built from a description table, shown
--- until the player closes the window.
+-- until the player closes the window. While the window is in the background
+-- a "Paused" sign lies over it.
+local kAppBackground = kUserMessageBase + 1
+local kAppForeground = kUserMessageBase + 2
+
+local function ShowPaused()
+  PushModal( "paused" )
+  MakeDialog{
+    Window{ name = "pausedsign", x = 0, y = 0, w = 800, h = 600,
+      Bitmap{ name = "pausedimage", image = "images/paused.png", x = kCenter, y = kCenter },
+    },
+  }
+end
+
 return function()
   PushModal( "title" )
   MakeDialog{
@@ -7,7 +20,15 @@ return function()
       Bitmap{ name = "picture", image = "images/title.png", x = kCenter, y = kCenter, scale = 2 },
     },
   }
+  local paused = false
   while true do
-    WaitForMessage()
+    local m = WaitForMessage()
+    if m and m.type == kAppBackground and not paused then
+      paused = true
+      ShowPaused()
+    elseif m and m.type == kAppForeground and paused then
+      paused = false
+      PopModal( "paused" )
+    end
   end
 end

@@ -1,21 +1,10 @@
 #include "bench/render/benchsupport.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <ctime>
-#include <new>
 
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/renderer.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-long nbBenchAllocations()
-{
-    return gAllocations.load();
-}
 
 double nbBenchProcessCpuMs()
 {
@@ -37,25 +26,3 @@ TBenchScreen::TBenchScreen(int width, int height)
     renderer->SetClippingRectangle(
         TURect{0, 0, static_cast<unsigned int>(width), static_cast<unsigned int>(height)});
 }
-
-// Counting replacements of the global allocation functions, over malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

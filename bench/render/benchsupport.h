@@ -1,16 +1,14 @@
 // What the drawing benchmarks share: an offscreen screen with the renderer
-// on it, the process's CPU time, and the count of C++ allocations (linking
-// benchsupport.cpp replaces the global allocation functions with counting
-// ones over malloc).
+// on it, the process's CPU time, and the count of C++ allocations
+// (bench/alloccount.h).
 #pragma once
 
 #include <memory>
 
+#include "bench/alloccount.h"
 #include "nblib/assets/assetmanager.h"
 #include "tests/support/glcontext.h"
 
-// Allocations made so far.
-long nbBenchAllocations();
 // CPU time of the whole process, the rasteriser's threads included.
 double nbBenchProcessCpuMs();
 
