@@ -304,13 +304,12 @@ void TGLTextureData::Draw(int x, int y, TRect const* rect, bool)
         handler->Begin2d();
     handler->SetBlendMode(blend);
 
-    int w = rect->right - rect->left;
-    int h = rect->bottom - rect->top;
+    // The rectangle's top-left pixel lands at (x, y) of the screen or of the
+    // open render target: the 2D projection already puts y downwards.
+    float w = static_cast<float>(rect->right - rect->left);
+    float h = static_cast<float>(rect->bottom - rect->top);
     TGLViewport display = handler->GetDisplayRect();
-    float top = handler->RenderTargetIsScreen() ? static_cast<float>(display.height - h) : 0.0f;
-    TVec2 corners[4] = {TVec2(0, top), TVec2(static_cast<float>(w), top),
-                        TVec2(static_cast<float>(w), top + static_cast<float>(h)),
-                        TVec2(0, top + static_cast<float>(h))};
+    TVec2 corners[4] = {TVec2(0, 0), TVec2(w, 0), TVec2(w, h), TVec2(0, h)};
     float sw = mSurfaceWidth ? static_cast<float>(mSurfaceWidth) : 1.0f;
     float sh = mSurfaceHeight ? static_cast<float>(mSurfaceHeight) : 1.0f;
     TVec2 tex[2] = {TVec2(rect->left / sw, rect->top / sh), TVec2(rect->right / sw, rect->bottom / sh)};
