@@ -117,9 +117,9 @@ void TGLDisplayHandler::SetDisplay(unsigned int width, unsigned int height, bool
 void TGLDisplayHandler::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen) const
 {
     if (width)
-        *width = static_cast<unsigned int>(mViewport.width);
+        *width = static_cast<unsigned int>(mDisplayRect.width);
     if (height)
-        *height = static_cast<unsigned int>(mViewport.height);
+        *height = static_cast<unsigned int>(mDisplayRect.height);
     if (fullscreen)
         *fullscreen = IsFullscreen();
 }
