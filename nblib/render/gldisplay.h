@@ -94,6 +94,8 @@ public:
     void FillRect(int left, int top, int right, int bottom, TColor const& colour, std::shared_ptr<TTexture> target);
     void SetCursor(std::shared_ptr<TTexture> cursor, TPoint hotSpot, bool hardware);
     void DrawCursor() const;
+    std::shared_ptr<TTexture> const& GetCursor() const { return mCursor; }
+    TPoint GetCursorHotSpot() const { return mCursorHotSpot; }
 
 private:
     TGLDisplayHandler();
