@@ -224,6 +224,8 @@ void TGLDisplayHandler::EndDraw(bool full)
 void TGLDisplayHandler::PostEndDraw(bool present)
 {
     CaptureFrame();
+    mLastFrame = mStatistics;
+    mStatistics = TDrawStatistics();
     if (present) {
         if (TPlatformData* data = PlatformData())
             data->SwapBuffers();
@@ -685,6 +687,9 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
         ApplyOrthogonalProjection();
 
     auto issue = [&]() {
+        ++mStatistics.drawCalls;
+        if (!indices && set.GetCount() == 4 && type == TRenderer::kDrawTriangleFan)
+            ++mStatistics.quads;
         if (indices)
             glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indices);
         else

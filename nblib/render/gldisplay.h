@@ -87,6 +87,10 @@ public:
                              int indexCount);
     bool RenderTargetIsScreen() const { return !mRenderTarget; }
     static unsigned char* MakeColorArray(TColor32 const* first, unsigned int stride, unsigned int count);
+    // The counts of the last frame presented or not (from one PostEndDraw to
+    // the next), and of the frame under way.
+    TDrawStatistics GetFrameStatistics() const { return mLastFrame; }
+    TDrawStatistics GetCurrentStatistics() const { return mStatistics; }
 
     // --- Render targets, fills, cursor ---
     bool BeginRenderTarget(std::shared_ptr<TTexture> target, TRenderer::ERenderTargetMode mode);
@@ -138,4 +142,6 @@ private:
     bool mUseHWCursors = false;
     int mOptionX = 0;
     int mOptionY = 0;
+    TDrawStatistics mStatistics;
+    TDrawStatistics mLastFrame;
 };

@@ -383,3 +383,8 @@ bool TRenderer::GetStatisticsFlag() const
 {
     return mData->mStatistics;
 }
+
+TDrawStatistics TRenderer::GetDrawStatistics() const
+{
+    return mHandler->GetFrameStatistics();
+}

@@ -41,6 +41,13 @@ struct TLight {
     float mPhi = 0;
 };
 
+// What a frame cost the driver: the draw calls really issued and the quads
+// they drew (a four-vertex fan, or a quad of a batch).
+struct TDrawStatistics {
+    unsigned int drawCalls = 0;
+    unsigned int quads = 0;
+};
+
 // Called at the start of every EndDraw when a game sets it.
 extern void (*gPostDrawFunc)();
 // Draws the statistics overlay's text (markup) at the top-left of the
@@ -130,6 +137,8 @@ public:
     float GetFrameRate() const;
     bool GetFrameRateOption() const;
     bool GetStatisticsFlag() const;
+    // The draw calls and quads of the last frame (up to its EndDraw).
+    TDrawStatistics GetDrawStatistics() const;
 
 private:
     TRenderer();
