@@ -105,7 +105,12 @@ public:
     bool DrawVertices(EDrawType type, TVertexSet const& vertices);
     bool DrawIndexedVertices(EDrawType type, TVertexSet const& vertices, unsigned short* indices, unsigned int count);
 
-    void SetTexture(std::shared_ptr<TTexture> texture);
+    void SetTexture(std::shared_ptr<TTexture> const& texture);
+    // The texture last made current (null for none), without a new reference.
+    TTexture* GetCurrentTexture() const;
+    // The "softwaretextureculling" setting, read when a frame or render
+    // target begins.
+    bool SoftwareCulling() const;
     void SetBlendMode(EBlendMode mode);
     void SetFilteringMode(EFilteringMode mode);
     void SetCullMode(ECullMode mode);
