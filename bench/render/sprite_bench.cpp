@@ -324,11 +324,14 @@ double ThreadCpuMs()
 }
 
 // One way of drawing the scene, timed frame by frame: wall time and the CPU
-// time of the drawing thread (the rasteriser's own threads excluded).
+// time of the drawing thread (the rasteriser's own threads excluded), for
+// the whole frame and for issuing its drawing alone (before the swap and
+// the finish).
 struct Timed {
     using Clock = std::chrono::steady_clock;
     Clock::duration wall{};
     double cpu = 0;
+    double issueCpu = 0;
 
     template <class Frame>
     void Take(Frame& frame)
@@ -336,9 +339,12 @@ struct Timed {
         double c0 = ThreadCpuMs();
         Clock::time_point t0 = Clock::now();
         frame.Draw();
+        double c1 = ThreadCpuMs();
         Present();
         wall += Clock::now() - t0;
-        cpu += ThreadCpuMs() - c0;
+        double c2 = ThreadCpuMs();
+        cpu += c2 - c0;
+        issueCpu += c1 - c0;
     }
     double WallMs(double frames) const { return std::chrono::duration<double, std::milli>(wall).count() / frames; }
 };
@@ -380,6 +386,9 @@ void BM_SideBySide(benchmark::State& state)
     state.counters["tree_cpu_ms"] = treeTime.cpu / frames;
     state.counters["gl_quad_cpu_ms"] = perQuadTime.cpu / frames;
     state.counters["gl_batch_cpu_ms"] = batchedTime.cpu / frames;
+    state.counters["tree_issue_cpu_ms"] = treeTime.issueCpu / frames;
+    state.counters["gl_quad_issue_cpu_ms"] = perQuadTime.issueCpu / frames;
+    state.counters["gl_batch_issue_cpu_ms"] = batchedTime.issueCpu / frames;
     TDrawStatistics stats = TRenderer::GetInstance()->GetDrawStatistics();
     state.counters["tree_draw_calls"] = stats.drawCalls;
     state.counters["tree_allocs"] = static_cast<double>(allocations) / frames;
