@@ -27,6 +27,7 @@ struct TRenderer::TRendererData {
     bool mInDraw = false;
     bool mInRenderTarget = false;
     bool mFrameRateOption = true;
+    bool mSoftwareCulling = false;
 };
 
 namespace {
@@ -40,6 +41,12 @@ TPlatformData* PlatformData()
 unsigned int Now()
 {
     return nbPlatformTimer();
+}
+
+bool ReadSoftwareCulling()
+{
+    static str const key(TPlatform::kSoftwareTextureCulling);
+    return TPlatform::GetConfig(key, str()).to_int() != 0;
 }
 
 }  // namespace
@@ -67,6 +74,7 @@ void TRenderer::ShutDown()
 
 bool TRenderer::BeginDraw(bool keepFrame)
 {
+    mData->mSoftwareCulling = ReadSoftwareCulling();
     TPlatformData* data = PlatformData();
     mData->mInDraw = data ? data->BeginDraw(keepFrame) : mHandler->BeginDraw(keepFrame);
     return mData->mInDraw;
@@ -187,6 +195,7 @@ bool TRenderer::BeginRenderTarget(std::shared_ptr<TTexture> target, ERenderTarge
 {
     if (!target || target->IsSimple() || InDraw())
         return false;
+    mData->mSoftwareCulling = ReadSoftwareCulling();
     bool opened = mHandler->BeginRenderTarget(target, mode);
     mData->mInDraw = opened;
     mData->mInRenderTarget = opened;
@@ -221,12 +230,26 @@ bool TRenderer::DrawIndexedVertices(EDrawType type, TVertexSet const& vertices, 
     return true;
 }
 
-void TRenderer::SetTexture(std::shared_ptr<TTexture> texture)
+void TRenderer::SetTexture(std::shared_ptr<TTexture> const& texture)
 {
-    if (texture && texture->IsSimple())
-        texture = nullptr;
+    if (texture && texture->IsSimple()) {
+        SetTexture(nullptr);
+        return;
+    }
+    if (texture == mData->mCurrentTexture)
+        return;
     mData->mCurrentTexture = texture;
     mHandler->SetTexture(texture);
+}
+
+TTexture* TRenderer::GetCurrentTexture() const
+{
+    return mData->mCurrentTexture.get();
+}
+
+bool TRenderer::SoftwareCulling() const
+{
+    return mData->mSoftwareCulling;
 }
 
 void TRenderer::SetBlendMode(EBlendMode mode)
@@ -382,4 +405,9 @@ bool TRenderer::GetFrameRateOption() const
 bool TRenderer::GetStatisticsFlag() const
 {
     return mData->mStatistics;
+}
+
+TDrawStatistics TRenderer::GetDrawStatistics() const
+{
+    return mHandler->GetFrameStatistics();
 }

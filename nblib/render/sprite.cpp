@@ -120,7 +120,7 @@ void TSprite::Draw(TDrawSpec const& parent, int depth)
 {
     if (!mVisible)
         return;
-    TDrawSpec local = parent.Combine(mDrawSpec);
+    TDrawSpec local = mDrawSpec.Combine(parent);
     size_t i = 0;
     // Indices rather than iterators: a child's draw may add to this list.
     if (depth != 0) {
@@ -137,7 +137,7 @@ void TSprite::Draw(TDrawSpec const& parent, int depth)
 
 TRect TSprite::GetRect(TDrawSpec const& parent, int depth)
 {
-    TDrawSpec local = parent.Combine(mDrawSpec);
+    TDrawSpec local = mDrawSpec.Combine(parent);
     TRect result = kEmptySpriteRect;
     if (mTexture) {
         float w, h;

@@ -278,6 +278,27 @@ TEST_F(RenderTest, ViewportOffTheDisplay)
     EXPECT_EQ(v[2], 800);
 }
 
+// The display's size, whatever viewport or render target is open.
+TEST_F(RenderTest, GetDisplayIsTheDisplayNotTheViewport)
+{
+    unsigned int w = 0, h = 0;
+    bool fullscreen = true;
+    auto check = [&](char const* what) {
+        mHandler->GetDisplay(&w, &h, &fullscreen);
+        EXPECT_EQ(w, 800u) << what;
+        EXPECT_EQ(h, 600u) << what;
+        EXPECT_FALSE(fullscreen) << what;
+    };
+    check("base viewport");
+    mRenderer->PushViewport(TRect{10, 20, 110, 70});
+    check("pushed viewport");
+    mRenderer->PopViewport();
+    std::shared_ptr<TTexture> target = TTexture::Create(64, 32, true);
+    ASSERT_TRUE(mRenderer->BeginRenderTarget(target, TRenderer::kRenderTargetOpaque));
+    check("render target");
+    mRenderer->EndRenderTarget();
+}
+
 TEST_F(RenderTest, PreScaledVerticesIgnoreTheViewport)
 {
     ClearScreen(TColor{0, 0, 0, 1});
