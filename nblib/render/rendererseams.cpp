@@ -1,6 +1,7 @@
 #include "nblib/render/rendererseams.h"
 
 #include "nblib/render/animtexture.h"
+#include "nblib/render/fontdata.h"
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/minivecdraw.h"
 #include "nblib/render/model.h"
@@ -72,7 +73,9 @@ bool TRendererSeams::HasHardwareCursor()
 
 void TRendererSeams::DeleteVectorDraw()
 {
+    // The rasteriser's span cache refers to the fonts' glyph programs.
     TNbMiniVecDraw::DeleteInstance();
+    TFontData::DeleteInstance();
 }
 
 void TRendererSeams::ToggleHUD()
