@@ -144,6 +144,8 @@ public:
     unsigned int GetLineHeight() const { return mLineHeight; }
     void SetColor(TColor const& colour);
     void SetRotation(float degrees, unsigned int originX, unsigned int originY);
+    float GetRotationCosine() const { return mCos; }
+    float GetRotationSine() const { return mSin; }
     void SetNoBlend() { mNoBlend = true; }
     void SetSpriteRender(bool on) { mSpriteRender = on; }
     bool GetSpriteRender() const { return mSpriteRender; }

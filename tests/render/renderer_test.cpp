@@ -448,6 +448,8 @@ TEST_F(RenderTest, StatisticsOverlayText)
     std::string gText = mRenderer->GetStatisticsText()->GetText().c_str();
     EXPECT_EQ(gText.rfind("Kelvane Version 4.0.25.1001<br>", 0), 0u) << gText;
     EXPECT_NE(gText.find("Sprites: 0"), std::string::npos);
+    // The text was drawn through the rasteriser and the font cache.
+    TRendererSeams().DeleteVectorDraw();
     EXPECT_EQ(Pixel(299, 63).mValue, 0u);  // the panel: transparent black written as is
     EXPECT_EQ(Pixel(310, 10).mValue, 0xFFFFFFFFu);
     EXPECT_FALSE(mRenderer->In2d());
@@ -471,6 +473,8 @@ TEST_F(RenderTest, SeamsSetTheDisplayUpWithABlackFirstFrame)
     mRenderer->GetViewport(&viewport);
     EXPECT_EQ(viewport.right, 800);
     EXPECT_EQ(viewport.bottom, 600);
+    // The first set-up made the rasteriser; later suites start without one.
+    seams.DeleteVectorDraw();
 }
 
 TEST_F(RenderTest, LitModelTriangleIn3d)
