@@ -189,4 +189,53 @@ TEST_F(TextWindowTest, ScrollIsAFractionOfTheRange)
     EXPECT_FLOAT_EQ(text->GetGraphic()->mScroll, 0.0f);
 }
 
+// The demo's title screen, from the staged assets: a caption in the serif
+// face with an outline, and a smaller centred second line.
+TEST_F(TextWindowTest, DemoTitleShowsItsCaption)
+{
+    TFile::ShutDownFileSystem();
+    TFile::mWorkDir = str(NB_BIN_DIR);
+    Scan();
+    manager->EnableStringTable(true);
+    ASSERT_TRUE(script->RunScript(str("scripts/mainloop.lua")));
+    Frames(2);
+    TText* caption = Text("caption");
+    ASSERT_NE(caption, nullptr);
+    TTextGraphic const* g = caption->GetGraphic();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->GetLineCount(), 2);
+    auto const& first = g->GetLines()[0]->mRuns;
+    auto const& second = g->GetLines()[1]->mRuns;
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(g->GetLines()[0]->mSize, 34);
+    EXPECT_EQ(g->GetLines()[1]->mSize, 18);
+    ASSERT_GE(first.size(), 2u); // an empty run before the outline tag
+    EXPECT_FLOAT_EQ(first[1].mOutlineWidth, 2.0f);
+    EXPECT_EQ(first[0].mFont, TFontData::GetInstance()->GetMvec(str("fonts/serif.mvec")));
+    EXPECT_EQ(second.back().mFont, TFontData::GetInstance()->GetMvec(str("fonts/sans.mvec")));
+    EXPECT_EQ(g->GetLines()[1]->mX, 400);
+    EXPECT_GT(g->GetLines()[1]->mXFraction, -200);
+    EXPECT_LT(g->GetLines()[1]->mXFraction, -50);
+
+    Draw();
+    if (char const* dump = std::getenv("NB_DUMP_TITLE")) {
+        TPngSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        for (TColor32 p : mGL->Pixels(0, 0, kWidth, kHeight))
+            spec.samples.insert(spec.samples.end(), {p.Red(), p.Green(), p.Blue(), 255});
+        TBytes const png = MakePng(spec);
+        std::ofstream(dump, std::ios::binary).write(reinterpret_cast<char const*>(png.data()),
+                                                     static_cast<std::streamsize>(png.size()));
+    }
+    // Golden letters over the black above the picture, centred.
+    int gold = 0;
+    for (TColor32 p : mGL->Pixels(250, 24, 300, 40))
+        gold += p.Red() > 200 && p.Green() > 150 && p.Blue() < 160;
+    EXPECT_GT(gold, 100);
+    for (TColor32 p : mGL->Pixels(0, 24, 150, 72))
+        EXPECT_EQ(p.mValue & 0xFFFFFF, 0u);
+}
+
 } // namespace
