@@ -63,10 +63,9 @@ TText::TText(bool renderTargetPass)
         AddKindFlags(kRenderTargetPass);
 }
 
+// The window manager drops the window from its listeners as TWindow goes.
 TText::~TText()
 {
-    if (TWindowManager* manager = TWindowManager::GetInstance())
-        manager->RemoveMouseListener(this);
     TTextGraphic::Destroy(mGraphic);
 }
 

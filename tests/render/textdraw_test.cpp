@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nblib/render/mvecfont.h"
+#include "nblib/render/rendererseams.h"
 #include "nblib/render/texture.h"
 #include "tests/render/renderfixture.h"
 #include "tests/render/textfonts.h"
@@ -254,7 +255,8 @@ TEST_F(TextDraw, GarbageFontDrawsNothing)
 TEST_F(TextDraw, StatisticsOverlayText)
 {
     ClearScreen(TColor{1, 1, 1, 1});
-    mRenderer->ToggleHUD();
+    TRendererSeams().ToggleHUD(); // what Alt+F1 reaches
+
     ASSERT_TRUE(mRenderer->BeginDraw(false));
     mRenderer->EndDraw(false);
     int red = 0, black = 0;

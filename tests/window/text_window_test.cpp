@@ -189,6 +189,23 @@ TEST_F(TextWindowTest, ScrollIsAFractionOfTheRange)
     EXPECT_FLOAT_EQ(text->GetGraphic()->mScroll, 0.0f);
 }
 
+TEST_F(TextWindowTest, SettingTextLaysOutOnceAndInvalidatesOnlyOverText)
+{
+    Build("Text{ name = 'blank', x = 10, y = 10, w = 200, h = 40 },\n");
+    TText* text = Text("blank");
+    ASSERT_NE(text->GetGraphic(), nullptr);
+    Draw();
+    ASSERT_FALSE(manager->IsDirty());
+    unsigned long const layouts = text->GetGraphic()->GetLayoutCount();
+    text->SetText(str("first"));
+    EXPECT_FALSE(manager->IsDirty()); // there was no text to take away
+    text->SetText(str("first"));
+    EXPECT_EQ(text->GetGraphic()->GetLayoutCount(), layouts + 1);
+    text->SetText(str("second"));
+    EXPECT_TRUE(manager->IsDirty());
+    EXPECT_EQ(text->GetText(), str("second"));
+}
+
 // The demo's title screen, from the staged assets: a caption in the serif
 // face with an outline, and a smaller centred second line.
 TEST_F(TextWindowTest, DemoTitleShowsItsCaption)
