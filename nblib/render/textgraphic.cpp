@@ -171,6 +171,14 @@ bool TTextState::GetAttribute(char const* tag, char const* name, char* value)
     return true;
 }
 
+// The style a b, i or u tag (or its closing tag) switches; null for other
+// tags. Matched by prefix, so "bold" is a b tag.
+bool* TTextState::StyleFlag(char const* name)
+{
+    char const c = name[0] == '/' ? name[1] : name[0];
+    return c == 'b' ? &mBold : c == 'i' ? &mItalic : c == 'u' ? &mUnderline : nullptr;
+}
+
 bool TTextState::ParseTag(char const* text, int length, int* consumed, bool* lineBreak, int* pad, bool* cursor,
                           bool* alignChanged, int* tab)
 {
@@ -222,18 +230,8 @@ bool TTextState::ParseTag(char const* text, int length, int* consumed, bool* lin
     } else if (StartsWith(name, "/a")) {
         mLink = str();
         std::copy(std::begin(CurrentFont().mColor), std::end(CurrentFont().mColor), mRolloverColor);
-    } else if (StartsWith(name, "b")) {
-        mBold = true;
-    } else if (StartsWith(name, "/b")) {
-        mBold = false;
-    } else if (StartsWith(name, "i")) {
-        mItalic = true;
-    } else if (StartsWith(name, "/i")) {
-        mItalic = false;
-    } else if (StartsWith(name, "u")) {
-        mUnderline = true;
-    } else if (StartsWith(name, "/u")) {
-        mUnderline = false;
+    } else if (bool* style = StyleFlag(name)) {
+        *style = name[0] != '/';
     } else if (StartsWith(name, "cursor")) {
         *cursor = true;
     } else if (StartsWith(name, "center") || StartsWith(name, "left") || StartsWith(name, "right")) {

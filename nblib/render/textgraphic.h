@@ -69,6 +69,7 @@ public:
     float mOutlineColor[4] = {0, 0, 0, 0};
 
 private:
+    bool* StyleFlag(char const* name);
     void PushFont();
     void PushAlignment(int alignment);
 };

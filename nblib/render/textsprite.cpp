@@ -47,30 +47,15 @@ std::shared_ptr<TTextSprite> TTextSprite::Create(unsigned int width, unsigned in
     return sprite;
 }
 
-void TTextSprite::Draw(TDrawSpec const& parent, int depth)
+void TTextSprite::DrawSelf(TDrawSpec const& local)
 {
-    if (!mVisible)
-        return;
-    TDrawSpec local = Local(parent);
-    size_t i = 0;
-    if (depth != 0) {
-        for (; i < mChildren.size() && mChildren[i]->mLayer < 0; ++i)
-            mChildren[i]->Draw(local, depth - 1);
-    }
-    if (mTexture)
-        mTexture->DrawSprite(local);
-
+    TSprite::DrawSelf(local);
     TMat3 const& m = local.mMatrix;
     TVec2 position(m.m[2][0] - mAnchor.x, m.m[2][1] - mAnchor.y);
     float degrees = std::atan2(m.m[0][1], m.m[0][0]) / (2 * 3.14159265f) * 360.0f;
     mText->SetRotation(degrees, AnchorPixels(mAnchor.x), AnchorPixels(mAnchor.y));
     // The graphic has its own colour: the spec's tint does not apply.
     mText->Draw(position, mHeight, MatrixScale(m), mLineSpacing, local.mAlpha, nullptr);
-
-    if (depth != 0) {
-        for (; i < mChildren.size(); ++i)
-            mChildren[i]->Draw(local, depth - 1);
-    }
 }
 
 TRect TTextSprite::GetRect(TDrawSpec const& parent, int depth)

@@ -29,7 +29,6 @@ public:
                                                char const* font, unsigned int lineHeight, TColor const& colour,
                                                int layer);
 
-    void Draw(TDrawSpec const& parent, int depth = -1) override;
     // The texture and the children, as for any sprite; the text is not
     // part of it (see GetTextBounds).
     TRect GetRect(TDrawSpec const& parent, int depth = -1) override;
@@ -55,6 +54,10 @@ public:
     unsigned int mHeight;
     unsigned int mTextFlags = 0;
     int mLineSpacing = 0;
+
+protected:
+    // The texture, then the text placed by the combined spec.
+    void DrawSelf(TDrawSpec const& local) override;
 
 private:
     TDrawSpec Local(TDrawSpec const& parent) const { return mDrawSpec.Combine(parent); }
