@@ -5,11 +5,11 @@
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/render/gldisplay.h"
+#include "nblib/render/textgraphic.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/vertex.h"
 
 void (*gPostDrawFunc)() = nullptr;
-void (*gDrawStatisticsText)(str const& text) = nullptr;
 
 TRenderer* TRenderer::mInstance = nullptr;
 
@@ -18,7 +18,7 @@ struct TRenderer::TRendererData {
     float mFrameRate = 0;
     unsigned int mFrameTimes[15] = {};
     bool mStatistics = false;
-    str mStatisticsText;
+    TTextGraphic* mStatisticsText = nullptr;
     std::shared_ptr<TTexture> mCurrentTexture;
     std::shared_ptr<TTexture> mCaptureTexture;
     std::vector<TURect> mClipStack;
@@ -28,6 +28,8 @@ struct TRenderer::TRendererData {
     bool mInRenderTarget = false;
     bool mFrameRateOption = true;
     bool mSoftwareCulling = false;
+
+    ~TRendererData() { TTextGraphic::Destroy(mStatisticsText); }
 };
 
 namespace {
@@ -103,8 +105,10 @@ void TRenderer::EndDraw(bool present)
 
 void TRenderer::DrawStatistics()
 {
+    if (!mData->mStatisticsText)
+        mData->mStatisticsText = TTextGraphic::Create(str(), 512, 512, 0, nullptr, 16, TColor{1, 0, 0, 1});
     auto config = [](char const* key) { return TPlatform::GetConfig(str(key), str()).to_int(); };
-    mData->mStatisticsText = str::getFormatted(
+    str text = str::getFormatted(
         "Kelvane Version %d.%d.%d.%d<br>%f FPS<tab pos='150'>Sprites: %d<br>Mem: %dkB<tab pos='150'>TexMem: "
         "%dkB<br>MaxMem: %dkB<tab pos='150'>MaxTexMem: %dkB<br>",
         4, 0, 25, 1001, static_cast<double>(mData->mFrameRate), config("current_sprite_count"),
@@ -112,8 +116,8 @@ void TRenderer::DrawStatistics()
         config("max_texture_ram_allocated") / 1024);
     bool entered = Begin2d();
     FillRect(TURect{0, 0, 300, 64}, TColor{0, 0, 0, 0});
-    if (gDrawStatisticsText)
-        gDrawStatisticsText(mData->mStatisticsText);
+    mData->mStatisticsText->SetText(text);
+    mData->mStatisticsText->Draw(TVec2(0, 0), 512, 1.0f, 0, 1.0f, nullptr);
     if (entered)
         End2d();
 }
@@ -410,4 +414,9 @@ bool TRenderer::GetStatisticsFlag() const
 TDrawStatistics TRenderer::GetDrawStatistics() const
 {
     return mHandler->GetFrameStatistics();
+}
+
+TTextGraphic const* TRenderer::GetStatisticsText() const
+{
+    return mData->mStatisticsText;
 }

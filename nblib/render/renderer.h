@@ -17,6 +17,7 @@
 class TTexture;
 class TVertexSet;
 class TGLDisplayHandler;
+class TTextGraphic;
 
 // Material of lit 3D drawing: applied at once, not kept.
 struct TMaterial {
@@ -50,9 +51,6 @@ struct TDrawStatistics {
 
 // Called at the start of every EndDraw when a game sets it.
 extern void (*gPostDrawFunc)();
-// Draws the statistics overlay's text (markup) at the top-left of the
-// screen; set by the text layer. Without it only the overlay's panel shows.
-extern void (*gDrawStatisticsText)(str const& text);
 
 class TRenderer {
 public:
@@ -144,6 +142,8 @@ public:
     bool GetStatisticsFlag() const;
     // The draw calls and quads of the last frame (up to its EndDraw).
     TDrawStatistics GetDrawStatistics() const;
+    // The overlay's text; null until the overlay is first drawn.
+    TTextGraphic const* GetStatisticsText() const;
 
 private:
     TRenderer();

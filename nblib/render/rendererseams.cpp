@@ -4,6 +4,7 @@
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/render/animtexture.h"
+#include "nblib/render/fontdata.h"
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/minivecdraw.h"
 #include "nblib/render/model.h"
@@ -94,7 +95,9 @@ bool TRendererSeams::HasHardwareCursor()
 
 void TRendererSeams::DeleteVectorDraw()
 {
+    // The rasteriser's span cache refers to the fonts' glyph programs.
     TNbMiniVecDraw::DeleteInstance();
+    TFontData::DeleteInstance();
 }
 
 void TRendererSeams::ToggleHUD()

@@ -127,12 +127,17 @@ void TSprite::Draw(TDrawSpec const& parent, int depth)
         for (; i < mChildren.size() && mChildren[i]->mLayer < 0; ++i)
             mChildren[i]->Draw(local, depth - 1);
     }
-    if (mTexture)
-        mTexture->DrawSprite(local);
+    DrawSelf(local);
     if (depth != 0) {
         for (; i < mChildren.size(); ++i)
             mChildren[i]->Draw(local, depth - 1);
     }
+}
+
+void TSprite::DrawSelf(TDrawSpec const& local)
+{
+    if (mTexture)
+        mTexture->DrawSprite(local);
 }
 
 TRect TSprite::GetRect(TDrawSpec const& parent, int depth)
