@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "nblib/files/file.h"
-#include "nblib/files/xml.h"
 #include "nblib/store/prefs.h"
+#include "tests/support/legacyprefs.h"
 
 namespace {
 
 const char kKey[] = "Qm9uZXNBbmRT";
-
-std::vector<unsigned char> Wrap(str const& text)
-{
-    TEncrypt cipher((str(kKey)));
-    unsigned int n = cipher.EncryptBinary(text.c_str(), text.length() + 1, nullptr, 0, true);
-    std::vector<char> base64(n);
-    cipher.EncryptBinary(text.c_str(), text.length() + 1, base64.data(), n, true);
-    unsigned int check = 0;
-    for (unsigned int i = 0; i < text.length(); ++i)
-        check ^= static_cast<unsigned int>(static_cast<int>(static_cast<signed char>(text[i]))) << (8 * (i % 4));
-    TXmlNode file;
-    file.CreateChild("data1")->SetAttribute("data", base64.data());
-    file.CreateChild("data2")->SetAttribute("data", static_cast<int>(check));
-    str xml = str("<>") + file.AsString();
-    return std::vector<unsigned char>(xml.c_str(), xml.c_str() + xml.length());
-}
 
 }  // namespace
 
@@ -40,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         return 0;
     std::vector<unsigned char> file;
     if (data[0] & 1) {
-        file = Wrap(str(reinterpret_cast<char const*>(data) + 1, size - 1));
+        str legacy = LegacyPrefsFile(str(kKey), str(reinterpret_cast<char const*>(data) + 1, size - 1));
+        file.assign(legacy.c_str(), legacy.c_str() + legacy.length());
     } else {
         // The older form always starts with its mark.
         file = {'<', '>'};
