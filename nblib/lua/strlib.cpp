@@ -133,6 +133,9 @@ const int kMaxMatchDepth = 5000;
 // ends with an error rather than running for ever. Far above what any
 // pattern that ends in a second or two needs: several seconds of matching.
 const long long kMatchSteps = 2000000000LL;
+// A long match also answers to the host's count hook (its step limit), once
+// per this many steps, as if it were that many instructions of a script.
+const long long kHookStride = 65536;
 
 struct MatchState {
     const char* src_init;  // start of the subject
@@ -142,6 +145,7 @@ struct MatchState {
     int level;  // captures made or open
     int depth;
     long long steps;
+    long long nextHook;
     struct {
         const char* init;
         ptrdiff_t len;
@@ -245,9 +249,29 @@ const char* MatchBalance(MatchState* ms, const char* s, const char* p) {
     return NULL;
 }
 
+// Calls the count hook that the host set, if any; the hook may raise an
+// error (a step limit), which ends the match. Not again from inside a hook.
+void CallCountHook(lua_State* L) {
+    static thread_local bool inHook = false;
+    lua_Hook hook = lua_gethook(L);
+    if (!hook || !(lua_gethookmask(L) & LUA_MASKCOUNT) || inHook) return;
+    lua_Debug ar;
+    if (!lua_getstack(L, 0, &ar)) return;
+    ar.event = LUA_HOOKCOUNT;
+    struct Reset {
+        ~Reset() { inHook = false; }
+    } reset;
+    inHook = true;
+    hook(L, &ar);
+}
+
 void CountStep(MatchState* ms, long n) {
     ms->steps += n;
     if (ms->steps > kMatchSteps) luaL_error(ms->L, "pattern too complex");
+    if (ms->steps >= ms->nextHook) {
+        ms->nextHook = ms->steps + kHookStride;
+        CallCountHook(ms->L);
+    }
 }
 
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep) {
@@ -375,6 +399,7 @@ void InitMatch(MatchState* ms, lua_State* L, const char* s, size_t ls, const cha
     ms->level = 0;
     ms->depth = 0;
     ms->steps = 0;
+    ms->nextHook = kHookStride;
 }
 
 const char* MemFind(const char* s1, size_t l1, const char* s2, size_t l2) {
