@@ -836,9 +836,14 @@ void AudioManager::Update()
     size_t at = 0;
     while (at < m_loaded.size()) {
         Sound* sound = m_loaded[at];
-        // Loaded during this walk: it is first updated at the next tick.
-        if (sound->m_index == -1)
+        // Loaded during this walk: it is first updated at the next tick. One
+        // that a callback already started counts as playing, or the manager
+        // would leave the tick with it.
+        if (sound->m_index == -1) {
+            for (; at < m_loaded.size(); ++at)
+                playing = playing || m_loaded[at]->m_status == 1;
             break;
+        }
         int const index = sound->m_index;
         sound->Update(now);
         if (!m_listChanged) {
