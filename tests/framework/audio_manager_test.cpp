@@ -2,6 +2,7 @@
 // sound list, options, references and status, callbacks and fades by time,
 // pauses, temporary fades, the application pause, the tick's walk when
 // callbacks add and delete sounds, and the refusals that keep it safe.
+#include "framework/windowmanager.h"
 #include "tests/framework/audio_fixture.h"
 
 namespace audiotest {
@@ -455,6 +456,39 @@ TEST_F(AudioTest, TypeVolumeReachesTheGain)
     At(0);
     audio->Play(id);
     EXPECT_FLOAT_EQ(LastGain(fake->lastSource), 0.375f);
+}
+
+}  // namespace
+}  // namespace audiotest
+
+namespace audiotest {
+namespace {
+
+// The manager enters the tick's update list idle, wakes itself when a sound
+// starts and leaves again the tick after nothing plays; the tick's
+// application pause reaches PauseAM and ResumeAM.
+TEST_F(AudioTest, TickUpdateListAndApplicationPause)
+{
+    Make();
+    auto* tick = new WindowManager();
+    tick->AddToUpdateList(audio, true);
+    auto idle = [&] { return tick->m_updateList.back()->idle; };
+    unsigned int const id = audio->Add(str("short"), false);
+    At(0);
+    audio->Play(id);
+    EXPECT_FALSE(idle());
+    RunTo(1008);  // the tick that finds nothing playing
+    EXPECT_EQ(audio->GetState(), AudioManager::kPaused);
+    EXPECT_FALSE(idle());
+    Tick(1024);  // the next one leaves the update list
+    EXPECT_TRUE(idle());
+    audio->Play(id, new SoundPlayData(true, nullptr, 0));
+    EXPECT_FALSE(idle());
+    audio->PauseAM();
+    EXPECT_EQ(audio->GetStatus(str("short")), 2);
+    audio->ResumeAM();
+    EXPECT_EQ(audio->GetStatus(str("short")), 1);
+    Singleton<WindowManager>::Destroy();
 }
 
 }  // namespace
