@@ -20,14 +20,6 @@ char const* AudioManager::ms_soundDataDirectory = "audio/%d";
 
 namespace {
 
-float Clamp01(float value)
-{
-    // NaN counts as silence.
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value > 1.0f ? 1.0f : value;
-}
-
 unsigned int Now() { return DeltaTime::Now(); }
 
 // A decimal integer at the start of text as atoi reads it, kept within int.
@@ -60,10 +52,17 @@ void SplitName(str const& name, std::string* base, std::string* options)
 
 }  // namespace
 
+float ClampLevel(float value)
+{
+    if (!(value > 0.0f))
+        return 0.0f;
+    return value > 1.0f ? 1.0f : value;
+}
+
 // --- FadeEffect ---
 
 FadeEffect::FadeEffect(unsigned int duration, unsigned int start, float from, float to)
-    : m_duration(duration), m_start(start), m_from(Clamp01(from)), m_to(Clamp01(to))
+    : m_duration(duration), m_start(start), m_from(ClampLevel(from)), m_to(ClampLevel(to))
 {
     m_delta = m_to - m_from;
 }
@@ -276,7 +275,7 @@ void SoundPlayData::ForgetCallback(TSoundCallBack* callback)
 // --- Sound ---
 
 Sound::Sound(AudioManager* manager, str const& fileName, bool streamed, int group, float volume)
-    : m_volume(Clamp01(volume)), m_group(group), m_manager(manager)
+    : m_volume(ClampLevel(volume)), m_group(group), m_manager(manager)
 {
     m_asset = TSound::Get(fileName, !streamed, group);
 }

@@ -19,6 +19,9 @@ class TSoundCallBack;
 class TSoundInstance;
 class TSoundManager;
 
+// A level clamped to 0..1; NaN counts as silence.
+float ClampLevel(float value);
+
 // One volume ramp on the timeline of a sound or a group (ms).
 class FadeEffect {
 public:

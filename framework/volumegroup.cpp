@@ -4,18 +4,7 @@
 #include "framework/deltatime.h"
 #include "nblib/sound/soundmanager.h"
 
-namespace {
-
-float Clamp01(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value > 1.0f ? 1.0f : value;
-}
-
-}  // namespace
-
-GroupVolume::GroupVolume(int id, float level) : m_id(id), m_level(Clamp01(level)) {}
+GroupVolume::GroupVolume(int id, float level) : m_id(id), m_level(ClampLevel(level)) {}
 
 GroupVolume::~GroupVolume()
 {
@@ -41,7 +30,7 @@ void GroupVolume::SetVolume(float parentVolume)
 
 void GroupVolume::SetRootNodeVolume(float level)
 {
-    m_level = Clamp01(level);
+    m_level = ClampLevel(level);
     SetVolume(1.0f);
 }
 
@@ -60,7 +49,7 @@ bool GroupVolume::SetVolume(int id, float level)
     GroupVolume* group = Find(id);
     if (!group)
         return false;
-    group->m_level = Clamp01(level);
+    group->m_level = ClampLevel(level);
     group->SetVolume(group->ParentVolume());
     return true;
 }
