@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "framework/deltatime.h"
@@ -640,55 +641,38 @@ void AudioManager::Pause(unsigned int id)
     }
 }
 
-void AudioManager::Resume(unsigned int id)
+void AudioManager::ApplyAndWake(unsigned int id, std::function<void(Sound*)> const& step)
 {
-    unsigned int const now = Now();
     bool playing = false;
     if (id == 0) {
         for (Sound* sound : m_loaded) {
-            sound->Resume(now);
+            step(sound);
             playing = playing || sound->m_status == 1;
         }
     } else if (Sound* sound = GetSound(id)) {
-        sound->Resume(now);
+        step(sound);
         playing = sound->m_status == 1;
     }
     if (playing)
         Wake();
+}
+
+void AudioManager::Resume(unsigned int id)
+{
+    unsigned int const now = Now();
+    ApplyAndWake(id, [now](Sound* sound) { sound->Resume(now); });
 }
 
 void AudioManager::TempFadeIn(unsigned int duration, unsigned int id)
 {
     unsigned int const now = Now();
-    bool playing = false;
-    if (id == 0) {
-        for (Sound* sound : m_loaded) {
-            sound->TempFadeIn(now, duration);
-            playing = playing || sound->m_status == 1;
-        }
-    } else if (Sound* sound = GetSound(id)) {
-        sound->TempFadeIn(now, duration);
-        playing = sound->m_status == 1;
-    }
-    if (playing)
-        Wake();
+    ApplyAndWake(id, [now, duration](Sound* sound) { sound->TempFadeIn(now, duration); });
 }
 
 void AudioManager::TempFadeOut(unsigned int duration, bool pause, unsigned int id)
 {
     unsigned int const now = Now();
-    bool playing = false;
-    if (id == 0) {
-        for (Sound* sound : m_loaded) {
-            sound->TempFadeOut(now, duration, pause);
-            playing = playing || sound->m_status == 1;
-        }
-    } else if (Sound* sound = GetSound(id)) {
-        sound->TempFadeOut(now, duration, pause);
-        playing = sound->m_status == 1;
-    }
-    if (playing)
-        Wake();
+    ApplyAndWake(id, [now, duration, pause](Sound* sound) { sound->TempFadeOut(now, duration, pause); });
 }
 
 void AudioManager::PauseAM()
@@ -780,22 +764,30 @@ GroupVolume* AudioManager::FindGroup(int id) const
     return nullptr;
 }
 
+namespace {
+
+// Frees now, or keeps for after the walk of the tick in progress.
+template <class T>
+void DisposeOf(T* object, bool later, std::vector<T*>* kept)
+{
+    if (later)
+        kept->push_back(object);
+    else
+        delete object;
+}
+
+}  // namespace
+
 void AudioManager::Dispose(SoundPlayData* record)
 {
     record->Kill();
-    if (m_updating)
-        m_disposedRecords.push_back(record);
-    else
-        delete record;
+    DisposeOf(record, m_updating, &m_disposedRecords);
 }
 
 void AudioManager::Dispose(Sound* sound)
 {
     sound->Stop();
-    if (m_updating)
-        m_disposedSounds.push_back(sound);
-    else
-        delete sound;
+    DisposeOf(sound, m_updating, &m_disposedSounds);
 }
 
 void AudioManager::FreeDisposed()

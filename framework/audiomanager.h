@@ -6,6 +6,7 @@
 // volume groups, whose levels feed the engine's per-type volumes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -202,6 +203,9 @@ public:
 
 private:
     void ReadSoundList();
+    // Runs the step on the sound of the id (0: every loaded sound) and puts
+    // the manager back on the tick when one plays afterwards.
+    void ApplyAndWake(unsigned int id, std::function<void(Sound*)> const& step);
     void Wake();
     void RecomputeState();
     bool AnyPlaying() const;
