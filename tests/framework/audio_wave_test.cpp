@@ -116,7 +116,7 @@ TEST_F(AudioWave, PlaylistCrossfadesTwoPitches)
     start = Clock::now();
     Tick(0);
     playlist->Play();
-    Frames(3000ms);
+    Frames(2700ms);  // the second track alone for its last 200 ms
     EXPECT_EQ(playlist->CurrentTrack(), 2u);
     delete playlist;
     Singleton<AudioManager>::Destroy();
