@@ -4,6 +4,7 @@
 // The game's own start-up takes this place once it joins the build.
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
+#include "framework/frameworkutils.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
@@ -59,6 +60,7 @@ void GameMain(TPlatform* platform, char const*) {
     // of 0.75, until the saved settings make them.
     audio->AddGroupVolume(-1, 1000, 0.75f);
     audio->AddGroupVolume(-1, 1001, 0.75f);
+    InitChannelShiftsAndMasks();
     platform->AdoptTask(tick);
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
