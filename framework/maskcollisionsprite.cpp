@@ -212,19 +212,17 @@ void MaskCollisionSprite::SetCurrentCollisionMask(TDrawSpec const& parent)
     float const s = std::sin(angle);
     float const minX = std::min({0.0f, W * c, W * c - H * s, -H * s});
     float const minY = std::min({0.0f, W * s, W * s + H * c, H * c});
+    // Each byte samples the source under its pixel's centre (the corner
+    // would shift a turned mask by a whole pixel and lose a row of it).
     for (unsigned int y = 0; y < m_currentHeight; ++y) {
         for (unsigned int x = 0; x < m_currentWidth; ++x) {
-            float const X = scale * minX + static_cast<float>(x);
-            float const Y = scale * minY + static_cast<float>(y);
-            float const u = (c * X + s * Y) / scale;
-            float const v = (c * Y - s * X) / scale;
-            if (!(u > -1.0f && v > -1.0f && u < W && v < H))
-                continue;
-            unsigned int const iu = static_cast<unsigned int>(static_cast<int>(u));
-            unsigned int const iv = static_cast<unsigned int>(static_cast<int>(v));
-            if (iu < m_sourceWidth && iv < m_sourceHeight)
+            float const X = scale * minX + static_cast<float>(x) + 0.5f;
+            float const Y = scale * minY + static_cast<float>(y) + 0.5f;
+            float const u = std::floor((c * X + s * Y) / scale);
+            float const v = std::floor((c * Y - s * X) / scale);
+            if (u >= 0.0f && v >= 0.0f && u < W && v < H)
                 m_ownMask[static_cast<size_t>(y) * m_currentWidth + x] =
-                    m_sourceMask[static_cast<size_t>(iv) * m_sourceWidth + iu];
+                    m_sourceMask[static_cast<size_t>(v) * m_sourceWidth + static_cast<size_t>(u)];
         }
     }
 }
