@@ -1,6 +1,7 @@
 #include "framework/animatedbitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -392,13 +393,10 @@ void AnimatedBitmap::Update()
         }
     }
 
-    if (ms_sound.update) {
-        for (ActionBase* record : {static_cast<ActionBase*>(&m_move), static_cast<ActionBase*>(&m_rotate),
-                                   static_cast<ActionBase*>(&m_alpha), static_cast<ActionBase*>(&m_fade),
-                                   static_cast<ActionBase*>(&m_path), static_cast<ActionBase*>(&m_scale)})
+    if (ms_sound.update)
+        for (ActionBase* record : Actions())
             if (record->sound)
                 ms_sound.update(record->sound.get(), dt);
-    }
 
     std::weak_ptr<char> life = m_life;
     UpdateChildren(dt);
@@ -456,9 +454,9 @@ void AnimatedBitmap::UpdateCountdowns(unsigned int dt)
     // Signed: a delta above the countdown starts the action.
     int const step = dt > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(dt);
     std::weak_ptr<char> life = m_life;
-    ActionBase* const records[] = {&m_move, &m_rotate, &m_alpha, &m_fade, &m_path, &m_scale};
+    std::array<ActionBase*, 6> const records = Actions();
     for (int action = 0; action < 6; ++action) {
-        ActionBase& record = *records[action];
+        ActionBase& record = *records[static_cast<size_t>(action)];
         if (record.countdown < 0)
             continue;
         if (step < record.countdown) {
@@ -551,16 +549,26 @@ void AnimatedBitmap::Draw(TDrawSpec const& parent)
 
 // --- Pausing ---
 
+std::array<AnimatedBitmap::ActionBase*, 6> AnimatedBitmap::Actions()
+{
+    return {&m_move, &m_rotate, &m_alpha, &m_fade, &m_path, &m_scale};
+}
+
+void AnimatedBitmap::ForEachSound(void (*hook)(SoundEffect*))
+{
+    if (!hook)
+        return;
+    for (ActionBase* record : Actions())
+        if (record->sound)
+            hook(record->sound.get());
+}
+
 void AnimatedBitmap::Pause()
 {
     m_paused = true;
     if (TransformManager* manager = TransformManager::m_instance)
         manager->Pause(&m_transform);
-    for (ActionBase* record : {static_cast<ActionBase*>(&m_move), static_cast<ActionBase*>(&m_rotate),
-                               static_cast<ActionBase*>(&m_alpha), static_cast<ActionBase*>(&m_fade),
-                               static_cast<ActionBase*>(&m_path), static_cast<ActionBase*>(&m_scale)})
-        if (record->sound && ms_sound.pause)
-            ms_sound.pause(record->sound.get());
+    ForEachSound(ms_sound.pause);
     for (auto const& child : m_children.list)
         child->Pause();
 }
@@ -570,11 +578,7 @@ void AnimatedBitmap::Resume()
     m_paused = false;
     if (TransformManager* manager = TransformManager::m_instance)
         manager->Resume(&m_transform);
-    for (ActionBase* record : {static_cast<ActionBase*>(&m_move), static_cast<ActionBase*>(&m_rotate),
-                               static_cast<ActionBase*>(&m_alpha), static_cast<ActionBase*>(&m_fade),
-                               static_cast<ActionBase*>(&m_path), static_cast<ActionBase*>(&m_scale)})
-        if (record->sound && ms_sound.resume)
-            ms_sound.resume(record->sound.get());
+    ForEachSound(ms_sound.resume);
     for (auto const& child : m_children.list)
         child->Resume();
 }
@@ -587,6 +591,6 @@ void AnimatedBitmap::StopCurrentAnimations()
 
 int AnimatedBitmap::GetCountdown(int action) const
 {
-    ActionBase const* records[] = {&m_move, &m_rotate, &m_alpha, &m_fade, &m_path, &m_scale};
-    return action >= 0 && action < 6 ? records[action]->countdown : -1;
+    return action >= 0 && action < 6 ? const_cast<AnimatedBitmap*>(this)->Actions()[static_cast<size_t>(action)]->countdown
+                                     : -1;
 }

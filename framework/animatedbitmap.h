@@ -7,6 +7,7 @@
 // a shared pointer, call Update once per frame and Draw with a parent spec.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -217,6 +218,13 @@ private:
     // Calls the record's Callback and forgets it unless the callee stored
     // another; nothing more once the callee has destroyed the bitmap.
     void ReportCompletion(ActionBase& record);
+    // A queue of the action ended: re-arms the countdown when asked, then
+    // reports.
+    void Completed(ActionBase& record, bool rearm, int countdown);
+    // The action records in their order: move, rotate, alpha, fade, path, scale.
+    std::array<ActionBase*, 6> Actions();
+    // Calls the hook on each action's sound effect, in the actions' order.
+    void ForEachSound(void (*hook)(SoundEffect*));
 
     str m_imageName;
     std::shared_ptr<TAnimatedSprite> m_sprite;

@@ -393,57 +393,49 @@ void AnimatedBitmap::ReportCompletion(ActionBase& record)
         record.callback = nullptr;
 }
 
+void AnimatedBitmap::Completed(ActionBase& record, bool rearm, int countdown)
+{
+    if (rearm)
+        record.countdown = countdown;
+    ReportCompletion(record);
+}
+
 void AnimatedBitmap::CallbackMoveComplete(void* context, TM_Transform*, unsigned int)
 {
-    auto* bitmap = static_cast<AnimatedBitmap*>(context);
-    MoveRecord& m = bitmap->m_move;
-    if (m.loop)
-        m.countdown = Countdown(bitmap->RandomDelay(m.minDelay, m.maxDelay));
-    bitmap->ReportCompletion(m);
+    auto* b = static_cast<AnimatedBitmap*>(context);
+    b->Completed(b->m_move, b->m_move.loop, 
+                 b->m_move.loop ? Countdown(b->RandomDelay(b->m_move.minDelay, b->m_move.maxDelay)) : 0);
 }
 
 void AnimatedBitmap::CallbackRotationComplete(void* context, TM_Transform*, unsigned int)
 {
-    auto* bitmap = static_cast<AnimatedBitmap*>(context);
-    RotateRecord& r = bitmap->m_rotate;
-    if (r.loop)
-        r.countdown = Countdown(r.forwardDelay);
-    bitmap->ReportCompletion(r);
+    auto* b = static_cast<AnimatedBitmap*>(context);
+    b->Completed(b->m_rotate, b->m_rotate.loop, Countdown(b->m_rotate.forwardDelay));
 }
 
 void AnimatedBitmap::CallbackAlphaComplete(void* context, TM_Transform*, unsigned int)
 {
-    auto* bitmap = static_cast<AnimatedBitmap*>(context);
-    AlphaRecord& a = bitmap->m_alpha;
-    a.countdown = Countdown(bitmap->RandomDelay(a.minDelay, a.maxDelay));
-    bitmap->ReportCompletion(a);
+    // The flicker always goes on.
+    auto* b = static_cast<AnimatedBitmap*>(context);
+    b->Completed(b->m_alpha, true, Countdown(b->RandomDelay(b->m_alpha.minDelay, b->m_alpha.maxDelay)));
 }
 
 void AnimatedBitmap::CallbackFadeComplete(void* context, TM_Transform*, unsigned int)
 {
-    auto* bitmap = static_cast<AnimatedBitmap*>(context);
-    FadeRecord& f = bitmap->m_fade;
-    if (f.loop)
-        f.countdown = Countdown(f.delay);
-    bitmap->ReportCompletion(f);
+    auto* b = static_cast<AnimatedBitmap*>(context);
+    b->Completed(b->m_fade, b->m_fade.loop, Countdown(b->m_fade.delay));
 }
 
 void AnimatedBitmap::CallbackPathComplete(void* context, TM_Transform*, unsigned int)
 {
-    auto* bitmap = static_cast<AnimatedBitmap*>(context);
-    PathRecord& p = bitmap->m_path;
-    if (p.loop)
-        p.countdown = Countdown(p.delay);
-    bitmap->ReportCompletion(p);
+    auto* b = static_cast<AnimatedBitmap*>(context);
+    b->Completed(b->m_path, b->m_path.loop, Countdown(b->m_path.delay));
 }
 
 void AnimatedBitmap::CallbackScaleComplete(void* context, TM_Transform*, unsigned int)
 {
-    auto* bitmap = static_cast<AnimatedBitmap*>(context);
-    ScaleRecord& c = bitmap->m_scale;
-    if (c.loop)
-        c.countdown = Countdown(c.delay);
-    bitmap->ReportCompletion(c);
+    auto* b = static_cast<AnimatedBitmap*>(context);
+    b->Completed(b->m_scale, b->m_scale.loop, Countdown(b->m_scale.delay));
 }
 
 // --- Children ---
