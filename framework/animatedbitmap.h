@@ -155,7 +155,8 @@ private:
         unsigned int minDelay = 0, maxDelay = 0;
         bool randomOpacity = false;
     };
-    struct FadeRecord : ActionBase {
+    // Fade and scale: a value eased from begin to end, and back.
+    struct TweenRecord : ActionBase {
         float begin = 0, end = 0;
         bool loop = false, oscillate = false;
         unsigned int duration = 0, delay = 0;
@@ -166,12 +167,6 @@ private:
         unsigned int duration = 0;
         bool rotate = false, loop = false;
         unsigned int delay = 0;
-        str smoothing;
-    };
-    struct ScaleRecord : ActionBase {
-        float begin = 0, end = 0;
-        bool loop = false, oscillate = false;
-        unsigned int duration = 0, delay = 0;
         str smoothing;
     };
     struct ChildrenRecord {
@@ -203,6 +198,11 @@ private:
     // A delay from the bitmap's generator, low to high inclusive, computed
     // signed so that low above high gives a value between them.
     int RandomDelay(unsigned int low, unsigned int high);
+    // Fade and Scale: the record's keys, its countdown and its sound.
+    void ReadTween(TLuaTable* table, Callback* callback, TweenRecord& record, char const* beginKey,
+                   char const* endKey);
+    // The keys of a path table that Path and ApplyPath keep.
+    void ReadPathKeys(TLuaTable* table);
     // Reads "sound" into the record's sound effect.
     void ReadSound(TLuaTable* table, ActionBase& record);
     void PlaySound(ActionBase const& record);
@@ -250,9 +250,9 @@ private:
     MoveRecord m_move;
     RotateRecord m_rotate;
     AlphaRecord m_alpha;
-    FadeRecord m_fade;
+    TweenRecord m_fade;
     PathRecord m_path;
-    ScaleRecord m_scale;
+    TweenRecord m_scale;
     ChildrenRecord m_children;
     // Lives exactly as long as the bitmap: code that calls out to owners
     // keeps a weak reference to see whether the call destroyed the bitmap.

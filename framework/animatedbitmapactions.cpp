@@ -171,7 +171,7 @@ void AnimatedBitmap::StartAction(int action)
         return;
     }
     case 3: {
-        FadeRecord const& f = m_fade;
+        TweenRecord const& f = m_fade;
         float const s = GetSmoothingValue(f.smoothing);
         TM_InstructionSet* back =
             f.oscillate ? SetOf(new TM_Alpha(f.duration, f.begin, f.end, f.delay, s, true)) : nullptr;
@@ -182,7 +182,7 @@ void AnimatedBitmap::StartAction(int action)
         StartPath(m_path.duration);
         return;
     case 5: {
-        ScaleRecord const& c = m_scale;
+        TweenRecord const& c = m_scale;
         float const s = GetSmoothingValue(c.smoothing);
         TM_InstructionSet* back =
             c.oscillate ? SetOf(new TM_Scale(c.duration, Uniform(c.begin), Uniform(c.end), c.delay, s, true)) : nullptr;
@@ -254,54 +254,52 @@ void AnimatedBitmap::Alpha(TLuaTable* table, Callback* callback)
     ReadSound(table, a);
 }
 
-void AnimatedBitmap::Fade(TLuaTable* table, Callback* callback)
+void AnimatedBitmap::ReadTween(TLuaTable* table, Callback* callback, TweenRecord& record, char const* beginKey,
+                               char const* endKey)
 {
-    FadeRecord& f = m_fade;
-    f.callback = callback;
+    record.callback = callback;
     if (!table)
         return;
-    f.begin = Float(table, "beginopacity");
-    f.end = Float(table, "endopacity");
-    f.loop = Flag(table, "loop");
-    f.oscillate = Flag(table, "oscillate");
-    f.duration = Ms(table, "duration");
-    f.delay = Ms(table, "delay");
-    f.smoothing = Smoothing(table);
-    f.countdown = Countdown(table->GetNumber("initialdelay", 0) + f.delay);
-    ReadSound(table, f);
+    record.begin = Float(table, beginKey);
+    record.end = Float(table, endKey);
+    record.loop = Flag(table, "loop");
+    record.oscillate = Flag(table, "oscillate");
+    record.duration = Ms(table, "duration");
+    record.delay = Ms(table, "delay");
+    record.smoothing = Smoothing(table);
+    record.countdown = Countdown(table->GetNumber("initialdelay", 0) + record.delay);
+    ReadSound(table, record);
 }
 
-void AnimatedBitmap::Path(TLuaTable* table, Callback* callback)
+void AnimatedBitmap::Fade(TLuaTable* table, Callback* callback)
+{
+    ReadTween(table, callback, m_fade, "beginopacity", "endopacity");
+}
+
+void AnimatedBitmap::Scale(TLuaTable* table, Callback* callback)
+{
+    ReadTween(table, callback, m_scale, "beginscale", "endscale");
+}
+
+void AnimatedBitmap::ReadPathKeys(TLuaTable* table)
 {
     PathRecord& p = m_path;
-    p.callback = callback;
-    if (!table)
-        return;
     p.fileName = table->GetString("filename", str());
     p.duration = Ms(table, "duration");
     p.rotate = Flag(table, "rotate");
     p.loop = Flag(table, "loop");
     p.delay = Ms(table, "delay");
     p.smoothing = Smoothing(table);
-    p.countdown = Countdown(table->GetNumber("initialdelay", 0) + p.delay);
-    ReadSound(table, p);
 }
 
-void AnimatedBitmap::Scale(TLuaTable* table, Callback* callback)
+void AnimatedBitmap::Path(TLuaTable* table, Callback* callback)
 {
-    ScaleRecord& c = m_scale;
-    c.callback = callback;
+    m_path.callback = callback;
     if (!table)
         return;
-    c.begin = Float(table, "beginscale");
-    c.end = Float(table, "endscale");
-    c.loop = Flag(table, "loop");
-    c.oscillate = Flag(table, "oscillate");
-    c.duration = Ms(table, "duration");
-    c.delay = Ms(table, "delay");
-    c.smoothing = Smoothing(table);
-    c.countdown = Countdown(table->GetNumber("initialdelay", 0) + c.delay);
-    ReadSound(table, c);
+    ReadPathKeys(table);
+    m_path.countdown = Countdown(table->GetNumber("initialdelay", 0) + m_path.delay);
+    ReadSound(table, m_path);
 }
 
 // --- The Apply forms ---
@@ -367,13 +365,7 @@ void AnimatedBitmap::ApplyPath(TLuaTable* table)
 {
     if (!table)
         return;
-    PathRecord& p = m_path;
-    p.fileName = table->GetString("filename", str());
-    p.duration = Ms(table, "duration");
-    p.rotate = Flag(table, "rotate");
-    p.loop = Flag(table, "loop");
-    p.delay = Ms(table, "delay");
-    p.smoothing = Smoothing(table);
+    ReadPathKeys(table);
     // One millisecond over the path lands the bitmap on its end.
     StartPath(1);
 }
