@@ -209,5 +209,23 @@ TEST_F(MaskTest, HighlightOfA20By10FrameTexelByTexel)
     EXPECT_GT((expected[static_cast<size_t>(13 * 36 + 11)] >> 24), 0u);
 }
 
+TEST_F(MaskTest, AFrameReachingPastTheSheetIsClippedToIt)
+{
+    TAnimationDesc desc;
+    desc.mImageFile = str("edge.png");
+    desc.mFrames = {AnimFrame(0, 0, 8, 8, 0, 0), AnimFrame(50, 10, 20, 10, 0, 0)};
+    mFiles.Add("anims/edge.png", AnimSheet(64, 16, [](int, int) { return TColor32(kAnimWhite); }));
+    mFiles.Add("anims/edge.anm", AnmFile(desc));
+    std::shared_ptr<TAnimatedTexture> animation = TAnimatedTexture::Get(str("anims/edge"), str(), str());
+    ASSERT_NE(animation, nullptr);
+    auto sprite = std::make_shared<MaskCollisionSprite>();
+    std::shared_ptr<TTexture> highlight;
+    ASSERT_TRUE(sprite->CreateCollisionMaskAndHilite(highlight, Painted(4, 4, [](unsigned, unsigned) { return 1u; }),
+                                                     animation, 1, TColor32(0xFFFF0000u)));
+    // 14 x 6 of the frame lie on the sheet.
+    EXPECT_EQ(highlight->GetWidth(), 30u);
+    EXPECT_EQ(highlight->GetHeight(), 22u);
+}
+
 }  // namespace
 }  // namespace frameworktest
