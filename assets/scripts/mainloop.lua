@@ -26,6 +26,19 @@ return function()
              .. "<font face='fonts/sans.mvec' size='18' color='#e8dcc0'>a hidden-object adventure</font>" },
     },
   }
+  -- A firefly drifting over the picture, there and back, glowing and dimming
+  -- (when the program has the framework's window type for it).
+  if AnimatedBitmap then
+    MakeDialog{
+      AnimatedBitmap{ name = "firefly", image = "anims/firefly", framespeed = 60, animation = "wrap",
+        x = 180, y = 210,
+        move = { beginx = 180, beginy = 210, endx = 610, endy = 290, duration = 5000,
+                 smoothing = "introoutro", oscillate = true, loop = true, mindelay = 400, maxdelay = 900 },
+        fade = { beginopacity = 1, endopacity = 0.2, duration = 1400, delay = 300,
+                 smoothing = "introoutro", oscillate = true, loop = true },
+      },
+    }
+  end
   local paused = false
   while true do
     local m = WaitForMessage()
