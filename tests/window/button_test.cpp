@@ -119,7 +119,7 @@ TEST_F(ButtonTest, RadioButtonsSwitchOffTheirGroupOnly) {
                   "  BeginGroup(), Button{ name = 'A', type = kRadio, on = true, w = 10, h = 10 },"
                   "  Button{ name = 'B', type = kRadio, x = 20, w = 10, h = 10 },"
                   "  Button{ name = 'C', type = kRadio, x = 40, w = 10, h = 10 },"
-                  "  BeginGroup(), Button{ name = 'D', type = kRadio, on = true, x = 60, w = 10, h = 10 } },"
+                  "  BeginGroup(), Button{ name = 'D', type = kRadio, x = 60, w = 10, h = 10 } },"
                   " Window{ name = 'loose', y = 200, w = 400, h = 100,"
                   "  Button{ name = 'E', type = kRadio, on = true, w = 10, h = 10 },"
                   "  Button{ name = 'F', type = kRadio, on = true, x = 20, w = 10, h = 10 },"
@@ -129,6 +129,9 @@ TEST_F(ButtonTest, RadioButtonsSwitchOffTheirGroupOnly) {
     ASSERT_TRUE(Find<TButton>("A") && Find<TButton>("G"));
     EXPECT_TRUE(Find<TButton>("A")->GetFlags() & TWindow::kRadioGroupStart);
     EXPECT_FALSE(Find<TButton>("B")->GetFlags() & TWindow::kRadioGroupStart);
+    EXPECT_TRUE(on("A"));
+    // D starts a group of its own: switching it on leaves A on.
+    ASSERT_EQ(Lua("SetButtonToggleState( 'D', true )"), 0);
     EXPECT_TRUE(on("A"));
     EXPECT_TRUE(on("D"));
 
@@ -152,13 +155,27 @@ TEST_F(ButtonTest, RadioButtonsSwitchOffTheirGroupOnly) {
 }
 
 TEST_F(ButtonTest, CloseButtonPostsTheCloseBeforeThePressAndSetsTheReturnValue) {
+    struct Listener : TMessageListener {
+        explicit Listener(Log* log) : log(log) {}
+        bool OnMessage(TMessage* m) override {
+            log->push_back(std::to_string(m->mType) + " " + m->mName.c_str());
+            return false;
+        }
+        Log* log;
+    };
+    manager->AdoptMessageListener(new Listener(&messages));
     LoggingModal* modal = PushLogged();
     ASSERT_EQ(Lua("MakeDialog{ Button{ name = 'shut', close = true, x = 10, y = 10, w = 50, h = 20 } }"), 0);
     Click(20, 20);
+    // The close pops the dialog, so the press that follows finds its target
+    // gone and goes out untargeted: a listener hears both, in order.
     Log const log = Take();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[0], "1 " + std::string(TWindowManager::IdText(modal->GetId()).c_str()));
-    EXPECT_EQ(log[1], "3 shut");
+    std::string const close = "1 " + std::string(TWindowManager::IdText(modal->GetId()).c_str());
+    EXPECT_EQ(log[0], close);
+    auto const press = std::find(log.begin(), log.end(), "3 shut");
+    ASSERT_NE(press, log.end());
+    EXPECT_EQ(std::count(log.begin(), press, close), std::distance(log.begin(), press));
     EXPECT_EQ(script->GetGlobalString(str("gReturnValue")), str("shut"));
     Frames(2);
     EXPECT_EQ(manager->GetTopModalWindow(), screen);
@@ -296,6 +313,8 @@ TEST_F(ButtonTest, ReturnEscapeAndHotKeysPressTheirButtons) {
     EXPECT_TRUE(Has(Take(), "3 no"));
     KeyDown('X');
     EXPECT_TRUE(Has(Take(), "3 other"));
+    // The character of the hot key is swallowed.
+    Char('x');
     // A hidden default button leaves Return to the default action.
     ASSERT_EQ(Lua("EnableWindow( 'ok', false )"), 0);
     Char(TEvent::kEnter);
