@@ -5,6 +5,7 @@
 
 #include "nblib/base/colour.h"
 #include "nblib/base/config.h"
+#include "nblib/render/animtexture.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/vertex.h"
@@ -131,12 +132,13 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
     renderer->SetTexture(mTexture);
     renderer->SetBlendMode(static_cast<TRenderer::EBlendMode>(mBlendMode));
 
-    // Frames of a sheet: texture coordinates from the frame rectangles, and
-    // with "animatedparticles" each quad fitted to its frame.
-    TParticleFrames const* frames = dynamic_cast<TParticleFrames const*>(mTexture.get());
+    // An animated texture: texture coordinates from its frame rectangles,
+    // and with "animatedparticles" each quad fitted to its frame.
+    TAnimatedTexture const* frames = nullptr;
+    if (mTexture && mTexture->IsKindOf(TAnimatedTexture::ClassId()))
+        frames = static_cast<TAnimatedTexture const*>(mTexture.get());
     float sheetW = 0, sheetH = 0;
     bool fit = false;
-    int frameCount = 0;
     TRect r0;
     TPoint p0;
     if (frames) {
@@ -144,10 +146,8 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
         sheetW = static_cast<float>(internal.first);
         sheetH = static_cast<float>(internal.second);
         fit = std::atoi(TConfig::GetConfig(TConfig::kAdjustAnimatedParticles, "0").c_str()) != 0;
-        frameCount = frames->GetNumFrames();
         r0 = frames->GetFrameRect(0);
-        if (frameCount > 0)
-            p0 = frames->GetRegistrationPoint(0);
+        p0 = frames->GetRegistrationPoint(0);
     }
 
     TVec3 const d(origin.x - 0.5f, origin.y - 0.5f, origin.z);
@@ -173,9 +173,9 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
                 v1 = static_cast<float>(rect.bottom) / sheetH;
             }
             if (fit) {
-                // Registration points exist only for real frames; another
-                // index draws an empty quad and is not moved.
-                TPoint const pf = (f >= 0 && f < frameCount) ? frames->GetRegistrationPoint(f) : p0;
+                // A frame that does not exist has an empty rectangle and
+                // draws nothing.
+                TPoint const pf = frames->GetRegistrationPoint(f);
                 int const w = rect.right - rect.left, h = rect.bottom - rect.top;
                 int const w0 = r0.right - r0.left, h0 = r0.bottom - r0.top;
                 cx += static_cast<float>(p0.x - pf.x) * scale + static_cast<float>((w - w0) / 2) * scale;

@@ -8,7 +8,6 @@
 #include <list>
 #include <memory>
 
-#include "nblib/base/rect.h"
 #include "nblib/base/str.h"
 #include "nblib/base/vec.h"
 
@@ -27,20 +26,6 @@ public:
     // Lua text that allocates the renderer's members, run before a
     // description.
     virtual str GetLuaInitString() = 0;
-};
-
-// The frames of a texture cut from a sheet, as the particle renderer needs
-// them. A texture that also derives from this is drawn frame by frame:
-// each particle shows the frame its pFrame names.
-class TParticleFrames {
-public:
-    virtual ~TParticleFrames() = default;
-    virtual int GetNumFrames() const = 0;
-    // The frame's rectangle on the sheet; empty for an index outside
-    // 0..count-1.
-    virtual TRect GetFrameRect(int frame) const = 0;
-    // The frame's registration point; only asked for valid indices.
-    virtual TPoint GetRegistrationPoint(int frame) const = 0;
 };
 
 class T2dParticleRenderer : public TParticleRenderer {

@@ -25,6 +25,7 @@
 #include "nblib/window/windowrenderer.h"
 #include "nblib/window/screen.h"
 #include "nblib/window/slider.h"
+#include "nblib/window/text.h"
 #include "nblib/window/windowstyle.h"
 
 namespace {
@@ -54,7 +55,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
     AddWindowType(str("Slider"), TSlider::ClassId());
     AddWindowType(str("Bitmap"), TImage::ClassId());
     AddWindowType(str("Button"), TButton::ClassId());
-    AddWindowType(str("Text"), 0);
+    AddWindowType(str("Text"), TText::ClassId());
     AddWindowType(str("TextEdit"), 0);
     AddWindowType(str("Window"), TWindow::ClassId());
     LuaBind::RegisterMessageMetatable(mState);

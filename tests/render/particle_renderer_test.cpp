@@ -7,6 +7,7 @@
 #include <fstream>
 #include <list>
 #include <memory>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -18,8 +19,8 @@
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
 #include "nblib/render/vertex.h"
-#include "tests/render/imagewriters.h"
-#include "tests/render/renderfixture.h"
+#include "nblib/render/animtexture.h"
+#include "tests/render/animfixture.h"
 
 namespace {
 
@@ -32,30 +33,33 @@ struct Particle {
     Particle& Frame(float n) { f[9] = n; return *this; }
 };
 
-// A sheet of three frames of different sizes on a 64 x 32 surface.
-class FakeSheet : public TTexture, public TParticleFrames {
-public:
-    FakeSheet()
-    {
-        GetTextureData()->mWidth = 64;
-        GetTextureData()->mHeight = 32;
-    }
-    int GetNumFrames() const override { return 3; }
-    TRect GetFrameRect(int frame) const override
-    {
-        TRect const rects[3] = {{0, 0, 16, 16}, {16, 0, 48, 16}, {48, 0, 64, 32}};
-        return frame >= 0 && frame < 3 ? rects[frame] : TRect{};
-    }
-    TPoint GetRegistrationPoint(int frame) const override
-    {
-        EXPECT_TRUE(frame >= 0 && frame < 3) << frame;
-        TPoint const points[3] = {{8, 8}, {4, 8}, {8, 2}};
-        return points[frame];
-    }
-};
+// A 64 x 64 sheet of three frames of different sizes, yellow elsewhere:
+//   0: (0, 0) 16 x 16 red, registration (8, 8)
+//   1: (16, 0) 32 x 16 green, registration (4, 8)
+//   2: (48, 0) 16 x 32 blue, registration (8, 2)
+TColor32 SheetColour(int x, int y)
+{
+    if (y < 16 && x < 16)
+        return kAnimRed;
+    if (y < 16 && x < 48)
+        return kAnimGreen;
+    if (x >= 48 && y < 32)
+        return kAnimBlue;
+    return kAnimYellow;
+}
 
-class ParticleRendererTest : public RenderTest {
+class ParticleRendererTest : public AnimTest {
 protected:
+    // The sheet above as anims/spark.anm and anims/spark.png.
+    void AddSheet()
+    {
+        TAnimationDesc desc;
+        desc.mImageFile = str("spark.png");
+        desc.mFrames = {AnimFrame(0, 0, 16, 16, 8, 8), AnimFrame(16, 0, 32, 16, 4, 8), AnimFrame(48, 0, 16, 32, 8, 2)};
+        mFiles.Add("anims/spark.png", AnimSheet(64, 64, SheetColour));
+        mFiles.Add("anims/spark.anm", AnmFile(desc));
+    }
+
     // One frame drawing the particles with the renderer.
     void DrawParticles(T2dParticleRenderer& renderer, std::vector<Particle>& particles, float alpha = 1,
                        int poolSize = -1, TVec3 origin = TVec3(0, 0, 0))
@@ -223,21 +227,28 @@ TEST_F(ParticleRendererTest, LargePoolsDrawPlainVertices)
 
 TEST_F(ParticleRendererTest, FramesOfASheet)
 {
+    AddSheet();
+    std::shared_ptr<TAnimatedTexture> sheet = TAnimatedTexture::Get(str("anims/spark"), str(), str());
+    ASSERT_TRUE(sheet);
     T2dParticleRenderer renderer;
-    auto sheet = std::make_shared<FakeSheet>();
     renderer.SetTexture(sheet);
+    // The quad size is the current frame's.
+    EXPECT_EQ(renderer.GetQuadSize().x, 16);
+    EXPECT_EQ(renderer.GetQuadSize().y, 16);
     std::vector<Particle> particles{Particle().At(100, 100), Particle().At(100, 100).Frame(1.7f),
                                     Particle().At(100, 100).Frame(-4)};
     DrawParticles(renderer, particles);
-    // Frame 1 is (16, 0, 48, 16) on a 64 x 32 surface.
+    // Frame 1 is (16, 0, 48, 16) on the 64 x 64 sheet.
     EXPECT_FLOAT_EQ(Vertex(4).u, 0.25f);
     EXPECT_FLOAT_EQ(Vertex(4).v, 0);
     EXPECT_FLOAT_EQ(Vertex(7).u, 0.75f);
-    EXPECT_FLOAT_EQ(Vertex(7).v, 0.5f);
+    EXPECT_FLOAT_EQ(Vertex(7).v, 0.25f);
     EXPECT_FLOAT_EQ(Vertex(3).u, 0.25f);  // frame 0
     EXPECT_FLOAT_EQ(Vertex(11).u, 0);     // no such frame: an empty rectangle
-    // Without the fit every quad has the texture's size.
-    EXPECT_FLOAT_EQ(Vertex(7).x - Vertex(4).x, 64);
+    // Without the fit every quad has the quad size.
+    EXPECT_FLOAT_EQ(Vertex(7).x - Vertex(4).x, 16);
+    // Drawing leaves the texture's current frame alone.
+    EXPECT_EQ(sheet->GetCurrentFrame(), 0);
 
     TConfig::SetConfig(TConfig::kAdjustAnimatedParticles, "1");
     DrawParticles(renderer, particles);
@@ -249,6 +260,24 @@ TEST_F(ParticleRendererTest, FramesOfASheet)
     // Frame 0 keeps its place; a missing frame has no size.
     EXPECT_FLOAT_EQ(Vertex(0).x, 99.5f - 8);
     EXPECT_FLOAT_EQ(Vertex(8).x, Vertex(11).x);
+    EXPECT_FLOAT_EQ(Vertex(8).y, Vertex(11).y);
+
+    // On screen: each particle shows its own frame at the frame's size.
+    // Frame 2 (16 x 32, registration (8, 2)) moves by (0, 6) + (0, 8).
+    particles = {Particle().At(50, 50), Particle().At(150, 50).Frame(1), Particle().At(250, 50).Frame(2)};
+    ClearScreen(TColor{0, 0, 0, 1});
+    DrawParticles(renderer, particles);
+    EXPECT_EQ(At(50, 50), kAnimRed);
+    EXPECT_EQ(At(44, 50), kAnimRed);
+    EXPECT_EQ(At(40, 50), kAnimBlack);
+    EXPECT_EQ(At(150, 50), kAnimGreen);
+    EXPECT_EQ(At(175, 50), kAnimGreen);  // frame 1 is 32 wide from x = 145.5
+    EXPECT_EQ(At(179, 50), kAnimBlack);
+    EXPECT_EQ(At(150, 40), kAnimBlack);
+    EXPECT_EQ(At(250, 50), kAnimBlue);
+    EXPECT_EQ(At(250, 76), kAnimBlue);  // frame 2 reaches from y = 47.5 to 79.5
+    EXPECT_EQ(At(250, 44), kAnimBlack);
+    EXPECT_EQ(At(258, 60), kAnimBlack);
 
     // A plain texture after the sheet gets the table corners back.
     renderer.SetTexture(Solid(8, 8));
@@ -256,6 +285,76 @@ TEST_F(ParticleRendererTest, FramesOfASheet)
     EXPECT_EQ(Vertex(4).u, 0);
     EXPECT_EQ(Vertex(7).u, 1);
     EXPECT_EQ(Vertex(7).v, 1);
+}
+
+// A description naming an animation: SetTexture finds it through an asset
+// map, and pFrame picks each particle's frame.
+TEST_F(ParticleRendererTest, AnAnimatedEffectOnScreen)
+{
+    TAnimatedTexture::RegisterLoader();
+    AddSheet();
+    TLuaParticleSystem system;
+    ASSERT_TRUE(system.Init("SetNumParticles(3)\n"
+                            "SetTexture('anims/spark')\n"
+                            "pPosition:Init(Vec2(fOpenCycle(0, 300, 3), 0))\n"
+                            "pFrame:Init(fOpenCycle(0, 3, 3))\n"
+                            "pFrame:Anim(pFrame + 1)\n"
+                            "pFrame:Anim(pFrame - fLessEqual(3, pFrame) * 3)\n"
+                            "function Update(s) if GetParticleCount() == 0 then CreateParticles(3) end end\n"));
+    auto* renderer = static_cast<T2dParticleRenderer*>(system.GetRenderer());
+    ASSERT_TRUE(renderer->GetTexture());
+    EXPECT_TRUE(renderer->GetTexture()->IsKindOf(TAnimatedTexture::ClassId()));
+
+    // Made at frames 0, 1, 2 and advanced once in the same pass; every
+    // update moves each particle one frame on, round to the first.
+    unsigned int const frames[3] = {kAnimRed, kAnimGreen, kAnimBlue};
+    for (int pass = 1; pass <= 3; ++pass) {
+        system.Update(16);
+        ClearScreen(TColor{0, 0, 0, 1});
+        Frame([&] {
+            mRenderer->SetFilteringMode(TRenderer::kFilterPoint);
+            system.Draw(TVec3(50, 50, 0));
+        });
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(At(50 + 100 * i, 50), frames[(i + pass) % 3]) << "pass " << pass << ", particle " << i;
+    }
+}
+
+// The title screen's embers with the staged ember animation: they glow
+// orange and yellow over a black screen, each showing a frame of its own.
+TEST_F(ParticleRendererTest, TheTitleScreensEmbersGlow)
+{
+    TAnimatedTexture::RegisterLoader();
+    TFile::ScanFolderForResources(NB_SOURCE_DIR "/assets/fx", "fx/");
+    TFile::ScanFolderForResources(NB_BIN_DIR "/assets/anims", "anims/");
+    TLuaParticleSystem system;
+    ASSERT_TRUE(system.Init("assets/fx/embers.lua"));
+    auto* renderer = static_cast<T2dParticleRenderer*>(system.GetRenderer());
+    ASSERT_TRUE(renderer->GetTexture());
+    ASSERT_TRUE(renderer->GetTexture()->IsKindOf(TAnimatedTexture::ClassId()));
+    EXPECT_EQ(std::static_pointer_cast<TAnimatedTexture>(renderer->GetTexture())->GetNumFrames(), 8);
+    for (int frame = 0; frame < 300; ++frame)
+        system.Update(16);
+    std::set<int> frames;
+    for (float const* p : system.GetParticles()->GetLive())
+        frames.insert(static_cast<int>(p[T2dParticleRenderer::kFrame]));
+    EXPECT_GT(frames.size(), 4u);
+
+    ClearScreen(TColor{0, 0, 0, 1});
+    Frame([&] { system.Draw(TVec3(0, 0, 0)); });
+    // Warm light: red over green over blue wherever an ember glows.
+    int glowing = 0;
+    for (int y = 0; y < 400; y += 2) {
+        for (int x = 0; x < 640; x += 2) {
+            TColor32 const c = Pixel(x, y);
+            if (c.Red() > 96) {
+                ++glowing;
+                EXPECT_GE(c.Red(), c.Green()) << x << "," << y;
+                EXPECT_GE(c.Green(), c.Blue()) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(glowing, 50);
 }
 
 TEST(ParticleCollection, PoolsAndLists)

@@ -228,6 +228,9 @@ TEST_F(ParticleSystemTest, TheTitleScreensEmbers)
             EXPECT_GE(p[8], 0.0f);
             EXPECT_LE(p[8], 1.0f);
             EXPECT_LT(p[1], 441.0f);
+            // pFrame runs round the ember animation's eight frames.
+            EXPECT_GE(p[9], 0.0f);
+            EXPECT_LT(p[9], 8.0f);
             glowed = glowed || p[8] > 0.5f;
         }
     }
