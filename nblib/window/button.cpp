@@ -15,6 +15,7 @@
 #include "nblib/sound/sound.h"
 #include "nblib/window/image.h"
 #include "nblib/window/screen.h"
+#include "nblib/window/widgettext.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowstyle.h"
 
@@ -247,11 +248,7 @@ void TButton::SetLabel(str text) {
 // --- States ---
 
 bool TButton::IsVisibleUpToModal() const {
-    for (TWindow const* w = this; w; w = w->GetParent()) {
-        if (!w->IsVisible()) return false;
-        if (w->GetFlags() & kModal) return true;
-    }
-    return false;
+    return nbVisibleUpToModal(this);
 }
 
 void TButton::PlaySound(EMouseState state) {

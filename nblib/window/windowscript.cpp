@@ -26,6 +26,7 @@
 #include "nblib/window/screen.h"
 #include "nblib/window/slider.h"
 #include "nblib/window/text.h"
+#include "nblib/window/textedit.h"
 #include "nblib/window/windowstyle.h"
 
 namespace {
@@ -56,7 +57,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
     AddWindowType(str("Bitmap"), TImage::ClassId());
     AddWindowType(str("Button"), TButton::ClassId());
     AddWindowType(str("Text"), TText::ClassId());
-    AddWindowType(str("TextEdit"), 0);
+    AddWindowType(str("TextEdit"), TTextEdit::ClassId());
     AddWindowType(str("Window"), TWindow::ClassId());
     LuaBind::RegisterMessageMetatable(mState);
     RunLibrary();

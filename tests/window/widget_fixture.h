@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
-
 #include "nblib/window/modalwindow.h"
 
 #include "e2e_fixture.h"
@@ -31,16 +29,6 @@ struct LoggingModal : TModalWindow {
 
 class WidgetTest : public e2e::ScriptWindowTest {
 protected:
-    void TearDown() override {
-        // The offscreen driver may hand the next test this frame's memory,
-        // and screens under a modal are not cleared: leave it black.
-        if (mGL && mGL->Ready()) {
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glFinish();
-        }
-        e2e::ScriptWindowTest::TearDown();
-    }
     void Send(int type, int x = 0, int y = 0, int param = 0, unsigned int modifiers = 0) {
         TEvent e;
         e.type = type;
