@@ -57,7 +57,8 @@ return function()
         local name = DoModal( "scripts/options.lua" )
         if name and name ~= "" then
           gPlayerName = name
-          SetLabel( "greeting", "#Welcome, " .. name )
+          -- Shown as text: '<' and '\' would be markup.
+          SetLabel( "greeting", "Welcome, " .. string.gsub( name, "([<\\])", "\\%1" ) )
         end
       elseif m.name == "quit" then
         PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )

@@ -252,10 +252,23 @@ bool TTextEdit::KeyHitUTF8(eKeyType type, unsigned int codePoint) {
 // --- Input ---
 
 bool TTextEdit::OnChar(char c) {
+    // The window hands a declined one-byte character to OnChar as well: it
+    // was answered already.
+    if (mDeclined.length() == 1 && mDeclined[0] == c) {
+        mDeclined = str();
+        return false;
+    }
     return OnUTF8Char(str(&c, 1));
 }
 
 bool TTextEdit::OnUTF8Char(str ch) {
+    mDeclined = str();
+    bool const handled = TypeCharacter(ch);
+    if (!handled) mDeclined = ch;
+    return handled;
+}
+
+bool TTextEdit::TypeCharacter(str const& ch) {
     if (!ch.length()) return false;
     unsigned char const first = static_cast<unsigned char>(ch[0]);
     unsigned int const codePoint = CodePoint(ch);
@@ -302,6 +315,7 @@ bool TTextEdit::OnUTF8Char(str ch) {
 }
 
 bool TTextEdit::OnKeyDown(char key, unsigned int modifiers) {
+    mDeclined = str();
     CheckRegistration();
     if (key == TEvent::kLeft) {
         if (mCursor == 0) {

@@ -65,6 +65,7 @@ public:
 
 private:
     friend class TextSpider;
+    bool TypeCharacter(str const& ch);
     void PostChange();
     void MoveFocus();
     bool Paste(unsigned int modifiers);
@@ -80,6 +81,8 @@ private:
     bool mCursorShown = false;
     str mIgnore;
     TClock mBlink;
+    // The character OnUTF8Char declined last, until the next key.
+    str mDeclined;
 };
 
 // Finds the group a text entry joins: the first other entry under the modal

@@ -6,6 +6,7 @@
 #include "nblib/files/settings.h"
 #include "nblib/window/button.h"
 #include "nblib/window/slider.h"
+#include "nblib/window/textedit.h"
 
 #include "widget_fixture.h"
 
@@ -71,6 +72,23 @@ TEST_F(DemoTitle, OptionsOpensTheDialogWithItsVolumeSlider) {
     EXPECT_FLOAT_EQ(volume->GetValue(), 0.8f);
     ClickButton("done");
     EXPECT_EQ(manager->GetTopModalWindow(), title);
+}
+
+TEST_F(DemoTitle, TheNameTypedInOptionsComesBackFromTheDialog) {
+    ClickButton("options");
+    auto* entry = Find<TTextEdit>("playername");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(manager->GetFocusWindow(), entry);
+    for (char const* ch : {"M", "a", "r", "\xC3\xA9", "<", "n"}) {
+        Send(TEvent::kUTF8Char, 0, 0, static_cast<int>(str::to_utf32(ch)));
+    }
+    Frames(1);
+    ClickButton("done");
+    EXPECT_EQ(script->GetGlobalString(str("gPlayerName")), str("Mar\xC3\xA9<n"));
+    auto* greeting = Find<TText>("greeting");
+    ASSERT_NE(greeting, nullptr);
+    // The name is shown as text, its '<' escaped from the markup.
+    EXPECT_EQ(greeting->GetText(), str("Welcome, Mar\xC3\xA9\\<n"));
 }
 
 TEST_F(DemoTitle, QuitEndsTheGame) {
