@@ -3,6 +3,8 @@
 // Quit ending the game.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "nblib/files/settings.h"
 #include "nblib/window/button.h"
 #include "nblib/window/slider.h"
@@ -23,6 +25,8 @@ protected:
         Scan();
         // The demo's configuration, as the platform reads it at start-up.
         ASSERT_TRUE(nbApplySettings());
+        // The platform turns string-table lookup on at start-up.
+        manager->EnableStringTable(true);
         ASSERT_EQ(TConfig::GetConfig(str(TConfig::kFixButtonMaskScaling), str()), str("1"));
         ASSERT_TRUE(script->RunScript(str("scripts/mainloop.lua")));
         Frames(2);
@@ -50,7 +54,8 @@ TEST_F(DemoTitle, TheMenuButtonsShowTheirPicturesAndTakeClicksInsideTheirMask) {
     TRect r;
     play->GetWindowRect(&r);
     Draw();
-    TColor32 const normal = Pixel(r.left + 80, r.top + 20);
+    // Left of the caption.
+    TColor32 const normal = Pixel(r.left + 20, r.top + 20);
     EXPECT_GT(normal.Red(), normal.Blue());
     // The corner lies outside the mask's rounded shape: no roll-over there.
     Move(r.left + 1, r.top + 1);
@@ -58,7 +63,7 @@ TEST_F(DemoTitle, TheMenuButtonsShowTheirPicturesAndTakeClicksInsideTheirMask) {
     Move(r.left + 80, r.top + 20);
     EXPECT_EQ(play->GetMouseState(), TButton::kRollover);
     Draw();
-    EXPECT_NE(Pixel(r.left + 80, r.top + 20).mValue, normal.mValue);
+    EXPECT_NE(Pixel(r.left + 20, r.top + 20).mValue, normal.mValue);
 }
 
 TEST_F(DemoTitle, OptionsOpensTheDialogWithItsVolumeSlider) {
@@ -83,6 +88,18 @@ TEST_F(DemoTitle, TheNameTypedInOptionsComesBackFromTheDialog) {
         Send(TEvent::kUTF8Char, 0, 0, static_cast<int>(str::to_utf32(ch)));
     }
     Frames(1);
+    // Set NB_DUMP_OPTIONS to a file name to look at the dialog.
+    if (char const* dump = std::getenv("NB_DUMP_OPTIONS")) {
+        Draw();
+        TPngSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        for (TColor32 p : mGL->Pixels(0, 0, kWidth, kHeight))
+            spec.samples.insert(spec.samples.end(), {p.Red(), p.Green(), p.Blue(), 255});
+        TBytes const png = MakePng(spec);
+        std::ofstream(dump, std::ios::binary)
+            .write(reinterpret_cast<char const*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
     ClickButton("done");
     EXPECT_EQ(script->GetGlobalString(str("gPlayerName")), str("Mar\xC3\xA9<n"));
     auto* greeting = Find<TText>("greeting");
