@@ -188,15 +188,18 @@ void TTextEdit::UpdateText() {
     TText::SetText(Escape(shown.substr(0, static_cast<int>(at))) + str("<cursor>") + Escape(shown.substr(at)));
 }
 
+unsigned int TTextEdit::PreviousBoundary() const {
+    unsigned int previous = 0;
+    for (unsigned int at = 0; at < mCursor; at += std::max(1u, nbUtf8CharLength(mText, at)))
+        previous = at;
+    return previous;
+}
+
 void TTextEdit::Backspace() {
     if (mCursor == 0) return;
-    unsigned int start = 0;
-    for (unsigned int at = 0; at < mCursor;) {
-        start = at;
-        at += std::max(1u, nbUtf8CharLength(mText, at));
-    }
-    unsigned int const length = std::min(mCursor - start, mCursor);
-    mText.erase(start, static_cast<int>(length));
+    // Never more bytes than lie before the cursor.
+    unsigned int const start = PreviousBoundary();
+    mText.erase(start, static_cast<int>(mCursor - start));
     mCursor = start;
     UpdateText();
 }
@@ -323,10 +326,7 @@ bool TTextEdit::OnKeyDown(char key, unsigned int modifiers) {
             return true;
         }
         if (!KeyHit(kKeyEdit, key)) return Unmodified(modifiers);
-        unsigned int previous = 0;
-        for (unsigned int at = 0; at < mCursor; at += std::max(1u, nbUtf8CharLength(mText, at)))
-            previous = at;
-        mCursor = previous;
+        mCursor = PreviousBoundary();
         UpdateText();
         return true;
     }

@@ -66,6 +66,8 @@ public:
 private:
     friend class TextSpider;
     bool TypeCharacter(str const& ch);
+    // The start of the character that ends at the cursor.
+    unsigned int PreviousBoundary() const;
     void PostChange();
     void MoveFocus();
     bool Paste(unsigned int modifiers);

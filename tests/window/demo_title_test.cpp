@@ -3,8 +3,6 @@
 // Quit ending the game.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "nblib/files/settings.h"
 #include "nblib/window/button.h"
 #include "nblib/window/slider.h"
@@ -88,18 +86,6 @@ TEST_F(DemoTitle, TheNameTypedInOptionsComesBackFromTheDialog) {
         Send(TEvent::kUTF8Char, 0, 0, static_cast<int>(str::to_utf32(ch)));
     }
     Frames(1);
-    // Set NB_DUMP_OPTIONS to a file name to look at the dialog.
-    if (char const* dump = std::getenv("NB_DUMP_OPTIONS")) {
-        Draw();
-        TPngSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        for (TColor32 p : mGL->Pixels(0, 0, kWidth, kHeight))
-            spec.samples.insert(spec.samples.end(), {p.Red(), p.Green(), p.Blue(), 255});
-        TBytes const png = MakePng(spec);
-        std::ofstream(dump, std::ios::binary)
-            .write(reinterpret_cast<char const*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
     ClickButton("done");
     EXPECT_EQ(script->GetGlobalString(str("gPlayerName")), str("Mar\xC3\xA9<n"));
     auto* greeting = Find<TText>("greeting");

@@ -52,40 +52,38 @@ double Inside(int x, int y, int w, int h, double radius) {
     return std::min(corner, edge);
 }
 
-TToolImage Draw(int w, int h, Style const& s) {
+// A w x h image whose pixels come from pixel(x, y, rgba).
+template <class Pixel>
+TToolImage Paint(int w, int h, Pixel pixel) {
     TToolImage img;
     img.width = w;
     img.height = h;
     img.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double const d = s.sidesOnly ? std::min(x + 0.5, w - x - 0.5) : Inside(x, y, w, h, s.radius);
-            Rgb c = Mix(s.top, s.bottom, h > 1 ? static_cast<double>(y) / (h - 1) : 0.0);
-            if (d < s.rimWidth) c = Mix(s.rim, c, std::clamp(d / s.rimWidth, 0.0, 1.0) * 0.3);
-            unsigned char* p = &img.rgba[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = Byte(c.r);
-            p[1] = Byte(c.g);
-            p[2] = Byte(c.b);
-            p[3] = Byte(std::clamp(d + 0.5, 0.0, 1.0) * s.alpha);
-        }
+        for (int x = 0; x < w; ++x)
+            pixel(x, y, &img.rgba[(static_cast<size_t>(y) * w + x) * 4]);
     return img;
+}
+
+TToolImage Draw(int w, int h, Style const& s) {
+    return Paint(w, h, [&](int x, int y, unsigned char* p) {
+        double const d = s.sidesOnly ? std::min(x + 0.5, w - x - 0.5) : Inside(x, y, w, h, s.radius);
+        Rgb c = Mix(s.top, s.bottom, h > 1 ? static_cast<double>(y) / (h - 1) : 0.0);
+        if (d < s.rimWidth) c = Mix(s.rim, c, std::clamp(d / s.rimWidth, 0.0, 1.0) * 0.3);
+        p[0] = Byte(c.r);
+        p[1] = Byte(c.g);
+        p[2] = Byte(c.b);
+        p[3] = Byte(std::clamp(d + 0.5, 0.0, 1.0) * s.alpha);
+    });
 }
 
 // White where the button takes clicks, black (a hole) outside its rounded
 // shape.
 TToolImage Mask(int w, int h, double radius) {
-    TToolImage img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char const v = Inside(x, y, w, h, radius) > 0 ? 255 : 0;
-            unsigned char* p = &img.rgba[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = p[1] = p[2] = v;
-            p[3] = 255;
-        }
-    return img;
+    return Paint(w, h, [&](int x, int y, unsigned char* p) {
+        p[0] = p[1] = p[2] = Inside(x, y, w, h, radius) > 0 ? 255 : 0;
+        p[3] = 255;
+    });
 }
 
 } // namespace
