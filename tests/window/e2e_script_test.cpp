@@ -198,7 +198,7 @@ TEST_F(ScriptWindowTest, DemoMainLoopShowsItsScreen) {
     // Sky at the top of the picture, black outside it.
     TColor32 const sky = Pixel(400, 110);
     EXPECT_GT(sky.Blue(), 40);
-    EXPECT_TRUE(IsColour(Pixel(40, 300), 0, 0, 0)) << std::hex << Pixel(40, 300).mValue;
+    EXPECT_TRUE(IsColour(Pixel(40, 300), 0, 0, 0));
     EXPECT_TRUE(script->IsWaiting());
 }
 
