@@ -7,6 +7,7 @@
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/model.h"
+#include "framework/scriptnumber.h"
 #include "framework/transform3d.h"
 #include "framework/transformmanager.h"
 #include "nblib/render/renderer.h"
@@ -14,17 +15,6 @@
 #include "nblib/script/script.h"
 
 namespace {
-
-// Milliseconds from a script number: saturated to 0 .. 2^32 - 1, the
-// fraction cut.
-unsigned int Milliseconds(double value)
-{
-    if (!(value > 0.0))
-        return 0;
-    if (value >= 4294967295.0)
-        return 4294967295u;
-    return static_cast<unsigned int>(value);
-}
 
 // A message with the portal's name put in as a value.
 str WithName(char const* pattern, str const& name)
@@ -55,7 +45,7 @@ ModelPortal::ModelPortal(str const& name, TLuaTable* table) : m_name(name)
     if (table) {
         m_startAlpha = static_cast<float>(table->GetNumber("startalpha", 0.0));
         m_endAlpha = static_cast<float>(table->GetNumber("endalpha", 0.0));
-        m_animationTime = Milliseconds(table->GetNumber("timeanimation", 0.0));
+        m_animationTime = nbScriptUnsigned(table->GetNumber("timeanimation", 0.0));
     }
     std::unique_ptr<TLuaTable> modelTable(table ? table->GetTable("model") : nullptr);
     if (!modelTable) {
