@@ -60,15 +60,16 @@ function(nb_bench name)
 endfunction()
 
 # nb_fuzz(NAME SOURCES... [DEPS targets...])
-# A libFuzzer target; only with -DNB_FUZZ=ON and clang, skipped otherwise.
+# A libFuzzer target with AddressSanitizer and UndefinedBehaviorSanitizer;
+# only with -DNB_FUZZ=ON and clang, skipped otherwise.
 function(nb_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT NB_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()

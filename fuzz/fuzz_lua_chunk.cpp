@@ -1,11 +1,14 @@
 // Chunk loader: any bytes after a chunk header must give a verified function
-// or an error, never a crash, a hang or a read outside the input.
+// or an error, never a crash, a hang or a read outside the input. What loads
+// is then run, under a step limit, with the libraries that touch nothing
+// outside the state: a verified function may fail but never crash the VM.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "nblib/lua/lua.h"
+#include "nblib/lua/lualib.h"
 
 namespace {
 
@@ -38,6 +41,32 @@ std::string Header(bool big) {
     return h;
 }
 
+constexpr int kStepsPerHook = 1000;
+constexpr int kMaxHooks = 200;  // 200,000 instructions per run
+
+int gHooks = 0;
+
+void StepLimit(lua_State* L, lua_Debug*) {
+    if (++gHooks > kMaxHooks) {
+        lua_pushstring(L, "step limit");
+        lua_error(L);
+    }
+}
+
+void OpenLibraries(lua_State* L) {
+    luaopen_base(L);
+    luaopen_string(L);
+    luaopen_table(L);
+    luaopen_math(L);
+    // Nothing that reads files, writes output or loads more code.
+    for (const char* name : {"print", "loadfile", "dofile", "require", "loadstring"}) {
+        lua_pushstring(L, name);
+        lua_pushnil(L);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
+    lua_settop(L, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,8 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     lua_State* L = lua_open();
     if (!L) return 0;
+    OpenLibraries(L);
     Input in{&bytes, false};
-    lua_load(L, Read, &in, "=chunk");
+    if (lua_load(L, Read, &in, "=chunk") == 0) {
+        gHooks = 0;
+        lua_sethook(L, StepLimit, LUA_MASKCOUNT, kStepsPerHook);
+        lua_pcall(L, 0, 0, 0);
+    }
     lua_close(L);
     return 0;
 }

@@ -1,15 +1,17 @@
-// One frame of a full-screen background and N alpha-blended 64 x 64 sprites:
-// drawn through the sprite tree and the renderer, and the same quads drawn
-// straight through OpenGL (one draw per quad as the tree does, and all quads
-// in one draw). Every frame ends with glFinish, so the software rasteriser's
-// work is inside the time. "allocs_per_frame" counts the C++ allocations of
-// a steady frame.
+// One frame of a full-screen background and N alpha-blended 64 x 64 sprites
+// at fixed random places: drawn through the sprite tree and the renderer,
+// and the same quads drawn straight through OpenGL (one draw per quad, and
+// all quads in one draw). Every frame ends with the buffer swap and
+// glFinish, so the software rasteriser's work is inside the time.
+// "allocs_per_frame" counts the C++ allocations of a steady frame,
+// "draw_calls" the draw calls the renderer issued for one.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
 #include <chrono>
 #include <ctime>
+#include <time.h>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -31,15 +33,22 @@ constexpr int kSide = 64;
 
 // The offscreen context, the renderer on it and the two textures, made once.
 struct Scene {
-    TBenchScreen screen{kWidth, kHeight};
+    std::unique_ptr<TOffscreenGL> gl;
+    std::unique_ptr<TAssetManager> assets;
     std::shared_ptr<TTexture> background;
     std::shared_ptr<TTexture> sprite;
 
     Scene()
     {
-        if (!screen.Ready())
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        gl = std::make_unique<TOffscreenGL>(kWidth, kHeight);
+        if (!gl->Ready())
             return;
-        TRenderer::GetInstance()->SetOption(str("texture_rectangle"), str("1"));
+        assets = std::make_unique<TAssetManager>();
+        TRenderer* renderer = TRenderer::GetInstance();
+        TGLDisplayHandler::GetInstance()->SetDisplay(kWidth, kHeight, false, false, false, false);
+        renderer->SetOption(str("texture_rectangle"), str("1"));
+        renderer->SetClippingRectangle(TURect{0, 0, kWidth, kHeight});
         background = Painted(kWidth, kHeight, false);
         sprite = Painted(kSide, kSide, true);
     }
@@ -113,7 +122,6 @@ public:
         mRoot->Draw(mScreen, -1);
         renderer->End2d();
         renderer->EndDraw(false);
-        glFinish();
     }
 
 private:
@@ -197,7 +205,6 @@ public:
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
         glEnable(GL_SCISSOR_TEST);
-        glFinish();
     }
 
 private:
@@ -222,13 +229,24 @@ private:
     std::vector<Vertex> mQuads;
 };
 
+// Every frame ends as a game frame does: the buffers swapped, then a finish
+// so that the driver cannot leave work undone.
+void Present()
+{
+    TheScene().gl->Swap();
+    glFinish();
+}
+
 template <class Frame>
 void Run(benchmark::State& state, Frame& frame)
 {
     frame.Draw();
+    Present();
     long before = nbBenchAllocations();
-    for (auto _ : state)
+    for (auto _ : state) {
         frame.Draw();
+        Present();
+    }
     state.counters["allocs_per_frame"] =
         static_cast<double>(nbBenchAllocations() - before) / static_cast<double>(state.iterations());
 }
@@ -247,6 +265,9 @@ void BM_SpriteTree(benchmark::State& state)
         return;
     TreeFrame frame(static_cast<int>(state.range(0)));
     Run(state, frame);
+    TDrawStatistics stats = TRenderer::GetInstance()->GetDrawStatistics();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["quads"] = stats.quads;
 }
 BENCHMARK(BM_SpriteTree)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -268,46 +289,84 @@ void BM_StraightGLBatched(benchmark::State& state)
 }
 BENCHMARK(BM_StraightGLBatched)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The two frames taken in turns, so a busy machine slows both alike. "ratio"
-// is the sprite tree's wall time over straight OpenGL's (one draw per quad);
-// "cpu_ratio" the same for the CPU time of the whole process, the
-// rasteriser's threads included, which other load on the machine disturbs
-// least.
-void BM_TreeOverGL(benchmark::State& state)
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One way of drawing the scene, timed frame by frame: wall time and the CPU
+// time of the drawing thread (the rasteriser's own threads excluded), for
+// the whole frame and for issuing its drawing alone (before the swap and
+// the finish).
+struct Timed {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration wall{};
+    double cpu = 0;
+    double issueCpu = 0;
+
+    template <class Frame>
+    void Take(Frame& frame)
+    {
+        double c0 = ThreadCpuMs();
+        Clock::time_point t0 = Clock::now();
+        frame.Draw();
+        double c1 = ThreadCpuMs();
+        Present();
+        wall += Clock::now() - t0;
+        double c2 = ThreadCpuMs();
+        cpu += c2 - c0;
+        issueCpu += c1 - c0;
+    }
+    double WallMs(double frames) const { return std::chrono::duration<double, std::milli>(wall).count() / frames; }
+};
+
+// The sprite tree and straight OpenGL (one draw per quad, and all quads in
+// one draw) taken in turns, frame by frame, so a busy machine slows all of
+// them alike: 30 frames of warm-up, then 200 timed frames of each.
+// "ratio_batched" is the tree's wall time over the batched draw's.
+void BM_SideBySide(benchmark::State& state)
 {
     if (!Ready(state))
         return;
     int n = static_cast<int>(state.range(0));
     TreeFrame tree(n);
-    GLFrame gl(n, false);
-    tree.Draw();
-    gl.Draw();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration treeTime{}, glTime{};
-    double treeCpu = 0, glCpu = 0;
-    for (auto _ : state) {
-        double ca = nbBenchProcessCpuMs();
-        Clock::time_point a = Clock::now();
+    GLFrame perQuad(n, false);
+    GLFrame batched(n, true);
+    for (int i = 0; i < 30; ++i) {
         tree.Draw();
-        Clock::time_point b = Clock::now();
-        double cb = nbBenchProcessCpuMs();
-        gl.Draw();
-        Clock::time_point c = Clock::now();
-        double cc = nbBenchProcessCpuMs();
-        treeTime += b - a;
-        glTime += c - b;
-        treeCpu += cb - ca;
-        glCpu += cc - cb;
+        Present();
+        perQuad.Draw();
+        Present();
+        batched.Draw();
+        Present();
+    }
+    Timed treeTime, perQuadTime, batchedTime;
+    long allocations = 0;
+    for (auto _ : state) {
+        long before = nbBenchAllocations();
+        treeTime.Take(tree);
+        allocations += nbBenchAllocations() - before;
+        perQuadTime.Take(perQuad);
+        batchedTime.Take(batched);
     }
     double frames = static_cast<double>(state.iterations());
-    state.counters["tree_ms"] = std::chrono::duration<double, std::milli>(treeTime).count() / frames;
-    state.counters["gl_ms"] = std::chrono::duration<double, std::milli>(glTime).count() / frames;
-    state.counters["ratio"] = glTime.count() ? static_cast<double>(treeTime.count()) / glTime.count() : 0;
-    state.counters["tree_cpu_ms"] = treeCpu / frames;
-    state.counters["gl_cpu_ms"] = glCpu / frames;
-    state.counters["cpu_ratio"] = glCpu > 0 ? treeCpu / glCpu : 0;
+    state.counters["tree_ms"] = treeTime.WallMs(frames);
+    state.counters["gl_quad_ms"] = perQuadTime.WallMs(frames);
+    state.counters["gl_batch_ms"] = batchedTime.WallMs(frames);
+    state.counters["ratio_batched"] = treeTime.WallMs(frames) / batchedTime.WallMs(frames);
+    state.counters["tree_cpu_ms"] = treeTime.cpu / frames;
+    state.counters["gl_quad_cpu_ms"] = perQuadTime.cpu / frames;
+    state.counters["gl_batch_cpu_ms"] = batchedTime.cpu / frames;
+    state.counters["tree_issue_cpu_ms"] = treeTime.issueCpu / frames;
+    state.counters["gl_quad_issue_cpu_ms"] = perQuadTime.issueCpu / frames;
+    state.counters["gl_batch_issue_cpu_ms"] = batchedTime.issueCpu / frames;
+    TDrawStatistics stats = TRenderer::GetInstance()->GetDrawStatistics();
+    state.counters["tree_draw_calls"] = stats.drawCalls;
+    state.counters["tree_allocs"] = static_cast<double>(allocations) / frames;
 }
-BENCHMARK(BM_TreeOverGL)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SideBySide)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,10 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
 
+namespace {
+std::atomic<bool> gQuiet{false};
+}
+
+void SetDbgQuiet(bool quiet) { gQuiet = quiet; }
+
 void WriteDbg(char const* format, ...) {
-    if (!format)
+    if (!format || gQuiet)
         return;
     char* line = nullptr;
     va_list args;

@@ -8,6 +8,10 @@
 // standard error followed by a line end. Writes nothing if formatting fails.
 void WriteDbg(char const* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Silences WriteDbg for the whole process (fuzz targets, which would
+// otherwise spend their time writing one line per damaged input).
+void SetDbgQuiet(bool quiet);
+
 // Where a debug log would go; standard error needs no set-up, so nothing.
 void ResetDbg(char const* folder);
 

@@ -362,7 +362,8 @@ int DoFile(lua_State* L) {
 int Assert(lua_State* L) {
     luaL_checkany(L, 1);
     if (!lua_toboolean(L, 1)) return luaL_error(L, "%s", luaL_optstring(L, 2, "assertion failed!"));
-    return lua_gettop(L);
+    lua_settop(L, 1);
+    return 1;
 }
 
 int Unpack(lua_State* L) {

@@ -79,6 +79,35 @@ int FindSetReg(const Proto* p, int lastpc, int reg) {
     return setreg;
 }
 
+// True when control can reach an instruction after setpc, up to lastpc,
+// without running setpc: a jump or a skip from outside that stretch lands
+// inside it. The register then need not hold what setpc put there.
+bool CanBypass(const Proto* p, int setpc, int lastpc) {
+    const int n = static_cast<int>(p->code.size());
+    for (int pc = 0; pc < n; pc++) {
+        if (pc >= setpc && pc < lastpc) continue;
+        Instruction i = p->code[pc];
+        int target;
+        switch (GetOpCode(i)) {
+            case OP_JMP:
+            case OP_FORLOOP:
+            case OP_TFORPREP: target = pc + 1 + GetArgsBx(i); break;
+            case OP_EQ:
+            case OP_LT:
+            case OP_LE:
+            case OP_TEST:
+            case OP_TFORLOOP: target = pc + 2; break;
+            case OP_LOADBOOL:
+                if (GetArgC(i) == 0) continue;
+                target = pc + 2;
+                break;
+            default: continue;
+        }
+        if (target > setpc && target <= lastpc) return true;
+    }
+    return false;
+}
+
 const char* KName(const Proto* p, int c) {
     if (c >= MAXSTACK && c - MAXSTACK < static_cast<int>(p->k.size()) && p->k[c - MAXSTACK].tt == TSTRING)
         return StrValue(&p->k[c - MAXSTACK])->data();
@@ -92,7 +121,7 @@ const char* ObjName(CallInfo* ci, int reg, const char** name) {
     *name = LocalName(p, reg + 1, pc);
     if (*name) return "local";
     int setpc = FindSetReg(p, pc, reg);
-    if (setpc < 0) return nullptr;
+    if (setpc < 0 || CanBypass(p, setpc, pc)) return nullptr;
     Instruction i = p->code[setpc];
     switch (GetOpCode(i)) {
         case OP_GETGLOBAL: {
@@ -307,6 +336,7 @@ const char* lua_setlocal(lua_State* L, const lua_Debug* ar, int n) {
 }
 
 int lua_sethook(lua_State* L, lua_Hook func, int mask, int count) {
+    if (count <= 0) mask &= ~LUA_MASKCOUNT;
     if (func == nullptr || mask == 0) {
         mask = 0;
         func = nullptr;

@@ -225,7 +225,8 @@ void PushSizes(lua_State* L) {
 
 // Pops the top value; its integer value when it is a number, else -1.
 int PopInt(lua_State* L) {
-    int n = lua_type(L, -1) == LUA_TNUMBER ? luaL_numtoint(lua_tonumber(L, -1)) : -1;
+    // A string that reads as a number counts, as everywhere a number is read.
+    int n = lua_isnumber(L, -1) ? luaL_numtoint(lua_tonumber(L, -1)) : -1;
     lua_pop(L, 1);
     return n;
 }

@@ -200,6 +200,10 @@ const char* lua_getlocal(lua_State* L, const lua_Debug* ar, int n);
 const char* lua_setlocal(lua_State* L, const lua_Debug* ar, int n);
 const char* lua_getupvalue(lua_State* L, int funcindex, int n);
 const char* lua_setupvalue(lua_State* L, int funcindex, int n);
+// Only the count hook is called: before every count-th instruction of a
+// script (a host's step limit raises its error from there), and from long
+// pattern matches once per 65536 steps of matching. Threads made later
+// inherit the hook.
 int lua_sethook(lua_State* L, lua_Hook func, int mask, int count);
 lua_Hook lua_gethook(lua_State* L);
 int lua_gethookmask(lua_State* L);

@@ -467,7 +467,9 @@ private:
         double n = ls_.current().num;
         Next();
         if (!(n > 0)) return 0;
-        if (n > MAXTABLEHINT) return MAXTABLEHINT;
+        // A table cannot be made that large; refused now rather than after
+        // reserving more memory than the program has.
+        if (n > MAXTABLEHINT) ls_.SyntaxErr("table overflow");
         return static_cast<int>(n);
     }
 

@@ -137,6 +137,11 @@ lua_State* NewThread(lua_State* L) {
     LinkObject(L, L1, TTHREAD);
     InitStack(L1, L);
     L1->gt = L->gt;
+    // A new thread runs under the hook of the one that made it.
+    L1->hookmask = L->hookmask;
+    L1->basehookcount = L->basehookcount;
+    L1->hookcount = L->basehookcount;
+    L1->hook = L->hook;
     return L1;
 }
 

@@ -17,6 +17,10 @@ namespace {
 
 typedef unsigned char uchar;
 
+// The longest string the library builds: lengths must fit the interface's
+// int counts and a chunk's 32-bit sizes.
+const size_t kMaxStringLength = 0x7FFFFFF0u;
+
 // A position from the end when negative: -1 is the last character.
 long PosRelat(long pos, size_t len) {
     if (pos >= 0) return pos;
@@ -59,12 +63,19 @@ int Upper(lua_State* L) { return MapCase(L, toupper); }
 
 int Rep(lua_State* L) {
     size_t l;
-    luaL_Buffer b;
     const char* s = luaL_checklstring(L, 1, &l);
-    int n = luaL_checkint(L, 2);
-    luaL_buffinit(L, &b);
-    while (n-- > 0) luaL_addlstring(&b, s, l);
-    luaL_pushresult(&b);
+    lua_Number count = luaL_checknumber(L, 2);
+    if (l == 0 || !(count >= 1)) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    // Refused before any work when the result could not be a string.
+    if (count * (lua_Number)l > (lua_Number)kMaxStringLength) return luaL_error(L, "resulting string too large");
+    size_t n = (size_t)count;
+    std::string out;
+    out.reserve(l * n);
+    while (n-- > 0) out.append(s, l);
+    lua_pushlstring(L, out.data(), out.size());
     return 1;
 }
 
@@ -113,15 +124,18 @@ const int kCapUnfinished = -1;
 const int kCapPosition = -2;
 const char kEsc = '%';
 const char kSpecials[] = "^$*+?.([%-";
-// Nesting of the matcher's own calls; beyond it the pattern is refused
-// instead of exhausting the C stack.
-const int kMaxMatchDepth = 200;
-// Work allowed for one library call, so that a backtracking pattern ends
-// with an error rather than running for ever: a fixed allowance plus a
-// share per byte of the subject, ample for patterns that work in linear
-// time over it.
-const long kMatchStepsBase = 4000000L;
-const long kMatchStepsPerByte = 64;
+// Nesting of the matcher's own calls (one per optional item, capture or
+// backtracking point on the current path); beyond it the pattern is refused
+// instead of exhausting the C stack. A level takes a few hundred bytes of
+// stack at most, so the deepest match stays within a couple of megabytes.
+const int kMaxMatchDepth = 5000;
+// Work allowed for one library call, so that a runaway backtracking pattern
+// ends with an error rather than running for ever. Far above what any
+// pattern that ends in a second or two needs: several seconds of matching.
+const long long kMatchSteps = 2000000000LL;
+// A long match also answers to the host's count hook (its step limit), once
+// per this many steps, as if it were that many instructions of a script.
+const long long kHookStride = 65536;
 
 struct MatchState {
     const char* src_init;  // start of the subject
@@ -130,8 +144,8 @@ struct MatchState {
     lua_State* L;
     int level;  // captures made or open
     int depth;
-    long steps;
-    long maxSteps;
+    long long steps;
+    long long nextHook;
     struct {
         const char* init;
         ptrdiff_t len;
@@ -235,9 +249,29 @@ const char* MatchBalance(MatchState* ms, const char* s, const char* p) {
     return NULL;
 }
 
+// Calls the count hook that the host set, if any; the hook may raise an
+// error (a step limit), which ends the match. Not again from inside a hook.
+void CallCountHook(lua_State* L) {
+    static thread_local bool inHook = false;
+    lua_Hook hook = lua_gethook(L);
+    if (!hook || !(lua_gethookmask(L) & LUA_MASKCOUNT) || inHook) return;
+    lua_Debug ar;
+    if (!lua_getstack(L, 0, &ar)) return;
+    ar.event = LUA_HOOKCOUNT;
+    struct Reset {
+        ~Reset() { inHook = false; }
+    } reset;
+    inHook = true;
+    hook(L, &ar);
+}
+
 void CountStep(MatchState* ms, long n) {
     ms->steps += n;
-    if (ms->steps > ms->maxSteps) luaL_error(ms->L, "pattern too complex");
+    if (ms->steps > kMatchSteps) luaL_error(ms->L, "pattern too complex");
+    if (ms->steps >= ms->nextHook) {
+        ms->nextHook = ms->steps + kHookStride;
+        CallCountHook(ms->L);
+    }
 }
 
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep) {
@@ -365,7 +399,7 @@ void InitMatch(MatchState* ms, lua_State* L, const char* s, size_t ls, const cha
     ms->level = 0;
     ms->depth = 0;
     ms->steps = 0;
-    ms->maxSteps = kMatchStepsBase + kMatchStepsPerByte * (long)(ls < 100000000 ? ls : 100000000);
+    ms->nextHook = kHookStride;
 }
 
 const char* MemFind(const char* s1, size_t l1, const char* s2, size_t l2) {
@@ -413,8 +447,13 @@ int Find(lua_State* L) {
     size_t l1, l2;
     const char* s = luaL_checklstring(L, 1, &l1);
     const char* p = luaL_checklstring(L, 2, &l2);
+    // A start before the subject begins at its start; one past its end
+    // finds only what matches the empty rest.
     long init = PosRelat(luaL_optlong(L, 3, 1), l1) - 1;
-    luaL_argcheck(L, 0 <= init && (size_t)init <= l1, 3, "out of range");
+    if (init < 0)
+        init = 0;
+    else if ((size_t)init > l1)
+        init = (long)l1;
     if (lua_toboolean(L, 4) || !HasSpecials(p, l2)) {
         const char* s2 = MemFind(s + init, l1 - (size_t)init, p, l2);
         if (s2) {

@@ -320,6 +320,25 @@ void Concat(lua_State* L, int total, int last) {
 
 // ------------------------------------------------------------------ the VM
 
+// The count hook: called before every basehookcount-th instruction. The
+// hook may raise an error (a step limit), which unwinds like any other.
+void CountHook(lua_State* L) {
+    L->hookcount = L->basehookcount;
+    if (!L->allowhook || !L->hook) return;
+    ptrdiff_t top = SaveStack(L, L->top);
+    ptrdiff_t citop = SaveStack(L, L->ci->top);
+    CheckStack(L, LUA_MINSTACK);
+    L->ci->top = L->top + LUA_MINSTACK;
+    lua_Debug ar;
+    ar.event = LUA_HOOKCOUNT;
+    ar.i_ci = static_cast<int>(L->ci - L->base_ci);
+    L->allowhook = 0;
+    L->hook(L, &ar);
+    L->allowhook = 1;
+    L->ci->top = RestoreStack(L, citop);
+    L->top = RestoreStack(L, top);
+}
+
 #define RKB(i) (GetArgB(i) >= MAXSTACK ? k + (GetArgB(i) - MAXSTACK) : base + GetArgB(i))
 #define RKC(i) (GetArgC(i) >= MAXSTACK ? k + (GetArgC(i) - MAXSTACK) : base + GetArgC(i))
 #define PROTECT(x)            \
@@ -356,11 +375,14 @@ newframe:
     base = L->base = ci->base;
     pc = ci->savedpc;
 
-#define NEXT()                          \
-    {                                   \
-        i = *pc++;                      \
-        ra = base + GetArgA(i);         \
-        goto* dispatch[GetOpCode(i)];   \
+#define NEXT()                                                         \
+    {                                                                  \
+        i = *pc++;                                                     \
+        if ((L->hookmask & LUA_MASKCOUNT) && --L->hookcount == 0) {    \
+            PROTECT(CountHook(L));                                     \
+        }                                                              \
+        ra = base + GetArgA(i);                                        \
+        goto* dispatch[GetOpCode(i)];                                  \
     }
 
     NEXT();
@@ -771,6 +793,9 @@ L_SETLISTO: {
     int bx = GetArgBx(i);
     int n = (GetOpCode(i) == OP_SETLIST) ? (bx % LFIELDS_PER_FLUSH) + 1 : static_cast<int>(L->top - ra) - 1;
     int first = bx - bx % LFIELDS_PER_FLUSH;
+    // A compiled constructor always lists into its new table; a damaged
+    // chunk may name any register.
+    if (ra->tt != TTABLE) PROTECT(TypeError(L, ra, "index"));
     Table* h = TableValue(ra);
     ci->savedpc = pc;
     if (h->sizearray < first + n) TableEnsureArray(L, h, first + n);

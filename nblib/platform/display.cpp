@@ -2,6 +2,7 @@
 // full screen, the cursor, the platform side of a frame, the timer, the
 // title and the browser.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -133,6 +134,23 @@ void TPlatformData::SwapBuffers() {
     if (mWindow && mContext) SDL_GL_SwapWindow(mWindow);
 }
 
+// The window shows black until the first frame is drawn, and a frame that
+// keeps the previous one starts from black, yet no frame is presented: the
+// first frame shown is the first one drawn.
+void TPlatformData::ClearFrontBuffer() {
+    if (!mWindow || !mContext) return;
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glDrawBuffer(GL_FRONT);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawBuffer(static_cast<GLenum>(drawBuffer));
+    glPopAttrib();
+    glFlush();
+}
+
 // The system cursor is hidden over the drawing area while the engine draws
 // its own there, and shown everywhere else (SDL hides it only over the
 // window, so the rule needs no tracking of the pointer).
@@ -144,8 +162,10 @@ void TPlatformData::UpdateSystemCursor() {
 void TPlatformData::SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware) {
     TEngineSeams& seams = TEngineSeams::Get();
     if (!image || (hardware && !seams.HasHardwareCursor())) return;
-    UpdateSystemCursor();
+    // The renderer takes the image first, so that the system cursor gives
+    // way as soon as the engine draws one.
     seams.SetCursor(image, hotSpot, hardware);
+    UpdateSystemCursor();
 }
 
 void TPlatformData::ShowCursor(bool show) {

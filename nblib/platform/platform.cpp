@@ -15,12 +15,6 @@
 
 TPlatform* TPlatform::mPlatform = nullptr;
 
-namespace {
-
-constexpr char const* kSystemCursorName = "__systemcursor__.png";
-
-} // namespace
-
 TPlatform::TPlatform(TPlatformData* data) {
     mPlatform = this;
     try {

@@ -64,6 +64,8 @@ public:
     bool BeginDraw(bool keepFrame);
     void EndDraw(bool present);
     void SwapBuffers();
+    // Clears the buffer on show to black without presenting a frame.
+    void ClearFrontBuffer();
     void SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware);
     void ShowCursor(bool show);
     bool IsCursorShown() const { return mCursorShown; }

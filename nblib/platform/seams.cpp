@@ -27,12 +27,15 @@ void TEngineSeams::Install(TEngineSeams* seams) {
     gInstalled = seams;
 }
 
-// Without a renderer the first frame is still black.
+// Without a renderer the surface still starts black.
 void TEngineSeams::DisplaySet(unsigned int, unsigned int, bool, bool first) {
     if (!first) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (TPlatformData* data = Data()) data->SwapBuffers();
+    glPopAttrib();
+    if (TPlatformData* data = Data()) data->ClearFrontBuffer();
 }
 
 void TEngineSeams::EndDraw(bool present) {

@@ -47,9 +47,10 @@ public:
     // The display configuration changed.
     virtual void RebuildDisplay() {}
     // The renderer's side of a new drawing surface: handler set-up, and on
-    // the first call the black first frame, the default cursor and the
+    // the first call the surface cleared to black (not presented: the first
+    // frame shown is the first one drawn), the default cursor and the
     // vector-drawing object; then the clipping rectangle. The default clears
-    // the surface to black so that the first visible frame is black.
+    // the surface to black.
     virtual void DisplaySet(unsigned int width, unsigned int height, bool fullscreen, bool first);
     virtual bool BeginDraw(bool /*keepFrame*/) { return true; }
     // The handler's end of frame; presenting shows the frame through
@@ -57,8 +58,8 @@ public:
     virtual void EndDraw(bool present);
     virtual void SetCursor(std::shared_ptr<TTexture> const&, TPoint, bool /*hardware*/) {}
     virtual bool HasHardwareCursor() { return false; }
-    // True once the renderer draws the engine's own cursor; until then the
-    // system cursor stays visible over the window.
+    // True while the renderer draws the engine's own cursor; the system
+    // cursor is then hidden over the window, so the two never both show.
     virtual bool DrawsCursor() { return false; }
     virtual void ToggleHUD() {}
     virtual void DeleteVectorDraw() {}

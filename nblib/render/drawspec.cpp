@@ -15,14 +15,14 @@ TDrawSpec::TDrawSpec(TVec2 const& position, float alpha, float scale, unsigned i
     mMatrix.m[2][2] = 1;
 }
 
-TDrawSpec TDrawSpec::Combine(TDrawSpec const& child) const
+TDrawSpec TDrawSpec::Combine(TDrawSpec const& parent) const
 {
-    TDrawSpec s = child;
-    s.mMatrix = child.mMatrix * mMatrix;
-    s.mAlpha = child.mAlpha * mAlpha;
-    s.mFlags = child.mFlags ^ (mFlags & (kDrawFlipH | kDrawFlipV));
-    if (child.mBlendMode == -1)
-        s.mBlendMode = mBlendMode;
+    TDrawSpec s = *this;
+    s.mMatrix = mMatrix * parent.mMatrix;
+    s.mAlpha = mAlpha * parent.mAlpha;
+    s.mFlags = mFlags ^ (parent.mFlags & (kDrawFlipH | kDrawFlipV));
+    if (mBlendMode == -1)
+        s.mBlendMode = parent.mBlendMode;
     return s;
 }
 

@@ -30,10 +30,12 @@ struct TDrawSpec {
     explicit TDrawSpec(TVec2 const& position = TVec2(), float alpha = 1.0f, float scale = 1.0f,
                        unsigned int flags = 0);
 
-    // The draw spec a child with its own spec `child` is drawn with under
-    // this one: child matrix first, alphas multiplied, parent mirrors toggle
-    // the child's, blend mode inherited when the child's is -1.
-    TDrawSpec Combine(TDrawSpec const& child) const;
+    // The draw spec this one (a child's own) is drawn with under the spec
+    // `parent` handed down: local = mDrawSpec.Combine(parent). Own matrix
+    // first, then the parent's; alphas multiplied; the parent's mirrors
+    // toggle the own ones; the parent's blend mode when the own one is -1;
+    // centre, colour and source rectangle stay the own ones.
+    TDrawSpec Combine(TDrawSpec const& parent) const;
 };
 
 // For quad corner i (top-left, top-right, bottom-right, bottom-left), which

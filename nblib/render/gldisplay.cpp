@@ -117,9 +117,9 @@ void TGLDisplayHandler::SetDisplay(unsigned int width, unsigned int height, bool
 void TGLDisplayHandler::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen) const
 {
     if (width)
-        *width = static_cast<unsigned int>(mViewport.width);
+        *width = static_cast<unsigned int>(mDisplayRect.width);
     if (height)
-        *height = static_cast<unsigned int>(mViewport.height);
+        *height = static_cast<unsigned int>(mDisplayRect.height);
     if (fullscreen)
         *fullscreen = IsFullscreen();
 }
@@ -170,6 +170,9 @@ str TGLDisplayHandler::GetOption(str key) const
 
 bool TGLDisplayHandler::BeginDraw(bool copyFrontBuffer)
 {
+    // Anything may have touched GL between frames.
+    Flush();
+    ForgetGLState();
     if (copyFrontBuffer) {
         glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
         glDisable(GL_SCISSOR_TEST);
@@ -196,6 +199,7 @@ void TGLDisplayHandler::EndDraw(bool full)
     static unsigned int frameTimes[15] = {};
     static int frameIndex = 0;
     static unsigned int lastTime = 0;
+    Flush();
     if (showFPS < 0)
         showFPS = getenv("KELVANE_SHOWFPS") ? 1 : 0;
     if (showFPS) {
@@ -208,6 +212,7 @@ void TGLDisplayHandler::EndDraw(bool full)
         }
     }
     if (!full) {
+        SetClientArrays(0);
         glFlush();
         return;
     }
@@ -218,12 +223,17 @@ void TGLDisplayHandler::EndDraw(bool full)
         DrawCursor();
         if (entered)
             renderer->End2d();
+        Flush();
     }
+    SetClientArrays(0);
 }
 
 void TGLDisplayHandler::PostEndDraw(bool present)
 {
+    Flush();
     CaptureFrame();
+    mLastFrame = mStatistics;
+    mStatistics = TDrawStatistics();
     if (present) {
         if (TPlatformData* data = PlatformData())
             data->SwapBuffers();
@@ -263,15 +273,19 @@ void TGLDisplayHandler::CaptureFrame()
 
 bool TGLDisplayHandler::Begin2d()
 {
+    Flush();
+    ForgetGLState();
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     mDepthWrite = false;
     glDisable(GL_LIGHTING);
+    mGLLighting = 0;
     glDisable(GL_CULL_FACE);
     mBlendMode = TRenderer::kBlendNormal;
     mFilteringMode = TRenderer::kFilterLinear;
     mWrapS = mWrapT = 0;
     mIn3d = false;
+    mIn2d = true;
     TMat4 identity;
     SetWorldMatrix(&identity);
     SetViewMatrix(&identity);
@@ -281,6 +295,9 @@ bool TGLDisplayHandler::Begin2d()
 
 void TGLDisplayHandler::End2d()
 {
+    Flush();
+    SetClientArrays(0);
+    mIn2d = false;
     mIn3d = false;
     TMat4 identity;
     SetWorldMatrix(&identity);
@@ -289,7 +306,10 @@ void TGLDisplayHandler::End2d()
 
 bool TGLDisplayHandler::Begin3d()
 {
+    Flush();
+    ForgetGLState();
     mIn3d = true;
+    mIn2d = false;
     mBlendMode = TRenderer::kBlendNormal;
     mFilteringMode = TRenderer::kFilterLinear;
     mWrapS = mWrapT = 1;
@@ -305,11 +325,16 @@ bool TGLDisplayHandler::Begin3d()
 
 void TGLDisplayHandler::End3d()
 {
+    Flush();
+    SetClientArrays(0);
     glPopAttrib();
+    // The enables saved by Begin3d are back, whatever the handler set since.
+    ForgetGLState();
 }
 
 void TGLDisplayHandler::LoadModelView()
 {
+    Flush();
     TMat4 m = mWorldMatrix * mViewMatrix;
     if (mIn3d) {
         m.RotateY(static_cast<float>(M_PI));
@@ -333,6 +358,7 @@ void TGLDisplayHandler::SetViewMatrix(TMat4* matrix)
 
 void TGLDisplayHandler::SetProjectionMatrix(TMat4* matrix)
 {
+    Flush();
     if (matrix)
         mProjectionMatrix = *matrix;
     TMat4 m = mProjectionMatrix;
@@ -433,6 +459,7 @@ void TGLDisplayHandler::PopViewport()
 
 void TGLDisplayHandler::SetViewport(int left, int top, int right, int bottom)
 {
+    Flush();
     mProjectionDirty = true;
     mViewport = TGLViewport{left, top, right - left, bottom - top};
     if (!mViewportStack.empty())
@@ -465,6 +492,7 @@ void TGLDisplayHandler::GetViewport(int* left, int* top, int* right, int* bottom
 
 void TGLDisplayHandler::SetClipRectangle(TURect const& rect)
 {
+    Flush();
     mProjectionDirty = true;
     mClipRect = rect;
     int left = static_cast<int>(rect.left);
@@ -479,9 +507,30 @@ void TGLDisplayHandler::SetClipRectangle(TURect const& rect)
 
 // --- States ---
 
+void TGLDisplayHandler::SetBlendMode(TRenderer::EBlendMode mode)
+{
+    if (mode != mBlendMode)
+        Flush();
+    mBlendMode = mode;
+}
+
+void TGLDisplayHandler::SetFilteringMode(TRenderer::EFilteringMode mode)
+{
+    if (mode != mFilteringMode)
+        Flush();
+    mFilteringMode = mode;
+}
+
 void TGLDisplayHandler::ApplyBlendMode()
 {
     bool alphaPass = AlphaPass();
+    // Modes beyond the table leave the blending in force.
+    if (mBlendMode < TRenderer::kBlendNormal || mBlendMode > TRenderer::kBlendMultiplicative)
+        return;
+    int key = static_cast<int>(mBlendMode) * 2 + (alphaPass ? 1 : 0);
+    if (key == mGLBlend)
+        return;
+    mGLBlend = key;
     switch (mBlendMode) {
     case TRenderer::kBlendNormal:
         glEnable(GL_BLEND);
@@ -510,24 +559,49 @@ void TGLDisplayHandler::ApplyBlendMode()
     }
 }
 
+// A parameter of the bound texture, set only when the texture does not
+// have it already (storage is the bound texture's, or null when unknown).
+void TGLDisplayHandler::SetTextureParameter(TGLTextureData* storage, unsigned int name, int value)
+{
+    int* has = nullptr;
+    if (storage) {
+        switch (name) {
+        case GL_TEXTURE_MIN_FILTER: has = &storage->mGLMinFilter; break;
+        case GL_TEXTURE_MAG_FILTER: has = &storage->mGLMagFilter; break;
+        case GL_TEXTURE_WRAP_S: has = &storage->mGLWrapS; break;
+        case GL_TEXTURE_WRAP_T: has = &storage->mGLWrapT; break;
+        default: break;
+        }
+    }
+    if (has && *has == value)
+        return;
+    glTexParameteri(GL_TEXTURE_2D, name, value);
+    if (has)
+        *has = value;
+}
+
+// Both act on the bound texture, which is the current storage's when the
+// handler bound it.
 void TGLDisplayHandler::ApplyFilteringMode(bool linearMagnification, bool mipMapped)
 {
+    TGLTextureData* bound = mTextureData && mGLTexture == mTextureData->GetTextureName() ? mTextureData : nullptr;
     if (mFilteringMode == TRenderer::kFilterPoint) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        SetTextureParameter(bound, GL_TEXTURE_MIN_FILTER, mipMapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        SetTextureParameter(bound, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     } else if (mFilteringMode == TRenderer::kFilterLinear) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMagnification ? GL_LINEAR : GL_NEAREST);
+        SetTextureParameter(bound, GL_TEXTURE_MIN_FILTER, mipMapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        SetTextureParameter(bound, GL_TEXTURE_MAG_FILTER, linearMagnification ? GL_LINEAR : GL_NEAREST);
     }
 }
 
 void TGLDisplayHandler::ApplyTextureMapMode()
 {
-    auto wrap = [](GLenum axis, int mode) {
+    TGLTextureData* bound = mTextureData && mGLTexture == mTextureData->GetTextureName() ? mTextureData : nullptr;
+    auto wrap = [&](GLenum axis, int mode) {
         switch (mode) {
-        case 0: glTexParameteri(GL_TEXTURE_2D, axis, GL_CLAMP_TO_EDGE); break;
-        case 1: glTexParameteri(GL_TEXTURE_2D, axis, GL_REPEAT); break;
-        case 2: glTexParameteri(GL_TEXTURE_2D, axis, GL_MIRRORED_REPEAT); break;
+        case 0: SetTextureParameter(bound, axis, GL_CLAMP_TO_EDGE); break;
+        case 1: SetTextureParameter(bound, axis, GL_REPEAT); break;
+        case 2: SetTextureParameter(bound, axis, GL_MIRRORED_REPEAT); break;
         default: break;
         }
     };
@@ -537,6 +611,7 @@ void TGLDisplayHandler::ApplyTextureMapMode()
 
 void TGLDisplayHandler::SetCullMode(TRenderer::ECullMode mode)
 {
+    Flush();
     bool swap = mRenderTarget != nullptr;
     switch (mode) {
     case TRenderer::kCullNone:
@@ -557,6 +632,7 @@ void TGLDisplayHandler::SetCullMode(TRenderer::ECullMode mode)
 
 void TGLDisplayHandler::SetMaterial(TMaterial* material)
 {
+    Flush();
     TMaterial black;
     black.mDiffuse = black.mAmbient = black.mSpecular = black.mEmissive = TColor{0, 0, 0, 1};
     black.mPower = 0;
@@ -577,6 +653,7 @@ void TGLDisplayHandler::SetLight(int index, TLight* light)
 void TGLDisplayHandler::ApplyLighting()
 {
     glEnable(GL_LIGHTING);
+    mGLLighting = 1;
     TMat4 hand = Handedness();
     for (int i = 0; i < 4; ++i) {
         GLenum id = static_cast<GLenum>(GL_LIGHT0 + i);
@@ -613,9 +690,173 @@ void TGLDisplayHandler::ApplyLighting()
     }
 }
 
-void TGLDisplayHandler::SetTexture(std::shared_ptr<TTexture> texture)
+void TGLDisplayHandler::SetTexture(std::shared_ptr<TTexture> const& texture)
 {
-    mTextureData = nbGLStorage(texture);
+    SetTextureData(nbGLStorage(texture));
+}
+
+void TGLDisplayHandler::SetTextureData(TGLTextureData* data)
+{
+    if (data != mTextureData)
+        Flush();
+    mTextureData = data;
+}
+
+// --- GL state and the quad batch ---
+
+void TGLDisplayHandler::ForgetGLState()
+{
+    mGLBlend = -1;
+    mGLTexturing = -1;
+    mGLLighting = -1;
+    mGLArrays = -1;
+    mGLTexture = kUnknownTexture;
+}
+
+void TGLDisplayHandler::BeforeDirectGL()
+{
+    if (mTheHandler) {
+        mTheHandler->Flush();
+        mTheHandler->ForgetGLState();
+    }
+}
+
+void TGLDisplayHandler::SetBatching(bool on)
+{
+    Flush();
+    mBatching = on;
+}
+
+bool TGLDisplayHandler::In2d() const
+{
+    TRenderer* renderer = TRenderer::PeekInstance();
+    return renderer ? renderer->In2d() : mIn2d;
+}
+
+// A GL capability switched only when it is not known to be so already.
+static void Enable(GLenum capability, int& known, bool on)
+{
+    if (known == (on ? 1 : 0))
+        return;
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+    known = on ? 1 : 0;
+}
+
+void TGLDisplayHandler::SetTexturing(bool on)
+{
+    Enable(GL_TEXTURE_2D, mGLTexturing, on);
+}
+
+void TGLDisplayHandler::SetLighting(bool on)
+{
+    Enable(GL_LIGHTING, mGLLighting, on);
+}
+
+void TGLDisplayHandler::SetClientArrays(int arrays)
+{
+    if (arrays == mGLArrays)
+        return;
+    auto set = [&](int bit, GLenum array) {
+        bool on = (arrays & bit) != 0;
+        if (mGLArrays >= 0 && ((mGLArrays & bit) != 0) == on)
+            return;
+        if (on)
+            glEnableClientState(array);
+        else
+            glDisableClientState(array);
+    };
+    set(kArrayVertex, GL_VERTEX_ARRAY);
+    set(kArrayTexCoord, GL_TEXTURE_COORD_ARRAY);
+    set(kArrayColour, GL_COLOR_ARRAY);
+    set(kArrayNormal, GL_NORMAL_ARRAY);
+    mGLArrays = arrays;
+}
+
+bool TGLDisplayHandler::ApplyTexturing(bool untextured)
+{
+    if (untextured) {
+        if (AlphaPass()) {
+            SetTexturing(true);
+            SetCombiner(GL_REPLACE);
+            return true;
+        }
+        SetTexturing(false);
+        return false;
+    }
+    SetTexturing(true);
+    unsigned int name = mTextureData->GetTextureName();
+    if (mGLTexture != name) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        mGLTexture = name;
+    }
+    ApplyFilteringMode(true, (mTextureData->mFlags & kTexMipmap) != 0);
+    ApplyTextureMapMode();
+    return false;
+}
+
+void TGLDisplayHandler::AppendQuad(TTransformedLitVert const* v)
+{
+    size_t at = static_cast<size_t>(mBatchQuads) * 4;
+    if (at + 4 > mBatch.size())
+        mBatch.resize(std::max<size_t>(mBatch.size() * 2, 1024));
+    TBatchVert* out = &mBatch[at];
+    for (int i = 0; i < 4; ++i) {
+        out[i].x = v[i].x;
+        out[i].y = v[i].y;
+        out[i].z = v[i].z;
+        out[i].u = v[i].u;
+        out[i].v = v[i].v;
+        out[i].rgba[0] = v[i].color.Red();
+        out[i].rgba[1] = v[i].color.Green();
+        out[i].rgba[2] = v[i].color.Blue();
+        out[i].rgba[3] = v[i].color.Alpha();
+    }
+    ++mBatchQuads;
+}
+
+// The batch as triangles (0, 1, 2) and (0, 2, 3) of each quad: the two a
+// four-vertex fan is made of, in the same order.
+void TGLDisplayHandler::Flush()
+{
+    if (mBatchQuads == 0)
+        return;
+    unsigned int quads = mBatchQuads;
+    mBatchQuads = 0;
+    size_t indexCount = static_cast<size_t>(quads) * 6;
+    if (mQuadIndices.size() < indexCount) {
+        size_t from = mQuadIndices.size() / 6;
+        mQuadIndices.resize(indexCount);
+        for (size_t q = from; q < quads; ++q) {
+            unsigned int base = static_cast<unsigned int>(q * 4);
+            unsigned int* out = &mQuadIndices[q * 6];
+            out[0] = base;
+            out[1] = base + 1;
+            out[2] = base + 2;
+            out[3] = base;
+            out[4] = base + 2;
+            out[5] = base + 3;
+        }
+    }
+    ApplyBlendMode();
+    bool untextured = !mTextureData || mTextureData->GetTextureName() == TGLTextureData::kNoTexture;
+    bool forcedTexturing = ApplyTexturing(untextured);
+    SetLighting(false);
+    SetClientArrays(kArrayVertex | kArrayTexCoord | kArrayColour);
+    // Quads are batched in 2D only, where the projection is the viewport's.
+    if (mProjectionDirty)
+        ApplyOrthogonalProjection();
+    TBatchVert const* v = mBatch.data();
+    glVertexPointer(3, GL_FLOAT, sizeof(TBatchVert), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TBatchVert), &v->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TBatchVert), v->rgba);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, mQuadIndices.data());
+    ++mStatistics.drawCalls;
+    mStatistics.quads += quads;
+    if (forcedTexturing)
+        SetCombiner(GL_MODULATE);
 }
 
 // --- Drawing ---
@@ -655,36 +896,27 @@ void TGLDisplayHandler::DrawIndexedVertices(TRenderer::EDrawType type, TVertexSe
 void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
                              int indexCount)
 {
+    bool in2d = In2d();
+    if (mBatching && in2d && !indices && type == TRenderer::kDrawTriangleFan && set.GetCount() == 4 &&
+        set.GetKind() == TVertexSet::kTransformedLit) {
+        AppendQuad(static_cast<TTransformedLitVert const*>(set.GetVerts()));
+        return;
+    }
+    Flush();
+
     GLenum primitive = PrimitiveOf(type);
     ApplyBlendMode();
-
     bool untextured = type == TRenderer::kDrawPointList || type == TRenderer::kDrawLineList ||
                       type == TRenderer::kDrawLineStrip || !mTextureData ||
                       mTextureData->GetTextureName() == TGLTextureData::kNoTexture;
-    bool forcedTexturing = false;
-    if (untextured) {
-        if (AlphaPass()) {
-            glEnable(GL_TEXTURE_2D);
-            SetCombiner(GL_REPLACE);
-            forcedTexturing = true;
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-    } else {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, mTextureData->GetTextureName());
-        ApplyFilteringMode(true, (mTextureData->mFlags & kTexMipmap) != 0);
-        ApplyTextureMapMode();
-    }
-
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    TRenderer* renderer = TRenderer::PeekInstance();
-    bool in2d = renderer ? renderer->In2d() : !mIn3d;
+    bool forcedTexturing = ApplyTexturing(untextured);
     if (mProjectionDirty && set.GetKind() != TVertexSet::kPreScaledTransformedLit && in2d)
         ApplyOrthogonalProjection();
 
     auto issue = [&]() {
+        ++mStatistics.drawCalls;
+        if (!indices && set.GetCount() == 4 && type == TRenderer::kDrawTriangleFan)
+            ++mStatistics.quads;
         if (indices)
             glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indices);
         else
@@ -694,19 +926,17 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
     // The colour bytes go into one buffer kept between draws, so a steady
     // frame allocates nothing.
     static std::vector<unsigned char> colourBytes;
-    unsigned char* colours = nullptr;
     switch (set.GetKind()) {
     case TVertexSet::kVert: {
         TVert const* v = static_cast<TVert const*>(set.GetVerts());
         ApplyLighting();
         if (indices)
             glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-        glEnableClientState(GL_NORMAL_ARRAY);
+        SetClientArrays(kArrayVertex | kArrayTexCoord | kArrayNormal);
         glVertexPointer(3, GL_FLOAT, sizeof(TVert), &v->x);
         glNormalPointer(GL_FLOAT, sizeof(TVert), &v->nx);
         glTexCoordPointer(2, GL_FLOAT, sizeof(TVert), &v->u);
         issue();
-        glDisableClientState(GL_NORMAL_ARRAY);
         break;
     }
     case TVertexSet::kTransformedLit:
@@ -714,8 +944,7 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
         TTransformedLitVert const* v = static_cast<TTransformedLitVert const*>(set.GetVerts());
         bool preScaled = set.GetKind() == TVertexSet::kPreScaledTransformedLit;
         colourBytes.resize(static_cast<size_t>(set.GetCount()) * 4);
-        colours = colourBytes.data();
-        ColourBytes(&v->color, sizeof(TTransformedLitVert), set.GetCount(), colours);
+        ColourBytes(&v->color, sizeof(TTransformedLitVert), set.GetCount(), colourBytes.data());
         if (preScaled) {
             TRect scissor;
             scissor.Intersect(RectOf(mViewport), RectOf(mClipRect));
@@ -727,21 +956,27 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
                 glScissor(scissor.left, (mDisplayRect.height - TargetHeight()) + scissor.top, width, height);
             PushViewport(0, 0, TargetWidth(), TargetHeight());
         }
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        OrthoFor(mViewport, false);
-        glMatrixMode(GL_MODELVIEW);
-        glDisable(GL_LIGHTING);
-        glEnableClientState(GL_COLOR_ARRAY);
+        // In 2D the projection in force is already the viewport's; elsewhere
+        // it is set for this draw alone.
+        bool ownProjection = preScaled || !in2d || mProjectionDirty;
+        if (ownProjection) {
+            glMatrixMode(GL_PROJECTION);
+            glPushMatrix();
+            glLoadIdentity();
+            OrthoFor(mViewport, false);
+            glMatrixMode(GL_MODELVIEW);
+        }
+        SetLighting(false);
+        SetClientArrays(kArrayVertex | kArrayTexCoord | kArrayColour);
         glVertexPointer(3, GL_FLOAT, sizeof(TTransformedLitVert), &v->x);
         glTexCoordPointer(2, GL_FLOAT, sizeof(TTransformedLitVert), &v->u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colourBytes.data());
         issue();
-        glDisableClientState(GL_COLOR_ARRAY);
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+        if (ownProjection) {
+            glMatrixMode(GL_PROJECTION);
+            glPopMatrix();
+            glMatrixMode(GL_MODELVIEW);
+        }
         if (preScaled) {
             PopViewport();
             SetClipRectangle(mClipRect);
@@ -751,9 +986,6 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
     default:
         break;
     }
-
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (forcedTexturing)
         SetCombiner(GL_MODULATE);
 }
@@ -762,6 +994,8 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, u
 
 bool TGLDisplayHandler::BeginRenderTarget(std::shared_ptr<TTexture> target, TRenderer::ERenderTargetMode mode)
 {
+    Flush();
+    ForgetGLState();
     TGLTextureData* storage = nbGLStorage(target);
     // The target is drawn in a corner of the back buffer: one larger than the
     // display would be cut off, so it is refused.
@@ -802,6 +1036,8 @@ bool TGLDisplayHandler::BeginRenderTarget(std::shared_ptr<TTexture> target, TRen
 
 void TGLDisplayHandler::EndRenderTarget()
 {
+    Flush();
+    SetClientArrays(0);
     std::shared_ptr<TTexture> target = mRenderTarget;
     TGLTextureData* storage = nbGLStorage(target);
     int mode = mRenderTargetMode;
@@ -816,6 +1052,7 @@ void TGLDisplayHandler::EndRenderTarget()
         CopyBackAlpha(target);
     }
     TRenderTargetBuffer::Get().End();
+    ForgetGLState();
     mRenderTarget = nullptr;
     if (mode == TRenderer::kRenderTargetAlphaPass)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -862,6 +1099,7 @@ void TGLDisplayHandler::CopyBackAlpha(std::shared_ptr<TTexture> const& texture)
 void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColor const& colour,
                                  std::shared_ptr<TTexture> target)
 {
+    Flush();
     if (target) {
         if (TGLTextureData* storage = nbGLStorage(target))
             storage->FillRect(left, top, right, bottom, colour, mAvoidFillRectIf16Bit);
@@ -908,6 +1146,8 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    // Texturing and blending are left as the fill set them.
+    ForgetGLState();
 }
 
 void TGLDisplayHandler::SetCursor(std::shared_ptr<TTexture> cursor, TPoint hotSpot, bool)

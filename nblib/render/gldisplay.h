@@ -15,6 +15,7 @@ class TTexture;
 class TTextureData;
 class TGLTextureData;
 class TVertexSet;
+struct TTransformedLitVert;
 
 struct TGLViewport {
     int x = 0, y = 0, width = 0, height = 0;
@@ -68,9 +69,9 @@ public:
     void SetClipRectangle(TURect const& rect);
 
     // --- States and drawing ---
-    void SetBlendMode(TRenderer::EBlendMode mode) { mBlendMode = mode; }
+    void SetBlendMode(TRenderer::EBlendMode mode);
     TRenderer::EBlendMode GetBlendMode() const { return mBlendMode; }
-    void SetFilteringMode(TRenderer::EFilteringMode mode) { mFilteringMode = mode; }
+    void SetFilteringMode(TRenderer::EFilteringMode mode);
     void ApplyBlendMode();
     void ApplyFilteringMode(bool linearMagnification, bool mipMapped);
     void ApplyTextureMapMode();
@@ -78,15 +79,36 @@ public:
     void SetMaterial(TMaterial* material);
     void SetLight(int index, TLight* light);
     void ApplyLighting();
-    void SetTexture(std::shared_ptr<TTexture> texture);
+    void SetTexture(std::shared_ptr<TTexture> const& texture);
     // The storage drawn with, directly (the texture storage's own copies).
-    void SetTextureData(TGLTextureData* data) { mTextureData = data; }
+    void SetTextureData(TGLTextureData* data);
     TGLTextureData* GetTextureData() const { return mTextureData; }
     void DrawVertices(TRenderer::EDrawType type, TVertexSet const& vertices);
     void DrawIndexedVertices(TRenderer::EDrawType type, TVertexSet const& vertices, unsigned short* indices,
                              int indexCount);
     bool RenderTargetIsScreen() const { return !mRenderTarget; }
     static unsigned char* MakeColorArray(TColor32 const* first, unsigned int stride, unsigned int count);
+    // Quads (four-vertex fans of screen-space vertices drawn in 2D) that
+    // follow one another with the same texture, blend, filtering, wrap,
+    // clipping, viewport and render target go into one batch, drawn with one
+    // call when any of these changes, another kind of drawing comes, pixels
+    // are read or written, or the frame ends. The order of drawing and every
+    // pixel are those of drawing each quad at once, which is what the
+    // handler does with batching off.
+    void SetBatching(bool on);
+    bool IsBatching() const { return mBatching; }
+    // Draws the quads batched so far.
+    void Flush();
+    // Forgets the GL state the handler set last (it is set again at the next
+    // draw): for code that sets GL state of its own.
+    void ForgetGLState();
+    // Before code outside the handler reads, writes or sets up GL: the batch
+    // drawn and the state forgotten.
+    static void BeforeDirectGL();
+    // The counts of the last frame presented or not (from one PostEndDraw to
+    // the next), and of the frame under way.
+    TDrawStatistics GetFrameStatistics() const { return mLastFrame; }
+    TDrawStatistics GetCurrentStatistics() const { return mStatistics; }
 
     // --- Render targets, fills, cursor ---
     bool BeginRenderTarget(std::shared_ptr<TTexture> target, TRenderer::ERenderTargetMode mode);
@@ -94,10 +116,29 @@ public:
     void FillRect(int left, int top, int right, int bottom, TColor const& colour, std::shared_ptr<TTexture> target);
     void SetCursor(std::shared_ptr<TTexture> cursor, TPoint hotSpot, bool hardware);
     void DrawCursor() const;
+    std::shared_ptr<TTexture> const& GetCursor() const { return mCursor; }
+    TPoint GetCursorHotSpot() const { return mCursorHotSpot; }
 
 private:
+    // A batched vertex: position, texture coordinates, colour bytes.
+    struct TBatchVert {
+        float x, y, z, u, v;
+        unsigned char rgba[4];
+    };
+    enum { kArrayVertex = 1, kArrayTexCoord = 2, kArrayColour = 4, kArrayNormal = 8 };
+
     TGLDisplayHandler();
     void Draw(TRenderer::EDrawType type, TVertexSet const& vertices, unsigned short* indices, int indexCount);
+    bool In2d() const;
+    void AppendQuad(TTransformedLitVert const* v);
+    // Texturing, binding, filtering and wrap for a draw; true when texturing
+    // was forced on for an untextured draw of the alpha pass (the combiner
+    // then goes back to modulate after the draw).
+    bool ApplyTexturing(bool untextured);
+    void SetTexturing(bool on);
+    void SetLighting(bool on);
+    void SetClientArrays(int arrays);
+    void SetTextureParameter(TGLTextureData* storage, unsigned int name, int value);
     void LoadModelView();
     // The orthographic projection of the visible part of the viewport.
     void OrthoFor(TGLViewport const& viewport, bool withClip);
@@ -136,4 +177,19 @@ private:
     bool mUseHWCursors = false;
     int mOptionX = 0;
     int mOptionY = 0;
+    TDrawStatistics mStatistics;
+    TDrawStatistics mLastFrame;
+
+    bool mIn2d = false;
+    bool mBatching = true;
+    std::vector<TBatchVert> mBatch;
+    unsigned int mBatchQuads = 0;
+    std::vector<unsigned int> mQuadIndices;
+    // GL state as the handler last set it; -1 (or kUnknown) when not known.
+    int mGLBlend = -1;
+    int mGLTexturing = -1;
+    int mGLLighting = -1;
+    int mGLArrays = -1;
+    unsigned int mGLTexture = kUnknownTexture;
+    static constexpr unsigned int kUnknownTexture = ~0u;
 };

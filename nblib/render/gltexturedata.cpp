@@ -46,8 +46,16 @@ TGLTextureData* nbGLStorage(std::shared_ptr<TTexture> const& texture)
     return texture ? dynamic_cast<TGLTextureData*>(texture->GetTextureData()) : nullptr;
 }
 
+// Every operation here that touches GL first has the display handler draw
+// what it has batched (which may use this texture, or draw into the frame
+// this reads) and forget the GL state it set, which these change.
 TGLTextureData::~TGLTextureData()
 {
+    TGLDisplayHandler::BeforeDirectGL();
+    if (TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance()) {
+        if (handler->GetTextureData() == this)
+            handler->SetTextureData(nullptr);
+    }
     if (mTextureName != kNoTexture) {
         GLuint name = mTextureName;
         glDeleteTextures(1, &name);
@@ -56,6 +64,7 @@ TGLTextureData::~TGLTextureData()
 
 bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool clear)
 {
+    TGLDisplayHandler::BeforeDirectGL();
     mLevel = 0;
     TGLDisplayHandler* handler = Handler();
     if (width > static_cast<unsigned int>(handler->GetDisplayRect().width) && (mFlags & kTexSimple))
@@ -86,10 +95,13 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
         mTextureName = name;
     }
     glBindTexture(GL_TEXTURE_2D, mTextureName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (mFlags & kTexAlpha) ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    mGLMinFilter = GL_LINEAR;
+    mGLMagFilter = (mFlags & kTexAlpha) ? GL_LINEAR : GL_NEAREST;
+    mGLWrapS = mGLWrapT = GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mGLMinFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mGLMagFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mGLWrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mGLWrapT);
     while (glGetError() != GL_NO_ERROR) {
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(mSurfaceWidth), static_cast<GLsizei>(mSurfaceHeight),
@@ -103,6 +115,7 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
 
 bool TGLTextureData::FillSurface(unsigned int width, unsigned int height, TColor32* pixels)
 {
+    TGLDisplayHandler::BeforeDirectGL();
     if (mFlags & kTexMemoryOnly) {
         if (mPixels.size() < static_cast<size_t>(mSurfaceWidth) * mSurfaceHeight)
             return true;
@@ -123,10 +136,13 @@ bool TGLTextureData::FillSurface(unsigned int width, unsigned int height, TColor
         glGenTextures(1, &name);
         mTextureName = name;
         glBindTexture(GL_TEXTURE_2D, mTextureName);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        mGLMinFilter = GL_LINEAR_MIPMAP_LINEAR;
+        mGLMagFilter = GL_LINEAR;
+        mGLWrapS = mGLWrapT = GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mGLMinFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mGLMagFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mGLWrapS);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mGLWrapT);
         gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, static_cast<GLint>(width), static_cast<GLint>(height), GL_BGRA,
                           GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -142,6 +158,7 @@ bool TGLTextureData::Lock(TColor32** pixels, unsigned int* pitch)
 {
     if (!pixels || !pitch)
         return false;
+    TGLDisplayHandler::BeforeDirectGL();
     if (mFlags & kTexMemoryOnly) {
         if (mPixels.empty())
             return false;
@@ -165,6 +182,7 @@ bool TGLTextureData::Lock(TColor32** pixels, unsigned int* pitch)
 
 void TGLTextureData::Unlock()
 {
+    TGLDisplayHandler::BeforeDirectGL();
     bool memory = (mFlags & kTexMemoryOnly) != 0;
     std::vector<TColor32>& buffer = memory ? mPixels : mShadow;
     if (buffer.empty())
@@ -207,6 +225,7 @@ void TGLTextureData::ProcessColor()
 
 void TGLTextureData::Clear()
 {
+    TGLDisplayHandler::BeforeDirectGL();
     if (mFlags & kTexMemoryOnly) {
         std::fill(mPixels.begin(), mPixels.end(), TColor32());
         return;
@@ -222,6 +241,7 @@ void TGLTextureData::Clear()
 
 void TGLTextureData::FillRect(int left, int top, int right, int bottom, TColor const& colour, bool avoidIf16Bit)
 {
+    TGLDisplayHandler::BeforeDirectGL();
     TColor c = colour;
     if (!(mFlags & kTexAlpha))
         c.a = 1;
@@ -266,6 +286,7 @@ void TGLTextureData::CopyPixels(int x, int y, TRect const* rect, std::shared_ptr
     TGLTextureData* target = nbGLStorage(destination);
     if (destination && (!target || target->IsMemoryOnly()))
         return;
+    TGLDisplayHandler::BeforeDirectGL();
     TGLDisplayHandler* handler = Handler();
     if (destination)
         glDisable(GL_SCISSOR_TEST);
@@ -287,6 +308,7 @@ void TGLTextureData::CopyPixels(int x, int y, TRect const* rect, std::shared_ptr
     }
     handler->SetBlendMode(blend);
     glEnable(GL_SCISSOR_TEST);
+    TGLDisplayHandler::BeforeDirectGL();
 }
 
 // This texture's rectangle as one quad in the frame buffer (or the open
@@ -304,13 +326,12 @@ void TGLTextureData::Draw(int x, int y, TRect const* rect, bool)
         handler->Begin2d();
     handler->SetBlendMode(blend);
 
-    int w = rect->right - rect->left;
-    int h = rect->bottom - rect->top;
+    // The rectangle's top-left pixel lands at (x, y) of the screen or of the
+    // open render target: the 2D projection already puts y downwards.
+    float w = static_cast<float>(rect->right - rect->left);
+    float h = static_cast<float>(rect->bottom - rect->top);
     TGLViewport display = handler->GetDisplayRect();
-    float top = handler->RenderTargetIsScreen() ? static_cast<float>(display.height - h) : 0.0f;
-    TVec2 corners[4] = {TVec2(0, top), TVec2(static_cast<float>(w), top),
-                        TVec2(static_cast<float>(w), top + static_cast<float>(h)),
-                        TVec2(0, top + static_cast<float>(h))};
+    TVec2 corners[4] = {TVec2(0, 0), TVec2(w, 0), TVec2(w, h), TVec2(0, h)};
     float sw = mSurfaceWidth ? static_cast<float>(mSurfaceWidth) : 1.0f;
     float sh = mSurfaceHeight ? static_cast<float>(mSurfaceHeight) : 1.0f;
     TVec2 tex[2] = {TVec2(rect->left / sw, rect->top / sh), TVec2(rect->right / sw, rect->bottom / sh)};
@@ -349,6 +370,7 @@ void TGLTextureData::DrawVV(int x, int y, TRect const& rect, TGLTextureData* des
     glBindTexture(GL_TEXTURE_2D, mTextureName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    ForgetParameters();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glBegin(GL_QUADS);
     glTexCoord2f(rect.left / sw, rect.top / sh);
@@ -391,6 +413,7 @@ void TGLTextureData::DrawSV(int x, int y, TRect const& rect, TGLTextureData* des
     glBindTexture(GL_TEXTURE_2D, destination->mTextureName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    destination->ForgetParameters();
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(mSurfaceWidth));
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, srcLeft);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, srcTop);

@@ -5,11 +5,11 @@
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/render/gldisplay.h"
+#include "nblib/render/textgraphic.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/vertex.h"
 
 void (*gPostDrawFunc)() = nullptr;
-void (*gDrawStatisticsText)(str const& text) = nullptr;
 
 TRenderer* TRenderer::mInstance = nullptr;
 
@@ -18,7 +18,7 @@ struct TRenderer::TRendererData {
     float mFrameRate = 0;
     unsigned int mFrameTimes[15] = {};
     bool mStatistics = false;
-    str mStatisticsText;
+    TTextGraphic* mStatisticsText = nullptr;
     std::shared_ptr<TTexture> mCurrentTexture;
     std::shared_ptr<TTexture> mCaptureTexture;
     std::vector<TURect> mClipStack;
@@ -27,6 +27,9 @@ struct TRenderer::TRendererData {
     bool mInDraw = false;
     bool mInRenderTarget = false;
     bool mFrameRateOption = true;
+    bool mSoftwareCulling = false;
+
+    ~TRendererData() { TTextGraphic::Destroy(mStatisticsText); }
 };
 
 namespace {
@@ -40,6 +43,12 @@ TPlatformData* PlatformData()
 unsigned int Now()
 {
     return nbPlatformTimer();
+}
+
+bool ReadSoftwareCulling()
+{
+    static str const key(TPlatform::kSoftwareTextureCulling);
+    return TPlatform::GetConfig(key, str()).to_int() != 0;
 }
 
 }  // namespace
@@ -67,6 +76,7 @@ void TRenderer::ShutDown()
 
 bool TRenderer::BeginDraw(bool keepFrame)
 {
+    mData->mSoftwareCulling = ReadSoftwareCulling();
     TPlatformData* data = PlatformData();
     mData->mInDraw = data ? data->BeginDraw(keepFrame) : mHandler->BeginDraw(keepFrame);
     return mData->mInDraw;
@@ -95,8 +105,10 @@ void TRenderer::EndDraw(bool present)
 
 void TRenderer::DrawStatistics()
 {
+    if (!mData->mStatisticsText)
+        mData->mStatisticsText = TTextGraphic::Create(str(), 512, 512, 0, nullptr, 16, TColor{1, 0, 0, 1});
     auto config = [](char const* key) { return TPlatform::GetConfig(str(key), str()).to_int(); };
-    mData->mStatisticsText = str::getFormatted(
+    str text = str::getFormatted(
         "Kelvane Version %d.%d.%d.%d<br>%f FPS<tab pos='150'>Sprites: %d<br>Mem: %dkB<tab pos='150'>TexMem: "
         "%dkB<br>MaxMem: %dkB<tab pos='150'>MaxTexMem: %dkB<br>",
         4, 0, 25, 1001, static_cast<double>(mData->mFrameRate), config("current_sprite_count"),
@@ -104,8 +116,8 @@ void TRenderer::DrawStatistics()
         config("max_texture_ram_allocated") / 1024);
     bool entered = Begin2d();
     FillRect(TURect{0, 0, 300, 64}, TColor{0, 0, 0, 0});
-    if (gDrawStatisticsText)
-        gDrawStatisticsText(mData->mStatisticsText);
+    mData->mStatisticsText->SetText(text);
+    mData->mStatisticsText->Draw(TVec2(0, 0), 512, 1.0f, 0, 1.0f, nullptr);
     if (entered)
         End2d();
 }
@@ -187,6 +199,7 @@ bool TRenderer::BeginRenderTarget(std::shared_ptr<TTexture> target, ERenderTarge
 {
     if (!target || target->IsSimple() || InDraw())
         return false;
+    mData->mSoftwareCulling = ReadSoftwareCulling();
     bool opened = mHandler->BeginRenderTarget(target, mode);
     mData->mInDraw = opened;
     mData->mInRenderTarget = opened;
@@ -221,12 +234,26 @@ bool TRenderer::DrawIndexedVertices(EDrawType type, TVertexSet const& vertices, 
     return true;
 }
 
-void TRenderer::SetTexture(std::shared_ptr<TTexture> texture)
+void TRenderer::SetTexture(std::shared_ptr<TTexture> const& texture)
 {
-    if (texture && texture->IsSimple())
-        texture = nullptr;
+    if (texture && texture->IsSimple()) {
+        SetTexture(nullptr);
+        return;
+    }
+    if (texture == mData->mCurrentTexture)
+        return;
     mData->mCurrentTexture = texture;
     mHandler->SetTexture(texture);
+}
+
+TTexture* TRenderer::GetCurrentTexture() const
+{
+    return mData->mCurrentTexture.get();
+}
+
+bool TRenderer::SoftwareCulling() const
+{
+    return mData->mSoftwareCulling;
 }
 
 void TRenderer::SetBlendMode(EBlendMode mode)
@@ -382,4 +409,14 @@ bool TRenderer::GetFrameRateOption() const
 bool TRenderer::GetStatisticsFlag() const
 {
     return mData->mStatistics;
+}
+
+TDrawStatistics TRenderer::GetDrawStatistics() const
+{
+    return mHandler->GetFrameStatistics();
+}
+
+TTextGraphic const* TRenderer::GetStatisticsText() const
+{
+    return mData->mStatisticsText;
 }

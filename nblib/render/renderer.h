@@ -17,6 +17,7 @@
 class TTexture;
 class TVertexSet;
 class TGLDisplayHandler;
+class TTextGraphic;
 
 // Material of lit 3D drawing: applied at once, not kept.
 struct TMaterial {
@@ -41,11 +42,15 @@ struct TLight {
     float mPhi = 0;
 };
 
+// What a frame cost the driver: the draw calls really issued and the quads
+// they drew (a four-vertex fan, or a quad of a batch).
+struct TDrawStatistics {
+    unsigned int drawCalls = 0;
+    unsigned int quads = 0;
+};
+
 // Called at the start of every EndDraw when a game sets it.
 extern void (*gPostDrawFunc)();
-// Draws the statistics overlay's text (markup) at the top-left of the
-// screen; set by the text layer. Without it only the overlay's panel shows.
-extern void (*gDrawStatisticsText)(str const& text);
 
 class TRenderer {
 public:
@@ -98,7 +103,12 @@ public:
     bool DrawVertices(EDrawType type, TVertexSet const& vertices);
     bool DrawIndexedVertices(EDrawType type, TVertexSet const& vertices, unsigned short* indices, unsigned int count);
 
-    void SetTexture(std::shared_ptr<TTexture> texture);
+    void SetTexture(std::shared_ptr<TTexture> const& texture);
+    // The texture last made current (null for none), without a new reference.
+    TTexture* GetCurrentTexture() const;
+    // The "softwaretextureculling" setting, read when a frame or render
+    // target begins.
+    bool SoftwareCulling() const;
     void SetBlendMode(EBlendMode mode);
     void SetFilteringMode(EFilteringMode mode);
     void SetCullMode(ECullMode mode);
@@ -130,6 +140,10 @@ public:
     float GetFrameRate() const;
     bool GetFrameRateOption() const;
     bool GetStatisticsFlag() const;
+    // The draw calls and quads of the last frame (up to its EndDraw).
+    TDrawStatistics GetDrawStatistics() const;
+    // The overlay's text; null until the overlay is first drawn.
+    TTextGraphic const* GetStatisticsText() const;
 
 private:
     TRenderer();

@@ -16,6 +16,9 @@ public:
     void EndDraw(bool present) override;
     void SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware) override;
     bool HasHardwareCursor() override;
+    // True once the handler holds a cursor image (from the first display
+    // set-up on).
+    bool DrawsCursor() override;
     void ToggleHUD() override;
     void DeleteVectorDraw() override;
 };

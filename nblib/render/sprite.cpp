@@ -120,24 +120,29 @@ void TSprite::Draw(TDrawSpec const& parent, int depth)
 {
     if (!mVisible)
         return;
-    TDrawSpec local = parent.Combine(mDrawSpec);
+    TDrawSpec local = mDrawSpec.Combine(parent);
     size_t i = 0;
     // Indices rather than iterators: a child's draw may add to this list.
     if (depth != 0) {
         for (; i < mChildren.size() && mChildren[i]->mLayer < 0; ++i)
             mChildren[i]->Draw(local, depth - 1);
     }
-    if (mTexture)
-        mTexture->DrawSprite(local);
+    DrawSelf(local);
     if (depth != 0) {
         for (; i < mChildren.size(); ++i)
             mChildren[i]->Draw(local, depth - 1);
     }
 }
 
+void TSprite::DrawSelf(TDrawSpec const& local)
+{
+    if (mTexture)
+        mTexture->DrawSprite(local);
+}
+
 TRect TSprite::GetRect(TDrawSpec const& parent, int depth)
 {
-    TDrawSpec local = parent.Combine(mDrawSpec);
+    TDrawSpec local = mDrawSpec.Combine(parent);
     TRect result = kEmptySpriteRect;
     if (mTexture) {
         float w, h;

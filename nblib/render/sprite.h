@@ -69,6 +69,11 @@ public:
     TDrawSpec mDrawSpec;
     std::vector<std::shared_ptr<TSprite>> mChildren;
 
+protected:
+    // What the sprite itself shows, drawn between its children of negative
+    // layers and the others: its texture.
+    virtual void DrawSelf(TDrawSpec const& local);
+
 private:
     bool PickAlpha(TPoint const& point, TDrawSpec const& parent, int alphaThreshold, int depth);
 };

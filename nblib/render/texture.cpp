@@ -187,8 +187,7 @@ void TTexture::DrawSprite(TDrawSpec const& spec)
     TTransformedLitVert verts[4];
     CreateVertsFromRect(TVec2(), verts, quad.corners, quad.tex, spec.mMatrix, spec.mAlpha, spec.mColor);
 
-    static str const culling(TConfig::kSoftwareTextureCulling);
-    if (TConfig::GetConfig(culling, str()).to_int() != 0) {
+    if (renderer->SoftwareCulling()) {
         TURect clip = renderer->GetClippingRectangle();
         if (clip.right > clip.left) {
             TRect viewport;
@@ -209,7 +208,9 @@ void TTexture::DrawSprite(TDrawSpec const& spec)
         }
     }
 
-    renderer->SetTexture(GetCast<TTexture>());
+    // A new reference only when the texture changes.
+    if (renderer->GetCurrentTexture() != this)
+        renderer->SetTexture(GetCast<TTexture>());
     if (spec.mBlendMode != -1)
         renderer->SetBlendMode(static_cast<TRenderer::EBlendMode>(spec.mBlendMode));
     renderer->DrawVertices(TRenderer::kDrawTriangleFan, TVertexSet(verts, 4));

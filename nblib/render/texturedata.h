@@ -87,6 +87,14 @@ public:
     bool IsMemoryOnly() const { return (mFlags & kTexMemoryOnly) != 0; }
     unsigned int GetTextureName() const { return mTextureName; }
 
+    // The filters and wrap modes the GL texture has, as last set through the
+    // display handler; 0 when not known.
+    int mGLMinFilter = 0;
+    int mGLMagFilter = 0;
+    int mGLWrapS = 0;
+    int mGLWrapT = 0;
+    void ForgetParameters() { mGLMinFilter = mGLMagFilter = mGLWrapS = mGLWrapT = 0; }
+
 private:
     void Draw(int x, int y, TRect const* rect, bool toScreen);
     void DrawVV(int x, int y, TRect const& rect, TGLTextureData* destination);

@@ -23,6 +23,7 @@
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowrenderer.h"
 #include "nblib/window/screen.h"
+#include "nblib/window/text.h"
 #include "nblib/window/windowstyle.h"
 
 namespace {
@@ -52,7 +53,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
     AddWindowType(str("Slider"), 0);
     AddWindowType(str("Bitmap"), TImage::ClassId());
     AddWindowType(str("Button"), 0);
-    AddWindowType(str("Text"), 0);
+    AddWindowType(str("Text"), TText::ClassId());
     AddWindowType(str("TextEdit"), 0);
     AddWindowType(str("Window"), TWindow::ClassId());
     LuaBind::RegisterMessageMetatable(mState);

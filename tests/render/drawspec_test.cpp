@@ -46,7 +46,7 @@ TEST(DrawSpec, CombinationTable)
     for (Case const& c : cases) {
         TDrawSpec parent = Spec(c.parentFlags, 1, c.parentBlend);
         TDrawSpec child = Spec(c.childFlags, 1, c.childBlend);
-        TDrawSpec s = parent.Combine(child);
+        TDrawSpec s = child.Combine(parent);
         EXPECT_EQ(s.mFlags, c.wantFlags) << c.parentFlags << "/" << c.childFlags;
         EXPECT_EQ(s.mBlendMode, c.wantBlend) << c.parentBlend << "/" << c.childBlend;
     }
@@ -57,7 +57,7 @@ TEST(DrawSpec, CombinationTable)
     parent.mColor = TColor{0, 0, 0, 1};
     TDrawSpec child(TVec2(10, 5), 0.5f, 1.0f, 0);
     child.mCenter = TVec2(3, 4);
-    TDrawSpec s = parent.Combine(child);
+    TDrawSpec s = child.Combine(parent);
     TVec2 p = TVec2(1, 1) * s.mMatrix;
     EXPECT_FLOAT_EQ(p.x, 100 + 2 * 11);
     EXPECT_FLOAT_EQ(p.y, 2 * 6);
@@ -70,6 +70,20 @@ TEST(DrawSpec, CombinationTable)
     TVec2 tex[2];
     CreateVertsFromRect(TVec2(), v, corners, tex, s.mMatrix, s.mAlpha, s.mColor);
     EXPECT_EQ(v[0].color.Alpha(), 63);  // trunc(0.25 x 255)
+}
+
+// The receiver is the drawable's own spec and the argument the one handed
+// down, as every drawable writes it: local = mDrawSpec.Combine(parent).
+TEST(DrawSpec, CombineTakesTheParentAsArgument)
+{
+    TDrawSpec parent(TVec2(100, 0), 1.0f, 2.0f, 0);
+    TDrawSpec own(TVec2(10, 0), 1.0f, 1.0f, kDrawUseCenter);
+    own.mCenter = TVec2(5, 6);
+    TDrawSpec local = own.Combine(parent);
+    EXPECT_FLOAT_EQ(local.mMatrix.m[2][0], 120);
+    EXPECT_FLOAT_EQ(local.mMatrix.m[0][0], 2);
+    EXPECT_EQ(local.mFlags, static_cast<unsigned int>(kDrawUseCenter));
+    EXPECT_FLOAT_EQ(local.mCenter.x, 5);
 }
 
 TEST(DrawSpec, QuadTable)

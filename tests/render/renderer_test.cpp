@@ -11,6 +11,7 @@
 #include "nblib/base/clock.h"
 #include "nblib/render/drawspec.h"
 #include "nblib/render/rendererseams.h"
+#include "nblib/render/textgraphic.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
 #include "nblib/render/vertex.h"
@@ -278,6 +279,27 @@ TEST_F(RenderTest, ViewportOffTheDisplay)
     EXPECT_EQ(v[2], 800);
 }
 
+// The display's size, whatever viewport or render target is open.
+TEST_F(RenderTest, GetDisplayIsTheDisplayNotTheViewport)
+{
+    unsigned int w = 0, h = 0;
+    bool fullscreen = true;
+    auto check = [&](char const* what) {
+        mHandler->GetDisplay(&w, &h, &fullscreen);
+        EXPECT_EQ(w, 800u) << what;
+        EXPECT_EQ(h, 600u) << what;
+        EXPECT_FALSE(fullscreen) << what;
+    };
+    check("base viewport");
+    mRenderer->PushViewport(TRect{10, 20, 110, 70});
+    check("pushed viewport");
+    mRenderer->PopViewport();
+    std::shared_ptr<TTexture> target = TTexture::Create(64, 32, true);
+    ASSERT_TRUE(mRenderer->BeginRenderTarget(target, TRenderer::kRenderTargetOpaque));
+    check("render target");
+    mRenderer->EndRenderTarget();
+}
+
 TEST_F(RenderTest, PreScaledVerticesIgnoreTheViewport)
 {
     ClearScreen(TColor{0, 0, 0, 1});
@@ -436,19 +458,20 @@ TEST_F(RenderTest, RenderTargetModes)
     target->Unlock();
 }
 
-TEST_F(RenderTest, StatisticsOverlayHook)
+TEST_F(RenderTest, StatisticsOverlayText)
 {
-    static std::string gText;
-    gDrawStatisticsText = [](str const& text) { gText = text.c_str(); };
     ClearScreen(TColor{1, 1, 1, 1});
     mRenderer->ToggleHUD();
     ASSERT_TRUE(mRenderer->GetStatisticsFlag());
     ASSERT_TRUE(mRenderer->BeginDraw(false));
     mRenderer->EndDraw(false);
-    gDrawStatisticsText = nullptr;
+    ASSERT_NE(mRenderer->GetStatisticsText(), nullptr);
+    std::string gText = mRenderer->GetStatisticsText()->GetText().c_str();
     EXPECT_EQ(gText.rfind("Kelvane Version 4.0.25.1001<br>", 0), 0u) << gText;
     EXPECT_NE(gText.find("Sprites: 0"), std::string::npos);
-    EXPECT_EQ(Pixel(10, 10).mValue, 0u);  // the panel: transparent black written as is
+    // The text was drawn through the rasteriser and the font cache.
+    TRendererSeams().DeleteVectorDraw();
+    EXPECT_EQ(Pixel(299, 63).mValue, 0u);  // the panel: transparent black written as is
     EXPECT_EQ(Pixel(310, 10).mValue, 0xFFFFFFFFu);
     EXPECT_FALSE(mRenderer->In2d());
 }
@@ -471,6 +494,8 @@ TEST_F(RenderTest, SeamsSetTheDisplayUpWithABlackFirstFrame)
     mRenderer->GetViewport(&viewport);
     EXPECT_EQ(viewport.right, 800);
     EXPECT_EQ(viewport.bottom, 600);
+    // The first set-up made the rasteriser; later suites start without one.
+    seams.DeleteVectorDraw();
 }
 
 TEST_F(RenderTest, LitModelTriangleIn3d)

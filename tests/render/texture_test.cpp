@@ -406,3 +406,48 @@ TEST_F(TextureTest, SoftwareCursorIsColourKeyedAndPlacedByItsHotSpot)
     EXPECT_EQ(pixels[pitch + 1].mValue, 0xFFFF00FFu);
     hw->Unlock();
 }
+
+// A copy to the screen puts the source rectangle's top-left pixel at (x, y),
+// whatever the texture's size, from a GL texture and from one kept in memory.
+TEST_F(TextureTest, CopyToScreenLandsAtThePosition)
+{
+    // Red with a green 10 x 10 top-left corner.
+    std::shared_ptr<TTexture> gl = TTexture::Create(100, 50, true);
+    ASSERT_TRUE(gl);
+    mRenderer->FillRect(TURect{0, 0, 100, 50}, TColor{1, 0, 0, 1}, gl);
+    mRenderer->FillRect(TURect{0, 0, 10, 10}, TColor{0, 1, 0, 1}, gl);
+    mFiles.Add("wide.png", SolidPng(900, 50, TColor32(0xFFFF0000u)));
+    std::shared_ptr<TTexture> memory = TTexture::GetSimple(str("wide.png"));
+    ASSERT_TRUE(memory && (memory->GetTextureData()->mFlags & kTexMemoryOnly));
+    mRenderer->FillRect(TURect{0, 0, 10, 10}, TColor{0, 1, 0, 1}, memory);
+
+    struct Case {
+        char const* what;
+        std::shared_ptr<TTexture> texture;
+        TRect const* source;
+        int x, y;
+        TRect want;  // where the copy shows on screen
+        bool greenCorner;
+    };
+    TRect part{10, 5, 65, 30};
+    TRect memoryPart{0, 0, 100, 50};
+    Case cases[] = {
+        {"whole", gl, nullptr, 10, 20, TRect{10, 20, 110, 70}, true},
+        {"part", gl, &part, 300, 400, TRect{300, 400, 355, 425}, false},
+        {"at the bottom", gl, nullptr, 600, 550, TRect{600, 550, 700, 600}, true},
+        {"from memory", memory, &memoryPart, 10, 20, TRect{10, 20, 110, 70}, true},
+    };
+    for (Case const& c : cases) {
+        ClearScreen(TColor{0, 0, 1, 1});
+        c.texture->CopyPixels(c.x, c.y, c.source, nullptr);
+        TColor32 first = Pixel(c.want.left, c.want.top);
+        EXPECT_EQ(first.mValue, c.greenCorner ? 0xFF00FF00u : 0xFFFF0000u) << c.what;
+        EXPECT_EQ(Pixel(c.want.right - 1, c.want.bottom - 1).mValue, 0xFFFF0000u) << c.what;
+        EXPECT_EQ(Pixel(c.want.left - 1, c.want.top).mValue, 0xFF0000FFu) << c.what;
+        EXPECT_EQ(Pixel(c.want.left, c.want.top - 1).mValue, 0xFF0000FFu) << c.what;
+        EXPECT_EQ(Pixel(c.want.right, c.want.bottom - 1).mValue, 0xFF0000FFu) << c.what;
+        if (c.want.bottom < kHeight) {
+            EXPECT_EQ(Pixel(c.want.right - 1, c.want.bottom).mValue, 0xFF0000FFu) << c.what;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "nblib/files/xml.h"
 #include "prefs_userdir.h"
+#include "tests/support/legacyprefs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -315,20 +316,9 @@ TEST_F(Prefs, LegacyFormIsReadAndRewritten) {
     other->CreateChild("global")->SetAttribute("volume", "3");
     str text = document.AsString();
 
-    TEncrypt cipher((str(kKey)));
-    unsigned int n = cipher.EncryptBinary(text.c_str(), text.length() + 1, nullptr, 0, true);
-    std::vector<char> base64(n);
-    cipher.EncryptBinary(text.c_str(), text.length() + 1, base64.data(), n, true);
-    unsigned int check = 0;
-    for (unsigned int i = 0; i < text.length(); ++i)
-        check ^= static_cast<unsigned int>(static_cast<int>(static_cast<signed char>(text[i]))) << (8 * (i % 4));
-
     for (bool goodCheck : {true, false}) {
         SCOPED_TRACE(goodCheck ? "valid check number" : "wrong check number");
-        TXmlNode file;
-        file.CreateChild("data1")->SetAttribute("data", base64.data());
-        file.CreateChild("data2")->SetAttribute("data", static_cast<int>(check) + (goodCheck ? 0 : 1));
-        str legacy = file.AsString();
+        str legacy = LegacyPrefsFile(str(kKey), text, goodCheck ? 0 : 1);
         ASSERT_EQ(std::string(legacy.c_str()).substr(0, 2), "<>");
         WriteText(User("prefs.dat"), legacy.c_str());
         fs::remove(User("prefs.dat.bad"));

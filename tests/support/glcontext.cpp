@@ -79,6 +79,12 @@ TColor32 TOffscreenGL::Pixel(int x, int y) const
     return Pixels(x, y, 1, 1)[0];
 }
 
+void TOffscreenGL::Swap()
+{
+    if (mContext)
+        SDL_GL_SwapWindow(mWindow);
+}
+
 std::vector<TColor32> TOffscreenGL::Pixels(int x, int y, int width, int height) const
 {
     std::vector<TColor32> rows(static_cast<size_t>(width) * height);

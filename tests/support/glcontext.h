@@ -21,6 +21,8 @@ public:
 
     // The back buffer's pixel at (x, y), y counted from the top.
     TColor32 Pixel(int x, int y) const;
+    // Presents the back buffer.
+    void Swap();
     // A block of the back buffer, rows from the top.
     std::vector<TColor32> Pixels(int x, int y, int width, int height) const;
 

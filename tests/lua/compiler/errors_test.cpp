@@ -27,6 +27,8 @@ TEST(CompileErrors, MessagesOfTheDialect) {
         {"x = {& x}", "src:1: size expected following & (line 1) near `x'"},
         {"x = {\n&\n}", "src:3: size expected following & (line 2) near `}'"},
         {"x = {1, &2}", "src:1: unexpected symbol near `&'"},
+        {"x = {&16777217}", "src:1: table overflow near `}'"},
+        {"x = {&4 &1e9; 1}", "src:1: table overflow near `;'"},
         {"x = L\"abc", "src:1: unfinished string near `<eof>'"},
         {"x = L\"\\256\"", "src:1: escape sequence too large near `L\"'"},
         {"x = \xE2\x98", "src:1: unexpected symbol near `\xE2'"},

@@ -169,7 +169,7 @@ TEST(Listing, RepresentativePrograms) {
             "local t = {&16 &4}\n"
             "t = {&4 &8; 1, 2}\n"
             "t = {1, 2, 3, x = 1, [2] = 3}\n"
-            "t = {&1e9 &0.5}\n"
+            "t = {&16777216 &0.5}\n"
             "t = {f()}\n"
             "t = {&2; g(), h()}",
             "NEWTABLE 0 4 5 ; array 4, hash 32\n"

@@ -1,6 +1,8 @@
 // The virtual machine, run from source.
 #include "support.h"
 
+#include "nblib/lua/lualib.h"
+
 TEST_F(LuaTest, ArithmeticComparisonsAndControlFlow) {
     EXPECT_EQ(Out("out(1 + 2, 7 - 10, 3 * 4, 1 / 4, -(3))"), "3 -3 12 0.25 -3\n");
     EXPECT_EQ(Out("out('10' + 1, '0x10' * 1, 2 < 3, 'a' < 'b', 3 <= 3, not nil)"), "11 16 true true true true\n");
@@ -237,4 +239,47 @@ TEST_F(LuaTest, ChunksRoundTripThroughDump) {
     r = {&damaged, false};
     EXPECT_EQ(lua_load(L, read, &r, "=dumped"), LUA_ERRSYNTAX);
     EXPECT_TRUE(lua_isstring(L, -1));
+}
+
+namespace {
+int gHookCalls = 0;
+void StepLimitHook(lua_State* L, lua_Debug* ar) {
+    EXPECT_EQ(ar->event, LUA_HOOKCOUNT);
+    if (++gHookCalls >= 50) {
+        lua_pushstring(L, "step limit");
+        lua_error(L);
+    }
+}
+}  // namespace
+
+// A host's step limit: the count hook raises its error from inside endless
+// loops and long pattern matches, in coroutines made afterwards too, and the
+// state stays usable.
+TEST_F(LuaTest, CountHookStopsEndlessScripts) {
+    lua_sethook(L, StepLimitHook, LUA_MASKCOUNT, 100);
+    for (const char* src : {"while true do end", "local function f() return f() end f()",
+                            "local t = {} for i = 1, 1e9 do t[1] = i end"}) {
+        SCOPED_TRACE(src);
+        gHookCalls = 0;
+        EXPECT_NE(Run(src).find("step limit"), std::string::npos);
+        EXPECT_EQ(gHookCalls, 50);
+    }
+    // A runaway pattern answers to the same limit long before the matcher's
+    // own allowance would end it.
+    luaopen_string(L);
+    lua_settop(L, 0);
+    gHookCalls = 0;
+    EXPECT_NE(Run("string.find(string.rep('a', 40), string.rep('a*', 25) .. 'b')").find("step limit"),
+              std::string::npos);
+    EXPECT_EQ(gHookCalls, 50);
+    lua_State* co = lua_newthread(L);
+    EXPECT_EQ(lua_gethook(co), &StepLimitHook);
+    EXPECT_EQ(lua_gethookcount(co), 100);
+    lua_pop(L, 1);
+    gHookCalls = 0;
+    EXPECT_EQ(Out("local s = 0 for i = 1, 10 do s = s + i end out(s)"), "55\n");
+    EXPECT_LT(gHookCalls, 50);
+    // A count of 0 turns the count hook off.
+    lua_sethook(L, StepLimitHook, LUA_MASKCOUNT, 0);
+    EXPECT_EQ(lua_gethookmask(L), 0);
 }

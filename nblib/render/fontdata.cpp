@@ -1,0 +1,71 @@
+#include "nblib/render/fontdata.h"
+
+#include "nblib/files/file.h"
+#include "nblib/render/builtinfont.h"
+#include "nblib/render/mvecfont.h"
+
+namespace {
+
+TFontData* gFontData = nullptr;
+
+// A font on the whole file of that name; null when it cannot be opened.
+TMvecFont* ReadFont(str const& name, unsigned int* opens)
+{
+    if (!name.length() || !nbIsContainedName(name))
+        return nullptr;
+    TFile* file = nb_open(name.c_str(), kFileRead);
+    ++*opens;
+    if (!file)
+        return nullptr;
+    nb_seek(file, 0, kSeekEnd);
+    long size = nb_tell(file);
+    nb_seek(file, 0, kSeekStart);
+    if (size < 0)
+        size = 0;
+    auto* image = new unsigned char[size ? size : 1];
+    unsigned long got = size ? nb_read(file, image, static_cast<unsigned long>(size)) : 0;
+    nb_close(file);
+    return new TMvecFont(image, got);
+}
+
+} // namespace
+
+TFontData::~TFontData()
+{
+    for (auto& entry : mFonts)
+        delete entry.second;
+}
+
+TFontData* TFontData::GetInstance()
+{
+    if (!gFontData)
+        gFontData = new TFontData;
+    return gFontData;
+}
+
+void TFontData::DeleteInstance()
+{
+    delete gFontData;
+    gFontData = nullptr;
+}
+
+TMvecFont* TFontData::Load(str const& name)
+{
+    if (name == str(kDefaultName))
+        return nbNewBuiltinFont();
+    if (TMvecFont* font = ReadFont(name, &mOpenCount))
+        return font;
+    if (TMvecFont* font = ReadFont(str(kFallbackFile), &mOpenCount))
+        return font;
+    return nbNewBuiltinFont();
+}
+
+TMvecFont* TFontData::GetMvec(str name)
+{
+    auto it = mFonts.find(name);
+    if (it != mFonts.end())
+        return it->second;
+    TMvecFont* font = Load(name);
+    mFonts[name] = font;
+    return font;
+}
