@@ -1,0 +1,7 @@
+#include "framework/dialogaudio.h"
+
+DialogAudio& DialogAudio::Current()
+{
+    static DialogAudio audio;
+    return audio;
+}
