@@ -35,12 +35,14 @@ struct FakeAudio {
         static FakeAudio* fake = nullptr;
         return fake;
     }
+    // Null puts the real calls back.
     static void Install(FakeAudio* fake)
     {
+        static DialogAudio const real = DialogAudio::Current();
         Current() = fake;
         DialogAudio& audio = DialogAudio::Current();
         if (!fake) {
-            audio = DialogAudio();
+            audio = real;
             return;
         }
         audio.add = [](str const& name) -> unsigned int {
