@@ -325,26 +325,25 @@ void CharacterDialog::SwapWithDialog(CharacterDialog* next, Callback* cb)
 
 void CharacterDialog::Pause()
 {
-    if (!m_usable || !m_shown)
-        return;
-    if (TransformManager* manager = Manager()) {
-        manager->Pause(&m_portraitTransform);
-        manager->Pause(&m_bubbleTransform);
-    }
-    if (m_speaking)
-        DialogAudio::Current().Pause(m_voice);
+    Hold(true);
 }
 
 void CharacterDialog::Resume()
 {
+    Hold(false);
+}
+
+void CharacterDialog::Hold(bool pause)
+{
     if (!m_usable || !m_shown)
         return;
     if (TransformManager* manager = Manager()) {
-        manager->Resume(&m_portraitTransform);
-        manager->Resume(&m_bubbleTransform);
+        TM_Transform* const targets[2] = {&m_portraitTransform, &m_bubbleTransform};
+        for (TM_Transform* t : targets)
+            pause ? manager->Pause(t) : manager->Resume(t);
     }
     if (m_speaking)
-        DialogAudio::Current().Resume(m_voice);
+        pause ? DialogAudio::Current().Pause(m_voice) : DialogAudio::Current().Resume(m_voice);
 }
 
 void CharacterDialog::Draw(TDrawSpec const& parent)

@@ -105,6 +105,8 @@ private:
                       void (*done)(void*, TM_Transform*));
     // Calls the callback once and forgets it.
     void Complete();
+    // Pauses or resumes the animations and the voice of a shown dialogue.
+    void Hold(bool pause);
 
     bool m_usable = false;
 };

@@ -1,35 +1,11 @@
-// Mesh files written by tests: the fixed-point triangle lists that TModel
-// reads, and a cube built from six faces with their normals.
+// A cube mesh for tests, built from six faces with their normals.
 #pragma once
 
 #include <vector>
 
-#include "tests/render/imagewriters.h"
+#include "tests/render/meshfile.h"
 
 namespace frameworktest {
-
-struct MeshFile {
-    std::vector<std::vector<int>> vertices;  // x, y, z, nx, ny, nz, u, v in thousandths
-    std::vector<std::vector<int>> triangles;
-
-    TBytes Bytes() const
-    {
-        TBytes b{'T', 'R', 'I', 'S'};
-        auto put = [&b](int v) {
-            b.push_back(static_cast<unsigned char>(v & 0xFF));
-            b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
-        };
-        put(static_cast<int>(vertices.size()));
-        put(static_cast<int>(triangles.size()));
-        for (auto const& v : vertices)
-            for (int x : v)
-                put(x);
-        for (auto const& t : triangles)
-            for (int i : t)
-                put(i);
-        return b;
-    }
-};
 
 // A cube of half size h (thousandths) about the origin, four vertices per
 // face so that each face keeps its own normal.
