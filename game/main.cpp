@@ -5,6 +5,7 @@
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
 #include "framework/frameworkutils.h"
+#include "framework/slider.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
@@ -64,6 +65,8 @@ void GameMain(TPlatform* platform, char const*) {
     platform->AdoptTask(tick);
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
+    // The framework's slider replaces the engine's type of that name.
+    if (manager) manager->AddWindowType(str("Slider"), Slider::ClassId());
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
     // The title music, streamed and looping in the music group, which fades
     // in over two seconds from now (the screen is built: the frame time
