@@ -68,6 +68,10 @@ void GameMain(TPlatform* platform, char const*) {
     // The framework's slider replaces the engine's type of that name.
     if (manager) manager->AddWindowType(str("Slider"), Slider::ClassId());
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
+    // The title's sound-level slider starts at the effects group's level.
+    TModalWindow* title = manager ? manager->GetTopModalWindow() : nullptr;
+    TWindow* level = title ? title->GetChildWindow(str("soundlevel"), -1) : nullptr;
+    if (level && level->IsKindOf(Slider::ClassId())) static_cast<Slider*>(level)->SetValue(0.75f);
     // The title music, streamed and looping in the music group, which fades
     // in over two seconds from now (the screen is built: the frame time
     // starts over, as a screen's own start-up will do).

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "framework/deltatime.h"
@@ -228,6 +231,68 @@ TEST_F(SliderTest, WithoutGraphicsOnlyTheRail)
     slider->OnTaskAnimate();
     EXPECT_FALSE(slider->m_dragging);
     Draw();
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The demo's title screen with the staged slider images and fonts: the
+// sound-level slider shows its number on the thumb.
+TEST_F(SliderTest, TitleScreenSoundLevel)
+{
+    mkdir((mRoot + "/assets/images/slider").c_str(), 0755);
+    mkdir((mRoot + "/assets/fonts").c_str(), 0755);
+    for (char const* name : {"images/slider/railtop.png", "images/slider/railmiddle.png", "images/slider/railbottom.png",
+                             "images/slider/thumb.png", "images/slider/thumbdown.png", "images/slider/thumbover.png",
+                             "fonts/sans.mvec", "fonts/sans-bold.mvec", "fonts/serif.mvec"}) {
+        std::string const bytes = ReadFile(std::string(NB_BIN_DIR) + "/assets/" + name);
+        ASSERT_FALSE(bytes.empty()) << name << " is staged by the build";
+        WriteAsset(name, bytes);
+    }
+    WriteImage("images/title.png", 400, 300, kBlue);
+    WriteImage("images/paused.png", 200, 60, kRed);
+    WriteAsset("scripts/mainloop.lua", ReadFile(std::string(NB_SOURCE_DIR) + "/assets/scripts/mainloop.lua"));
+    Scan();
+    ASSERT_TRUE(script->RunScript(str("scripts/mainloop.lua")));
+    Frames(2);
+    auto* slider = static_cast<Slider*>(manager->GetTopModalWindow()->GetChildWindow(str("soundlevel"), -1));
+    ASSERT_TRUE(slider && slider->IsKindOf(Slider::ClassId()));
+    EXPECT_FALSE(slider->m_vertical);
+    ASSERT_TRUE(slider->m_valueText);
+    slider->SetValue(0.75f);
+    EXPECT_EQ(slider->m_valueText->GetText(), str("74"));
+    Draw();
+    TRect r;
+    slider->GetWindowRect(&r);
+    // The thumb at three quarters of the rail, drawn over the blue title.
+    int const x = r.left + 18 + static_cast<int>(0.75f * (300 - 36));
+    TColor32 const thumb = Pixel(x, (r.top + r.bottom) / 2 - 8);
+    EXPECT_GT(thumb.Red(), 150) << std::hex << thumb.mValue;
+    EXPECT_LT(thumb.Blue(), 140) << std::hex << thumb.mValue;
+    // The knob fits the window: its lower part is drawn too.
+    TColor32 const low = Pixel(x, r.bottom - 4);
+    EXPECT_GT(low.Red(), 80) << std::hex << low.mValue;
+    EXPECT_LT(low.Blue(), 140) << std::hex << low.mValue;
+    if (char const* shot = std::getenv("NB_SLIDER_SHOT")) {
+        TPngSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.colourType = 6;
+        for (TColor32 c : mGL->Pixels(0, 0, kWidth, kHeight)) {
+            unsigned char px[4] = {c.Red(), c.Green(), c.Blue(), 255};
+            spec.samples.insert(spec.samples.end(), px, px + 4);
+        }
+        TBytes const png = MakePng(spec);
+        std::ofstream(shot, std::ios::binary).write(reinterpret_cast<char const*>(png.data()),
+                                                     static_cast<std::streamsize>(png.size()));
+    }
 }
 
 }  // namespace
