@@ -6,6 +6,7 @@
 
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
+#include "framework/fonttable.h"
 #include "framework/logerror.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -174,20 +175,18 @@ void Slider::PostChildrenInit(TWindowStyle& style)
         LogError("font", str(__FILE__), __LINE__, true);
         return;
     }
-    str const fontName = font->GetString(1.0, str());
-    unsigned int const size = LuaBind::ToUnsigned(font->GetNumber(2.0, 0));
-    TColor const colour = font->GetColor(3.0, TColor{0, 0, 0, 0});
+    FontTable const entries = ReadFontTable(font);
     delete font;
     float const shadowOffset = static_cast<float>(style.GetNumber(str("dropshadowoffset"), 0));
     TColor const shadowColour = style.GetColor(str("dropshadowcolor"), TColor{0, 0, 0, 1});
     unsigned int const flags = LuaBind::ToUnsigned(style.GetNumber(str("flags"), 0));
     unsigned int const thumbW = m_halfThumbW * 2 + Width(*m_currentThumb) % 2;
     unsigned int const thumbH = m_halfThumbH * 2 + Height(*m_currentThumb) % 2;
-    m_valueText = TTextSprite::Create(thumbW, thumbH, flags, fontName.c_str(), size, colour, 0);
+    m_valueText = TTextSprite::Create(thumbW, thumbH, flags, entries.name.c_str(), entries.size, entries.colour, 0);
     m_valueText->mDrawSpec.mMatrix.m[2][0] += static_cast<float>(LuaBind::ToInt(style.GetNumber(str("textxoffset"), 0)));
     m_valueText->mDrawSpec.mMatrix.m[2][1] += static_cast<float>(LuaBind::ToInt(style.GetNumber(str("textyoffset"), 0)));
     if (shadowOffset != 0) {
-        m_valueShadow = TTextSprite::Create(thumbW, thumbH, flags, fontName.c_str(), size, shadowColour, 0);
+        m_valueShadow = TTextSprite::Create(thumbW, thumbH, flags, entries.name.c_str(), entries.size, shadowColour, 0);
         m_valueShadow->SetLayer(-1);
         m_valueShadow->mDrawSpec.mMatrix.m[2][0] = shadowOffset;
         m_valueShadow->mDrawSpec.mMatrix.m[2][1] = shadowOffset;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/fonttable.h"
 #include "framework/logerror.h"
 #include "framework/transform.h"
 #include "framework/windowmanager.h"
@@ -19,23 +20,6 @@ unsigned int Scaled(unsigned int size, float scale)
 {
     float const product = static_cast<float>(size) * scale;
     return product > 0 ? LuaBind::ToUnsigned(product) : 0;
-}
-
-struct FontEntries {
-    str name;
-    unsigned int size = 0;
-    TColor colour{0, 0, 0, 0};
-};
-
-FontEntries ReadFont(TLuaTable const* font)
-{
-    FontEntries entries;
-    if (!font)
-        return entries;
-    entries.colour = font->GetColor(3.0, entries.colour);
-    entries.size = LuaBind::ToUnsigned(font->GetNumber(2.0, 0));
-    entries.name = font->GetString(1.0, str());
-    return entries;
 }
 
 }  // namespace
@@ -56,7 +40,7 @@ std::shared_ptr<TextObject> TextObject::Create(unsigned int width, unsigned int 
                                                unsigned int dropShadowOffset, TColor dropShadowColour,
                                                bool drawToTexture, float textureScale)
 {
-    FontEntries entries = ReadFont(font);
+    FontTable const entries = ReadFontTable(font);
     return Create(width, height, flags, entries.name, entries.size, entries.colour, text, allowLineBreaks,
                   dropShadowOffset, dropShadowColour, drawToTexture, textureScale);
 }
@@ -85,7 +69,7 @@ void TextObject::Initialize(TLuaTable* description)
     TLuaTable* font = description->GetTable("font");
     if (!font)
         LogError("font", str(__FILE__), __LINE__, true);
-    FontEntries const entries = ReadFont(font);
+    FontTable const entries = ReadFontTable(font);
     delete font;
     unsigned int const flags = LuaBind::ToUnsigned(description->GetNumber("flags", 0));
     unsigned int const height = LuaBind::ToUnsigned(description->GetNumber("h", 0));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/deltatime.h"
+#include "framework/fonttable.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/transformmanager.h"
@@ -16,24 +17,9 @@
 
 namespace {
 
-struct FontEntries {
-    str name;
-    unsigned int lineHeight = 0;
-    TColor colour{0, 0, 0, 0};
-};
-
-FontEntries ReadFont(TLuaTable const& font)
+std::shared_ptr<TTextSprite> MakeText(unsigned int w, unsigned int h, FontTable const& font)
 {
-    FontEntries entries;
-    entries.name = font.GetString(1.0, str());
-    entries.lineHeight = LuaBind::ToUnsigned(font.GetNumber(2.0, 0));
-    entries.colour = font.GetColor(3.0, entries.colour);
-    return entries;
-}
-
-std::shared_ptr<TTextSprite> MakeText(unsigned int w, unsigned int h, FontEntries const& font)
-{
-    return TTextSprite::Create(w, h, 5, font.name.c_str(), font.lineHeight, font.colour, 0);
+    return TTextSprite::Create(w, h, 5, font.name.c_str(), font.size, font.colour, 0);
 }
 
 // One axis of the placement: the centre of a box of size plus twice the
@@ -92,12 +78,12 @@ ToolTip::ToolTip(TLuaTable* description)
     unsigned int const h = LuaBind::ToUnsigned(d.GetNumber("h", 0));
     if (shadowFont) {
         int const thickness = LuaBind::ToInt(d.GetNumber("dropshadowthickness", 0));
-        m_shadowSprite = MakeText(w, h, ReadFont(*shadowFont));
+        m_shadowSprite = MakeText(w, h, ReadFontTable(shadowFont));
         m_rootSprite->AddChild(m_shadowSprite);
         m_shadowSprite->mDrawSpec.mMatrix.m[2][0] += static_cast<float>(thickness);
         m_shadowSprite->mDrawSpec.mMatrix.m[2][1] += static_cast<float>(thickness);
     }
-    m_textSprite = MakeText(w, h, ReadFont(*font));
+    m_textSprite = MakeText(w, h, ReadFontTable(font));
     m_rootSprite->AddChild(m_textSprite);
     delete shadowFont;
     delete font;
