@@ -2,6 +2,7 @@
 // "scripts/mainloop.lua" in the window script and hands every event to the
 // window manager until the player closes the window (or presses Escape).
 // The game's own start-up takes this place once it joins the build.
+#include "framework/animatedbitmapwindow.h"
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
 #include "framework/frameworkutils.h"
@@ -65,6 +66,7 @@ void GameMain(TPlatform* platform, char const*) {
     platform->AdoptTask(tick);
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
+    if (manager) manager->AddWindowType(str("AnimatedBitmap"), AnimatedBitmapWindow::ClassId());
     // The framework's slider replaces the engine's type of that name.
     if (manager) manager->AddWindowType(str("Slider"), Slider::ClassId());
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
