@@ -6,6 +6,7 @@
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
 #include "framework/frameworkutils.h"
+#include "framework/slider.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
@@ -66,7 +67,13 @@ void GameMain(TPlatform* platform, char const*) {
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
     if (manager) manager->AddWindowType(str("AnimatedBitmap"), AnimatedBitmapWindow::ClassId());
+    // The framework's slider replaces the engine's type of that name.
+    if (manager) manager->AddWindowType(str("Slider"), Slider::ClassId());
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
+    // The title's sound-level slider starts at the effects group's level.
+    TModalWindow* title = manager ? manager->GetTopModalWindow() : nullptr;
+    TWindow* level = title ? title->GetChildWindow(str("soundlevel"), -1) : nullptr;
+    if (level && level->IsKindOf(Slider::ClassId())) static_cast<Slider*>(level)->SetValue(0.75f);
     // The title music, streamed and looping in the music group, which fades
     // in over two seconds from now (the screen is built: the frame time
     // starts over, as a screen's own start-up will do).
