@@ -144,21 +144,28 @@ bool MainStep(TPlatform* platform)
     return MainHandleEvent(&gEvent);
 }
 
+int PopModalsAboveRoot(std::function<TWindow*()> const& top, TWindow* root, std::function<void(str)> const& pop)
+{
+    int pops = 0;
+    for (TWindow* window = top(); window && window != root;) {
+        pop(TWindowManager::IdText(window->GetId()));
+        ++pops;
+        TWindow* next = top();
+        if (next == window) {
+            WriteDbg("Main: the modal window \"%s\" could not be closed", window->GetName().c_str());
+            break;
+        }
+        window = next;
+    }
+    return pops;
+}
+
 void MainShutDown(TPlatform* platform)
 {
     TWindowManager* manager = TWindowManager::GetInstance();
     if (manager) {
-        // Top first, by id text; a pop that leaves the same window on top
-        // would never end, so it ends the walk.
-        for (TModalWindow* top = manager->GetTopModalWindow(); top && top != manager->GetScreen();) {
-            manager->PopModal(TWindowManager::IdText(top->GetId()));
-            TModalWindow* next = manager->GetTopModalWindow();
-            if (next == top) {
-                WriteDbg("Main: the modal window \"%s\" could not be closed", top->GetName().c_str());
-                break;
-            }
-            top = next;
-        }
+        PopModalsAboveRoot([manager]() -> TWindow* { return manager->GetTopModalWindow(); }, manager->GetScreen(),
+                           [manager](str idText) { manager->PopModal(idText); });
         gEvent.type = TEvent::kIdle;
         manager->HandleEvent(&gEvent);
     }

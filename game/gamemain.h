@@ -4,7 +4,12 @@
 // shutdown; tests drive the three parts one by one.
 #pragma once
 
+#include <functional>
+
+#include "nblib/base/str.h"
+
 class TPlatform;
+class TWindow;
 struct TEvent;
 
 // The five configuration values, in order: "gamename", "publisher",
@@ -25,3 +30,8 @@ bool MainHandleEvent(TEvent* event);
 // Shutdown: pops every modal above the root screen, runs one idle frame,
 // saves the profile, deletes Settings and the framework tick.
 void MainShutDown(TPlatform* platform);
+
+// Pops the top window by its "%8x" id text until the root is on top; a pop
+// that leaves the same window on top ends the walk (reported). The number
+// of pops asked for.
+int PopModalsAboveRoot(std::function<TWindow*()> const& top, TWindow* root, std::function<void(str)> const& pop);

@@ -7,25 +7,28 @@
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
 
-PlayerData::PlayerData()
+PlayerData::PlayerData() : m_bindingOwner(LuaBind::NewOwner())
 {
     TWindowManager* manager = TWindowManager::GetInstance();
     TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
     TScript* script = link ? link->GetScript() : nullptr;
     if (lua_State* L = script ? script->GetState() : nullptr) {
-        m_bindings.Register(L, "LoadProfile", this, &PlayerData::LoadProfile);
-        m_bindings.Register(L, "SaveProfile", this, &PlayerData::SaveProfile);
-        m_bindings.Register(L, "NewGame", this, &PlayerData::NewGame);
-        m_bindings.Register(L, "GetGameState", this, &PlayerData::GetGameState);
-        m_bindings.Register(L, "GetCurrentLocation", this, &PlayerData::GetCurrentLocation);
-        m_bindings.Register(L, "SaveHighScore", this, &PlayerData::SaveHighScore);
-        m_bindings.Register(L, "GetFullCharacterDialogState", this, &PlayerData::GetFullCharacterDialogState);
-        m_bindings.Register(L, "SetFullCharacterDialogState", this, &PlayerData::SetFullCharacterDialogState);
+        LuaBind::Register(L, "LoadProfile", this, &PlayerData::LoadProfile, m_bindingOwner);
+        LuaBind::Register(L, "SaveProfile", this, &PlayerData::SaveProfile, m_bindingOwner);
+        LuaBind::Register(L, "NewGame", this, &PlayerData::NewGame, m_bindingOwner);
+        LuaBind::Register(L, "GetGameState", this, &PlayerData::GetGameState, m_bindingOwner);
+        LuaBind::Register(L, "GetCurrentLocation", this, &PlayerData::GetCurrentLocation, m_bindingOwner);
+        LuaBind::Register(L, "SaveHighScore", this, &PlayerData::SaveHighScore, m_bindingOwner);
+        LuaBind::Register(L, "GetFullCharacterDialogState", this, &PlayerData::GetFullCharacterDialogState, m_bindingOwner);
+        LuaBind::Register(L, "SetFullCharacterDialogState", this, &PlayerData::SetFullCharacterDialogState, m_bindingOwner);
     }
     LoadProfile();
 }
 
-PlayerData::~PlayerData() = default;
+PlayerData::~PlayerData()
+{
+    LuaBind::EndOwner(m_bindingOwner);
+}
 
 void PlayerData::ToBytes(unsigned char out[kRecordSize]) const
 {

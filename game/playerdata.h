@@ -49,5 +49,7 @@ public:
     uint8_t m_journalUnlocked = 0;
 
 private:
-    TLuaBindings m_bindings;
+    // The globals stay in the window script (which may close before this
+    // object goes); once it is gone they do nothing.
+    uint64_t m_bindingOwner;
 };

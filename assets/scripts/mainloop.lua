@@ -13,6 +13,12 @@ local function ShowPaused()
   }
 end
 
+-- Escape asks for the quit dialog; until the shell screens bring one, it
+-- ends the demo at once.
+function DisplayQuitVerify()
+  PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+end
+
 return function()
   PushModal( "title" )
   MakeDialog{
