@@ -30,6 +30,12 @@ function MenuButton( name, x, y, caption, extra )
   return Button( t )
 end
 
+-- Escape asks for the quit dialog; until the shell screens bring one, it
+-- ends the demo at once.
+function DisplayQuitVerify()
+  PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+end
+
 return function()
   PushModal( "title" )
   MakeDialog{

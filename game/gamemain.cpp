@@ -1,0 +1,194 @@
+#include "game/gamemain.h"
+
+#include "framework/audiomanager.h"
+#include "framework/deltatime.h"
+#include "framework/frameworkutils.h"
+#include "framework/transformmanager.h"
+#include "framework/windowmanager.h"
+#include "game/emberoverlay.h"
+#include "game/gamesettings.h"
+#include "game/playerdata.h"
+#include "game/windowtypes.h"
+#include "framework/slider.h"
+#include "nblib/window/modalwindow.h"
+#include "nblib/base/debug.h"
+#include "nblib/files/stringtable.h"
+#include "nblib/platform/platform.h"
+#include "nblib/render/renderer.h"
+#include "nblib/script/script.h"
+#include "nblib/window/modalwindow.h"
+#include "nblib/window/screen.h"
+#include "nblib/window/windowmanager.h"
+#include "nblib/window/windowscriptlink.h"
+
+namespace {
+
+// The one event record of the loop, reused for every event.
+TEvent gEvent;
+
+TScript* WindowScript(TWindowManager* manager)
+{
+    TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
+    return link ? link->GetScript() : nullptr;
+}
+
+// The demo's title extras: the title music fading in over two seconds and
+// rising embers over the title picture.
+void StartTitleExtras(TWindowManager* manager)
+{
+    AudioManager* audio = Singleton<AudioManager>::m_instance;
+    if (DeltaTime::m_instance)
+        DeltaTime::m_instance->ResetTime();
+    unsigned int const music = audio ? audio->Add(str("music?group=1001"), true) : 0;
+    if (music) {
+        auto* fadeIn = new FadeEffect(2000, 0, 0.0f, 1.0f);
+        if (!audio->AddGroupVolumeFadeEffect(1001, fadeIn))
+            delete fadeIn;
+        audio->Play(music, new SoundPlayData(true, nullptr, 0));
+    }
+    // The title's sound-level slider starts at the effects group's level.
+    TModalWindow* title = manager ? manager->GetTopModalWindow() : nullptr;
+    TWindow* level = title ? title->GetChildWindow(str("soundlevel"), -1) : nullptr;
+    if (level && level->IsKindOf(Slider::ClassId()))
+        static_cast<Slider*>(level)->SetValue(0.75f);
+    // 320 x 200 at twice its size, centred by scripts/mainloop.lua.
+    if (manager)
+        manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", TRect{80, 100, 720, 500}));
+}
+
+}  // namespace
+
+void MainStartUp(TPlatform* platform)
+{
+    // 1-2: the frame time before anything asks for the engine's window
+    // manager and renderer, then the rest in their order.
+    CreateSingleton<DeltaTime>();
+    TWindowManager* manager = TWindowManager::GetInstance();
+    TRenderer* renderer = TRenderer::GetInstance();
+    GameSettings* settings = CreateSingleton<StoreSettings>();
+    CreateSingleton<PlayerData>();
+    AudioManager* audio = CreateSingleton<AudioManager>();
+    TransformManager* transforms = CreateSingleton<TransformManager>();
+    WindowManager* tick = CreateSingleton<WindowManager>();
+    // 3: the tick updates the transform manager, then the audio manager,
+    // while they have work.
+    tick->AddToUpdateList(transforms, true);
+    tick->AddToUpdateList(audio, true);
+    // 4: "new_subtractive" and "new_render_blend" change nothing here.
+    if (renderer) {
+        renderer->SetOption(str("fps"), str("0"));
+        renderer->SetOption(str("new_subtractive"), str("1"));
+        renderer->SetOption(str("new_render_blend"), str("1"));
+        renderer->SetOption(str("mac_use_hw_cursors"), str("1"));
+    }
+    // 5-8
+    if (TStringTable* strings = platform->GetStringTable())
+        platform->SetWindowTitle(strings->GetString(str("windowtitle"), str(), str(), str(), str(), str()));
+    platform->AdoptTask(tick);
+    settings->InitGameSettings();
+    InitChannelShiftsAndMasks();
+    // 9
+    RegisterWindowTypes(manager, g_windowTypes, g_windowTypeCount);
+    // 10: the overlay cursor controller joins with the framework's settings.
+    // 11
+    if (TScript* script = WindowScript(manager))
+        script->RunScript(str("scripts/mainloop.lua"));
+    StartTitleExtras(manager);
+    // 12-13
+    if (TScreen* screen = manager ? manager->GetScreen() : nullptr)
+        screen->SetNeverClear(true);
+    TPlatform::SetConfig(str(TPlatform::kVsyncWindowedMode), str("1"));
+    gEvent = TEvent();
+}
+
+bool MainHandleEvent(TEvent* event)
+{
+    GameSettings* settings = GameSettings::Get();
+    TWindowManager* manager = TWindowManager::GetInstance();
+    switch (event->type) {
+    case TEvent::kQuit:
+    case TEvent::kExit:
+        return false;
+    case TEvent::kMouseDown:
+        if (settings)
+            settings->MouseDown();
+        break;
+    case TEvent::kMouseUp:
+        if (settings)
+            settings->m_mouseDown = false;
+        break;
+    case TEvent::kMouseMove:
+        if (settings)
+            settings->MouseMove(event->point);
+        break;
+    case TEvent::kMouseLeave:
+        if (settings)
+            settings->MouseLeave();
+        break;
+    case TEvent::kKeyDown:
+        if (event->param == TEvent::kEscape && manager) {
+            TModalWindow* top = manager->GetTopModalWindow();
+            if (!top || top->GetName() != str("quitverify"))
+                if (TScript* script = WindowScript(manager))
+                    script->DoLuaString(str("DisplayQuitVerify();"), -1, 0);
+        }
+        break;
+    case TEvent::kFullscreenToggle:
+        if (settings)
+            settings->UpdateFullScreen();
+        break;
+    default:
+        break;
+    }
+    if (manager)
+        manager->HandleEvent(event);
+    return true;
+}
+
+bool MainStep(TPlatform* platform)
+{
+    platform->GetEvent(&gEvent);
+    return MainHandleEvent(&gEvent);
+}
+
+int PopModalsAboveRoot(std::function<TWindow*()> const& top, TWindow* root, std::function<void(str)> const& pop)
+{
+    int pops = 0;
+    for (TWindow* window = top(); window && window != root;) {
+        pop(TWindowManager::IdText(window->GetId()));
+        ++pops;
+        TWindow* next = top();
+        if (next == window) {
+            WriteDbg("Main: the modal window \"%s\" could not be closed", window->GetName().c_str());
+            break;
+        }
+        window = next;
+    }
+    return pops;
+}
+
+void MainShutDown(TPlatform* platform)
+{
+    TWindowManager* manager = TWindowManager::GetInstance();
+    if (manager) {
+        PopModalsAboveRoot([manager]() -> TWindow* { return manager->GetTopModalWindow(); }, manager->GetScreen(),
+                           [manager](str idText) { manager->PopModal(idText); });
+        gEvent.type = TEvent::kIdle;
+        manager->HandleEvent(&gEvent);
+    }
+    if (PlayerData* player = Singleton<PlayerData>::m_instance)
+        player->SaveProfile();
+    Singleton<StoreSettings>::Destroy();
+    if (WindowManager* tick = Singleton<WindowManager>::m_instance) {
+        platform->OrphanTask(tick);
+        Singleton<WindowManager>::Destroy();
+    }
+}
+
+void Main(TPlatform* platform, char const*)
+{
+    MainStartUp(platform);
+    while (MainStep(platform)) {
+    }
+    MainShutDown(platform);
+}

@@ -1,0 +1,37 @@
+// The game's entry: KelvaneInit sets the engine configuration the game needs
+// before the engine starts, and Main is the game's main function that the
+// engine calls once. Main is start-up, the event loop of single steps and
+// shutdown; tests drive the three parts one by one.
+#pragma once
+
+#include <functional>
+
+#include "nblib/base/str.h"
+
+class TPlatform;
+class TWindow;
+struct TEvent;
+
+// The five configuration values, in order: "gamename", "publisher",
+// "encryptionkey" (the build's key), "automergemask", "brokenindexedverts".
+void KelvaneInit();
+
+// The game's main function: start-up, the loop until quit or exit, shutdown.
+void Main(TPlatform* platform, char const* commandLine);
+
+// Start-up: singletons, renderer options, title, saved settings, window
+// types, the cursor overlay, "scripts/mainloop.lua", then "vsync".
+void MainStartUp(TPlatform* platform);
+// One event: fetched and handled; false when it ended the loop (quit or
+// exit, not handed on).
+bool MainStep(TPlatform* platform);
+// Handles an event already fetched; false for quit and exit.
+bool MainHandleEvent(TEvent* event);
+// Shutdown: pops every modal above the root screen, runs one idle frame,
+// saves the profile, deletes Settings and the framework tick.
+void MainShutDown(TPlatform* platform);
+
+// Pops the top window by its "%8x" id text until the root is on top; a pop
+// that leaves the same window on top ends the walk (reported). The number
+// of pops asked for.
+int PopModalsAboveRoot(std::function<TWindow*()> const& top, TWindow* root, std::function<void(str)> const& pop);

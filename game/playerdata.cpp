@@ -1,0 +1,138 @@
+#include "game/playerdata.h"
+
+#include "framework/logerror.h"
+#include "game/gamesettings.h"
+#include "nblib/script/script.h"
+#include "nblib/store/hiscore.h"
+#include "nblib/window/windowmanager.h"
+#include "nblib/window/windowscriptlink.h"
+
+PlayerData::PlayerData() : m_bindingOwner(LuaBind::NewOwner())
+{
+    TWindowManager* manager = TWindowManager::GetInstance();
+    TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
+    TScript* script = link ? link->GetScript() : nullptr;
+    if (lua_State* L = script ? script->GetState() : nullptr) {
+        LuaBind::Register(L, "LoadProfile", this, &PlayerData::LoadProfile, m_bindingOwner);
+        LuaBind::Register(L, "SaveProfile", this, &PlayerData::SaveProfile, m_bindingOwner);
+        LuaBind::Register(L, "NewGame", this, &PlayerData::NewGame, m_bindingOwner);
+        LuaBind::Register(L, "GetGameState", this, &PlayerData::GetGameState, m_bindingOwner);
+        LuaBind::Register(L, "GetCurrentLocation", this, &PlayerData::GetCurrentLocation, m_bindingOwner);
+        LuaBind::Register(L, "SaveHighScore", this, &PlayerData::SaveHighScore, m_bindingOwner);
+        LuaBind::Register(L, "GetFullCharacterDialogState", this, &PlayerData::GetFullCharacterDialogState, m_bindingOwner);
+        LuaBind::Register(L, "SetFullCharacterDialogState", this, &PlayerData::SetFullCharacterDialogState, m_bindingOwner);
+    }
+    LoadProfile();
+}
+
+PlayerData::~PlayerData()
+{
+    LuaBind::EndOwner(m_bindingOwner);
+}
+
+void PlayerData::ToBytes(unsigned char out[kRecordSize]) const
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>(m_totalTime >> (8 * i));
+    out[4] = m_location;
+    out[5] = m_tutorialsShown;
+    out[6] = m_gameState;
+    out[7] = m_journalUnlocked;
+}
+
+void PlayerData::FromBytes(unsigned char const in[kRecordSize])
+{
+    m_totalTime = 0;
+    for (int i = 0; i < 4; ++i)
+        m_totalTime |= static_cast<uint32_t>(in[i]) << (8 * i);
+    m_location = in[4];
+    m_tutorialsShown = in[5];
+    m_gameState = in[6];
+    m_journalUnlocked = in[7];
+}
+
+void PlayerData::LoadProfile()
+{
+    GameSettings* settings = GameSettings::Get();
+    if (!settings)
+        return;
+    int const size = settings->GetPlayerData(nullptr, 0, str());
+    if (size <= 0)
+        return;
+    if (size == static_cast<int>(kRecordSize)) {
+        unsigned char bytes[kRecordSize] = {};
+        if (settings->GetPlayerData(bytes, kRecordSize, str()) == 0)
+            FromBytes(bytes);
+        return;
+    }
+    // A cleared (1-byte) or damaged record must not end every run: report
+    // it, start from zeros, and let the next save write a whole record.
+    LogError("PlayerData sizeof mismatch!", str("playerdata"), 51, false);
+    unsigned char const zeros[kRecordSize] = {};
+    FromBytes(zeros);
+}
+
+void PlayerData::SaveProfile()
+{
+    GameSettings* settings = GameSettings::Get();
+    if (!settings || settings->GetNumUsers() == 0)
+        return;
+    unsigned char bytes[kRecordSize];
+    ToBytes(bytes);
+    settings->SetPlayerData(bytes, kRecordSize, str());
+}
+
+int PlayerData::LoadGame(void* buffer, unsigned int size)
+{
+    GameSettings* settings = GameSettings::Get();
+    return settings ? settings->GetPlayerData(buffer, size, str(ms_gameDataPreferenceName)) : -1;
+}
+
+void PlayerData::SaveGame(void const* buffer, unsigned int size)
+{
+    GameSettings* settings = GameSettings::Get();
+    if (!settings || settings->GetNumUsers() == 0)
+        return;
+    settings->SetPlayerData(buffer, size, str(ms_gameDataPreferenceName));
+}
+
+void PlayerData::NewGame()
+{
+    unsigned char const zeros[kRecordSize] = {};
+    FromBytes(zeros);
+    SaveProfile();
+    if (GameSettings* settings = GameSettings::Get())
+        settings->DeletePlayerData(str(ms_gameDataPreferenceName));
+}
+
+void PlayerData::AddTutorialShown(unsigned int bit)
+{
+    unsigned int const shift = bit % 32;
+    if (shift < 8)
+        m_tutorialsShown = static_cast<uint8_t>(m_tutorialsShown | (1u << shift));
+}
+
+bool PlayerData::GetFullCharacterDialogState()
+{
+    GameSettings* settings = GameSettings::Get();
+    return !settings || settings->GetGlobalInt(str(ms_fullCharacterDialogName), 1) != 0;
+}
+
+void PlayerData::SetFullCharacterDialogState(bool full)
+{
+    if (GameSettings* settings = GameSettings::Get())
+        settings->SetGlobalInt(str(ms_fullCharacterDialogName), full ? 1 : 0);
+}
+
+void PlayerData::SaveHighScore()
+{
+    GameSettings* settings = GameSettings::Get();
+    TNbHiscores* scores = settings ? settings->GetHiscores() : nullptr;
+    if (!scores)
+        return;
+    int const present = settings->GetCurrentScore();
+    if (present != 0 && static_cast<uint32_t>(present) <= m_totalTime)
+        return;
+    scores->ClearPlayerData(settings->GetCurrentUserName());
+    scores->KeepScore(static_cast<int>(m_totalTime), true, "");
+}

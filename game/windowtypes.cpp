@@ -1,0 +1,53 @@
+#include "game/windowtypes.h"
+
+#include "framework/animatedbitmapwindow.h"
+#include "framework/slider.h"
+
+#include "nblib/window/windowmanager.h"
+
+WindowTypeRow const g_windowTypes[] = {
+    {"Button", nullptr},              // QFButton
+    {"OptionsWindow", nullptr},       // Options
+    {"SelectPlayerWindow", nullptr},  // TSelectPlayer
+    {"SplashScreen", nullptr},        // SplashScreen
+    {"GameWindow", nullptr},          // GameWindow
+    {"MainMenu", nullptr},            // TMainMenu
+    {"TextEdit", nullptr},            // CustomTextEdit
+    {"Storyboard", nullptr},          // Storyboard
+    {"DialogWindow", nullptr},        // DialogWindow
+    {"Map", nullptr},                 // Map
+    {"Gameplay", nullptr},            // Gameplay
+    {"GameplayHud", nullptr},         // EWGameplayHud
+    {"Slider", &Slider::ClassId},     // Slider
+    {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
+    {"ParticleWindow", nullptr},      // ParticleSystemWindow
+    {"TextScroll", nullptr},          // TextScroll
+    {"MinigameSafe", nullptr},        // MinigameSafe
+    {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
+    {"MinigameJigsaw", nullptr},      // MinigameJigsaw
+    {"MinigameGears", nullptr},       // MinigameGears
+    {"MinigameTangram", nullptr},     // MinigameTangram
+    {"MinigameJournal", nullptr},     // MinigameJournal
+    {"MinigameMeditate", nullptr},    // MinigameMeditate
+    {"MinigameSpyglass", nullptr},    // MinigameSpyglass
+    {"MinigameGridCircuit", nullptr}, // MinigameGridCircuit
+    {"MinigameAlchemy", nullptr},     // MinigameAlchemy
+    {"MinigameMahjong", nullptr},     // MinigameMahjong
+    {"MinigameBomb", nullptr},        // MinigameBomb
+    {"MinigameJar", nullptr},         // MinigameJar
+    {"MinigameTutorial", nullptr},    // MinigameTutorial
+    {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
+    {"MinigameChest", nullptr},       // MinigameChest
+    {"HighscoreWindow", nullptr},     // Highscore
+};
+
+std::size_t const g_windowTypeCount = sizeof g_windowTypes / sizeof g_windowTypes[0];
+
+void RegisterWindowTypes(TWindowManager* manager, WindowTypeRow const* rows, std::size_t count)
+{
+    if (!manager)
+        return;
+    for (std::size_t i = 0; i < count; ++i)
+        if (rows[i].classId)
+            manager->AddWindowType(str(rows[i].typeName), rows[i].classId());
+}

@@ -1,0 +1,82 @@
+// The game suite's fixture: an assets folder of the test's own (a main
+// script and a string table) and the game harness over it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/gamesettings.h"
+#include "nblib/script/script.h"
+#include "nblib/store/hiscore.h"
+#include "nblib/store/prefs.h"
+#include "nblib/window/modalwindow.h"
+#include "nblib/window/windowmanager.h"
+#include "nblib/window/windowscriptlink.h"
+#include "tests/support/gameharness.h"
+
+namespace gametest {
+
+namespace fs = std::filesystem;
+
+class GameTest : public ::testing::Test {
+protected:
+    GameTest()
+    {
+        char pattern[] = "/tmp/nbgameassetsXXXXXX";
+        root = mkdtemp(pattern);
+        fs::create_directories(root / "assets" / "scripts");
+        WriteAsset("strings.xml",
+                   "<?xml version=\"1.0\"?><Workbook><Worksheet><Table>"
+                   "<Row><Cell><Data ss:Type=\"String\">windowtitle</Data></Cell>"
+                   "<Cell><Data ss:Type=\"String\">Emberwick Test</Data></Cell></Row>"
+                   "</Table></Worksheet></Workbook>");
+        harness = std::make_unique<GameHarness>(root);
+    }
+    ~GameTest() override
+    {
+        harness.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    void WriteAsset(std::string const& name, std::string const& text)
+    {
+        fs::path path = root / "assets" / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    void WriteMainLoop(std::string const& text) { WriteAsset("scripts/mainloop.lua", text); }
+
+    static TWindowManager* Manager() { return TWindowManager::GetInstance(); }
+    static TScript* Script() { return Manager()->GetScript()->GetScript(); }
+    static double Number(char const* name) { return Script()->GetGlobalNumber(str(name)); }
+    static std::string String(char const* name) { return Script()->GetGlobalString(str(name)).c_str(); }
+    static void Lua(char const* text) { ASSERT_EQ(Script()->DoLuaString(str(text)), 0) << text; }
+
+    // A modal window of the name on top of the stack.
+    static TModalWindow* PushModal(char const* name)
+    {
+        auto* modal = new TModalWindow();
+        modal->SetName(str(name));
+        Manager()->PushModal(modal);
+        return modal;
+    }
+    // Makes a player and selects it (the profile screens' work).
+    static void MakePlayer(char const* name)
+    {
+        auto* settings = static_cast<StoreSettings*>(GameSettings::Get());
+        int const user = static_cast<int>(settings->GetNumUsers());
+        settings->GetPrefs()->SetStr(str("name"), str(name), user, true);
+        settings->GetPrefs()->SetInt(str("curuser"), user, -1, true);
+        settings->GetHiscores()->SetProperty(TNbHiscores::kCurrentPlayer, str(name));
+    }
+
+    fs::path root;
+    std::unique_ptr<GameHarness> harness;
+};
+
+}  // namespace gametest

@@ -1,0 +1,191 @@
+#include "tests/support/gameharness.h"
+
+#include <SDL2/SDL.h>
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "framework/audiomanager.h"
+#include "framework/deltatime.h"
+#include "framework/transformmanager.h"
+#include "framework/windowmanager.h"
+#include "game/gamemain.h"
+#include "game/playerdata.h"
+#include "game/programseams.h"
+#include "nblib/base/clock.h"
+#include "nblib/base/config.h"
+#include "nblib/files/datafolders.h"
+#include "nblib/platform/entry.h"
+#include "nblib/platform/platform.h"
+#include "nblib/platform/platformdata.h"
+#include "tests/render/imagewriters.h"
+
+namespace {
+
+unsigned int gFakeNow = 1000;
+unsigned int FakeClock() { return gFakeNow; }
+
+Uint32 WindowId(TPlatform* platform)
+{
+    SDL_Window* window = platform ? platform->GetPlatformData()->GetWindow() : nullptr;
+    return window ? SDL_GetWindowID(window) : 0;
+}
+
+}  // namespace
+
+GameHarness* GameHarness::ms_running = nullptr;
+
+GameHarness::GameHarness(std::filesystem::path assetsParent) : m_assetsParent(std::move(assetsParent))
+{
+    char pattern[] = "/tmp/nbgameXXXXXX";
+    m_dataHome = mkdtemp(pattern);
+    setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_CONF", NB_SOURCE_DIR "/tests/sound/alsoft-null.conf", 1);
+    nbSetTimeSource(&FakeClock);
+}
+
+GameHarness::~GameHarness()
+{
+    nbSetTimeSource(nullptr);
+    TDataFolders::SetWorkDirOverride(str());
+    std::error_code ec;
+    std::filesystem::remove_all(m_dataHome, ec);
+}
+
+unsigned int GameHarness::Now() { return gFakeNow; }
+
+std::filesystem::path GameHarness::UserFolder() const
+{
+    // <publisher>/<game>/user under the data home; the one folder made.
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dataHome))
+        if (entry.is_directory() && entry.path().filename() == "user")
+            return entry.path();
+    return {};
+}
+
+int GameHarness::Run(std::function<void(GameHarness&)> const& body)
+{
+    TConfig::Clear();
+    TDataFolders::SetWorkDirOverride(str(m_assetsParent.c_str()));
+    m_body = &body;
+    m_ended = false;
+    m_shutDown = false;
+    ms_running = this;
+    int result;
+    {
+        GameProgramSeams seams;
+        KelvaneInit();
+        char arg0[] = "emberwick";
+        char* argv[] = {arg0, nullptr};
+        result = NimbrelExec(1, argv, &Trampoline, false);
+    }
+    ms_running = nullptr;
+    m_platform = nullptr;
+    // What the process's exit would do: the other four singletons go.
+    Singleton<TransformManager>::Destroy();
+    Singleton<AudioManager>::Destroy();
+    Singleton<PlayerData>::Destroy();
+    Singleton<DeltaTime>::Destroy();
+    TConfig::Clear();
+    return result;
+}
+
+void GameHarness::Trampoline(TPlatform* platform, char const*)
+{
+    GameHarness* self = ms_running;
+    self->m_platform = platform;
+    MainStartUp(platform);
+    (*self->m_body)(*self);
+    self->ShutDown();
+}
+
+void GameHarness::ShutDown()
+{
+    if (m_shutDown || !m_platform)
+        return;
+    m_shutDown = true;
+    MainShutDown(m_platform);
+}
+
+void GameHarness::MoveTo(int x, int y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = WindowId(m_platform);
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void GameHarness::ClickAt(int x, int y)
+{
+    MoveTo(x, y);
+    for (bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = WindowId(m_platform);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
+void GameHarness::Key(int sdlKey)
+{
+    for (bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = WindowId(m_platform);
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sdlKey;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
+        SDL_PushEvent(&e);
+    }
+}
+
+bool GameHarness::Step(int n)
+{
+    for (int i = 0; i < n && !m_ended && m_platform; ++i) {
+        TEvent event;
+        m_platform->GetEvent(&event);
+        bool const idle = event.type == TEvent::kIdle;
+        if (!MainHandleEvent(&event))
+            m_ended = true;
+        if (idle)
+            gFakeNow += 16;
+    }
+    return !m_ended;
+}
+
+bool GameHarness::GrabFrame(std::filesystem::path const& png)
+{
+    SDL_Window* window = m_platform ? m_platform->GetPlatformData()->GetWindow() : nullptr;
+    if (!window)
+        return false;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    glReadBuffer(GL_FRONT);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadBuffer(GL_BACK);
+    TPngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    std::size_t const row = static_cast<std::size_t>(width) * 4;
+    spec.samples.reserve(pixels.size());
+    for (int y = height - 1; y >= 0; --y)
+        spec.samples.insert(spec.samples.end(), pixels.begin() + y * row, pixels.begin() + (y + 1) * row);
+    TBytes const bytes = MakePng(spec);
+    std::ofstream out(png, std::ios::binary);
+    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}

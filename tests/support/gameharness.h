@@ -1,0 +1,59 @@
+// The game harness: the real engine and the game's Main start-up on SDL's
+// offscreen driver, with openal-soft's null driver, a fake clock (16 ms per
+// idle frame), a temporary user folder and an assets folder the test chose.
+// The test body runs between start-up and shutdown and drives the loop one
+// event at a time; events go through SDL's own queue, as the system's would.
+// A harness may run the game several times; the six framework singletons
+// are gone between runs.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class TPlatform;
+
+class GameHarness {
+public:
+    // assetsParent holds the "assets" folder the game reads.
+    explicit GameHarness(std::filesystem::path assetsParent);
+    ~GameHarness();
+    GameHarness(GameHarness const&) = delete;
+    GameHarness& operator=(GameHarness const&) = delete;
+
+    // Starts the engine and Main's start-up, runs the body, shuts down (the
+    // loop's end when the body ended it, Main's shutdown always) and
+    // destroys the remaining singletons. The engine entry's result.
+    int Run(std::function<void(GameHarness&)> const& body);
+
+    // Queue input (window coordinates); Step hands it to the game.
+    void MoveTo(int x, int y);
+    void ClickAt(int x, int y);
+    // An SDL key code, pressed and released.
+    void Key(int sdlKey);
+    // Runs n loop steps (each one event, or an idle frame when none is
+    // queued); false once the loop has ended (later calls do nothing).
+    bool Step(int n);
+    bool Ended() const { return m_ended; }
+    // Main's shutdown now, while the engine still runs (the body may look
+    // at what it left); Run does it after the body otherwise.
+    void ShutDown();
+    // The last frame shown, written as an RGBA PNG; false without a frame.
+    bool GrabFrame(std::filesystem::path const& png);
+
+    TPlatform* Platform() const { return m_platform; }
+    std::filesystem::path UserFolder() const;
+    // The fake clock, in ms.
+    static unsigned int Now();
+
+private:
+    static void Trampoline(TPlatform* platform, char const* commandLine);
+    static GameHarness* ms_running;
+
+    std::filesystem::path m_assetsParent;
+    std::filesystem::path m_dataHome;
+    std::function<void(GameHarness&)> const* m_body = nullptr;
+    TPlatform* m_platform = nullptr;
+    bool m_ended = false;
+    bool m_shutDown = false;
+};
