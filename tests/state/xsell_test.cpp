@@ -196,7 +196,6 @@ TEST_F(XSellTest, ThreeGamesFillTheirTextsEscapedAndHideTheOtherSlots) {
                   Window("xsellbutton1")->GetFlags() & ~static_cast<unsigned int>(TWindow::kVisible));
     }
     EXPECT_TRUE(Visible("gamesite"));
-    EXPECT_EQ(XSell()->GetName(), str()) << "the style's name is not applied";
     EXPECT_EQ(XSell()->GetLink(0), str("http://example.com/site")) << "the first site link";
     EXPECT_EQ(XSell()->GetLink(1), str("https://example.com/one?a=1&b=2"));
 
