@@ -2,7 +2,9 @@
 // "scripts/mainloop.lua" in the window script and hands every event to the
 // window manager until the player closes the window (or presses Escape).
 // The game's own start-up takes this place once it joins the build.
+#include "framework/cursoroverlay.h"
 #include "framework/deltatime.h"
+#include "framework/settings.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
@@ -49,12 +51,20 @@ void GameMain(TPlatform* platform, char const*) {
     // The framework singletons in their start-up order; the frame time comes
     // first. The tick updates the transform manager while it has work.
     CreateSingleton<DeltaTime>();
+    Settings* settings = CreateSingleton<Settings>();
     TransformManager* transforms = CreateSingleton<TransformManager>();
     WindowManager* tick = CreateSingleton<WindowManager>();
     tick->AddToUpdateList(transforms, true);
     platform->AdoptTask(tick);
-    platform->SetDisplay(800, 600, false);
+    // The saved display mode, the cursors and the volume groups.
+    settings->InitGameSettings();
     TWindowManager* manager = platform->GetWindowManager();
+    // The game's own cursor, drawn above every window.
+    if (manager) {
+        auto* cursors = new CursorOverlayController();
+        settings->m_windowMap[str("cursoroverlay")] = cursors;
+        manager->AdoptOverlayWindow(cursors);
+    }
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
     // The demo's music, streamed and looping, in the music type (1001).
     std::shared_ptr<TSound> music = TSound::Get(str("audio/music"), false, 1001);
@@ -66,10 +76,18 @@ void GameMain(TPlatform* platform, char const*) {
         TEvent event;
         platform->GetEvent(&event);
         if (event.type == TEvent::kQuit || event.type == TEvent::kExit) break;
+        // The cursor and full-screen state follow the events.
+        if (event.type == TEvent::kMouseDown) settings->MouseDown();
+        if (event.type == TEvent::kMouseUp) settings->m_mouseDown = false;
+        if (event.type == TEvent::kMouseMove) settings->MouseMove(event.point);
+        if (event.type == TEvent::kMouseLeave) settings->MouseLeave();
+        if (event.type == TEvent::kFullscreenToggle) settings->UpdateFullScreen();
         if (event.type == TEvent::kKeyDown && event.param == TEvent::kEscape) platform->Exit(0);
         if (manager) manager->HandleEvent(&event);
     }
-    // The tick goes before the engine's window script; the rest at exit.
+    // Settings and the tick go before the engine's window script; the rest
+    // at exit.
+    Singleton<Settings>::Destroy();
     platform->OrphanTask(tick);
     Singleton<WindowManager>::Destroy();
 }
