@@ -13,7 +13,16 @@ local function ShowPaused()
   }
 end
 
+-- The game draws its own pointer, with a shadow, while the system's is hidden.
+local function AddPointer()
+  if AddOverlayCursor then
+    AddOverlayCursor{ name = "default", image = "images/cursor_arrow",
+      shadow = "images/cursor_shadow", shadowxoffset = 3, shadowyoffset = 3 }
+  end
+end
+
 return function()
+  AddPointer()
   PushModal( "title" )
   MakeDialog{
     Window{ name = "backdrop", x = 0, y = 0, w = 800, h = 600,
