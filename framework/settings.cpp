@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/audiomanager.h"
 #include "framework/logerror.h"
 #include "nblib/render/texture.h"
 #include "nblib/script/script.h"
@@ -101,8 +102,8 @@ void SettingsHost::SetMasterVolume(float volume)
 
 void SettingsHost::AddGroupVolume(int parentId, int id, float level)
 {
-    if (ms_addGroupVolume)
-        ms_addGroupVolume(parentId, id, level);
+    if (AudioManager* audio = AudioManager::m_instance)
+        audio->AddGroupVolume(parentId, id, level);
 }
 
 // ---- Settings ----
@@ -438,8 +439,8 @@ void Settings::InitGameSettings()
 void Settings::AddAsset(str const& name, bool isSound)
 {
     if (isSound) {
-        if (ms_addSound)
-            m_preloadedSounds.push_back(ms_addSound(name));
+        if (AudioManager* audio = AudioManager::m_instance)
+            m_preloadedSounds.push_back(audio->Add(name, false));
         return;
     }
     m_preloadedAssets.AddAsset(name, nullptr, false);

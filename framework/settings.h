@@ -43,11 +43,8 @@ public:
     virtual void SetCursor(std::shared_ptr<TTexture> const& image, TPoint hotSpot, bool hardware);
     virtual void ShowCursor(bool show);
     virtual void SetMasterVolume(float volume);
-    // A root volume group of the framework's audio; what installs the audio
-    // manager fills ms_addGroupVolume.
+    // A root volume group of the audio manager (nothing without one).
     virtual void AddGroupVolume(int parentId, int id, float level);
-
-    static inline void (*ms_addGroupVolume)(int parentId, int id, float level) = nullptr;
 };
 
 class Settings : public Singleton<Settings>, public TPointerListener {
@@ -131,10 +128,6 @@ public:
     bool m_cursorOSShown = true;
     bool m_useCursorOS = false;
     TPoint m_cursorOSPosition;
-
-    // The audio manager's preloading of sounds; filled where the audio
-    // manager is installed. Returns the sound-list id (0: none).
-    static inline unsigned int (*ms_addSound)(str const& name) = nullptr;
 
 private:
     // The show-or-hide rule after a move or a press.
