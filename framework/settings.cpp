@@ -219,6 +219,9 @@ void Settings::DeleteUser(unsigned int user)
     // Absent reads as -1, the largest index: it always moves down.
     unsigned int const current = static_cast<unsigned int>(m_prefs->GetInt(str(kCurUser), -1, -1));
     m_prefs->DeleteUser(user);
+    // The store does not save a removal itself; a player deleted must stay
+    // deleted after a restart.
+    m_prefs->SavePrefs();
     if (current >= user && current != 0)
         SetCurrentUser(current - 1);
 }
@@ -272,10 +275,13 @@ void Settings::DeletePlayerData(str name)
     m_prefs->SetBinary(BlobName(name), &cleared, 1, GetCurrentUser(), true);
 }
 
+// Absent (-1) and cleared (1) are no data; so is 0, which the store answers
+// for a player slot that does not exist (or an empty value), where a read
+// would copy nothing.
 bool Settings::HasPlayerData(str name)
 {
     int const size = m_prefs->GetBinary(BlobName(name), nullptr, 0, GetCurrentUser());
-    return size != -1 && size != 1;
+    return size > 1;
 }
 
 // ---- Global values ----

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sys/wait.h>
 
+#include "framework/audiomanager.h"
 #include "framework/settings.h"
 #include "nblib/store/prefs.h"
 #include "tests/framework/settings_fixture.h"
@@ -44,8 +45,9 @@ TEST_F(SettingsTest, FreshStoreGivesTheDefaults)
     EXPECT_EQ(s->GetCurrentUserName(), str());
     EXPECT_EQ(s->GetGameMode(), 1);
     EXPECT_EQ(s->GetNumUsers(), 0u);
+    // No slot yet: the store answers 0, which is no data.
     EXPECT_FALSE(s->HasPlayerData(str()));
-    EXPECT_EQ(s->GetPlayerData(nullptr, 0, str()), 0);  // no slot yet
+    EXPECT_EQ(s->GetPlayerData(nullptr, 0, str()), 0);
     EXPECT_EQ(s->GetGlobalInt(str("soundlevel"), 750), 750);
     // Absent "curuser" reads user 0's name once there is one.
     s->m_prefs->SetStr(str("name"), str("Ada"), 0, false);
@@ -95,6 +97,7 @@ TEST_F(SettingsTest, ProfilesAsTheFileHoldsThem)
         Singleton<Settings>::Destroy();
         s = Make();
         EXPECT_EQ(s->GetCurrentUserName(), str(c.nameAfter)) << c.what;
+        EXPECT_EQ(s->GetNumUsers(), 2u) << c.what;
     }
 
     // Out of range: nothing changes.
@@ -142,7 +145,7 @@ TEST_F(SettingsTest, BlobsOfTheCurrentPlayer)
     EXPECT_FALSE(s->HasPlayerData(str()));
     EXPECT_EQ(s->GetPlayerData(nullptr, 0, str()), 1);
     std::string const dump = Dump(PrefsFile());
-    EXPECT_TRUE(Has(dump, "playerdata = [1 bytes] 00")) << dump;
+    EXPECT_TRUE(Has(dump, "playerdata = \"\"")) << dump;  // the single byte 0
 }
 
 TEST_F(SettingsTest, FullScreenFollowsThePlatform)
@@ -180,6 +183,7 @@ TEST_F(SettingsTest, StartUpInItsOrder)
 
     // Both cursor images present: software, then hardware.
     unsigned char const white[4] = {255, 255, 255, 255};
+    mkdir((mRoot + "/assets/cursor").c_str(), 0755);
     WriteImage("cursor/pointer.png", 4, 4, white);
     WriteImage("cursor/pointer_soft.png", 4, 4, white);
     Scan();
@@ -190,6 +194,13 @@ TEST_F(SettingsTest, StartUpInItsOrder)
     EXPECT_EQ(host.calls[2], "cursor hardware");
     EXPECT_EQ(host.calls[3], "show");
     EXPECT_TRUE(s->IsUsingCursorOS());
+
+    // Without a test's host the groups are the audio manager's.
+    new AudioManager();
+    SettingsHost plain;
+    plain.AddGroupVolume(-1, 1001, 0.25f);
+    EXPECT_NE(AudioManager::m_instance->FindGroup(1001), nullptr);
+    Singleton<AudioManager>::Destroy();
 }
 
 // The system cursor shows unless the pointer is over the game, the player
