@@ -123,9 +123,11 @@ CursorOverlayController::CursorOverlayController()
     m_task->Pause();
     m_task->RunOnDraw(true);
     TWindowManager* manager = TWindowManager::GetInstance();
+    TPlatform* platform = TPlatform::GetInstance();
+    m_taskAdopted = manager || platform;
     if (manager)
         manager->GetHost()->AdoptTask(m_task);
-    else if (TPlatform* platform = TPlatform::GetInstance())
+    else if (platform)
         platform->AdoptTask(m_task);
 
     TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
@@ -143,7 +145,7 @@ CursorOverlayController::~CursorOverlayController()
     // Out of the platform's list with the controller; a list the platform
     // does not hold (a test's) drops the task on its next run.
     TPlatform* platform = TPlatform::GetInstance();
-    if (platform && platform->OrphanTask(m_task))
+    if (!m_taskAdopted || (platform && platform->OrphanTask(m_task)))
         delete m_task;
     else
         m_task->m_controller = nullptr;

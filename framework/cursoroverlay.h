@@ -84,6 +84,7 @@ public:
 
 private:
     OnDrawTask* m_task = nullptr;
+    bool m_taskAdopted = false;  // a task list owns it
     // The three globals; removed with the controller, so a late call does
     // nothing.
     TLuaBindings m_bindings;

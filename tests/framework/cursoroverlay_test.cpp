@@ -161,3 +161,38 @@ TEST_F(CursorTest, GlobalsGoWithTheController)
 }
 
 }  // namespace
+
+#include "framework/messagelistener.h"
+
+namespace {
+
+bool Take(void* context, TMessage*)
+{
+    ++*static_cast<int*>(context);
+    return true;
+}
+
+TEST(MessageListenerTest, ForwardsToItsFunctionAndNeverTakesWithoutAContext)
+{
+    int calls = 0;
+    TMessage message(TMessage::kGeneric, str("x"));
+    MessageListener listener(&calls, &Take);
+    EXPECT_TRUE(listener.OnMessage(&message));
+    EXPECT_EQ(calls, 1);
+    MessageListener empty(nullptr, &Take);
+    EXPECT_FALSE(empty.OnMessage(&message));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(CursorOverlayControllerTest, TypeTest)
+{
+    EXPECT_NE(CursorOverlayController::ClassId(), TWindow::ClassId());
+    TWindow* window = nbCreateWindowFromId(CursorOverlayController::ClassId());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsKindOf(CursorOverlayController::ClassId()));
+    EXPECT_TRUE(window->IsKindOf(TWindow::ClassId()));
+    EXPECT_STREQ(window->GetTypeName(), "CursorOverlayController");
+    delete window;
+}
+
+}  // namespace
