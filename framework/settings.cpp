@@ -4,6 +4,7 @@
 
 #include "framework/audiomanager.h"
 #include "framework/logerror.h"
+#include "framework/windowmanager.h"
 #include "nblib/render/texture.h"
 #include "nblib/script/script.h"
 #include "nblib/sound/soundmanager.h"
@@ -56,11 +57,7 @@ bool SettingsHost::SetPointerListener(TPointerListener* listener)
 
 bool SettingsHost::IsForeground()
 {
-    // The window system's host is the platform's flag, or a test's stand-in.
-    if (TWindowManager* manager = TWindowManager::GetInstance())
-        return manager->GetHost()->IsForeground();
-    TPlatform* platform = TPlatform::GetInstance();
-    return platform ? platform->IsForeground() : true;
+    return WindowManager::ReadForeground();
 }
 
 bool SettingsHost::IsFullscreen()
