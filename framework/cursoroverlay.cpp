@@ -61,8 +61,11 @@ void CursorOverlay::Draw(TDrawSpec const& parent)
         TDrawSpec spec = m_spec.Combine(parent);
         spec.mMatrix.m[2][0] = std::floor(spec.mMatrix.m[2][0]);
         spec.mMatrix.m[2][1] = std::floor(spec.mMatrix.m[2][1]);
-        TRenderer* renderer = TRenderer::GetInstance();
-        bool const began = renderer && !renderer->In2d() && renderer->Begin2d();
+        // Only inside a frame of the engine's renderer.
+        TRenderer* renderer = TRenderer::PeekInstance();
+        if (!renderer || !renderer->InDraw())
+            return;
+        bool const began = !renderer->In2d() && renderer->Begin2d();
         m_sprite->Draw(spec, -1);
         if (began)
             renderer->End2d();
