@@ -2,6 +2,7 @@
 // "scripts/mainloop.lua" in the window script and hands every event to the
 // window manager until the player closes the window (or presses Escape).
 // The game's own start-up takes this place once it joins the build.
+#include "framework/animatedbitmapwindow.h"
 #include "framework/audiomanager.h"
 #include "framework/cursoroverlay.h"
 #include "framework/deltatime.h"
@@ -65,6 +66,7 @@ void GameMain(TPlatform* platform, char const*) {
     settings->InitGameSettings();
     InitChannelShiftsAndMasks();
     TWindowManager* manager = platform->GetWindowManager();
+    if (manager) manager->AddWindowType(str("AnimatedBitmap"), AnimatedBitmapWindow::ClassId());
     // The game's own cursor, drawn above every window.
     if (manager) {
         auto* cursors = new CursorOverlayController();
