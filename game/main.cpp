@@ -5,6 +5,7 @@
 #include "framework/animatedbitmapwindow.h"
 #include "framework/audiomanager.h"
 #include "framework/cursoroverlay.h"
+#include "framework/customtextedit.h"
 #include "framework/deltatime.h"
 #include "framework/frameworkutils.h"
 #include "framework/settings.h"
@@ -66,6 +67,7 @@ void GameMain(TPlatform* platform, char const*) {
     settings->InitGameSettings();
     InitChannelShiftsAndMasks();
     TWindowManager* manager = platform->GetWindowManager();
+    if (manager) manager->AddWindowType(str("TextEdit"), CustomTextEdit::ClassId());
     if (manager) manager->AddWindowType(str("AnimatedBitmap"), AnimatedBitmapWindow::ClassId());
     // The game's own cursor, drawn above every window.
     if (manager) {
