@@ -21,6 +21,28 @@ local function AddPointer()
   end
 end
 
+-- Shown as text: '<' and '\' would be markup.
+local function Plain( text )
+  return (string.gsub( text, "([<\\])", "\\%1" ))
+end
+
+-- With the framework's profiles: a first start asks the player's name and
+-- keeps it; a later one greets the saved player.
+local function GreetPlayer()
+  if not CreateNewUser then
+    return
+  end
+  if GetNumUsers() == 0 then
+    local name = DoModal( "scripts/newplayer.lua" )
+    if name and name ~= "" then
+      CreateNewUser( name )
+      SetLabel( "greeting", "Welcome, " .. Plain( name ) )
+    end
+  elseif GetCurrentUserName() ~= "" then
+    SetLabel( "greeting", "Welcome back, " .. Plain( GetCurrentUserName() ) )
+  end
+end
+
 -- A button of the title's menu: the drawn states, a click mask at half
 -- size, the click and roll-over sounds, and its caption.
 function MenuButton( name, x, y, caption, extra )
@@ -70,6 +92,7 @@ return function()
       },
     }
   end
+  GreetPlayer()
   local paused = false
   while true do
     local m = WaitForMessage()
@@ -80,7 +103,7 @@ return function()
         if name and name ~= "" then
           gPlayerName = name
           -- Shown as text: '<' and '\' would be markup.
-          SetLabel( "greeting", "Welcome, " .. string.gsub( name, "([<\\])", "\\%1" ) )
+          SetLabel( "greeting", "Welcome, " .. Plain( name ) )
         end
       elseif m.name == "quit" then
         PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
