@@ -46,7 +46,6 @@ void CustomTextEdit::Init(TWindowStyle& style)
                 m_keySounds.push_back(audio->Add(value->AsString(), false));
             delete value;
         }
-        delete key;
         delete sounds;
     }
     TTextEdit::Init(style);

@@ -8,6 +8,7 @@
 #include "framework/customtextedit.h"
 #include "framework/deltatime.h"
 #include "framework/frameworkutils.h"
+#include "framework/qfbutton.h"
 #include "framework/settings.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
@@ -67,6 +68,7 @@ void GameMain(TPlatform* platform, char const*) {
     settings->InitGameSettings();
     InitChannelShiftsAndMasks();
     TWindowManager* manager = platform->GetWindowManager();
+    if (manager) manager->AddWindowType(str("Button"), QFButton::ClassId());
     if (manager) manager->AddWindowType(str("TextEdit"), CustomTextEdit::ClassId());
     if (manager) manager->AddWindowType(str("AnimatedBitmap"), AnimatedBitmapWindow::ClassId());
     // The game's own cursor, drawn above every window.

@@ -3,6 +3,7 @@
 // the field holds text and the key sounds.
 #include <gtest/gtest.h>
 
+#include "framework/audiomanager.h"
 #include "framework/customtextedit.h"
 #include "tests/window/widget_fixture.h"
 
@@ -128,7 +129,9 @@ TEST_F(CustomTextEditTest, FieldInNoModalWindowFindsNothing)
 
 TEST_F(CustomTextEditTest, ThreeKeySoundsPickedAlike)
 {
-    CustomTextEdit* field = Field(", length = 2");
+    new AudioManager();  // no sound list: every name gives id 0
+    CustomTextEdit* field = Field(", length = 2, sounds = { 'a', 'b', 'c' }");
+    ASSERT_EQ(field->m_keySounds.size(), 3u);
     field->m_keySounds = {11, 12, 13};
     field->m_random.Seed(1234);
     int counts[3] = {};
@@ -142,6 +145,7 @@ TEST_F(CustomTextEditTest, ThreeKeySoundsPickedAlike)
         EXPECT_GT(n, 880);
         EXPECT_LT(n, 1120);
     }
+    Singleton<AudioManager>::Destroy();
 }
 
 }  // namespace
