@@ -66,7 +66,7 @@ protected:
         time = new DeltaTime();
         time->m_firstUpdate = false;
         transforms = new TransformManager();
-        settings = new Settings(&host);
+        settings = new Settings(&settingsHost);
         PushLogged();
     }
     void TearDown() override
@@ -112,7 +112,7 @@ protected:
         b->OnTaskAnimate();
     }
 
-    frameworktest::RecordingSettingsHost host;
+    frameworktest::RecordingSettingsHost settingsHost;
     DeltaTime* time = nullptr;
     TransformManager* transforms = nullptr;
     Settings* settings = nullptr;
@@ -318,6 +318,33 @@ TEST_F(QFButtonTest, DrawingAllocatesNothing)
     long const button = count([&] { b->Draw(); });
     renderer->EndDraw(false);
     EXPECT_LE(button, sprites);
+}
+
+TEST(QFButtonLabel, PlainTextKeepsOnlyLineBreaks)
+{
+    struct Case {
+        char const* text;
+        char const* plain;
+    } const cases[] = {
+        {"a<br>b", "a<br>b"},
+        {"<font color='#ff0000'>word</font>", "word"},
+        {"<b><br>x", "<br>x"},
+        {"ab<c", "ab"},
+        {"<br><i>x</i><br>", "<br>x<br>"},
+        {"no tags", "no tags"},
+        {"", ""},
+    };
+    for (Case const& c : cases)
+        EXPECT_STREQ(QFButton::StripMarkup(str(c.text)).c_str(), c.plain) << c.text;
+}
+
+TEST_F(QFButtonTest, TextWithoutAFontIsFatal)
+{
+    QFButton* b = Make(1, ", type = kToggle, offalpha = 0.5, text = '#Hi'");
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->m_imageSpec.mAlpha, 1.0f);  // the layout stopped before the off alpha
+    Frames(2);
+    EXPECT_GT(host.exits, 0);
 }
 
 }  // namespace
