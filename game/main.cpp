@@ -10,6 +10,7 @@
 #include "framework/frameworkutils.h"
 #include "framework/qfbutton.h"
 #include "framework/settings.h"
+#include "framework/slider.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
@@ -71,6 +72,8 @@ void GameMain(TPlatform* platform, char const*) {
     if (manager) manager->AddWindowType(str("Button"), QFButton::ClassId());
     if (manager) manager->AddWindowType(str("TextEdit"), CustomTextEdit::ClassId());
     if (manager) manager->AddWindowType(str("AnimatedBitmap"), AnimatedBitmapWindow::ClassId());
+    // The framework's slider replaces the engine's type of that name.
+    if (manager) manager->AddWindowType(str("Slider"), Slider::ClassId());
     // The game's own cursor, drawn above every window.
     if (manager) {
         auto* cursors = new CursorOverlayController();
@@ -78,6 +81,10 @@ void GameMain(TPlatform* platform, char const*) {
         manager->AdoptOverlayWindow(cursors);
     }
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
+    // The title's sound-level slider starts at the effects group's level.
+    TModalWindow* title = manager ? manager->GetTopModalWindow() : nullptr;
+    TWindow* level = title ? title->GetChildWindow(str("soundlevel"), -1) : nullptr;
+    if (level && level->IsKindOf(Slider::ClassId())) static_cast<Slider*>(level)->SetValue(0.75f);
     // The title music, streamed and looping in the music group, which fades
     // in over two seconds from now (the screen is built: the frame time
     // starts over, as a screen's own start-up will do).

@@ -77,6 +77,13 @@ return function()
       MenuButton( "quit", 500, 530, "Quit" ),
       Text{ name = "greeting", x = 0, y = 506, w = 800, h = 20, flags = kHAlignCenter,
         font = { "fonts/sans.mvec", 16, { 0.91, 0.86, 0.75, 1 } }, label = "" },
+      -- The sound level, 0 to 99 on the thumb; click and tick as it moves.
+      Slider{ name = "soundlevel", x = 250, y = 572, w = 300, h = 24, xoffset = 18,
+        railtop = "images/slider/railtop.png", railmiddle = "images/slider/railmiddle.png",
+        railbottom = "images/slider/railbottom.png",
+        graphics = { "images/slider/thumb.png", "images/slider/thumbdown.png", "images/slider/thumbover.png" },
+        showvalue = true, flags = 5, font = { "fonts/sans-bold.mvec", 13, { 0.24, 0.12, 0.04, 1 } },
+        soundclick = "click", soundtick = "tick" },
     },
   }
   -- A firefly drifting over the picture, there and back, glowing and dimming
