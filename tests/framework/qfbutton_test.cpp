@@ -11,6 +11,8 @@
 #include "framework/deltatime.h"
 #include "framework/qfbutton.h"
 #include "framework/settings.h"
+#include "framework/textobject.h"
+#include "nblib/render/textsprite.h"
 #include "framework/transformmanager.h"
 #include "nblib/render/animsprite.h"
 #include "tests/framework/settings_fixture.h"
@@ -345,6 +347,51 @@ TEST_F(QFButtonTest, TextWithoutAFontIsFatal)
     EXPECT_FLOAT_EQ(b->m_imageSpec.mAlpha, 1.0f);  // the layout stopped before the off alpha
     Frames(2);
     EXPECT_GT(host.exits, 0);
+}
+
+TEST_F(QFButtonTest, LabelWithOverlayAndShadowOnPixels)
+{
+    QFButton* b = Make(0, ", text = '#HHHH', textwidth = 0.5, drawtextoverlay = true,"
+                          " dropshadowoffset = 3, dropshadowcolor = { 1, 0, 0, 1 },"
+                          " font = { '', 30, { 1, 1, 1, 1 } }", 160, 40);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->m_labels[QFButton::kLabelNormal]);
+    EXPECT_FALSE(b->m_labels[QFButton::kLabelRollover]);
+    ASSERT_EQ(b->m_labelExtras.size(), 2u);  // overlay, then shadow
+    EXPECT_EQ(b->m_labelExtras[1]->m_textSprite->mLayer, -1);
+    EXPECT_EQ(b->m_labelExtras[0]->m_bounds.right - b->m_labelExtras[0]->m_bounds.left, 80);
+
+    Draw();
+    int white = 0, red = 0, shadowUnder = 0;
+    for (int y = 100; y < 146; ++y)
+        for (int x = 100; x < 266; ++x) {
+            TColor32 const c = Pixel(x, y);
+            bool const isWhite = c.Red() > 200 && c.Green() > 200 && c.Blue() > 200;
+            bool const isRed = c.Red() > 200 && c.Green() < 60 && c.Blue() < 60;
+            white += isWhite;
+            red += isRed;
+            if (isRed) {
+                TColor32 const above = Pixel(x - 3, y - 3);
+                shadowUnder += above.Red() > 200 && above.Green() > 200;
+            }
+        }
+    EXPECT_GT(white, 20);
+    EXPECT_GT(red, 20);
+    EXPECT_GT(shadowUnder, 5);
+
+    b->SetText(str("Yo"));
+    for (auto const& extra : b->m_labelExtras)
+        EXPECT_EQ(extra->m_textSprite->GetText(), str("Yo"));
+
+    // Without "text" the engine button's own label child takes it.
+    PushLogged();
+    EXPECT_EQ(Lua("MakeDialog{ Button{ name = 'b', x = 10, y = 10, w = 60, h = 20,"
+                  " Text{ name = 'label', x = 0, y = 0, w = 60, h = 20, label = 'old' } } }"),
+              0);
+    QFButton* plain = Find<QFButton>("b");
+    plain->SetText(str("new"));
+    EXPECT_EQ(plain->GetLabel(), str("new"));
+    EXPECT_FALSE(plain->m_labels[QFButton::kLabelNormal]);
 }
 
 }  // namespace
