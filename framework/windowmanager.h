@@ -63,9 +63,11 @@ public:
     // Screens' textures must be made again on the next foreground tick.
     bool m_texturesLost = false;
 
-private:
+    // Whether the application is in front: the window system's host (the
+    // platform's flag, or a test's stand-in), else the platform's.
     static bool ReadForeground();
 
+private:
     WindowUpdate m_windowUpdate;
     CreateTextures m_createTextures;
     // Owned by the platform's listener list while the platform lives.

@@ -13,6 +13,36 @@ local function ShowPaused()
   }
 end
 
+-- The game draws its own pointer, with a shadow, while the system's is hidden.
+local function AddPointer()
+  if AddOverlayCursor then
+    AddOverlayCursor{ name = "default", image = "images/cursor_arrow",
+      shadow = "images/cursor_shadow", shadowxoffset = 3, shadowyoffset = 3 }
+  end
+end
+
+-- Shown as text: '<' and '\' would be markup.
+local function Plain( text )
+  return (string.gsub( text, "([<\\])", "\\%1" ))
+end
+
+-- With the framework's profiles: a first start asks the player's name and
+-- keeps it; a later one greets the saved player.
+local function GreetPlayer()
+  if not CreateNewUser then
+    return
+  end
+  if GetNumUsers() == 0 then
+    local name = DoModal( "scripts/newplayer.lua" )
+    if name and name ~= "" then
+      CreateNewUser( name )
+      SetLabel( "greeting", "Welcome, " .. Plain( name ) )
+    end
+  elseif GetCurrentUserName() ~= "" then
+    SetLabel( "greeting", "Welcome back, " .. Plain( GetCurrentUserName() ) )
+  end
+end
+
 -- A button of the title's menu: the drawn states, a click mask at half
 -- size, the click and roll-over sounds, and its caption.
 function MenuButton( name, x, y, caption, extra )
@@ -37,6 +67,7 @@ function DisplayQuitVerify()
 end
 
 return function()
+  AddPointer()
   PushModal( "title" )
   MakeDialog{
     Window{ name = "backdrop", x = 0, y = 0, w = 800, h = 600,
@@ -74,6 +105,7 @@ return function()
       },
     }
   end
+  GreetPlayer()
   local paused = false
   while true do
     local m = WaitForMessage()
@@ -84,7 +116,7 @@ return function()
         if name and name ~= "" then
           gPlayerName = name
           -- Shown as text: '<' and '\' would be markup.
-          SetLabel( "greeting", "Welcome, " .. string.gsub( name, "([<\\])", "\\%1" ) )
+          SetLabel( "greeting", "Welcome, " .. Plain( name ) )
         end
       elseif m.name == "quit" then
         PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )

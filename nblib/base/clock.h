@@ -31,6 +31,7 @@ public:
     void Start();
     // Stops the clock at its current time; true when it was already paused.
     bool Pause();
+    bool IsPaused() const { return mPaused; }
     unsigned int GetTime() const;
     // Back to 0 and paused; counts up from 0 at the next Start.
     void Reset();

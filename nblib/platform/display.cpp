@@ -12,6 +12,7 @@
 #include "nblib/base/clock.h"
 #include "nblib/platform/browser.h"
 #include "nblib/platform/glformat.h"
+#include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/platform/seams.h"
 
@@ -155,7 +156,7 @@ void TPlatformData::ClearFrontBuffer() {
 // its own there, and shown everywhere else (SDL hides it only over the
 // window, so the rule needs no tracking of the pointer).
 void TPlatformData::UpdateSystemCursor() {
-    if (!mVideoStarted) return;
+    if (!mVideoStarted || mCursorRuledByGame) return;
     SDL_ShowCursor(mWindow && TEngineSeams::Get().DrawsCursor() ? SDL_DISABLE : SDL_ENABLE);
 }
 
@@ -171,6 +172,31 @@ void TPlatformData::SetCursor(std::shared_ptr<TTexture> const& image, TPoint hot
 void TPlatformData::ShowCursor(bool show) {
     mCursorShown = show;
     UpdateSystemCursor();
+}
+
+void TPlatformData::ShowSystemCursor(bool show) {
+    mCursorRuledByGame = true;
+    if (mVideoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void TPlatformData::WarpCursor(TPoint point) {
+    mWarpPending = true;
+    mWarpTarget = point;
+    if (mWindow) SDL_WarpMouseInWindow(mWindow, point.x, point.y);
+}
+
+bool TPlatformData::FilterPointerEvent(SDL_Event const& event) {
+    if (event.type == SDL_MOUSEMOTION) {
+        TPoint const at{event.motion.x, event.motion.y};
+        if (mWarpPending) {
+            mWarpPending = false;
+            if (at.x == mWarpTarget.x && at.y == mWarpTarget.y) return false;
+        }
+        if (mPointerListener) mPointerListener->PointerMoved(at);
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_ENTER) {
+        if (mPointerListener) mPointerListener->PointerEntered();
+    }
+    return true;
 }
 
 bool TPlatformData::IsMouseInContent() const {

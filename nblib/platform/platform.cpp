@@ -179,6 +179,18 @@ void TPlatform::ShowCursor(bool show) {
     mData->ShowCursor(show);
 }
 
+void TPlatform::ShowSystemCursor(bool show) {
+    mData->ShowSystemCursor(show);
+}
+
+void TPlatform::WarpCursor(TPoint point) {
+    mData->WarpCursor(point);
+}
+
+void TPlatform::SetPointerListener(TPointerListener* listener) {
+    mData->SetPointerListener(listener);
+}
+
 TPlatform::ECursorMode TPlatform::GetCursorMode() const {
     return kCursorWindowCoordinates;
 }

@@ -19,6 +19,16 @@ class TAssetManager;
 class TStringTable;
 class TSoundManager;
 
+// Hears of the system pointer: every motion it makes over the window (in
+// window coordinates; the motion of a warp is not reported) and its
+// entering the window.
+class TPointerListener {
+public:
+    virtual ~TPointerListener() {}
+    virtual void PointerMoved(TPoint const& point) = 0;
+    virtual void PointerEntered() = 0;
+};
+
 class TPlatform {
 public:
     using ExtendedMouseEvents = ::ExtendedMouseEvents;
@@ -90,6 +100,14 @@ public:
     void SetCursor(std::shared_ptr<TTexture> image, TPoint hotSpot, bool hardware);
     void ShowCursor(bool show);
     ECursorMode GetCursorMode() const;
+    // The operating system's pointer, ruled by the game from the first call
+    // on (the platform then leaves its visibility alone): shown or hidden
+    // once, and moved to a point of the window. The motion the system
+    // reports for a warp is not handed to the game.
+    void ShowSystemCursor(bool show);
+    void WarpCursor(TPoint point);
+    // Not owned; null stops the reports.
+    void SetPointerListener(TPointerListener* listener);
     void SetWindowTitle(str title);
     void OpenBrowser(char const* url);
     bool StringToClipboard(str text);

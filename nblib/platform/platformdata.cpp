@@ -142,6 +142,12 @@ TTranslateInput TPlatformData::TranslateInput() {
 }
 
 void TPlatformData::QueueEvent(SDL_Event const& event) {
+    if (!FilterPointerEvent(event)) {
+        // A warp makes no motion of its own for the game: an idle frame.
+        TEvent idle = PlainRecord(TEvent::kIdle, mSource->Modifiers());
+        mEvents.push_back(idle);
+        return;
+    }
     TTranslation t = mTranslator.Translate(event, TranslateInput());
     ApplyActions(t.actions);
     // The stack is popped from the back: push in reverse delivery order.

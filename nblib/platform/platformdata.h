@@ -14,6 +14,7 @@
 #include "nblib/script/task.h"
 
 class TPlatform;
+class TPointerListener;
 class TWindowManager;
 class TAssetManager;
 class TSoundManager;
@@ -70,6 +71,13 @@ public:
     void ShowCursor(bool show);
     bool IsCursorShown() const { return mCursorShown; }
     bool IsMouseInContent() const;
+    // The game's rule over the system pointer (see TPlatform).
+    void ShowSystemCursor(bool show);
+    void WarpCursor(TPoint point);
+    void SetPointerListener(TPointerListener* listener) { mPointerListener = listener; }
+    // Whether a system pointer event reaches the game: the motion of a warp
+    // does not; motion and entering are reported to the pointer listener.
+    bool FilterPointerEvent(SDL_Event const& event);
     // The pointer in window coordinates (the display handler's GetMouse).
     TPoint GetMouse() const { return mSource ? mSource->Mouse() : TPoint(); }
     void BuildMouseTracker() {}
@@ -126,6 +134,10 @@ private:
     bool mFullscreen = false;
     bool mModeSwitched = false; // the display mode is switched for full screen
     bool mCursorShown = true;
+    bool mCursorRuledByGame = false; // ShowSystemCursor was called
+    TPointerListener* mPointerListener = nullptr;
+    bool mWarpPending = false;       // the motion of the last warp is still to come
+    TPoint mWarpTarget;
     bool mDisplayInited = false; // the first SetDisplay has done its one-time work
     int mPixelSize = 0;
     TFrameRateLine mFrameRate;
