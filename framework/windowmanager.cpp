@@ -1,5 +1,6 @@
 #include "framework/windowmanager.h"
 
+#include "framework/audiomanager.h"
 #include "framework/deltatime.h"
 #include "framework/transformmanager.h"
 #include "nblib/platform/platform.h"
@@ -105,8 +106,8 @@ bool WindowManager::Animate()
             return true;
         if (transforms)
             transforms->Pause();
-        if (ms_pauseAudio)
-            ms_pauseAudio();
+        if (AudioManager* audio = AudioManager::m_instance)
+            audio->PauseAM();
         m_pausedForBackground = true;
         if (windows)
             windows->PostWindowMessage(new TMessage(TMessage::kAppBackground, str()));
@@ -122,8 +123,8 @@ bool WindowManager::Animate()
         m_pausedForBackground = false;
         if (transforms)
             transforms->Resume();
-        if (ms_resumeAudio)
-            ms_resumeAudio();
+        if (AudioManager* audio = AudioManager::m_instance)
+            audio->ResumeAM();
         if (windows)
             windows->PostWindowMessage(new TMessage(TMessage::kAppForeground, str()));
     }

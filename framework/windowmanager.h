@@ -33,12 +33,9 @@ public:
         bool DoTask() override;
     };
 
-    // What the tick needs of the layers that join the framework later. The
-    // audio manager fills the first two; the screen base class the third,
-    // which is true when the window is a screen whose textures could not be
-    // made again. Null hooks do nothing.
-    static inline void (*ms_pauseAudio)() = nullptr;
-    static inline void (*ms_resumeAudio)() = nullptr;
+    // What the tick needs of the screen base class, which joins the
+    // framework later: true when the window is a screen whose textures could
+    // not be made again. Null: nothing.
     static inline bool (*ms_createTexturesFailed)(TWindow* window) = nullptr;
 
     // Scheduled every 16 ms on the platform timer, counted from the start of

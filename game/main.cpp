@@ -2,7 +2,9 @@
 // "scripts/mainloop.lua" in the window script and hands every event to the
 // window manager until the player closes the window (or presses Escape).
 // The game's own start-up takes this place once it joins the build.
+#include "framework/audiomanager.h"
 #include "framework/deltatime.h"
+#include "framework/frameworkutils.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
@@ -10,7 +12,6 @@
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/rendererseams.h"
-#include "nblib/sound/sound.h"
 #include "nblib/sound/soundmanager.h"
 #include "nblib/sound/soundseams.h"
 #include "nblib/state/gamestate.h"
@@ -47,18 +48,33 @@ private:
 
 void GameMain(TPlatform* platform, char const*) {
     // The framework singletons in their start-up order; the frame time comes
-    // first. The tick updates the transform manager while it has work.
+    // first. The tick updates the transform manager, then the audio manager,
+    // while they have work.
     CreateSingleton<DeltaTime>();
+    AudioManager* audio = CreateSingleton<AudioManager>();
     TransformManager* transforms = CreateSingleton<TransformManager>();
     WindowManager* tick = CreateSingleton<WindowManager>();
     tick->AddToUpdateList(transforms, true);
+    tick->AddToUpdateList(audio, true);
+    // The effects (1000) and music (1001) volume groups at the default level
+    // of 0.75, until the saved settings make them.
+    audio->AddGroupVolume(-1, 1000, 0.75f);
+    audio->AddGroupVolume(-1, 1001, 0.75f);
+    InitChannelShiftsAndMasks();
     platform->AdoptTask(tick);
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
-    // The demo's music, streamed and looping, in the music type (1001).
-    std::shared_ptr<TSound> music = TSound::Get(str("audio/music"), false, 1001);
-    std::shared_ptr<TSoundInstance> playing = music ? music->Play(true) : nullptr;
+    // The title music, streamed and looping in the music group, which fades
+    // in over two seconds from now (the screen is built: the frame time
+    // starts over, as a screen's own start-up will do).
+    DeltaTime::m_instance->ResetTime();
+    unsigned int const music = audio->Add(str("music?group=1001"), true);
+    if (music) {
+        auto* fadeIn = new FadeEffect(2000, 0, 0.0f, 1.0f);
+        if (!audio->AddGroupVolumeFadeEffect(1001, fadeIn)) delete fadeIn;
+        audio->Play(music, new SoundPlayData(true, nullptr, 0));
+    }
     // Rising embers over the title picture (320 x 200 at twice its size,
     // centred by scripts/mainloop.lua).
     if (manager) manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", TRect{80, 100, 720, 500}));

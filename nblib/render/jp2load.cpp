@@ -2,6 +2,8 @@
 // the engine's files.
 #include <openjpeg.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -130,6 +132,43 @@ int AlphaComponent(opj_image_t const* image, unsigned int firstNonColour)
     return image->numcomps > firstNonColour ? static_cast<int>(firstNonColour) : -1;
 }
 
+uint32_t Big32(unsigned char const* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The most tiles and components an image of ours may have: far above what a
+// 8192 x 8192 picture needs, far below what makes the decoder spend seconds
+// on the header alone.
+constexpr uint64_t kMaxTiles = 4096;
+constexpr unsigned int kMaxComponents = 16;
+
+// Checks the code stream's size marker before the decoder sees it: the
+// picture within the side limit, tiles of a sane size and count. A stream
+// whose marker cannot be found is left to the decoder.
+bool SizeMarkerAcceptable(std::vector<unsigned char> const& bytes)
+{
+    static unsigned char const kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    auto at = std::search(bytes.begin(), bytes.end(), kStart, kStart + 4);
+    if (at == bytes.end())
+        return true;
+    size_t marker = static_cast<size_t>(at - bytes.begin()) + 4;
+    // Lsiz, Rsiz, then eight 32-bit fields and the component count.
+    if (bytes.size() - marker < 2 + 2 + 8 * 4 + 2)
+        return false;
+    unsigned char const* p = bytes.data() + marker + 4;
+    uint32_t xs = Big32(p), ys = Big32(p + 4), xo = Big32(p + 8), yo = Big32(p + 12);
+    uint32_t xt = Big32(p + 16), yt = Big32(p + 20), xto = Big32(p + 24), yto = Big32(p + 28);
+    unsigned int components = (static_cast<unsigned int>(p[32]) << 8) | p[33];
+    if (xs <= xo || ys <= yo || xs - xo > kMaxImageSide || ys - yo > kMaxImageSide)
+        return false;
+    if (xt == 0 || yt == 0 || xto > xo || yto > yo || components == 0 || components > kMaxComponents)
+        return false;
+    uint64_t across = (uint64_t{xs} - xto + xt - 1) / xt;
+    uint64_t down = (uint64_t{ys} - yto + yt - 1) / yt;
+    return across * down <= kMaxTiles;
+}
+
 }  // namespace
 
 bool EzJp2LoadImage(char const* file, unsigned char** pixels, int* width, int* height, int* side, int* hasAlpha)
@@ -149,6 +188,8 @@ bool EzJp2LoadImage(char const* file, unsigned char** pixels, int* width, int* h
     else if (source.bytes.size() >= 4 && memcmp(source.bytes.data(), kCodestream, 4) == 0)
         format = OPJ_CODEC_J2K;
     else
+        return false;
+    if (!SizeMarkerAcceptable(source.bytes))
         return false;
 
     TJp2Decode d;

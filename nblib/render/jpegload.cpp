@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "nblib/base/debug.h"
 #include "nblib/files/file.h"
 #include "nblib/render/imagefile.h"
 #include "nblib/render/texturedata.h"
@@ -70,6 +71,15 @@ struct TJpegError {
 };
 
 // The library's message is still written; then the decode ends with failure.
+// The library's messages go to the engine's debug output, not straight to
+// standard error.
+void jpeg_output_message_dbg(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    WriteDbg("JPEG: %s\n", text);
+}
+
 void jpeg_error_exit_tfile(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
@@ -128,6 +138,7 @@ bool EzJpegLoadImage(char const* file, unsigned char** pixels, int* width, int* 
 
     d.cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = jpeg_error_exit_tfile;
+    d.err.pub.output_message = jpeg_output_message_dbg;
     if (setjmp(d.err.jump))
         return false;
     jpeg_create_decompress(&d.cinfo);

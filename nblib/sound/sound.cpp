@@ -68,6 +68,7 @@ TSoundCallBack::TSoundCallBack()
     : mInstances(new std::set<std::weak_ptr<TSoundInstance>, std::owner_less<std::weak_ptr<TSoundInstance>>>) {}
 
 TSoundCallBack::~TSoundCallBack() {
+    if (ms_destroyHook) ms_destroyHook(this);
     // Under the mutex: a notice on the sound thread must not find a callback
     // half taken apart.
     TSoundLock lock;

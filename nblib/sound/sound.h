@@ -62,6 +62,11 @@ public:
 
     virtual void OnComplete(std::shared_ptr<TSoundInstance> instance, std::shared_ptr<TSound> next) = 0;
 
+    // Called first by every callback's destructor, on the destroying thread,
+    // for layers above that keep callbacks of their own (the framework's
+    // audio manager forgets the callback there). Null: nothing.
+    static inline void (*ms_destroyHook)(TSoundCallBack* callback) = nullptr;
+
 private:
     friend class TSound;
     friend class TSoundData;

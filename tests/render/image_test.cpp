@@ -284,6 +284,44 @@ TEST_F(ImageFileTest, DamagedFilesFailCleanly)
 }
 
 // A JPEG that ends inside its scan is completed and decodes what it has.
+// The size marker is checked before the decoder reads the header: a stream
+// claiming thousands of tiny tiles or a picture past the side limit would
+// keep the decoder busy for seconds on the header alone.
+TEST_F(ImageFileTest, Jp2SizeMarkerOutsideTheLimitsIsRefused)
+{
+    const int w = 80, h = 60;
+    std::vector<int> grey(w * h, 9);
+    TBytes const stream = MakeJp2(w, h, {grey}, 8, true, true, false);
+    ASSERT_GE(stream.size(), 40u);
+    ASSERT_EQ(stream[2], 0xFF);
+    ASSERT_EQ(stream[3], 0x51);
+    auto put32 = [](TBytes& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    };
+    // After the marker and its length and capabilities: Xsiz at 8, Ysiz at 12,
+    // the tile width and height at 24 and 28.
+    struct Case {
+        char const* what;
+        size_t at;
+        uint32_t value;
+    } const cases[] = {
+        {"1 x 1 tiles: 4800 of them", 24, 1},
+        {"zero tile width", 24, 0},
+        {"height past the limit", 12, 9000},
+    };
+    mFiles.Add("whole.j2k", stream);
+    EXPECT_TRUE(Decoded(Decoded::kJp2, "whole.j2k").ok);
+    for (Case const& c : cases) {
+        TBytes bad = stream;
+        put32(bad, c.at, c.value);
+        if (c.at == 24)
+            put32(bad, 28, c.value);
+        mFiles.Add("bad.j2k", bad);
+        EXPECT_FALSE(Decoded(Decoded::kJp2, "bad.j2k").ok) << c.what;
+    }
+}
+
 TEST_F(ImageFileTest, JpegEndingEarlyKeepsWhatItHas)
 {
     TBytes rgb(64 * 64 * 3, 90);
