@@ -1,5 +1,6 @@
 #include "framework/screentypes.h"
 
+#include "framework/dialogwindow.h"
 #include "framework/gamewindow.h"
 #include "framework/particlewindow.h"
 #include "framework/windowmanager.h"
@@ -18,6 +19,7 @@ bool ScreenTexturesFailed(TWindow* window)
 void RegisterScreenWindowTypes(TWindowManager& manager)
 {
     manager.AddWindowType(str("GameWindow"), GameWindow::ClassId());
+    manager.AddWindowType(str("DialogWindow"), DialogWindow::ClassId());
     manager.AddWindowType(str("ParticleWindow"), ParticleSystemWindow::ClassId());
     WindowManager::ms_createTexturesFailed = &ScreenTexturesFailed;
 }
