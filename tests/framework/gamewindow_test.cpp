@@ -4,7 +4,6 @@
 // clip and alpha on read-back pixels, pausing while covered.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "framework/gamewindow.h"
@@ -14,75 +13,9 @@
 namespace frameworktest {
 namespace {
 
-// Stand-ins for the widget layers: windows whose names start with "button"
-// or "slider" are widgets; the hooks record their state.
-std::map<std::string, bool> gEnabled;
-std::map<std::string, float> gAlpha;
-
-bool IsWidget(TWindow* w)
-{
-    std::string const name = w->GetName().c_str();
-    return name.rfind("button", 0) == 0 || name.rfind("slider", 0) == 0;
-}
-bool EnableWidget(TWindow* w, bool enable)
-{
-    if (!IsWidget(w))
-        return false;
-    gEnabled[w->GetName().c_str()] = enable;
-    return true;
-}
-bool FadeWidget(TWindow* w, float alpha)
-{
-    if (!IsWidget(w))
-        return false;
-    gAlpha[w->GetName().c_str()] = alpha;
-    return true;
-}
-
 class GameWindowTest : public ScreensTest {
 protected:
-    void SetUp() override
-    {
-        ScreensTest::SetUp();
-        gEnabled.clear();
-        gAlpha.clear();
-        GameWindow::ms_enableWidget = &EnableWidget;
-        GameWindow::ms_fadeWidget = &FadeWidget;
-    }
-    void TearDown() override
-    {
-        GameWindow::ms_enableWidget = nullptr;
-        GameWindow::ms_fadeWidget = nullptr;
-        ScreensTest::TearDown();
-    }
-    // The title modal holding the description's windows.
-    void Start(std::string const& windows)
-    {
-        WriteAsset("scripts/mainloop.lua", "return function()\n"
-                                           "  PushModal( 'title' )\n"
-                                           "  MakeDialog{ " +
-                                               windows +
-                                               " }\n"
-                                               "  WaitForMessage()\n"
-                                               "end\n");
-        Scan();
-        ASSERT_TRUE(script->RunScript(str("scripts/mainloop.lua")));
-        Frames(2);
-        Tick(0);
-    }
-    // 16 ms ticks while the condition holds (at most two seconds).
-    template <class F>
-    void TickWhile(F condition)
-    {
-        for (int i = 0; i < 125 && condition(); ++i)
-            Tick();
-    }
-    GameWindow* Screen(char const* name = "gamewindow")
-    {
-        TModalWindow* top = manager->GetTopModalWindow();
-        TWindow* w = top ? top->GetChildWindow(str(name), -1) : nullptr;
-        return w && w->IsKindOf(GameWindow::ClassId()) ? static_cast<GameWindow*>(w) : nullptr;
-    }
+    GameWindow* Screen(char const* name = "gamewindow") { return Find<GameWindow>(name); }
 };
 
 TEST_F(GameWindowTest, FadeInLocksButtonsAndSliders)
@@ -92,8 +25,8 @@ TEST_F(GameWindowTest, FadeInLocksButtonsAndSliders)
     GameWindow* screen = Screen();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetState(), GameWindow::kFadingIn);
-    EXPECT_FALSE(gEnabled["button1"]);
-    EXPECT_FALSE(gEnabled["slider1"]);
+    EXPECT_FALSE(Widgets::enabled["button1"]);
+    EXPECT_FALSE(Widgets::enabled["slider1"]);
     EXPECT_GT(screen->GetFadeAlpha(), 0.99f);
     Tick(50);
     EXPECT_EQ(screen->GetState(), GameWindow::kFadingIn);
@@ -102,8 +35,8 @@ TEST_F(GameWindowTest, FadeInLocksButtonsAndSliders)
     TickWhile([&] { return screen->GetState() == GameWindow::kFadingIn; });
     EXPECT_EQ(screen->GetState(), GameWindow::kActive);
     EXPECT_EQ(screen->GetFadeAlpha(), 0.0f);
-    EXPECT_TRUE(gEnabled["button1"]);
-    EXPECT_TRUE(gEnabled["slider1"]);
+    EXPECT_TRUE(Widgets::enabled["button1"]);
+    EXPECT_TRUE(Widgets::enabled["slider1"]);
 }
 
 TEST_F(GameWindowTest, FadeOutRunsTheCommandOnTheTickAfterTheFade)
@@ -118,7 +51,7 @@ TEST_F(GameWindowTest, FadeOutRunsTheCommandOnTheTickAfterTheFade)
         EXPECT_EQ(screen->GetState(), GameWindow::kActive);
         Lua("FadeOut( 'X = X + 1' )");
         EXPECT_EQ(screen->GetState(), GameWindow::kFadingOut);
-        EXPECT_FALSE(gEnabled["button1"]);
+        EXPECT_FALSE(Widgets::enabled["button1"]);
         // The fade ends in a tick's transform update, after the windows.
         TickWhile([&] { return screen->GetState() == GameWindow::kFadingOut; });
         EXPECT_EQ(screen->GetState(), GameWindow::kCommandPending);
