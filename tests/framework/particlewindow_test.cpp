@@ -37,9 +37,13 @@ protected:
     // A title screen holding one particle window of the given keys.
     ParticleSystemWindow* Make(std::string const& keys)
     {
+        // A black background: frames of earlier tests may still be there.
+        unsigned char const black[4] = {0, 0, 0, 255};
+        WriteImage("images/black.png", 8, 8, black, false);
         WriteAsset("scripts/mainloop.lua", "return function()\n"
                                            "  PushModal( 'title' )\n"
-                                           "  MakeDialog{ ParticleWindow{ name = 'fx', x = 100, y = 50, w = 200, h = 200, " +
+                                           "  MakeDialog{ Bitmap{ image = 'images/black.png', scale = 100 }, "
+                                           "ParticleWindow{ name = 'fx', x = 100, y = 50, w = 200, h = 200, " +
                                                keys + " } }\n"
                                            "  WaitForMessage()\n"
                                            "end\n");
