@@ -4,11 +4,13 @@
 // The game's own start-up takes this place once it joins the build.
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
+#include "framework/screentypes.h"
 #include "framework/frameworkutils.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
 #include "nblib/base/config.h"
+#include "nblib/lua/lua.h"
 #include "nblib/platform/entry.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/rendererseams.h"
@@ -17,7 +19,9 @@
 #include "nblib/state/gamestate.h"
 #include "nblib/state/gamestateseams.h"
 #include "nblib/window/modalwindow.h"
+#include "nblib/script/script.h"
 #include "nblib/window/windowmanager.h"
+#include "nblib/window/windowscriptlink.h"
 #include "nblib/window/windowscriptseams.h"
 #include "nblib/window/windowseams.h"
 
@@ -46,6 +50,28 @@ private:
     }
 };
 
+// Escape opens the game scripts' quit dialog, unless it is already the top
+// modal window. Scripts without that dialog quit at once.
+void AskToQuit(TPlatform* platform, TWindowManager* manager) {
+    TModalWindow* top = manager ? manager->GetTopModalWindow() : nullptr;
+    if (top && top->GetName() == str("quitverify")) return;
+    TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
+    TScript* script = link ? link->GetScript() : nullptr;
+    if (!script) {
+        platform->Exit(0);
+        return;
+    }
+    lua_State* L = script->GetState();
+    lua_pushstring(L, "DisplayQuitVerify");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    bool const defined = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (defined)
+        script->DoLuaString(str("DisplayQuitVerify();"), -1, 0);
+    else
+        platform->Exit(0);
+}
+
 void GameMain(TPlatform* platform, char const*) {
     // The framework singletons in their start-up order; the frame time comes
     // first. The tick updates the transform manager, then the audio manager,
@@ -64,6 +90,7 @@ void GameMain(TPlatform* platform, char const*) {
     platform->AdoptTask(tick);
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
+    if (manager) RegisterScreenWindowTypes(*manager);
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
     // The title music, streamed and looping in the music group, which fades
     // in over two seconds from now (the screen is built: the frame time
@@ -82,7 +109,7 @@ void GameMain(TPlatform* platform, char const*) {
         TEvent event;
         platform->GetEvent(&event);
         if (event.type == TEvent::kQuit || event.type == TEvent::kExit) break;
-        if (event.type == TEvent::kKeyDown && event.param == TEvent::kEscape) platform->Exit(0);
+        if (event.type == TEvent::kKeyDown && event.param == TEvent::kEscape) AskToQuit(platform, manager);
         if (manager) manager->HandleEvent(&event);
     }
     // The tick goes before the engine's window script; the rest at exit.
