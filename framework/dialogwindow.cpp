@@ -1,13 +1,12 @@
 #include "framework/dialogwindow.h"
 
-#include <limits>
-
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
 #include "framework/gamewindow.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/particlefunctions.h"
+#include "framework/screenutils.h"
 #include "framework/transformmanager.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
@@ -30,16 +29,6 @@ TWindowScriptLink* ScriptLink()
 {
     TWindowManager* manager = TWindowManager::GetInstance();
     return manager ? manager->GetScript() : nullptr;
-}
-
-// A time from a description: negative gives 0, too large the largest.
-unsigned int Milliseconds(double value)
-{
-    if (!(value > 0))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<unsigned int>::max()))
-        return std::numeric_limits<unsigned int>::max();
-    return static_cast<unsigned int>(value);
 }
 
 }  // namespace
@@ -113,8 +102,7 @@ DialogWindow::~DialogWindow()
 
 void DialogWindow::BindWindowReturn()
 {
-    TWindowScriptLink* link = ScriptLink();
-    if (TScript* script = link ? link->GetScript() : nullptr)
+    if (TScript* script = nbWindowScript())
         m_bindings.Register(script->GetState(), "WindowReturn", this, &DialogWindow::WindowReturn);
 }
 
@@ -144,9 +132,9 @@ void DialogWindow::Init(TWindowStyle& style)
     m_image->mDrawSpec.mCenter = TVec2(0, 0);
     m_image->mDrawSpec.mFlags |= kDrawUseCenter;
 
-    m_enterTime = Milliseconds(motion->GetNumber("timeenter", 0));
-    m_bounceTime = Milliseconds(motion->GetNumber("timeenterbounce", 0));
-    m_exitTime = Milliseconds(motion->GetNumber("timeexit", 0));
+    m_enterTime = nbStyleMilliseconds(motion->GetNumber("timeenter", 0));
+    m_bounceTime = nbStyleMilliseconds(motion->GetNumber("timeenterbounce", 0));
+    m_exitTime = nbStyleMilliseconds(motion->GetNumber("timeexit", 0));
     m_bounceDistance = static_cast<float>(motion->GetNumber("moveenterbounce", 0));
 
     if (AudioManager* audio = AudioManager::m_instance) {
@@ -364,7 +352,7 @@ bool DialogWindow::OnTaskAnimate()
         m_locus[i]->m_value.y = m_transform->GetY() + m_offsets[i].y;
     }
     if (m_particles)
-        m_particles->Update(DeltaTime::m_instance ? static_cast<int>(DeltaTime::m_instance->m_delta) : 0);
+        m_particles->Update(nbFrameDelta());
     for (auto const& bitmap : m_bitmaps)
         bitmap->Update();
     return true;

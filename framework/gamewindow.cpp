@@ -5,6 +5,7 @@
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/particlefunctions.h"
+#include "framework/screenutils.h"
 #include "framework/transformmanager.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
@@ -24,16 +25,14 @@ namespace {
 constexpr float kScreenWidth = 800.0f;
 constexpr float kScreenHeight = 600.0f;
 
-TScript* WindowScript()
+}  // namespace
+
+TScript* nbWindowScript()
 {
     TWindowManager* manager = TWindowManager::GetInstance();
     TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
     return link ? link->GetScript() : nullptr;
 }
-
-unsigned int Milliseconds(double value) { return value > 0 ? static_cast<unsigned int>(value) : 0u; }
-
-}  // namespace
 
 TWindow* GameWindowDynamicCreate() { return new GameWindow(); }
 
@@ -136,9 +135,9 @@ void GameWindow::Init(TWindowStyle& style)
 {
     TWindow::Init(style);
     m_scrimAlpha = static_cast<float>(style.GetNumber(str("scrimalpha"), 0.85));
-    m_scrimTime = Milliseconds(style.GetNumber(str("scrimtime"), 200));
-    m_fadeTime = Milliseconds(style.GetNumber(str("fadetime"), 250));
-    m_musicFadeTime = Milliseconds(style.GetNumber(str("musicfadetime"), 1000));
+    m_scrimTime = nbStyleMilliseconds(style.GetNumber(str("scrimtime"), 200));
+    m_fadeTime = nbStyleMilliseconds(style.GetNumber(str("fadetime"), 250));
+    m_musicFadeTime = nbStyleMilliseconds(style.GetNumber(str("musicfadetime"), 1000));
     m_pauseMusicOnPause = style.GetBool(str("pausemusiconpause"), false);
     m_popChildren = style.GetBool(str("popchildren"), false);
     bool const skipIntro = style.GetBool(str("skipintro"), false);
@@ -169,7 +168,7 @@ void GameWindow::Init(TWindowStyle& style)
             m_state = kActive;
         }
     } else if (style.GetBool(str("fade"), false)) {
-        if (TScript* script = WindowScript())
+        if (TScript* script = nbWindowScript())
             m_bindings.Register(script->GetState(), "FadeOut", this, &GameWindow::FadeOut);
         if (skipIntro) {
             m_fadeTransform->SetAlpha(0);
@@ -313,12 +312,12 @@ bool GameWindow::OnTaskAnimate()
             OnCommand();
             // The command may close this screen: run a copy.
             str const command = m_command;
-            if (TScript* script = WindowScript())
+            if (TScript* script = nbWindowScript())
                 script->DoLuaString(command, -1, 0);
             return true;
         }
     }
-    int const delta = DeltaTime::m_instance ? static_cast<int>(DeltaTime::m_instance->m_delta) : 0;
+    int const delta = nbFrameDelta();
     for (auto it = m_particles.begin(); it != m_particles.end();) {
         it->first->Update(delta);
         if (it->first->GetParticleCount() == 0)

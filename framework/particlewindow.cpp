@@ -2,6 +2,7 @@
 
 #include "framework/deltatime.h"
 #include "framework/particlefunctions.h"
+#include "framework/screenutils.h"
 #include "nblib/lua/lua.h"
 #include "nblib/render/renderer.h"
 #include "nblib/script/luaobject.h"
@@ -72,7 +73,7 @@ void ParticleSystemWindow::PostChildrenInit(TWindowStyle& style)
 
 bool ParticleSystemWindow::OnTaskAnimate()
 {
-    m_system.Update(DeltaTime::m_instance ? static_cast<int>(DeltaTime::m_instance->m_delta) : 0);
+    m_system.Update(nbFrameDelta());
     return true;
 }
 
