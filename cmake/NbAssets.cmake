@@ -5,9 +5,10 @@
 
 set(NB_ASSET_STAGE ${CMAKE_BINARY_DIR}/bin/assets)
 
-# Folders of assets/ that hold only the sources of generated files (SVG art,
-# sound descriptions, animation frames): they are never staged as they are.
-set(NB_ASSET_SOURCE_ONLY art sounds animsrc)
+# Files and folders of assets/ that hold only the sources of generated files
+# (SVG art, sound descriptions, animation frames, the string list): they are
+# never staged as they are.
+set(NB_ASSET_SOURCE_ONLY art sounds animsrc strings.txt)
 
 # nb_generated_asset(NAME OUTPUTS rel... COMMAND ... [COMMAND ...] DEPENDS ...)
 # Generates files under the staged folder. OUTPUTS are paths relative to it;
@@ -52,7 +53,7 @@ function(nb_stage_source_assets)
   set(outputs)
   foreach(rel IN LISTS files)
     string(REGEX MATCH "^[^/]+" top "${rel}")
-    if(top IN_LIST NB_ASSET_SOURCE_ONLY AND NOT top STREQUAL rel)
+    if(top IN_LIST NB_ASSET_SOURCE_ONLY)
       continue()
     endif()
     add_custom_command(OUTPUT ${NB_ASSET_STAGE}/${rel}

@@ -2,6 +2,7 @@
 // "scripts/mainloop.lua" in the window script and hands every event to the
 // window manager until the player closes the window (or presses Escape).
 // The game's own start-up takes this place once it joins the build.
+#include "framework/animatedbitmapwindow.h"
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
 #include "framework/screentypes.h"
@@ -91,6 +92,7 @@ void GameMain(TPlatform* platform, char const*) {
     platform->SetDisplay(800, 600, false);
     TWindowManager* manager = platform->GetWindowManager();
     if (manager) RegisterScreenWindowTypes(*manager);
+    if (manager) manager->AddWindowType(str("AnimatedBitmap"), AnimatedBitmapWindow::ClassId());
     if (manager) manager->RunScript(manager->GetTopModalWindow(), "scripts/mainloop.lua");
     // The title music, streamed and looping in the music group, which fades
     // in over two seconds from now (the screen is built: the frame time

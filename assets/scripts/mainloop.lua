@@ -1,6 +1,6 @@
--- The demo's main flow: one screen built from a description table, shown
--- until the player closes the window. While the window is in the background
--- a "Paused" sign lies over it.
+-- The demo's main flow: the title screen with its Play, Options and Quit
+-- buttons, shown until the player quits or closes the window. While the
+-- window is in the background a "Paused" sign lies over it.
 local kAppBackground = kUserMessageBase + 1
 local kAppForeground = kUserMessageBase + 2
 
@@ -11,6 +11,23 @@ local function ShowPaused()
       Bitmap{ name = "pausedimage", image = "images/paused.png", x = kCenter, y = kCenter },
     },
   }
+end
+
+-- A button of the title's menu: the drawn states, a click mask at half
+-- size, the click and roll-over sounds, and its caption.
+function MenuButton( name, x, y, caption, extra )
+  local t = { name = name, x = x, y = y,
+    graphics = { "images/ui/button.png", "images/ui/button_down.png", "images/ui/button_over.png" },
+    mask = "images/ui/button_mask.png", sound = "audio/click.ogg", rolloversound = "audio/tick.ogg",
+    Text{ name = "label", x = 0, y = 0, w = 160, h = 40, flags = kHAlignCenter + kVAlignCenter,
+      font = { "fonts/sans-bold.mvec", 18, { 1, 0.9, 0.7, 1 } }, label = "#" .. caption },
+  }
+  if extra then
+    for key, value in pairs( extra ) do
+      t[key] = value
+    end
+  end
+  return Button( t )
 end
 
 return function()
@@ -24,12 +41,42 @@ return function()
         font = { "fonts/serif.mvec", 34, { 1, 0.84, 0.45, 1 } },
         label = "#<outline color='#a0400c' size='2'>Emberwick</outline><br>"
              .. "<font face='fonts/sans.mvec' size='18' color='#e8dcc0'>a hidden-object adventure</font>" },
+      MenuButton( "play", 140, 530, "Play" ),
+      MenuButton( "options", 320, 530, "Options" ),
+      MenuButton( "quit", 500, 530, "Quit" ),
+      Text{ name = "greeting", x = 0, y = 506, w = 800, h = 20, flags = kHAlignCenter,
+        font = { "fonts/sans.mvec", 16, { 0.91, 0.86, 0.75, 1 } }, label = "" },
     },
   }
+  -- A firefly drifting over the picture, there and back, glowing and dimming
+  -- (when the program has the framework's window type for it).
+  if AnimatedBitmap then
+    MakeDialog{
+      AnimatedBitmap{ name = "firefly", image = "anims/firefly", framespeed = 60, animation = "wrap",
+        x = 180, y = 210,
+        move = { beginx = 180, beginy = 210, endx = 610, endy = 290, duration = 5000,
+                 smoothing = "introoutro", oscillate = true, loop = true, mindelay = 400, maxdelay = 900 },
+        fade = { beginopacity = 1, endopacity = 0.2, duration = 1400, delay = 300,
+                 smoothing = "introoutro", oscillate = true, loop = true },
+      },
+    }
+  end
   local paused = false
   while true do
     local m = WaitForMessage()
-    if m and m.type == kAppBackground and not paused then
+    if m and m.type == kButtonPress then
+      if m.name == "options" then
+        -- The dialog returns the name typed into it.
+        local name = DoModal( "scripts/options.lua" )
+        if name and name ~= "" then
+          gPlayerName = name
+          -- Shown as text: '<' and '\' would be markup.
+          SetLabel( "greeting", "Welcome, " .. string.gsub( name, "([<\\])", "\\%1" ) )
+        end
+      elseif m.name == "quit" then
+        PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+      end
+    elseif m and m.type == kAppBackground and not paused then
       paused = true
       ShowPaused()
     elseif m and m.type == kAppForeground and paused then

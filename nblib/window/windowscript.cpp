@@ -17,13 +17,16 @@
 #include "nblib/script/luamessage.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/store/cheat.h"
+#include "nblib/window/button.h"
 #include "nblib/window/image.h"
 #include "nblib/window/layeredwindow.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowrenderer.h"
 #include "nblib/window/screen.h"
+#include "nblib/window/slider.h"
 #include "nblib/window/text.h"
+#include "nblib/window/textedit.h"
 #include "nblib/window/windowstyle.h"
 
 namespace {
@@ -50,11 +53,11 @@ TModalWindow* TopModal() {
 
 TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
     RegisterGlobals();
-    AddWindowType(str("Slider"), 0);
+    AddWindowType(str("Slider"), TSlider::ClassId());
     AddWindowType(str("Bitmap"), TImage::ClassId());
-    AddWindowType(str("Button"), 0);
+    AddWindowType(str("Button"), TButton::ClassId());
     AddWindowType(str("Text"), TText::ClassId());
-    AddWindowType(str("TextEdit"), 0);
+    AddWindowType(str("TextEdit"), TTextEdit::ClassId());
     AddWindowType(str("Window"), TWindow::ClassId());
     LuaBind::RegisterMessageMetatable(mState);
     RunLibrary();

@@ -2,6 +2,8 @@
 // hardware cursor option is on, and drawn even from a "simple" image.
 #include <gtest/gtest.h>
 
+#include "nblib/files/file.h"
+#include "nblib/platform/cursorimage.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
 #include "tests/render/renderfixture.h"
@@ -73,4 +75,31 @@ TEST_F(RenderTest, SoftwareCursorByItsHotSpot)
     mRenderer->End2d();
     mRenderer->EndDraw(false);
     EXPECT_EQ(Pixel(100, 100).mValue, 0xFF000000u);
+}
+
+// The engine's own arrow through the software cursor: its background is
+// keyed out, so the frame shows through around the arrow.
+TEST_F(RenderTest, BuiltInArrowShowsTheFrameAroundIt)
+{
+    if (!TFile::Exists(str(kSystemCursorName)))
+        TFile::AddMemoryFile(str(kSystemCursorName), const_cast<unsigned char*>(kSystemCursorPng),
+                             kSystemCursorPngSize);
+    std::shared_ptr<TTexture> arrow = TTexture::GetSimple(str(kSystemCursorName));
+    ASSERT_TRUE(arrow);
+    mRenderer->SetOption(str("mac_use_hw_cursors"), str("0"));
+    // The pointer reads (0, 0) here: a hot spot of (-99, -99) puts the
+    // image's top-left pixel at (100, 100).
+    mHandler->SetCursor(arrow, TPoint{-99, -99}, false);
+    ClearScreen(TColor{0, 0, 1, 1});
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    ASSERT_TRUE(mRenderer->Begin2d());
+    mHandler->DrawCursor();
+    mRenderer->End2d();
+    mRenderer->EndDraw(false);
+    // The arrow's far corner region is background: blue, not black.
+    EXPECT_EQ(Pixel(100 + 28, 100 + 4).mValue, 0xFF0000FFu);
+    EXPECT_EQ(Pixel(100 + 4, 100 + 28).mValue, 0xFF0000FFu);
+    // The arrow itself is drawn near its tip.
+    EXPECT_NE(Pixel(100 + 2, 100 + 6).mValue, 0xFF0000FFu);
+    mHandler->SetCursor(nullptr, TPoint{}, false);
 }

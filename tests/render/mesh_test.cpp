@@ -8,33 +8,10 @@
 #include "nblib/assets/assetmap.h"
 #include "nblib/render/model.h"
 #include "tests/render/imagewriters.h"
+#include "tests/render/meshfile.h"
 #include "tests/render/renderfixture.h"
 
 namespace {
-
-struct MeshFile {
-    std::vector<std::vector<int>> vertices;  // eight values each, thousandths
-    std::vector<std::vector<int>> triangles;
-    char const* tag = "TRIS";
-
-    TBytes Bytes() const
-    {
-        TBytes b(tag, tag + 4);
-        auto put = [&b](int v) {
-            b.push_back(static_cast<unsigned char>(v & 0xFF));
-            b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
-        };
-        put(static_cast<int>(vertices.size()));
-        put(static_cast<int>(triangles.size()));
-        for (auto const& v : vertices)
-            for (int x : v)
-                put(x);
-        for (auto const& t : triangles)
-            for (int i : t)
-                put(i);
-        return b;
-    }
-};
 
 // A square from (x0, y0) to (x1, y1) at depth z, facing the viewer.
 MeshFile Square(int x0, int y0, int x1, int y1, int z)

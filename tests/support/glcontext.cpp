@@ -61,6 +61,12 @@ TOffscreenGL::TOffscreenGL(int width, int height) : mWidth(width), mHeight(heigh
     if (mContext) {
         SDL_GL_MakeCurrent(mWindow, mContext);
         dl_iterate_phdr(PinDriver, nullptr);
+        // The driver may hand a new surface an earlier test's memory: every
+        // test starts from black.
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(mWindow);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
 }
 
