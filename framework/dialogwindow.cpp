@@ -1,5 +1,6 @@
 #include "framework/dialogwindow.h"
 
+#include "framework/animatedbitmap.h"
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
 #include "framework/gamewindow.h"
@@ -172,11 +173,10 @@ void DialogWindow::Init(TWindowStyle& style)
     }
 
     std::unique_ptr<TLuaTable> bitmaps(style.GetTable(str("bitmaps")));
-    if (bitmaps && ms_makeBitmap) {
+    if (bitmaps) {
         TLuaObjectWrapper* key = nullptr;
         while (TLuaTable* value = bitmaps->GetNext(&key)) {
-            if (std::shared_ptr<DialogBitmap> bitmap = ms_makeBitmap(*value))
-                m_bitmaps.push_back(bitmap);
+            m_bitmaps.push_back(AnimatedBitmap::Create(value));
             delete value;
         }
     }
@@ -391,7 +391,7 @@ void DialogWindow::Draw()
     bool const opened = renderer->Begin2d();
     m_image->Draw(TDrawSpec(), -1);
     for (auto const& bitmap : m_bitmaps)
-        bitmap->Draw();
+        bitmap->Draw(TDrawSpec());
     if (opened)
         renderer->End2d();
 }

@@ -19,6 +19,7 @@
 #include "nblib/script/message.h"
 #include "nblib/window/window.h"
 
+class AnimatedBitmap;
 class GameWindow;
 class ParticleVector;
 class TLuaParticleSystem;
@@ -27,16 +28,6 @@ class TSprite;
 class TM_Transform;
 
 TWindow* DialogWindowDynamicCreate();
-
-// What the panel needs of an animated picture drawn on it.
-class DialogBitmap {
-public:
-    virtual ~DialogBitmap() {}
-    virtual void Update() = 0;
-    virtual void Draw() = 0;
-    virtual void Pause() = 0;
-    virtual void Resume() = 0;
-};
 
 class DialogWindow : public TWindow {
 public:
@@ -56,9 +47,6 @@ public:
     private:
         DialogWindow* m_window;
     };
-
-    // Makes an animated picture from a "bitmaps" entry; null hook: none.
-    static inline std::shared_ptr<DialogBitmap> (*ms_makeBitmap)(TLuaTable& description) = nullptr;
 
     DialogWindow();
     ~DialogWindow() override;
@@ -101,6 +89,7 @@ public:
     unsigned int GetEnterTime() const { return m_enterTime; }
     unsigned int GetBounceTime() const { return m_bounceTime; }
     unsigned int GetExitTime() const { return m_exitTime; }
+    std::vector<std::shared_ptr<AnimatedBitmap>> const& GetBitmaps() const { return m_bitmaps; }
 
 private:
     // The panel image's height, 0 without an image.
@@ -121,7 +110,7 @@ private:
     int m_state = kEntering;
     unsigned int m_enterSound = 0;
     unsigned int m_exitSound = 0;
-    std::vector<std::shared_ptr<DialogBitmap>> m_bitmaps;
+    std::vector<std::shared_ptr<AnimatedBitmap>> m_bitmaps;
     std::shared_ptr<TLuaParticleSystem> m_particles;
     std::vector<std::shared_ptr<ParticleVector>> m_locus;
     std::vector<std::shared_ptr<ParticleVector>> m_width;

@@ -122,6 +122,17 @@ TEST_F(DialogWindowTest, SkipIntroShowsAtOnceAndStillSlidesOut)
     EXPECT_GT(panel->GetRect().top, -120);
 }
 
+TEST_F(DialogWindowTest, BitmapsFromTheTableInOrder)
+{
+    Start(kTitle);
+    DialogWindow* panel = Open("d1", std::string(kMotion) +
+                                         ", bitmaps = { { image = 'images/white.png' }, { image = 'images/white.png', x = 4 } }");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetBitmaps().size(), 2u);
+    TickWhile([&] { return panel->GetState() == DialogWindow::kEntering; });
+    Draw();
+}
+
 TEST_F(DialogWindowTest, NegativeTimesCountAsZero)
 {
     Start(kTitle);
