@@ -9,6 +9,7 @@
 #include "game/gamesettings.h"
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
+#include "framework/screentypes.h"
 #include "framework/slider.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/base/debug.h"
@@ -89,6 +90,7 @@ void MainStartUp(TPlatform* platform)
     InitChannelShiftsAndMasks();
     // 9
     RegisterWindowTypes(manager, g_windowTypes, g_windowTypeCount);
+    InstallScreenTextureCheck();
     // 10: the overlay cursor controller joins with the framework's settings.
     // 11
     if (TScript* script = WindowScript(manager))

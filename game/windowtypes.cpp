@@ -1,6 +1,9 @@
 #include "game/windowtypes.h"
 
 #include "framework/animatedbitmapwindow.h"
+#include "framework/dialogwindow.h"
+#include "framework/gamewindow.h"
+#include "framework/particlewindow.h"
 #include "framework/slider.h"
 
 #include "nblib/window/windowmanager.h"
@@ -10,17 +13,17 @@ WindowTypeRow const g_windowTypes[] = {
     {"OptionsWindow", nullptr},       // Options
     {"SelectPlayerWindow", nullptr},  // TSelectPlayer
     {"SplashScreen", nullptr},        // SplashScreen
-    {"GameWindow", nullptr},          // GameWindow
+    {"GameWindow", &GameWindow::ClassId}, // GameWindow
     {"MainMenu", nullptr},            // TMainMenu
     {"TextEdit", nullptr},            // CustomTextEdit
     {"Storyboard", nullptr},          // Storyboard
-    {"DialogWindow", nullptr},        // DialogWindow
+    {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
     {"Map", nullptr},                 // Map
     {"Gameplay", nullptr},            // Gameplay
     {"GameplayHud", nullptr},         // EWGameplayHud
     {"Slider", &Slider::ClassId},     // Slider
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
-    {"ParticleWindow", nullptr},      // ParticleSystemWindow
+    {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow
     {"TextScroll", nullptr},          // TextScroll
     {"MinigameSafe", nullptr},        // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide

@@ -1,0 +1,30 @@
+#include "framework/screentypes.h"
+
+#include "framework/dialogwindow.h"
+#include "framework/gamewindow.h"
+#include "framework/particlewindow.h"
+#include "framework/windowmanager.h"
+#include "nblib/window/windowmanager.h"
+
+namespace {
+
+// The framework tick asks every screen to make its textures again.
+bool ScreenTexturesFailed(TWindow* window)
+{
+    return window->IsKindOf(GameWindow::ClassId()) && !static_cast<GameWindow*>(window)->CreateTextures();
+}
+
+}  // namespace
+
+void RegisterScreenWindowTypes(TWindowManager& manager)
+{
+    manager.AddWindowType(str("GameWindow"), GameWindow::ClassId());
+    manager.AddWindowType(str("DialogWindow"), DialogWindow::ClassId());
+    manager.AddWindowType(str("ParticleWindow"), ParticleSystemWindow::ClassId());
+    InstallScreenTextureCheck();
+}
+
+void InstallScreenTextureCheck()
+{
+    WindowManager::ms_createTexturesFailed = &ScreenTexturesFailed;
+}
