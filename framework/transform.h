@@ -1,7 +1,7 @@
 // Transform targets: what the animation scheduler animates. A target exposes
 // position, scale, rotation and alpha through accessors; the instructions
-// read and write only those. TM_Transform2D drives a sprite's draw
-// specification directly.
+// read and write only those. TM_Transform2D drives a sprite's TDrawSpec
+// directly.
 #pragma once
 
 #include "nblib/base/vec.h"
@@ -50,7 +50,7 @@ public:
     virtual float GetAlpha() const = 0;
 };
 
-// A target over a draw specification (not owned; it must outlive the
+// A target over a TDrawSpec (not owned; it must outlive the
 // target). Position lives only in the matrix's translation row. Scale and
 // rotation are kept as values and applied to the matrix relatively: each
 // change multiplies the linear part by new / old scale, or rotates it by
@@ -100,7 +100,7 @@ public:
 
     // Draws about an anchor of the m_width x m_height image: bits 0-1 pick
     // left, centre or right, bits 2-3 top, middle or bottom. Every code
-    // switches the spec to its explicit centre; codes 3, 7 and 11 or more
+    // switches the TDrawSpec to its explicit centre; codes 3, 7 and 11 or more
     // leave the centre where it is.
     void SetAnchor(unsigned int code);
 

@@ -57,7 +57,7 @@ public:
 
     using TTexture::DrawSprite;
     // Draws the current frame: centred on its registration point (mirrored
-    // by the flips) unless the spec gives a centre, frame transform first,
+    // by the flips) unless the TDrawSpec gives a centre, frame transform first,
     // source rectangle within the frame, alpha times the frame's.
     void DrawSprite(TDrawSpec const& spec) override;
     void Restore() override { TTexture::Restore(); }

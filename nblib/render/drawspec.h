@@ -30,7 +30,7 @@ struct TDrawSpec {
     explicit TDrawSpec(TVec2 const& position = TVec2(), float alpha = 1.0f, float scale = 1.0f,
                        unsigned int flags = 0);
 
-    // The draw spec this one (a child's own) is drawn with under the spec
+    // The TDrawSpec this one (a child's own) is drawn with under the
     // `parent` handed down: local = mDrawSpec.Combine(parent). Own matrix
     // first, then the parent's; alphas multiplied; the parent's mirrors
     // toggle the own ones; the parent's blend mode when the own one is -1;

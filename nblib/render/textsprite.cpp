@@ -54,7 +54,7 @@ void TTextSprite::DrawSelf(TDrawSpec const& local)
     TVec2 position(m.m[2][0] - mAnchor.x, m.m[2][1] - mAnchor.y);
     float degrees = std::atan2(m.m[0][1], m.m[0][0]) / (2 * 3.14159265f) * 360.0f;
     mText->SetRotation(degrees, AnchorPixels(mAnchor.x), AnchorPixels(mAnchor.y));
-    // The graphic has its own colour: the spec's tint does not apply.
+    // The graphic has its own colour: the TDrawSpec's tint does not apply.
     mText->Draw(position, mHeight, MatrixScale(m), mLineSpacing, local.mAlpha, nullptr);
 }
 

@@ -68,7 +68,7 @@ private:
     unsigned int m_lastTick = 0;
 };
 
-// A sprite's draw specification with its target.
+// A sprite's TDrawSpec with its target.
 struct Sprite {
     TDrawSpec spec;
     TM_Transform2D target{spec};

@@ -210,7 +210,7 @@ TEST_F(QFButtonTest, Geometry)
         EXPECT_FLOAT_EQ(b->m_imageSpec.mMatrix.m[2][1], c.cy) << c.keys;
         EXPECT_FLOAT_EQ(b->m_positionSpec.mMatrix.m[2][0], static_cast<float>(c.rect.left)) << c.keys;
     }
-    // The position specification moves the window on the next tick.
+    // m_positionSpec moves the window on the next tick.
     QFButton* b = Find<QFButton>("b");
     b->m_positionSpec.mMatrix.m[2][0] = 50.7f;
     Tick(b);

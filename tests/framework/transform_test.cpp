@@ -1,4 +1,4 @@
-// Transform targets over a draw specification, the easing curve and the
+// Transform targets over a TDrawSpec, the easing curve and the
 // eased instructions driven by hand.
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(Transform2D, ScaleAndRotationApplyRelativelyToTheMatrix)
 {
     struct Case {
         char const* name;
-        float initialScale;  // the spec's own scale before the target exists
+        float initialScale;  // the TDrawSpec's own scale before the target exists
         std::function<void(TM_Transform2D&)> act;
         TVec3 scale;
         TVec3 rotation;
@@ -58,7 +58,7 @@ TEST(Transform2D, ScaleAndRotationApplyRelativelyToTheMatrix)
              t.SetXscale(2);
          },
          {2, 1, 1}, {0, 0, 0}, {0, 0, 0, 1}},
-        {"the spec's own scale stays in", 2, [](TM_Transform2D& t) { t.SetXYZscale(TVec3(3, 1, 1)); }, {3, 1, 1},
+        {"the own scale stays in", 2, [](TM_Transform2D& t) { t.SetXYZscale(TVec3(3, 1, 1)); }, {3, 1, 1},
          {0, 0, 0}, {6, 0, 0, 2}},
         {"quarter turn", 1, [](TM_Transform2D& t) { t.SetZrotation(0.25f); }, {1, 1, 1}, {0, 0, 0.25f},
          {0, -1, 1, 0}},

@@ -277,7 +277,7 @@ TEST_F(AnimTextureTest, FrameTransformAndAlpha)
 {
     std::shared_ptr<TAnimatedTexture> t = Drawing();
     ASSERT_TRUE(t);
-    // Scale 2 and move (10, 5) before the spec's own matrix: the 10 x 10
+    // Scale 2 and move (10, 5) before the TDrawSpec's own matrix: the 10 x 10
     // frame covers (310, 105) to (330, 125).
     t->SetCurrentFrame(2);
     DrawBlack([&] { t->DrawSprite(TDrawSpec(TVec2(300, 100))); });
