@@ -5,7 +5,7 @@
 # Every animation is registered at the centre of its page; scripts place
 # it by that point.
 
-# The title screen's picture, shown at twice its size over the whole window.
+# The title screen's picture, shown at twice its size.
 nb_art_picture(title.svg images/title.png)
 
 # Location 1: the study by lamplight and the moonlit garden. The scenes and

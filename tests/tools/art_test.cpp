@@ -149,16 +149,22 @@ protected:
         std::string error;
         ASSERT_TRUE(ReadLocation(kAssets + "scripts/locations/1.lua", &loc, &error)) << error;
     }
+    // The animations the script names: areas, items and inventories.
+    std::vector<std::string> Animations() const
+    {
+        std::vector<std::string> animated = loc.animated;
+        for (auto const& item : loc.items)
+            animated.push_back(item.image);
+        for (auto const& inv : loc.inventories)
+            animated.push_back(inv.image);
+        return animated;
+    }
     TLocation loc;
 };
 
 TEST_F(Location1, EveryPictureMaskAndSoundItNamesIsStaged)
 {
-    std::vector<std::string> animated = loc.animated;
-    for (auto const& item : loc.items)
-        animated.push_back(item.image);
-    for (auto const& inv : loc.inventories)
-        animated.push_back(inv.image);
+    std::vector<std::string> animated = Animations();
     ASSERT_FALSE(animated.empty());
     for (auto const& image : animated) {
         EXPECT_TRUE(Exists(image + ".xml")) << image;
@@ -208,11 +214,7 @@ TEST_F(Location1, ItemsFillEachInventoryExactlyOnce)
 // on the animation's own registration point, where the engine centres it.
 TEST_F(Location1, EveryHitMaskLiesOverFrameZero)
 {
-    std::vector<std::string> animated = loc.animated;
-    for (auto const& item : loc.items)
-        animated.push_back(item.image);
-    for (auto const& inv : loc.inventories)
-        animated.push_back(inv.image);
+    std::vector<std::string> animated = Animations();
     for (auto const& image : animated) {
         TAnimationDesc desc;
         TToolImage sheet, mask;
