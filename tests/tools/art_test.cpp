@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/particlefunctions.h"
+#include "nblib/files/file.h"
 #include "nblib/lua/lauxlib.h"
 #include "nblib/lua/lua.h"
 #include "nblib/lua/lualib.h"
+#include "nblib/render/luaparticlesystem.h"
+#include "nblib/render/particlecollection.h"
 #include "tools/anmtool/anmwrite.h"
 
 namespace {
@@ -41,6 +45,7 @@ struct TLocation {
     std::vector<Item> items;
     std::vector<std::string> animated;  // areas' pictures
     std::vector<std::string> pictures;  // layers' pictures
+    std::vector<std::string> effects;   // particle descriptions
     std::vector<std::string> sounds;
 };
 
@@ -118,6 +123,7 @@ bool ReadLocation(std::string const& file, TLocation* out, std::string* error)
             lua_pop(L, 1);
         });
         Each(L, scene, "layers", [&](int t) { out->pictures.push_back(Field(L, t, "image")); });
+        Each(L, scene, "particles", [&](int t) { out->effects.push_back(Field(L, t, "script")); });
         Each(L, scene, "sounds", sounds);
         lua_pop(L, 1);
     });
@@ -174,6 +180,11 @@ TEST_F(Location1, EveryPictureMaskAndSoundItNamesIsStaged)
     ASSERT_FALSE(loc.pictures.empty());
     for (auto const& picture : loc.pictures)
         EXPECT_TRUE(Exists(picture)) << picture;
+    // Particle descriptions are named from the program's folder.
+    for (auto const& effect : loc.effects) {
+        ASSERT_EQ(effect.rfind("assets/", 0), 0u) << effect;
+        EXPECT_TRUE(Exists(effect.substr(7))) << effect;
+    }
     std::set<std::string> listed = SoundNames();
     EXPECT_TRUE(listed.count("click") && listed.count("music")) << "the title screen's sounds";
     ASSERT_FALSE(loc.sounds.empty());
@@ -241,6 +252,33 @@ TEST_F(Location1, EveryHitMaskLiesOverFrameZero)
         EXPECT_EQ(differ, 0) << image;
         EXPECT_GT(opaque, 0) << image << " has nothing to click";
     }
+}
+
+// The garden's fireflies: the description compiles, and its flies are born
+// around the point the scene gives, stay near it and glow within 0 to 1.
+TEST(GardenFireflies, GlowAroundTheirLocus)
+{
+    TFile::ScanFolderForResources((kAssets + "fx").c_str(), "fx/");
+    ParticleVector locus;
+    locus.m_value = TVec4(470, 400, 0, 0);
+    locus.m_size = 2;
+    TLuaParticleSystem system;
+    ASSERT_LT(system.RegisterDataSource("dLocus", &locus), 0);
+    ASSERT_TRUE(system.Init("assets/fx/fireflies.lua"));
+    bool glowed = false;
+    for (int frame = 0; frame < 400; ++frame) {
+        system.Update(16);
+        for (float const* p : system.GetParticles()->GetLive()) {
+            EXPECT_NEAR(p[0], 470.0f, 400.0f);
+            EXPECT_NEAR(p[1], 400.0f, 200.0f);
+            EXPECT_GE(p[8], 0.0f);
+            EXPECT_LE(p[8], 1.0f);
+            glowed = glowed || p[8] > 0.6f;
+        }
+    }
+    EXPECT_GT(system.GetParticleCount(), 5u);
+    EXPECT_LE(system.GetParticleCount(), 24u);
+    EXPECT_TRUE(glowed);
 }
 
 // hitmask on a small fixture: two 4x2 frames whose alpha differs, first

@@ -49,10 +49,6 @@ study = {
       hilightcenterx = 681, hilightcentery = 278, path = "630,140,730,140,730,420,630,420",
       events = { default = { eventname = "togarden" } } },
   },
-  particles = {
-    { name = "lampembers", depth = kFront, script = "fx/embers.lua", functions = { "fRandom" },
-      data = { dLocus = { 505, 250 } } },
-  },
   sounds = {
     { name = "lampcrackle", loop = true, sounds = { "lampcrackle" } },
   },
@@ -87,6 +83,9 @@ garden = {
       image = "location01/areas/stand", x = 570, y = 330,
       events = { telescope = { eventname = "telescopeused" } } },
   },
+  particles = {
+    { name = "fireflies", depth = kFront, script = "assets/fx/fireflies.lua", data = { dLocus = { 470, 400 } } },
+  },
   sounds = {
     { name = "crickets", loop = true, sounds = { "crickets" } },
   },
@@ -106,10 +105,11 @@ dialogs = {
 
 events = {
   -- A fresh start: the lantern's pieces wait to be found, both doors lead
-  -- on, the stand is seen but not yet of use, the garden is dark.
+  -- on, the stand is seen but not yet of use, the garden is dark but for
+  -- its fireflies.
   { name = "start", inventory = { "lantern" },
     areas = { activate = { "studydoor", "gardendoor" }, visible = { "hook", "stand" } },
-    layerstodeactivate = { "lightpool" },
+    layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets" } },
   { name = "togarden", action = "garden" },
   { name = "tostudy", action = "study" },
