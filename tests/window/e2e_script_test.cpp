@@ -177,10 +177,11 @@ TEST_F(ScriptWindowTest, FaultsInScriptsAreReportedAndTheGameGoesOn) {
 
 namespace {
 
-// The demo's own main script, from the source tree's assets folder.
+// The demo's own main script, from the staged assets (its picture is drawn
+// by the build).
 TEST_F(ScriptWindowTest, DemoMainLoopShowsItsScreen) {
     TFile::ShutDownFileSystem();
-    TFile::mWorkDir = str(NB_SOURCE_DIR);
+    TFile::mWorkDir = str(NB_BIN_DIR);
     Scan();
     ASSERT_TRUE(script->RunScript(str("scripts/mainloop.lua")));
     Frames(2);

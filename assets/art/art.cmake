@@ -1,0 +1,67 @@
+# What the build draws from the SVG sources of this folder, and where each
+# picture lands in the staged assets (tools/art/CMakeLists.txt holds the
+# functions). An animation's frames come from one SVG: elements of class
+# "frame" are drawn only in the frames their classes f0, f1 ... name.
+# Every animation is registered at the centre of its page; scripts place
+# it by that point.
+
+# The title screen's picture, shown at twice its size.
+nb_art_picture(title.svg images/title.png)
+
+# Location 1: the study by lamplight and the moonlit garden. The scenes and
+# their foreground layers are whole 800x600 pages, placed at 0,0.
+foreach(scene study garden)
+  nb_art_picture(location01/${scene}.svg location01/${scene}.png)
+  nb_art_picture(location01/${scene}_front.svg location01/${scene}_front.png)
+endforeach()
+nb_art_picture(location01/garden_lightpool.svg location01/garden_lightpool.png)
+
+# Hidden objects: frame 0 the look in the scene, frame 1 the found look.
+foreach(item lanternbase chimney wick handle eyepiece lens spyglasstube tripod)
+  nb_art_animation(location01/items/${item}.svg location01/items/${item} FRAMES 2 MASK _mask)
+endforeach()
+# Inventories: frame 0 the whole object, 1 its holder, then one per part.
+nb_art_animation(location01/inventory/lantern.svg location01/inventory/lantern FRAMES 6 MASK _mask COLUMNS 3)
+nb_art_animation(location01/inventory/telescope.svg location01/inventory/telescope FRAMES 6 MASK _mask COLUMNS 3)
+# Areas: frame 0 the hilight, 1 the active look, 2 the completed look; the
+# exits have the hilight alone.
+nb_art_animation(location01/areas/hook.svg location01/areas/hook FRAMES 3 MASK _mask)
+nb_art_animation(location01/areas/stand.svg location01/areas/stand FRAMES 3 MASK _mask)
+nb_art_animation(location01/areas/studydoor.svg location01/areas/studydoor FRAMES 1 MASK _mask)
+nb_art_animation(location01/areas/gardendoor.svg location01/areas/gardendoor FRAMES 1 MASK _mask)
+
+# The play screen's bar across the bottom (800x110 at y 490) and its parts.
+nb_art_picture(hud/bar.svg hud/bar.png)
+nb_art_picture(hud/barfront.svg hud/barfront.png)
+nb_art_picture(hud/progress.svg hud/progress.png)
+nb_art_picture(hud/hintback.svg hud/hintback.png)
+# The buttons, each in three states from one SVG: normal, hover, pressed.
+foreach(button left right pause)
+  nb_art_picture(hud/${button}.svg hud/${button}.png FRAME 0)
+  nb_art_picture(hud/${button}.svg hud/${button}_over.png FRAME 1)
+  nb_art_picture(hud/${button}.svg hud/${button}_down.png FRAME 2)
+endforeach()
+# An inventory's progress bar: caps and one-pixel centre columns.
+foreach(piece frameleft framecenter frameright fillleft fillcenter fillright)
+  nb_art_picture(hud/invbar.svg hud/invbar_${piece}.png ELEMENT ${piece})
+endforeach()
+# The hint gauge: 0 background, 1 fill, 2 glow, 3 hilight.
+nb_art_animation(hud/hint.svg hud/hint FRAMES 4 COLUMNS 4)
+# The journal button: 0 the button, 1 its hilight.
+nb_art_animation(hud/journal.svg hud/journal FRAMES 2)
+
+# Pointers; their hot spots (from the top-left corner) are normal 3,2,
+# portal 16,16, use 16,16, lock 16,16.
+foreach(cursor normal portal use lock)
+  nb_art_picture(cursors/${cursor}.svg cursors/${cursor}.png)
+endforeach()
+
+# The dialogue's speaker and speech panel, the tutorial's box and arrow, and
+# the panels of the quit, pause and "location complete" dialogs.
+nb_art_picture(characters/keeper.svg characters/keeper.png)
+nb_art_picture(dialogs/speech.svg dialogs/speech.png)
+nb_art_picture(tutorial/box.svg tutorial/box.png)
+nb_art_picture(tutorial/arrow.svg tutorial/arrow.png)
+foreach(panel quit pause complete)
+  nb_art_picture(dialogs/${panel}.svg dialogs/${panel}.png)
+endforeach()

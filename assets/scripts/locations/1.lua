@@ -1,0 +1,138 @@
+-- Location 1, the keeper's house: the study by lamplight and the moonlit
+-- garden behind it. The old lantern lies in pieces in both; once whole it
+-- is hung on the garden's post, which lights the garden and brings in the
+-- pieces of the keeper's spyglass, to be set on the stone stand.
+--
+-- Pictures are the build's, in location01/ of the assets (drawn from
+-- assets/art). Items, areas and inventories are animations registered at
+-- their centre, so x and y below are their centres in the scene; each has a
+-- hit mask named with the suffix "_mask", which the play screen's style
+-- gives as "imagemask". Scenes and their front layers are whole pages
+-- placed at 0, 0. The play screen's bar covers y 490 to 600.
+
+-- Depths: greater is drawn first.
+local kBack, kAreas, kItems, kFront = 1000, 600, 500, 100
+
+-- The objects to assemble, in the bar's order. An item fills the part of
+-- its inventory that its "inventoryparts" names (frame part + 1 of the
+-- inventory's picture).
+inventory = {
+  { name = "lantern", actualname = "inv_lantern", event = "lanterncomplete",
+    image = "location01/inventory/lantern", partcount = 4 },
+  { name = "telescope", actualname = "inv_telescope", event = "telescopecomplete",
+    image = "location01/inventory/telescope", partcount = 4 },
+}
+
+scenes = { "study", "garden" }
+
+study = {
+  dialog = "intro",
+  layers = {
+    { name = "studyback", depth = kBack, image = "location01/study.png", x = 0, y = 0 },
+    { name = "studyfront", depth = kFront, image = "location01/study_front.png", x = 0, y = 0 },
+  },
+  items = {
+    { name = "lanternbase", inventory = "lantern", inventoryparts = { 1 }, depth = kItems,
+      image = "location01/items/lanternbase", x = 152, y = 366 },
+    { name = "chimney", inventory = "lantern", inventoryparts = { 2 }, depth = kItems,
+      image = "location01/items/chimney", x = 560, y = 418 },
+    { name = "wick", inventory = "lantern", inventoryparts = { 3 }, depth = kItems,
+      image = "location01/items/wick", x = 390, y = 322 },
+    { name = "eyepiece", inventory = "telescope", inventoryparts = { 2 }, depth = kItems,
+      image = "location01/items/eyepiece", x = 322, y = 248 },
+    { name = "lens", inventory = "telescope", inventoryparts = { 3 }, depth = kItems,
+      image = "location01/items/lens", x = 300, y = 300 },
+  },
+  areas = {
+    { name = "studydoor", actualname = "area_studydoor", isportal = true, cursor = "portal", depth = kAreas,
+      image = "location01/areas/studydoor", x = 681, y = 278,
+      hilightcenterx = 681, hilightcentery = 278, path = "630,140,730,140,730,420,630,420",
+      events = { default = { eventname = "togarden" } } },
+  },
+  sounds = {
+    { name = "lampcrackle", loop = true, sounds = { "lampcrackle" } },
+  },
+}
+
+garden = {
+  layers = {
+    { name = "gardenback", depth = kBack, image = "location01/garden.png", x = 0, y = 0 },
+    -- The lantern's light, off until the lantern hangs on its post.
+    { name = "lightpool", depth = kBack - 1, image = "location01/garden_lightpool.png", x = 0, y = 0 },
+    { name = "gardenfront", depth = kFront, image = "location01/garden_front.png", x = 0, y = 0 },
+  },
+  items = {
+    { name = "handle", inventory = "lantern", inventoryparts = { 4 }, depth = kItems,
+      image = "location01/items/handle", x = 236, y = 392 },
+    { name = "spyglasstube", inventory = "telescope", inventoryparts = { 1 }, depth = kItems,
+      image = "location01/items/spyglasstube", x = 452, y = 470 },
+    { name = "tripod", inventory = "telescope", inventoryparts = { 4 }, depth = kItems,
+      image = "location01/items/tripod", x = 668, y = 392 },
+  },
+  areas = {
+    { name = "gardendoor", actualname = "area_gardendoor", isportal = true, cursor = "portal", depth = kAreas,
+      image = "location01/areas/gardendoor", x = 105, y = 326,
+      hilightcenterx = 105, hilightcentery = 326, path = "64,210,146,210,146,440,64,440",
+      events = { default = { eventname = "tostudy" } } },
+    { name = "hook", actualname = "area_hook", clickdialog = "hookdark", depth = kAreas,
+      hasactiveframe = true, hascompletedframe = true,
+      image = "location01/areas/hook", x = 330, y = 330,
+      events = { lantern = { eventname = "lanternused" } } },
+    { name = "stand", actualname = "area_stand", clickdialog = "standempty", depth = kAreas,
+      hasactiveframe = true, hascompletedframe = true,
+      image = "location01/areas/stand", x = 570, y = 330,
+      events = { telescope = { eventname = "telescopeused" } } },
+  },
+  particles = {
+    { name = "fireflies", depth = kFront, script = "assets/fx/fireflies.lua", data = { dLocus = { 470, 400 } } },
+  },
+  sounds = {
+    { name = "crickets", loop = true, sounds = { "crickets" } },
+  },
+}
+
+-- The keeper's lines; "image" names his entry in the play screen's
+-- dialogue style.
+dialogs = {
+  intro = { image = "keeper", text = "dlg_intro" },
+  lantern = { image = "keeper", text = "dlg_lantern" },
+  hookdark = { image = "keeper", text = "dlg_hookdark" },
+  lanternlit = { image = "keeper", text = "dlg_lanternlit" },
+  standempty = { image = "keeper", text = "dlg_standempty" },
+  telescope = { image = "keeper", text = "dlg_telescope" },
+  done = { image = "keeper", text = "dlg_done" },
+}
+
+events = {
+  -- A fresh start: the lantern's pieces wait to be found, both doors lead
+  -- on, the stand is seen but not yet of use, the garden is dark but for
+  -- its fireflies.
+  { name = "start", inventory = { "lantern" },
+    areas = { activate = { "studydoor", "gardendoor" }, visible = { "hook", "stand" } },
+    layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
+    activatesounds = { "lampcrackle", "crickets" } },
+  { name = "togarden", action = "garden" },
+  { name = "tostudy", action = "study" },
+  -- The lantern is whole: the keeper asks for it on the post.
+  { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook" } } },
+  -- The lantern hangs lit: its light spreads and the spyglass's pieces
+  -- can be found.
+  { name = "lanternused", dialog = "lanternlit", areas = { complete = { "hook" } },
+    layerstoactivate = { "lightpool" }, animations = { "lightpoolglow" },
+    inventory = { "telescope" } },
+  { name = "telescopecomplete", dialog = "telescope", areas = { activate = { "stand" } } },
+  { name = "telescopeused", dialog = "done", areas = { complete = { "stand" } } },
+}
+
+-- The lantern's light breathes softly once it hangs on the post.
+animations = {
+  { name = "lightpoolglow", layer = "lightpool",
+    fade = { beginopacity = 1, endopacity = 0.7, duration = 1800, smoothing = "introoutro",
+             oscillate = true, loop = true } },
+}
+
+-- The play screen's own effects are named by its style; none here.
+soundeffects = {}
+
+active_scene = "study"
+initial_event = "start"

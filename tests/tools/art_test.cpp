@@ -1,0 +1,331 @@
+// The demo's built art: what location 1's script names is staged beside the
+// program, its objects fit their inventories, and every hit mask lies over
+// frame 0 of its animation. And hitmask itself refuses an animation whose
+// frames do not share the animation's registration point.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/particlefunctions.h"
+#include "nblib/files/file.h"
+#include "nblib/lua/lauxlib.h"
+#include "nblib/lua/lua.h"
+#include "nblib/lua/lualib.h"
+#include "nblib/render/luaparticlesystem.h"
+#include "nblib/render/particlecollection.h"
+#include "tools/anmtool/anmwrite.h"
+
+namespace {
+
+std::string const kAssets = std::string(NB_BIN_DIR) + "/assets/";
+
+bool Exists(std::string const& rel)
+{
+    std::ifstream f(kAssets + rel, std::ios::binary);
+    return f.good();
+}
+
+// The location script's data, read through our own Lua.
+struct TLocation {
+    struct Item {
+        std::string name, inventory, image;
+        std::vector<int> parts;
+    };
+    struct Inventory {
+        std::string name, image;
+        int partcount = 0;
+    };
+    std::vector<Inventory> inventories;
+    std::vector<Item> items;
+    std::vector<std::string> animated;  // areas' pictures
+    std::vector<std::string> pictures;  // layers' pictures
+    std::vector<std::string> effects;   // particle descriptions
+    std::vector<std::string> sounds;
+};
+
+std::string Field(lua_State* L, int table, char const* key)
+{
+    lua_pushstring(L, key);
+    lua_gettable(L, table);
+    std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return s;
+}
+
+// Calls f with each element of list t[key] on the top of the stack.
+template <typename F>
+void Each(lua_State* L, int table, char const* key, F f)
+{
+    lua_pushstring(L, key);
+    lua_gettable(L, table);
+    int list = lua_gettop(L);
+    if (lua_istable(L, list)) {
+        for (int i = 1, n = luaL_getn(L, list); i <= n; ++i) {
+            lua_rawgeti(L, list, i);
+            f(lua_gettop(L));
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+bool ReadLocation(std::string const& file, TLocation* out, std::string* error)
+{
+    lua_State* L = lua_open();
+    luaopen_base(L);
+    luaopen_table(L);
+    luaopen_string(L);
+    luaopen_math(L);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string chunk = text.str();
+    if (!in || luaL_loadbuffer(L, chunk.data(), chunk.size(), file.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        *error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "cannot run";
+        lua_close(L);
+        return false;
+    }
+    Each(L, LUA_GLOBALSINDEX, "inventory", [&](int t) {
+        lua_pushstring(L, "partcount");
+        lua_gettable(L, t);
+        out->inventories.push_back({Field(L, t, "name"), Field(L, t, "image"), int(lua_tonumber(L, -1))});
+        lua_pop(L, 1);
+    });
+    auto sounds = [&](int t) {
+        Each(L, t, "sounds", [&](int s) { out->sounds.push_back(lua_tostring(L, s)); });
+    };
+    Each(L, LUA_GLOBALSINDEX, "scenes", [&](int s) {
+        lua_pushvalue(L, s);
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        int scene = lua_gettop(L);
+        Each(L, scene, "items", [&](int t) {
+            TLocation::Item item{Field(L, t, "name"), Field(L, t, "inventory"), Field(L, t, "image"), {}};
+            Each(L, t, "inventoryparts", [&](int p) { item.parts.push_back(int(lua_tonumber(L, p))); });
+            out->items.push_back(item);
+        });
+        Each(L, scene, "areas", [&](int t) {
+            out->animated.push_back(Field(L, t, "image"));
+            lua_pushstring(L, "sounds");
+            lua_gettable(L, t);
+            if (lua_istable(L, -1)) {
+                lua_pushnil(L);
+                while (lua_next(L, -2)) {
+                    sounds(lua_gettop(L));
+                    lua_pop(L, 1);
+                }
+            }
+            lua_pop(L, 1);
+        });
+        Each(L, scene, "layers", [&](int t) { out->pictures.push_back(Field(L, t, "image")); });
+        Each(L, scene, "particles", [&](int t) { out->effects.push_back(Field(L, t, "script")); });
+        Each(L, scene, "sounds", sounds);
+        lua_pop(L, 1);
+    });
+    Each(L, LUA_GLOBALSINDEX, "soundeffects", sounds);
+    lua_close(L);
+    return true;
+}
+
+std::set<std::string> SoundNames()
+{
+    std::ifstream f(kAssets + "audio/snd.txt");
+    std::stringstream text;
+    text << f.rdbuf();
+    std::set<std::string> names;
+    std::string part;
+    int index = 0;
+    while (std::getline(text, part, ',')) {
+        if (index > 0 && index % 2 == 1)
+            names.insert(part);
+        ++index;
+    }
+    return names;
+}
+
+class Location1 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(ReadLocation(kAssets + "scripts/locations/1.lua", &loc, &error)) << error;
+    }
+    // The animations the script names: areas, items and inventories.
+    std::vector<std::string> Animations() const
+    {
+        std::vector<std::string> animated = loc.animated;
+        for (auto const& item : loc.items)
+            animated.push_back(item.image);
+        for (auto const& inv : loc.inventories)
+            animated.push_back(inv.image);
+        return animated;
+    }
+    TLocation loc;
+};
+
+TEST_F(Location1, EveryPictureMaskAndSoundItNamesIsStaged)
+{
+    std::vector<std::string> animated = Animations();
+    ASSERT_FALSE(animated.empty());
+    for (auto const& image : animated) {
+        EXPECT_TRUE(Exists(image + ".xml")) << image;
+        EXPECT_TRUE(Exists(image + ".png")) << image;
+        EXPECT_TRUE(Exists(image + "_mask.png")) << image;
+    }
+    ASSERT_FALSE(loc.pictures.empty());
+    for (auto const& picture : loc.pictures)
+        EXPECT_TRUE(Exists(picture)) << picture;
+    // Particle descriptions are named from the program's folder.
+    for (auto const& effect : loc.effects) {
+        ASSERT_EQ(effect.rfind("assets/", 0), 0u) << effect;
+        EXPECT_TRUE(Exists(effect.substr(7))) << effect;
+    }
+    std::set<std::string> listed = SoundNames();
+    EXPECT_TRUE(listed.count("click") && listed.count("music")) << "the title screen's sounds";
+    ASSERT_FALSE(loc.sounds.empty());
+    for (auto const& sound : loc.sounds)
+        EXPECT_TRUE(listed.count(sound)) << sound;
+}
+
+// Every inventory's parts are filled by exactly one item each, and its
+// picture has the whole, the holder and one frame per part.
+TEST_F(Location1, ItemsFillEachInventoryExactlyOnce)
+{
+    ASSERT_EQ(loc.inventories.size(), 2u);
+    EXPECT_GE(loc.items.size(), 8u);
+    for (auto const& inv : loc.inventories) {
+        EXPECT_GE(inv.partcount, 1);
+        EXPECT_LE(inv.partcount, 7) << inv.name;
+        std::multiset<int> filled;
+        for (auto const& item : loc.items)
+            if (item.inventory == inv.name)
+                filled.insert(item.parts.begin(), item.parts.end());
+        std::multiset<int> expected;
+        for (int p = 1; p <= inv.partcount; ++p)
+            expected.insert(p);
+        EXPECT_EQ(filled, expected) << inv.name;
+        TAnimationDesc desc;
+        ASSERT_TRUE(nbToolReadAnimation((kAssets + inv.image + ".xml").c_str(), &desc)) << inv.image;
+        EXPECT_EQ(desc.mFrameCount, inv.partcount + 2) << inv.image;
+    }
+    for (auto const& item : loc.items) {
+        bool known = false;
+        for (auto const& inv : loc.inventories)
+            known = known || inv.name == item.inventory;
+        EXPECT_TRUE(known) << item.name;
+    }
+}
+
+// A mask is frame 0's alpha at frame 0's size, and every frame is drawn
+// on the animation's own registration point, where the engine centres it.
+TEST_F(Location1, EveryHitMaskLiesOverFrameZero)
+{
+    std::vector<std::string> animated = Animations();
+    for (auto const& image : animated) {
+        TAnimationDesc desc;
+        TToolImage sheet, mask;
+        ASSERT_TRUE(nbToolReadAnimation((kAssets + image + ".xml").c_str(), &desc)) << image;
+        ASSERT_TRUE(nbToolReadPng((kAssets + image + ".png").c_str(), &sheet)) << image;
+        ASSERT_TRUE(nbToolReadPng((kAssets + image + "_mask.png").c_str(), &mask)) << image;
+        ASSERT_FALSE(desc.mFrames.empty());
+        for (TAnimFrame const& f : desc.mFrames) {
+            EXPECT_EQ(f.mRegX, desc.mRegX) << image;
+            EXPECT_EQ(f.mRegY, desc.mRegY) << image;
+        }
+        TAnimFrame const& f = desc.mFrames[0];
+        ASSERT_EQ(mask.width, f.mW) << image;
+        ASSERT_EQ(mask.height, f.mH) << image;
+        int differ = 0, opaque = 0;
+        for (int y = 0; y < f.mH; ++y) {
+            for (int x = 0; x < f.mW; ++x) {
+                unsigned char a = sheet.rgba[((size_t(f.mY + y) * size_t(sheet.width)) + size_t(f.mX + x)) * 4 + 3];
+                unsigned char m = mask.rgba[(size_t(y) * size_t(f.mW) + size_t(x)) * 4 + 3];
+                differ += a != m;
+                opaque += m > 0;
+            }
+        }
+        EXPECT_EQ(differ, 0) << image;
+        EXPECT_GT(opaque, 0) << image << " has nothing to click";
+    }
+}
+
+// The garden's fireflies: the description compiles, and its flies are born
+// around the point the scene gives, stay near it and glow within 0 to 1.
+TEST(GardenFireflies, GlowAroundTheirLocus)
+{
+    TFile::ScanFolderForResources((kAssets + "fx").c_str(), "fx/");
+    ParticleVector locus;
+    locus.m_value = TVec4(470, 400, 0, 0);
+    locus.m_size = 2;
+    TLuaParticleSystem system;
+    ASSERT_LT(system.RegisterDataSource("dLocus", &locus), 0);
+    ASSERT_TRUE(system.Init("assets/fx/fireflies.lua"));
+    bool glowed = false;
+    for (int frame = 0; frame < 400; ++frame) {
+        system.Update(16);
+        for (float const* p : system.GetParticles()->GetLive()) {
+            EXPECT_NEAR(p[0], 470.0f, 400.0f);
+            EXPECT_NEAR(p[1], 400.0f, 200.0f);
+            EXPECT_GE(p[8], 0.0f);
+            EXPECT_LE(p[8], 1.0f);
+            glowed = glowed || p[8] > 0.6f;
+        }
+    }
+    EXPECT_GT(system.GetParticleCount(), 5u);
+    EXPECT_LE(system.GetParticleCount(), 24u);
+    EXPECT_TRUE(glowed);
+}
+
+// hitmask on a small fixture: two 4x2 frames whose alpha differs, first
+// sharing the animation's point, then with the second frame moved.
+TEST(HitMask, CopiesFrameZeroAndRefusesFramesOffTheRegistrationPoint)
+{
+    std::string dir = ::testing::TempDir() + "hitmask_test/";
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    std::vector<TToolImage> frames(2);
+    for (int i = 0; i < 2; ++i) {
+        frames[i].width = 4;
+        frames[i].height = 2;
+        frames[i].rgba.assign(4 * 2 * 4, 0);
+        for (int p = 0; p < 8; ++p)
+            frames[i].rgba[size_t(p) * 4 + 3] = static_cast<unsigned char>(i == 0 ? p * 30 : 255);
+    }
+    auto write = [&](int secondRegX) {
+        TAnimationDesc desc;
+        TToolImage sheet;
+        nbPackSheet(frames, 2, 1, &sheet, &desc);
+        desc.mRegX = 2;
+        desc.mRegY = 1;
+        for (auto& f : desc.mFrames) {
+            f.mRegX = 2;
+            f.mRegY = 1;
+        }
+        desc.mFrames[1].mRegX = secondRegX;
+        desc.mImageFile = "sheet.png";
+        std::string text = nbAnimXmlText(desc);
+        std::ofstream(dir + "anim.xml", std::ios::binary) << text;
+        return nbToolWritePng((dir + "sheet.png").c_str(), sheet);
+    };
+    std::string run = std::string(NB_BIN_DIR) + "/hitmask " + dir + "anim.xml " + dir + "mask.png 2>/dev/null";
+
+    ASSERT_TRUE(write(2));
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    TToolImage mask;
+    ASSERT_TRUE(nbToolReadPng((dir + "mask.png").c_str(), &mask));
+    ASSERT_EQ(mask.width, 4);
+    ASSERT_EQ(mask.height, 2);
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_EQ(mask.rgba[size_t(p) * 4 + 3], p * 30) << p;
+        EXPECT_EQ(mask.rgba[size_t(p) * 4], 255) << p;
+    }
+
+    ASSERT_TRUE(write(3));
+    EXPECT_NE(std::system(run.c_str()), 0);
+}
+
+}  // namespace

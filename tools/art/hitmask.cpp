@@ -1,0 +1,66 @@
+// hitmask: the hit mask of a packed animation.
+//
+//   hitmask DESCRIPTION OUT.png
+//
+// Reads the description (".xml" or ".anm") and its sheet, and writes frame
+// 0's alpha as a white image of one frame's size. The engine centres such a
+// mask on the animation's registration point, and draws every frame on its
+// own one, so the mask lies over the frames only when all of them share the
+// animation's point: a description where they differ is refused.
+
+#include <cstdio>
+#include <string>
+
+#include "tools/anmtool/anmwrite.h"
+
+namespace {
+
+std::string Folder(std::string const& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: hitmask DESCRIPTION OUT.png\n");
+        return 2;
+    }
+    TAnimationDesc desc;
+    if (!nbToolReadAnimation(argv[1], &desc) || desc.mFrames.empty()) {
+        std::fprintf(stderr, "hitmask: %s is not an animation with frames\n", argv[1]);
+        return 1;
+    }
+    for (size_t i = 0; i < desc.mFrames.size(); ++i) {
+        TAnimFrame const& f = desc.mFrames[i];
+        if (f.mRegX != desc.mRegX || f.mRegY != desc.mRegY) {
+            std::fprintf(stderr, "hitmask: %s: frame %zu is registered at %d,%d, the animation at %d,%d\n", argv[1],
+                         i, f.mRegX, f.mRegY, desc.mRegX, desc.mRegY);
+            return 1;
+        }
+    }
+    TToolImage sheet;
+    std::string sheetPath = Folder(argv[1]) + desc.mImageFile.c_str();
+    if (!nbToolReadPng(sheetPath.c_str(), &sheet))
+        return 1;
+    TAnimFrame const& f = desc.mFrames[0];
+    if (f.mX < 0 || f.mY < 0 || f.mW <= 0 || f.mH <= 0 || f.mX + f.mW > sheet.width || f.mY + f.mH > sheet.height) {
+        std::fprintf(stderr, "hitmask: %s: frame 0 lies outside its sheet\n", argv[1]);
+        return 1;
+    }
+    TToolImage mask;
+    mask.width = f.mW;
+    mask.height = f.mH;
+    mask.rgba.assign(static_cast<size_t>(f.mW) * static_cast<size_t>(f.mH) * 4, 255);
+    for (int y = 0; y < f.mH; ++y) {
+        for (int x = 0; x < f.mW; ++x) {
+            size_t from = (static_cast<size_t>(f.mY + y) * static_cast<size_t>(sheet.width) + (f.mX + x)) * 4;
+            size_t to = (static_cast<size_t>(y) * static_cast<size_t>(f.mW) + x) * 4;
+            mask.rgba[to + 3] = sheet.rgba[from + 3];
+        }
+    }
+    return nbToolWritePng(argv[2], mask) ? 0 : 1;
+}
