@@ -1,6 +1,7 @@
 #include "framework/adventure/gameplayinventory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "framework/instruction.h"
@@ -561,21 +562,20 @@ bool GameplayInventory::HitTest(TPoint const& point)
 void GameplayInventory::Pause()
 {
     if (TransformManager* manager = TransformManager::m_instance)
-        for (TM_Transform* t : {static_cast<TM_Transform*>(m_imageTransform.get()),
-                                static_cast<TM_Transform*>(&m_partTransform),
-                                static_cast<TM_Transform*>(m_glowTransform.get()),
-                                static_cast<TM_Transform*>(&m_progressTransform)})
+        for (TM_Transform* t : Transforms())
             manager->Pause(t);
 }
 
 void GameplayInventory::Resume()
 {
     if (TransformManager* manager = TransformManager::m_instance)
-        for (TM_Transform* t : {static_cast<TM_Transform*>(m_imageTransform.get()),
-                                static_cast<TM_Transform*>(&m_partTransform),
-                                static_cast<TM_Transform*>(m_glowTransform.get()),
-                                static_cast<TM_Transform*>(&m_progressTransform)})
+        for (TM_Transform* t : Transforms())
             manager->Resume(t);
+}
+
+std::array<TM_Transform*, 4> GameplayInventory::Transforms()
+{
+    return {m_imageTransform.get(), &m_partTransform, m_glowTransform.get(), &m_progressTransform};
 }
 
 // --- Saved record ---
