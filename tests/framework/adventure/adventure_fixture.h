@@ -29,12 +29,16 @@ protected:
         frameworktest::BitmapTest::TearDown();
     }
 
-    // One framework tick dt ms after the last.
+    // One framework tick dt ms after the last: the entities, then the
+    // pictures made by Make, then the transform manager.
     void Tick(unsigned int dt = 16)
     {
         time->UpdateTime(time->m_now + dt);
         for (GameplayEntity* e : updated)
             e->Update(dt);
+        for (size_t i = 0; i < bitmaps.size(); ++i)
+            if (std::shared_ptr<AnimatedBitmap> b = bitmaps[i].lock())
+                b->Update();
         manager2->Update();
     }
     void Ticks(int count, unsigned int dt = 16)
