@@ -230,6 +230,22 @@ TEST_F(AnimationTest, AChainFromDoneToTheSameAnimation)
     }
 }
 
+// Applying at once from the done notice starts no run: the finished one
+// still ends, and the picture shows the end state.
+TEST_F(AnimationTest, ADoneNoticeThatAppliesAtOnce)
+{
+    auto a = Animation("{ animation = 'once', framespeed = 50, fade = { endopacity = 0.5, duration = 100 } }");
+    auto picture = Picture();
+    CallbackProbe done;
+    done.then = [&] { a->ApplyAnimation(picture, nullptr, true); };
+    a->ApplyAnimation(picture, &done.record, false);
+    Ticks(20);
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_EQ(a->m_state, GameplayAnimation::kIdle);
+    EXPECT_TRUE(a->m_callbacks.empty());
+    EXPECT_EQ(picture->GetTransform().GetAlpha(), 0.5f);
+}
+
 // Started again while its first run's move still runs: the first run's
 // notices may still be called by the picture, late, and must do nothing.
 TEST_F(AnimationTest, RestartsWhileActionsStillRun)
