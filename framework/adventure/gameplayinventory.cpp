@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 #include "framework/instruction.h"
@@ -61,7 +62,7 @@ void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed)
 {
     if (!system)
         return;
-    system->Update(static_cast<int>(elapsed));
+    system->Update(elapsed > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(elapsed));
     TScript* script = system->GetScript();
     bool const emitting = script && script->GetGlobalNumber(str("gActive")) != 0.0;
     if (system->GetParticleCount() == 0 && !emitting) {
