@@ -2,6 +2,7 @@
 // they are given, emitting then stopping, the end without particles, and
 // drawing at the scene's position.
 #include <gtest/gtest.h>
+#include <map>
 
 #include <memory>
 #include <string>
@@ -111,14 +112,12 @@ TEST_F(ParticleTest, DataListsOfOneToFourNumbersOnly)
     for (auto const& source : particle->m_dataSources) {
         std::string const key = source->mName.c_str();
         TVec4 const v = source->m_value;
-        if (key == "one")
-            EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.w}), (std::vector<float>{7, 0, 0, 0}));
-        if (key == "pair")
-            EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.w}), (std::vector<float>{3, 4, 0, 0}));
-        if (key == "four")
-            EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.w}), (std::vector<float>{1, 2, 3, 4}));
-        if (key == "five")
-            EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.w}), (std::vector<float>{0, 0, 0, 0}));
+        std::map<std::string, std::vector<float>> const expected = {
+            {"one", {7, 0, 0, 0}}, {"pair", {3, 4, 0, 0}}, {"four", {1, 2, 3, 4}}, {"five", {0, 0, 0, 0}}};
+        auto const it = expected.find(key);
+        if (it != expected.end()) {
+            EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.w}), it->second) << key;
+        }
     }
     EXPECT_NE(said.find("ERROR:Particle data 'five' needs 1 to 4 numbers"), std::string::npos) << said;
     EXPECT_NE(said.find("'notalist'"), std::string::npos) << said;
