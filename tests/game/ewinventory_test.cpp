@@ -4,7 +4,6 @@
 // flies.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 
 namespace {
 
+using hudtest::CallbackProbe;
 using hudtest::HudTest;
 
 // One particle a tick while "gActive" is 1, at the locus; each lives 50 ms.
@@ -68,20 +68,6 @@ protected:
     static float X(EWGameplayInventory& i) { return i.m_imageTransform->GetX(); }
     static float Y(EWGameplayInventory& i) { return i.m_imageTransform->GetY(); }
     static double Emitting(EWGameplayInventory& i) { return i.m_trail->GetScript()->GetGlobalNumber(str("gActive")); }
-};
-
-// Counts its calls; may run more on the first.
-struct Arrival {
-    Callback record{this, &Arrival::Hear};
-    int calls = 0;
-    std::function<void()> then;
-    static void Hear(void* context, TM_Transform*)
-    {
-        auto* self = static_cast<Arrival*>(context);
-        ++self->calls;
-        if (self->then && self->calls == 1)
-            self->then();
-    }
 };
 
 TEST_F(InventoryTest, TextsAndTheScaleIntoTheJournal)
@@ -153,7 +139,7 @@ TEST_F(InventoryTest, StraightIntoTheJournal)
 {
     harness->Run([](GameHarness&) {
         auto inventory = Make();
-        Arrival arrival;
+        CallbackProbe arrival;
         inventory->SendToJournal(TVec2(700, 550), &arrival.record);
         EXPECT_FALSE(inventory->m_flags & EWGameplayInventory::kFollows);
         EXPECT_TRUE(inventory->m_flags & EWGameplayInventory::kEquipped);
@@ -184,7 +170,7 @@ TEST_F(InventoryTest, FromTheHoverIntoTheJournalTheTrailDiesOut)
         auto inventory = Make("cup");
         inventory->SendToHover(TVec2(300, 200));
         Play(*inventory, 400);
-        Arrival arrival;
+        CallbackProbe arrival;
         inventory->SendToJournal(TVec2(700, 550), &arrival.record);
         ASSERT_NE(inventory->m_trail, nullptr);
         EXPECT_EQ(Emitting(*inventory), 0);
@@ -206,7 +192,7 @@ TEST_F(InventoryTest, AnArrivalCallbackMaySendItOnAgain)
 {
     harness->Run([](GameHarness&) {
         auto inventory = Make();
-        Arrival first, second;
+        CallbackProbe first, second;
         first.then = [&] { inventory->SendToJournal(TVec2(50, 50), &second.record); };
         inventory->SendToJournal(TVec2(700, 550), &first.record);
         Play(*inventory, 352);
@@ -225,7 +211,7 @@ TEST_F(InventoryTest, DestroyedWhileItFlies)
         for (int stage : {0, 1, 2}) {
             SCOPED_TRACE(stage);
             auto inventory = Make();
-            Arrival arrival;
+            CallbackProbe arrival;
             inventory->SendToHover(TVec2(300, 200));
             if (stage >= 1)
                 Play(*inventory, 240);  // bobbing

@@ -15,6 +15,7 @@
 
 namespace {
 
+using hudtest::CallbackProbe;
 using hudtest::HudTest;
 
 // 20 x 100 frames: blue background, green fill, red glow, white hilight.
@@ -81,24 +82,11 @@ protected:
     static double Active(GameplayHint& hint) { return hint.m_particles.GetScript()->GetGlobalNumber(str("gActive")); }
 };
 
-// Counts the charged callback's calls and what transform it was given.
-struct Charged {
-    Callback record{this, &Charged::Hear};
-    int calls = 0;
-    bool nonNullTransform = false;
-    static void Hear(void* context, TM_Transform* transform)
-    {
-        auto* self = static_cast<Charged*>(context);
-        ++self->calls;
-        self->nonNullTransform |= transform != nullptr;
-    }
-};
-
 TEST_F(HintTest, StatesFollowTheTable)
 {
     harness->Run([](GameHarness&) {
         auto hint = Make();
-        Charged charged;
+        CallbackProbe charged;
         hint->m_chargedCallback = &charged.record;
         EXPECT_EQ(hint->m_state, 1u);
 
@@ -109,7 +97,7 @@ TEST_F(HintTest, StatesFollowTheTable)
         hint->Update(TPoint{0, 0});
         EXPECT_EQ(hint->m_state, 4u);
         EXPECT_EQ(charged.calls, 1);
-        EXPECT_FALSE(charged.nonNullTransform);
+        EXPECT_FALSE(charged.withTransform);
 
         // A hint drains it; it stays empty until the play screen restarts it.
         hint->RemoveCharge();
@@ -178,7 +166,7 @@ TEST_F(HintTest, AFoundObjectSavesChargeTime)
         for (Case const& c : cases) {
             SCOPED_TRACE(c.what);
             auto hint = Make();
-            Charged charged;
+            CallbackProbe charged;
             hint->m_chargedCallback = &charged.record;
             hint->Charge(false);
             hint->Update(TPoint{0, 0});

@@ -8,11 +8,13 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/audiomanager.h"
+#include "framework/callback.h"
 #include "framework/deltatime.h"
 #include "framework/transformmanager.h"
 #include "nblib/platform/platform.h"
@@ -34,6 +36,23 @@ struct FlatFrame {
     unsigned int colour;
     int bandTop = 0, bandBottom = 0;  // rows [bandTop, bandBottom) take band
     unsigned int band = 0;
+};
+
+// A Callback that counts its calls, notes whether any came with a
+// transform, and runs `then` on the first.
+struct CallbackProbe {
+    Callback record{this, &CallbackProbe::Hear};
+    int calls = 0;
+    bool withTransform = false;
+    std::function<void()> then;
+    static void Hear(void* context, TM_Transform* transform)
+    {
+        auto* self = static_cast<CallbackProbe*>(context);
+        ++self->calls;
+        self->withTransform |= transform != nullptr;
+        if (self->then && self->calls == 1)
+            self->then();
+    }
 };
 
 class HudTest : public gametest::GameTest {
