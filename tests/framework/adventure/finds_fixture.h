@@ -15,24 +15,13 @@
 #include "framework/callback.h"
 #include "framework/deltatime.h"
 #include "framework/transformmanager.h"
+#include "tests/framework/bitmap_fixture.h"
 #include "tests/framework/lua_fixture.h"
 #include "tests/render/animfixture.h"
 
 namespace adventuretest {
 
-// Counts its calls; the test may give it more to do.
-struct Probe {
-    Callback record{this, &Probe::Trampoline};
-    int calls = 0;
-    std::function<void()> then;
-    static void Trampoline(void* context, TM_Transform*)
-    {
-        auto* probe = static_cast<Probe*>(context);
-        ++probe->calls;
-        if (probe->then)
-            probe->then();
-    }
-};
+using Probe = frameworktest::CallbackProbe;
 
 // A frame of a test animation: its colour at each pixel (x, y from the
 // frame's top-left corner).
