@@ -1,0 +1,91 @@
+#include "game/hudmotion.h"
+
+#include "framework/audiomanager.h"
+#include "framework/instruction.h"
+#include "framework/transformmanager.h"
+#include "nblib/script/luaobject.h"
+
+namespace {
+
+TM_InstructionSet* SetOf(std::initializer_list<TM_Instruction*> instructions)
+{
+    auto* set = new TM_InstructionSet();
+    set->m_instructions.assign(instructions.begin(), instructions.end());
+    return set;
+}
+
+}  // namespace
+
+unsigned int nbHudAnimate(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions, HudDone done)
+{
+    TransformManager* manager = TransformManager::m_instance;
+    if (!manager) {
+        for (TM_Instruction* instruction : instructions)
+            delete instruction;
+        return 0;
+    }
+    TM_TransformCallback* callback = done.function ? new TM_TransformCallback{done.context, done.function} : nullptr;
+    return manager->Add(&target, SetOf(instructions), callback, nullptr);
+}
+
+bool nbHudAppend(unsigned int queueId, std::initializer_list<TM_Instruction*> instructions)
+{
+    TransformManager* manager = TransformManager::m_instance;
+    TM_InstructionSet* set = SetOf(instructions);
+    if (!manager || queueId == 0 || manager->Add(queueId, set, nullptr) == 0) {
+        delete set;
+        return false;
+    }
+    return true;
+}
+
+void nbHudStop(TM_Transform& target)
+{
+    if (TransformManager* manager = TransformManager::m_instance)
+        manager->Delete(&target);
+}
+
+void nbHudPause(TM_Transform& target)
+{
+    if (TransformManager* manager = TransformManager::m_instance)
+        manager->Pause(&target);
+}
+
+void nbHudResume(TM_Transform& target)
+{
+    if (TransformManager* manager = TransformManager::m_instance)
+        manager->Resume(&target);
+}
+
+unsigned int nbHudAddSound(TLuaTable const& table, char const* key)
+{
+    str const name = table.GetString(key, str());
+    AudioManager* audio = AudioManager::m_instance;
+    if (name.length() == 0 || !audio)
+        return 0;
+    return audio->Add(name, false);
+}
+
+void nbHudPlaySound(unsigned int id)
+{
+    if (AudioManager* audio = AudioManager::m_instance; audio && id != 0)
+        audio->Play(id);
+}
+
+void nbHudPauseSound(unsigned int id)
+{
+    if (AudioManager* audio = AudioManager::m_instance; audio && id != 0)
+        audio->Pause(id);
+}
+
+void nbHudResumeSound(unsigned int id)
+{
+    if (AudioManager* audio = AudioManager::m_instance; audio && id != 0)
+        audio->Resume(id);
+}
+
+void nbHudDeleteSound(unsigned int id)
+{
+    if (AudioManager* audio = AudioManager::m_instance; audio && id != 0)
+        audio->Delete(id, false);
+}
