@@ -191,6 +191,7 @@ TLuaTable* TLuaTable::GetNext(TLuaObjectWrapper** key) const
     if (key && *key) {
         (*key)->Push();
         delete *key;
+        *key = nullptr;
     } else {
         lua_pushnil(mState);
     }

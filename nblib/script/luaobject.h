@@ -59,7 +59,7 @@ public:
     // One step of a walk: *key is the previous key handle (null to start) and
     // is deleted here; returns the value handle and stores the new key
     // handle, both owned by the caller, or returns null at the end (then *key
-    // is left as it was, already deleted).
+    // is null, so a caller that deletes it after the walk deletes nothing).
     TLuaTable* GetNext(TLuaObjectWrapper** key) const;
 
     // Hands the handle to the script of its state, which deletes it when it

@@ -126,6 +126,9 @@ TEST_F(LuaTableTest, WalkVisitsEveryEntryThenEnds)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(seen, (std::set<std::string>{"a=1", "b=2"}));
     EXPECT_EQ(lua_gettop(L), top);
+    // The walk deleted the last key: a caller tidying up after it deletes nothing.
+    EXPECT_EQ(key, nullptr);
+    delete key;
 }
 
 TEST_F(LuaTableTest, HandleReleasesItsValue)
