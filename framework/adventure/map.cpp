@@ -163,8 +163,9 @@ bool Map::SetUp(TWindowStyle& style)
 
     // The route is hidden until the travel widens its source rectangle.
     str routeName;
-    if (nbFormatNumberedName(style.GetString(str("path"), str()), static_cast<int>(location) - 1, "Route image",
-                             &routeName))
+    str const routeFormat = style.GetString(str("path"), str());
+    if (routeFormat.length() &&
+        nbFormatNumberedName(routeFormat, static_cast<int>(location) - 1, "Route image", &routeName))
         m_route->SetTexture(TTexture::Get(routeName, 0));
     m_route->mDrawSpec.mCenter = TVec2(0, 0);
     m_route->mDrawSpec.mMatrix.m[2][0] = static_cast<float>(t.entry->GetNumber("pathx", 0));

@@ -49,7 +49,8 @@ MapTravel::MapTravel(TLuaTable* description)
     // The regional map of the journey from the previous location.
     str name;
     int const previous = static_cast<int>(PlayerProgress::CurrentLocation(true));
-    if (nbFormatNumberedName(description->GetString("map", str()), previous, "Regional map", &name))
+    str const format = description->GetString("map", str());
+    if (format.length() && nbFormatNumberedName(format, previous, "Regional map", &name))
         m_map->SetTexture(TTexture::Get(name, 0));
     m_map->mDrawSpec.mCenter = TVec2(0, 0);
     m_map->mDrawSpec.mFlags |= kDrawUseCenter;
