@@ -51,6 +51,18 @@ std::string LuaQuoted(str const& text)
 
 str LocationKey(unsigned int location) { return str::getFormatted("location%02u", location); }
 
+// The style's table under the key; null when the value is missing or not a
+// table.
+TLuaTable* StyleTable(TWindowStyle& style, char const* key)
+{
+    TLuaTable* table = style.GetTable(str(key));
+    if (table && !nbHoldsTable(table)) {
+        delete table;
+        table = nullptr;
+    }
+    return table;
+}
+
 // Runs a fatal report and answers false, for the set-up's early ends.
 bool Fatal(char const* message, int line)
 {
@@ -119,13 +131,13 @@ bool Map::SetUp(TWindowStyle& style)
                 delete table;
         }
     } t;
-    if (!(t.dots = style.GetTable(str("dots"))))
+    if (!(t.dots = StyleTable(style, "dots")))
         return Fatal("ERROR: No dots table for Map!", __LINE__);
-    if (!(t.locations = style.GetTable(str("locations"))))
+    if (!(t.locations = StyleTable(style, "locations")))
         return Fatal("ERROR: No locations table for Map!", __LINE__);
-    if (!(t.travel = style.GetTable(str("travel"))))
+    if (!(t.travel = StyleTable(style, "travel")))
         return Fatal("ERROR: No travel table for Map!", __LINE__);
-    if (!(t.modifiers = style.GetTable(str("modifiers"))))
+    if (!(t.modifiers = StyleTable(style, "modifiers")))
         return Fatal("ERROR: No modifiers table for Map!", __LINE__);
     if (!(t.entry = t.locations->GetTable(LocationKey(location).c_str()))) {
         str const message = str::getFormatted("ERROR: No location data for location %02u!", location);
@@ -217,7 +229,7 @@ bool Map::SetUp(TWindowStyle& style)
         m_standalone = true;
     }
 
-    if (TLuaTable* playlist = style.GetTable(str("playlist"))) {
+    if (TLuaTable* playlist = StyleTable(style, "playlist")) {
         str const track = playlist->GetString("playlisttrack", str());
         if (track.length()) {
             m_playlist = std::make_shared<Playlist>(playlist);
@@ -425,6 +437,14 @@ void Map::Draw()
 
 bool Map::OnMessage(TMessage* message)
 {
+    // The screen's message listener hands every message on to the screen
+    // before the focus window (this map) hears of it: act on it once.
+    unsigned int const now = DeltaTime::Now();
+    bool const again = message == m_lastMessage && now == m_lastMessageTime;
+    m_lastMessage = message;
+    m_lastMessageTime = now;
+    if (again && (message->mType == kAppBackground || message->mType == kAppForeground))
+        return true;
     if (message->mType == kAppBackground && !m_mapPaused) {
         TWindow* menu = GetChildWindow(str("menu"), 1);
         if (menu && menu != this && menu->IsKindOf(QFButton::ClassId()))
