@@ -265,9 +265,9 @@ bool GameplayArea::HitTest(TPoint const& point)
 
 bool GameplayArea::HitTest(GameplayInventory* inventory)
 {
-    if (!(m_flags & kActive) || !inventory || !inventory->m_maskSprite || !inventory->m_imageSprite)
+    if (!(m_flags & kActive) || !inventory || !inventory->m_mask || !inventory->m_image)
         return false;
-    return m_mask->Collide(inventory->m_maskSprite, m_sprite->mDrawSpec, inventory->m_imageSprite->mDrawSpec);
+    return m_mask->Collide(inventory->m_mask, m_sprite->mDrawSpec, inventory->m_image->mDrawSpec);
 }
 
 GameplayArea::ClickEvent* GameplayArea::FindEvent(str const& inventory) const

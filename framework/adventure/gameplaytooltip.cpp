@@ -271,12 +271,12 @@ void GameplayToolTip::InitializeToolTip(GameplayInventory* inventory, std::vecto
     if (!m_title)
         return;
     m_sprite->SetTexture(nullptr);
-    str const name = inventory ? LocalisedName(inventory->m_actualName) : str();
+    str const name = inventory ? LocalisedName(inventory->m_displayName) : str();
     m_state = kFadingIn;
     m_inventory = inventory;
     std::vector<std::shared_ptr<TAnimatedTexture>> images;
     for (GameplayItem* item : items)
-        images.push_back(item ? TAnimatedTexture::Get(item->m_image, str(), str()) : nullptr);
+        images.push_back(item ? TAnimatedTexture::Get(item->m_imageName, str(), str()) : nullptr);
     Layout(ApplyTextMask(m_textMask, name), images);
 
     if (!CreateTextures() && WindowManager::m_instance)
