@@ -1,0 +1,191 @@
+#include "framework/adventure/gameplayanimation.h"
+
+#include <algorithm>
+
+#include "framework/animatedbitmap.h"
+#include "framework/scriptnumber.h"
+#include "nblib/script/luaobject.h"
+
+namespace {
+
+// Elements 1 up to the table's length, each as text; past the length nothing.
+std::vector<str> ReadArray(TLuaTable* table, char const* key)
+{
+    std::vector<str> out;
+    std::unique_ptr<TLuaTable> list(table->GetTable(key));
+    if (!list)
+        return out;
+    int const size = list->GetSize();
+    for (int i = 1; i <= size; ++i)
+        out.push_back(list->GetString(double(i), str("")));
+    return out;
+}
+
+// Notices still held by pictures after their animation has gone: kept until
+// they fire or their picture goes, so a late call is harmless.
+std::vector<std::shared_ptr<GameplayAnimation::CompletionRecord>>& Orphans()
+{
+    static std::vector<std::shared_ptr<GameplayAnimation::CompletionRecord>> orphans;
+    return orphans;
+}
+
+// Whether the picture may still call the record.
+bool MayStillFire(GameplayAnimation::CompletionRecord const& record)
+{
+    return !record.fired && !record.bitmap.expired();
+}
+
+}  // namespace
+
+GameplayAnimation::GameplayAnimation(TLuaTable* table, unsigned char index) : m_index(index)
+{
+    if (!table)
+        return;
+    m_name = table->GetString("name", str(""));
+    m_layer = table->GetString("layer", str(""));
+    m_framespeed = nbScriptUnsigned(table->GetNumber("framespeed", 0.0));
+    m_crossfade = table->GetBoolean("crossfade", false);
+    m_animation = table->GetString("animation", str(""));
+    m_clearprevious = table->GetBoolean("clearprevious", false);
+    m_callback = table->GetBoolean("callback", false);
+    m_move.reset(table->GetTable("move"));
+    m_rotate.reset(table->GetTable("rotate"));
+    m_alpha.reset(table->GetTable("alpha"));
+    m_fade.reset(table->GetTable("fade"));
+    m_path.reset(table->GetTable("path"));
+    m_scale.reset(table->GetTable("scale"));
+    m_nextAnimations = ReadArray(table, "nextanimations");
+    m_soundsToActivate = ReadArray(table, "activatesounds");
+    m_soundsToDeactivate = ReadArray(table, "deactivatesounds");
+}
+
+GameplayAnimation::~GameplayAnimation()
+{
+    std::vector<std::shared_ptr<CompletionRecord>>& orphans = Orphans();
+    orphans.erase(std::remove_if(orphans.begin(), orphans.end(),
+                                 [](std::shared_ptr<CompletionRecord> const& r) { return !MayStillFire(*r); }),
+                  orphans.end());
+    for (auto* list : {&m_callbacks, &m_retired})
+        for (std::shared_ptr<CompletionRecord> const& record : *list) {
+            record->owner = nullptr;
+            if (MayStillFire(*record))
+                orphans.push_back(record);
+        }
+}
+
+void GameplayAnimation::ApplyAnimation(std::shared_ptr<AnimatedBitmap> bitmap, Callback* done, bool atOnce)
+{
+    RetireCallbacks();
+    if (!bitmap)
+        return;
+    m_bitmap = bitmap;
+    if (m_clearprevious)
+        bitmap->StopCurrentAnimations();
+
+    if (atOnce) {
+        bitmap->ApplyFrameAnimation(m_framespeed, m_crossfade, m_animation);
+        if (m_move)
+            bitmap->ApplyMove(m_move.get());
+        if (m_rotate)
+            bitmap->ApplyRotate(m_rotate.get());
+        if (m_alpha)
+            bitmap->ApplyAlpha(m_alpha.get());
+        if (m_fade)
+            bitmap->ApplyFade(m_fade.get());
+        if (m_path)
+            bitmap->ApplyPath(m_path.get());
+        if (m_scale)
+            bitmap->ApplyScale(m_scale.get());
+        PruneRetired(nullptr);
+        return;
+    }
+
+    m_state = kRunning;
+    m_done = done;
+    bool const notifyFrames = m_animation == str("once") && m_framespeed != 0;
+    bitmap->FrameAnimation(m_framespeed, m_crossfade, m_animation, notifyFrames ? NewCallBack() : nullptr);
+    if (m_move)
+        bitmap->Move(m_move.get(), NewCallBack());
+    if (m_rotate)
+        bitmap->Rotate(m_rotate.get(), NewCallBack());
+    if (m_alpha)
+        bitmap->Alpha(m_alpha.get(), NewCallBack());
+    if (m_fade)
+        bitmap->Fade(m_fade.get(), NewCallBack());
+    if (m_path)
+        bitmap->Path(m_path.get(), NewCallBack());
+    if (m_scale)
+        bitmap->Scale(m_scale.get(), NewCallBack());
+    // The frame animation and every action this animation has were handed
+    // new notices, so the picture holds none of an earlier run any more.
+    PruneRetired(bitmap.get());
+}
+
+Callback* GameplayAnimation::NewCallBack()
+{
+    auto record = std::make_shared<CompletionRecord>();
+    record->context = record.get();
+    record->function = &CallbackCheckCallbacks;
+    record->owner = this;
+    record->run = m_run;
+    record->bitmap = m_bitmap;
+    m_callbacks.push_back(record);
+    return record.get();
+}
+
+void GameplayAnimation::CallbackCheckCallbacks(void* context, TM_Transform* transform)
+{
+    auto* record = static_cast<CompletionRecord*>(context);
+    // Kept alive through the call: the animation may drop it meanwhile, and
+    // the picture compares the pointer once the call has returned.
+    std::shared_ptr<CompletionRecord> const keep = record->shared_from_this();
+    if (record->fired)
+        return;
+    record->fired = true;
+    GameplayAnimation* owner = record->owner;
+    if (!owner || record->run != owner->m_run)
+        return;
+    owner->CheckCallbacks(transform);
+}
+
+void GameplayAnimation::CheckCallbacks(TM_Transform* transform)
+{
+    ++m_fired;
+    if (m_fired == m_callbacks.size())
+        m_state = kFinishing;
+    if (m_state != kFinishing)
+        return;
+    unsigned int const run = m_run;
+    if (Callback* done = m_done) {
+        // Forgotten before the call: the callee may start the next run with
+        // a notice of its own.
+        m_done = nullptr;
+        std::weak_ptr<char> life = m_life;
+        done->Call(transform);
+        if (life.expired())
+            return;
+    }
+    if (m_run != run)
+        return;  // the notice started a new run, which owns the state now
+    RetireCallbacks();
+    m_state = kIdle;
+}
+
+void GameplayAnimation::RetireCallbacks()
+{
+    for (std::shared_ptr<CompletionRecord>& record : m_callbacks)
+        if (MayStillFire(*record))
+            m_retired.push_back(std::move(record));
+    m_callbacks.clear();
+    m_fired = 0;
+    ++m_run;
+}
+
+void GameplayAnimation::PruneRetired(AnimatedBitmap const* replaced)
+{
+    m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
+                                   [replaced](std::shared_ptr<CompletionRecord> const& r) {
+                                       return !MayStillFire(*r) || r->bitmap.lock().get() == replaced;
+                                   }),
+                    m_retired.end());
+}

@@ -1,0 +1,29 @@
+// Reading the lists of a location script's entity, event and animation
+// tables.
+#pragma once
+
+#include <vector>
+
+#include "nblib/base/str.h"
+#include "nblib/script/luaobject.h"
+
+// Walks a table's entries in traversal order (index order for an array):
+// visit(key handle, value handle). The handles live for the one visit.
+template <class Visit>
+void nbForEachEntry(TLuaTable const& table, Visit visit)
+{
+    TLuaObjectWrapper* key = nullptr;
+    while (TLuaTable* value = table.GetNext(&key)) {
+        visit(*key, *value);
+        delete value;
+    }
+    // The last step has deleted the key.
+}
+
+// Whether a handle holds a table (a walk hands out every value as a table handle).
+bool nbIsTable(TLuaObjectWrapper const& value);
+
+// The values of the list under key, in traversal order, each as text: a
+// string as it is, a number in its Lua text form, anything else "". Empty
+// when the key is absent or not a table.
+std::vector<str> nbReadNameList(TLuaTable const* table, char const* key);

@@ -1,0 +1,117 @@
+#include "framework/adventure/gameplaylayer.h"
+
+#include "framework/animatedbitmap.h"
+#include "framework/deltatime.h"
+#include "framework/instruction.h"
+#include "framework/scriptnumber.h"
+#include "framework/transformmanager.h"
+#include "nblib/script/luaobject.h"
+
+GameplayLayer::GameplayLayer(TLuaTable* table, TLuaTable* info)
+    : GameplayEntity(table, info), m_bitmap(AnimatedBitmap::Create(table)), m_transform(m_drawSpec)
+{
+    if (info)
+        m_fadetime = nbScriptUnsigned(info->GetNumber("fadetime", 0.0));
+    Activate(false);
+}
+
+GameplayLayer::~GameplayLayer() = default;
+
+void GameplayLayer::Update(unsigned int)
+{
+    if (IsActive())
+        m_bitmap->Update();
+}
+
+void GameplayLayer::Draw(TDrawSpec const& parent)
+{
+    if (IsVisible())
+        m_bitmap->Draw(m_drawSpec.Combine(parent));
+}
+
+void GameplayLayer::PostDraw(TDrawSpec const&) {}
+
+void GameplayLayer::Pause()
+{
+    m_bitmap->Pause();
+    if (TransformManager* manager = TransformManager::m_instance)
+        manager->Pause(&m_transform);
+}
+
+void GameplayLayer::Resume()
+{
+    m_bitmap->Resume();
+    if (TransformManager* manager = TransformManager::m_instance)
+        manager->Resume(&m_transform);
+}
+
+void GameplayLayer::SetSaveData(unsigned char const* data)
+{
+    m_flags = data[0];
+    if (m_flags & kVisible)
+        Activate(false);
+    else
+        Deactivate(false);
+}
+
+void GameplayLayer::CancelFade()
+{
+    // The layer's transform carries only its fades: a fade-out still running
+    // would otherwise hide the layer again when it ends.
+    if (TransformManager* manager = TransformManager::m_instance)
+        manager->Delete(&m_transform);
+}
+
+void GameplayLayer::Fade(float target, bool notify)
+{
+    auto* set = new TM_InstructionSet();
+    set->m_instructions.push_back(
+        new TM_Alpha(m_fadetime, target, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true));
+    TM_TransformCallback* done = notify ? new TM_TransformCallback{this, &CallbackDeactivateComplete} : nullptr;
+    TransformManager::m_instance->Add(&m_transform, set, done, nullptr);
+}
+
+void GameplayLayer::Activate(bool fade)
+{
+    CancelFade();
+    m_bitmap->LoadAssets();
+    m_flags |= kActive | kVisible;
+    if (fade && TransformManager::m_instance)
+        Fade(1.0f, false);
+    else
+        m_transform.SetAlpha(1.0f);
+}
+
+void GameplayLayer::Deactivate(bool fade)
+{
+    if (fade && TransformManager::m_instance) {
+        Fade(0.0f, true);
+        return;
+    }
+    m_transform.SetAlpha(0.0f);
+    m_flags &= static_cast<unsigned char>(~(kActive | kVisible));
+    ReleaseAssets();
+}
+
+void GameplayLayer::CallbackDeactivateComplete(void* context, TM_Transform*)
+{
+    static_cast<GameplayLayer*>(context)->DeactivateComplete();
+}
+
+void GameplayLayer::DeactivateComplete()
+{
+    m_flags &= static_cast<unsigned char>(~(kActive | kVisible));
+    ReleaseAssets();
+}
+
+void GameplayLayer::LoadAssets()
+{
+    m_bitmap->LoadAssets();
+    if (DeltaTime* time = DeltaTime::m_instance)
+        time->ResetTime();
+}
+
+void GameplayLayer::ReleaseAssets()
+{
+    m_bitmap->ReleaseAssets();
+}

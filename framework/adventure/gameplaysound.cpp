@@ -1,0 +1,61 @@
+#include "framework/adventure/gameplaysound.h"
+
+#include "framework/soundeffect.h"
+
+void GameplaySound::SoundCallBack::OnComplete(std::shared_ptr<TSoundInstance>, std::shared_ptr<TSound>)
+{
+    m_owner->m_flags &= static_cast<unsigned char>(~kActive);
+}
+
+GameplaySound::GameplaySound(TLuaTable* table)
+    : GameplayEntity(table, nullptr), m_callback(std::make_shared<SoundCallBack>(this)),
+      m_effect(SoundEffect::Create(table))
+{
+}
+
+// The effect goes first: it holds the callback by a plain pointer.
+GameplaySound::~GameplaySound()
+{
+    m_effect.reset();
+}
+
+void GameplaySound::Update(unsigned int elapsed)
+{
+    m_effect->Update(elapsed);
+}
+
+void GameplaySound::Draw(TDrawSpec const&) {}
+
+void GameplaySound::PostDraw(TDrawSpec const&) {}
+
+void GameplaySound::Pause()
+{
+    m_effect->Pause();
+}
+
+void GameplaySound::Resume()
+{
+    m_effect->Resume();
+}
+
+void GameplaySound::Activate(bool)
+{
+    m_effect->Play(m_callback.get());
+    m_flags |= kActive;
+}
+
+void GameplaySound::Deactivate(bool)
+{
+    m_effect->Stop();
+    m_flags &= static_cast<unsigned char>(~kActive);
+}
+
+void GameplaySound::LoadAssets()
+{
+    m_effect->Load();
+}
+
+void GameplaySound::ReleaseAssets()
+{
+    m_effect->Release();
+}
