@@ -114,6 +114,9 @@ protected:
 private:
     void WriteBytes(std::string const& name, TBytes const& bytes)
     {
+        size_t const slash = name.find_last_of('/');
+        if (slash != std::string::npos)
+            Folder(name.substr(0, slash));
         std::ofstream out(mRoot + "/assets/" + name, std::ios::binary);
         out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
