@@ -39,6 +39,13 @@ constexpr unsigned int kYellowPixel = 0xFFFFFF00u;
 
 class ScenesTest : public frameworktest::BitmapTest {
 protected:
+    void SetUp() override
+    {
+        frameworktest::BitmapTest::SetUp();
+        // Particle textures load through the asset map.
+        TTexture::RegisterLoader();
+    }
+
     // A PNG below the assets folder whose pixel (x, y) is colour(x, y).
     void WritePng(std::string const& name, int w, int h, std::function<Rgba(int, int)> const& colour)
     {
