@@ -60,12 +60,13 @@ protected:
             }
         WriteBytes(name, MakePng(spec));
     }
-    // An animation "name" of flat frames w x h, one per colour, side by side
-    // on the sheet "name.png"; every registration point is the frame centre.
+    // An animation "name" of flat frames w x h, one per colour, one below
+    // the other on the sheet "name.png"; every registration point is the
+    // frame centre.
     void WriteAnimation(std::string const& name, std::vector<Rgba> const& frames, int w, int h)
     {
         int const count = static_cast<int>(frames.size());
-        WritePng(name + ".png", w * count, h, [&](int x, int) { return frames[static_cast<size_t>(x / w)]; });
+        WritePng(name + ".png", w, h * count, [&](int, int y) { return frames[static_cast<size_t>(y / h)]; });
         TAnimationDesc desc;
         std::string const file = name.substr(name.find_last_of('/') + 1) + ".png";
         desc.mImageFile = str(file.c_str());
@@ -73,7 +74,7 @@ protected:
         desc.mRegY = h / 2;
         for (int i = 0; i < count; ++i) {
             TAnimFrame f;
-            f.mX = i * w;
+            f.mY = i * h;
             f.mW = w;
             f.mH = h;
             f.mRegX = w / 2;
