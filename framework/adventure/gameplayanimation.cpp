@@ -37,6 +37,23 @@ bool MayStillFire(GameplayAnimation::CompletionRecord const& record)
 
 }  // namespace
 
+// The six actions in the order they start: the table, the picture's start
+// and its at-once form.
+struct GameplayAnimation::Action {
+    std::unique_ptr<TLuaTable> GameplayAnimation::*table;
+    void (AnimatedBitmap::*start)(TLuaTable*, Callback*);
+    void (AnimatedBitmap::*apply)(TLuaTable*);
+};
+
+GameplayAnimation::Action const GameplayAnimation::kActions[6] = {
+    {&GameplayAnimation::m_move, &AnimatedBitmap::Move, &AnimatedBitmap::ApplyMove},
+    {&GameplayAnimation::m_rotate, &AnimatedBitmap::Rotate, &AnimatedBitmap::ApplyRotate},
+    {&GameplayAnimation::m_alpha, &AnimatedBitmap::Alpha, &AnimatedBitmap::ApplyAlpha},
+    {&GameplayAnimation::m_fade, &AnimatedBitmap::Fade, &AnimatedBitmap::ApplyFade},
+    {&GameplayAnimation::m_path, &AnimatedBitmap::Path, &AnimatedBitmap::ApplyPath},
+    {&GameplayAnimation::m_scale, &AnimatedBitmap::Scale, &AnimatedBitmap::ApplyScale},
+};
+
 GameplayAnimation::GameplayAnimation(TLuaTable* table, unsigned char index) : m_index(index)
 {
     if (!table)
@@ -84,18 +101,9 @@ void GameplayAnimation::ApplyAnimation(std::shared_ptr<AnimatedBitmap> bitmap, C
 
     if (atOnce) {
         bitmap->ApplyFrameAnimation(m_framespeed, m_crossfade, m_animation);
-        if (m_move)
-            bitmap->ApplyMove(m_move.get());
-        if (m_rotate)
-            bitmap->ApplyRotate(m_rotate.get());
-        if (m_alpha)
-            bitmap->ApplyAlpha(m_alpha.get());
-        if (m_fade)
-            bitmap->ApplyFade(m_fade.get());
-        if (m_path)
-            bitmap->ApplyPath(m_path.get());
-        if (m_scale)
-            bitmap->ApplyScale(m_scale.get());
+        for (Action const& action : kActions)
+            if (TLuaTable* table = (this->*action.table).get())
+                (bitmap.get()->*action.apply)(table);
         PruneRetired(nullptr);
         return;
     }
@@ -104,18 +112,9 @@ void GameplayAnimation::ApplyAnimation(std::shared_ptr<AnimatedBitmap> bitmap, C
     m_done = done;
     bool const notifyFrames = m_animation == str("once") && m_framespeed != 0;
     bitmap->FrameAnimation(m_framespeed, m_crossfade, m_animation, notifyFrames ? NewCallBack() : nullptr);
-    if (m_move)
-        bitmap->Move(m_move.get(), NewCallBack());
-    if (m_rotate)
-        bitmap->Rotate(m_rotate.get(), NewCallBack());
-    if (m_alpha)
-        bitmap->Alpha(m_alpha.get(), NewCallBack());
-    if (m_fade)
-        bitmap->Fade(m_fade.get(), NewCallBack());
-    if (m_path)
-        bitmap->Path(m_path.get(), NewCallBack());
-    if (m_scale)
-        bitmap->Scale(m_scale.get(), NewCallBack());
+    for (Action const& action : kActions)
+        if (TLuaTable* table = (this->*action.table).get())
+            (bitmap.get()->*action.start)(table, NewCallBack());
     // The frame animation and every action this animation has were handed
     // new notices, so the picture holds none of an earlier run any more.
     PruneRetired(bitmap.get());
@@ -165,8 +164,10 @@ void GameplayAnimation::CheckCallbacks(TM_Transform* transform)
         if (life.expired())
             return;
     }
-    if (m_run != run)
-        return;  // the notice started a new run, which owns the state now
+    // A new run started by the notice owns the state now; one applied at
+    // once leaves it to this run to finish.
+    if (m_run != run && m_state != kFinishing)
+        return;
     RetireCallbacks();
     m_state = kIdle;
 }

@@ -64,6 +64,9 @@ public:
     Callback* m_done = nullptr;
 
 private:
+    struct Action;
+    static Action const kActions[6];
+
     // One notice of the current run has fired.
     void CheckCallbacks(TM_Transform* transform);
     // Ends the current run: its notices that have not fired are kept aside

@@ -1,6 +1,8 @@
 #include "framework/adventure/gameplayinventory.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 
 #include "framework/instruction.h"
@@ -60,7 +62,7 @@ void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed)
 {
     if (!system)
         return;
-    system->Update(static_cast<int>(elapsed));
+    system->Update(elapsed > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(elapsed));
     TScript* script = system->GetScript();
     bool const emitting = script && script->GetGlobalNumber(str("gActive")) != 0.0;
     if (system->GetParticleCount() == 0 && !emitting) {
@@ -561,21 +563,20 @@ bool GameplayInventory::HitTest(TPoint const& point)
 void GameplayInventory::Pause()
 {
     if (TransformManager* manager = TransformManager::m_instance)
-        for (TM_Transform* t : {static_cast<TM_Transform*>(m_imageTransform.get()),
-                                static_cast<TM_Transform*>(&m_partTransform),
-                                static_cast<TM_Transform*>(m_glowTransform.get()),
-                                static_cast<TM_Transform*>(&m_progressTransform)})
+        for (TM_Transform* t : Transforms())
             manager->Pause(t);
 }
 
 void GameplayInventory::Resume()
 {
     if (TransformManager* manager = TransformManager::m_instance)
-        for (TM_Transform* t : {static_cast<TM_Transform*>(m_imageTransform.get()),
-                                static_cast<TM_Transform*>(&m_partTransform),
-                                static_cast<TM_Transform*>(m_glowTransform.get()),
-                                static_cast<TM_Transform*>(&m_progressTransform)})
+        for (TM_Transform* t : Transforms())
             manager->Resume(t);
+}
+
+std::array<TM_Transform*, 4> GameplayInventory::Transforms()
+{
+    return {m_imageTransform.get(), &m_partTransform, m_glowTransform.get(), &m_progressTransform};
 }
 
 // --- Saved record ---

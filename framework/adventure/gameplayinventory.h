@@ -13,6 +13,7 @@
 // directly; the inventory owns its sprites, transforms and particle effect.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -199,6 +200,8 @@ protected:
 
 private:
     void AnimateFill(float fraction);
+    // The image, part fade, glow and progress transforms, in that order.
+    std::array<TM_Transform*, 4> Transforms();
 
     // Missing images are reported once, not on every retry.
     bool m_missingReported = false;

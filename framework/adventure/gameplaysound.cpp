@@ -21,7 +21,11 @@ GameplaySound::~GameplaySound()
 
 void GameplaySound::Update(unsigned int elapsed)
 {
-    m_effect->Update(elapsed);
+    // Stopping a sound leaves the effect's start countdown armed: a sound
+    // switched off during its start delay would still begin (and a looping
+    // one go on for good) while the entity is inactive.
+    if (IsActive())
+        m_effect->Update(elapsed);
 }
 
 void GameplaySound::Draw(TDrawSpec const&) {}

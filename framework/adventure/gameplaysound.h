@@ -25,7 +25,7 @@ public:
     explicit GameplaySound(TLuaTable* table);
     ~GameplaySound();
 
-    // Advances the effect's countdown, active or not.
+    // Advances the effect's countdown while active.
     void Update(unsigned int elapsed) override;
     void Draw(TDrawSpec const& parent) override;
     void PostDraw(TDrawSpec const& parent) override;
