@@ -32,11 +32,11 @@ str ReadString(TLuaTable* table, char const* key)
     return table ? table->GetString(key, str()) : str();
 }
 
-// The emission switch of a particle description.
+// The emission switch of a particle description, when there is one.
 void SetEmitting(std::shared_ptr<TLuaParticleSystem> const& system, bool on)
 {
-    if (system && system->GetScript())
-        system->GetScript()->SetGlobalNumber(str("gActive"), on ? 1.0 : 0.0);
+    if (system)
+        adventure::SetParticlesActive(*system, on);
 }
 
 // A system that is switched off and has no live particle left goes.
@@ -259,8 +259,8 @@ bool GameplayArea::HitTest(TPoint const& point)
 {
     if (!(m_flags & kActive))
         return false;
-    // The rectangle first; only a point inside it is tested per pixel.
-    return m_mask->HitTest(point, m_sprite->mDrawSpec, -1) && m_mask->HitTest(point, m_sprite->mDrawSpec, 127);
+    // The sprite's test rejects by the rectangle before it draws a pixel.
+    return m_mask->HitTest(point, m_sprite->mDrawSpec, 127);
 }
 
 bool GameplayArea::HitTest(GameplayInventory* inventory)

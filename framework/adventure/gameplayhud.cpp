@@ -589,6 +589,23 @@ void GameplayHud::CallbackHideHintableInventoryComplete(void* context, TM_Transf
     static_cast<GameplayHud*>(context)->m_pendingReveal = kRevealNormal;
 }
 
+void GameplayHud::SlideRunIn(bool fromRight)
+{
+    ParkOutsideRun();
+    int const y = static_cast<int>(m_vertPlacement);
+    std::vector<int> const slots = SlotPositions();
+    for (size_t k = 0; k < slots.size(); ++k) {
+        GameplayInventory* inventory = m_inventories[m_firstVisible + k];
+        inventory->SetPosition(fromRight ? RightPark(inventory) : LeftPark(inventory), y);
+        // From the right the first starts first; from the left the first
+        // starts last, so that the run comes in from its side as one.
+        size_t const order = fromRight ? k : slots.size() - 1 - k;
+        inventory->MoveToPosition(slots[k], y, k + 1 == slots.size() ? m_storedCallback : nullptr,
+                                  static_cast<unsigned int>(order) * m_hideDelay);
+    }
+    m_storedCallback = nullptr;
+}
+
 void GameplayHud::RevealHintableInventory()
 {
     m_inventories = m_hintable;
@@ -597,16 +614,7 @@ void GameplayHud::RevealHintableInventory()
     UpdateInventoryPositions(0);
     for (GameplayInventory* inventory : m_inventories)
         inventory->m_hintLook = true;
-    ParkOutsideRun();
-    int const y = static_cast<int>(m_vertPlacement);
-    std::vector<int> const slots = SlotPositions();
-    for (size_t k = 0; k < slots.size(); ++k) {
-        GameplayInventory* inventory = m_inventories[m_firstVisible + k];
-        inventory->SetPosition(RightPark(inventory), y);
-        inventory->MoveToPosition(slots[k], y, k + 1 == slots.size() ? m_storedCallback : nullptr,
-                                  static_cast<unsigned int>(k) * m_hideDelay);
-    }
-    m_storedCallback = nullptr;
+    SlideRunIn(true);
     FadeInHintBackground();
 }
 
@@ -633,17 +641,7 @@ void GameplayHud::RevealNormalInventory()
     UpdateInventoryPositions(0);
     for (GameplayInventory* inventory : m_inventories)
         inventory->m_hintLook = false;
-    ParkOutsideRun();
-    int const y = static_cast<int>(m_vertPlacement);
-    std::vector<int> const slots = SlotPositions();
-    // The first starts last, so that the run comes in from the left as one.
-    for (size_t k = 0; k < slots.size(); ++k) {
-        GameplayInventory* inventory = m_inventories[m_firstVisible + k];
-        inventory->SetPosition(LeftPark(inventory), y);
-        inventory->MoveToPosition(slots[k], y, k + 1 == slots.size() ? m_storedCallback : nullptr,
-                                  static_cast<unsigned int>(slots.size() - 1 - k) * m_hideDelay);
-    }
-    m_storedCallback = nullptr;
+    SlideRunIn(false);
 }
 
 bool GameplayHud::OnTaskAnimate()

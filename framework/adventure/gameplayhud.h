@@ -162,6 +162,10 @@ private:
     // Places the inventories before the run at the left park and those after
     // it at the right park.
     void ParkOutsideRun();
+    // The reveals: the run parked outside and slid in from one side, the
+    // n-th after n hide delays; the last visible one carries the stored
+    // callback, which is then forgotten.
+    void SlideRunIn(bool fromRight);
     // The scroll buttons' state after the run changed.
     void UpdateScrollButtons(bool animate);
     // The index of the inventory in the bar; the bar's size when absent.

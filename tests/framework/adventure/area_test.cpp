@@ -11,6 +11,7 @@
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/callback.h"
 #include "framework/maskcollisionsprite.h"
+#include "framework/windowmanager.h"
 #include "nblib/render/animsprite.h"
 #include "tests/framework/adventure/scenes_fixture.h"
 
@@ -350,6 +351,7 @@ TEST_F(AreaTest, MissingMaskIsReportedOnceAndNotRetried)
     WriteAnimation("anims/nomask", {kYellow, kGreen}, 40, 30);
     Scan();
     GameplayArea* area = Area("image = 'anims/nomask', x = 200, y = 150, hasactiveframe = true, events = {}");
+    auto* tick = new WindowManager();
     testing::internal::CaptureStderr();
     area->Activate(false);
     EXPECT_TRUE(area->CreateTextures());
@@ -361,6 +363,9 @@ TEST_F(AreaTest, MissingMaskIsReportedOnceAndNotRetried)
     // The looks load; nothing can hit an area without its mask.
     EXPECT_NE(area->m_sprite->GetAnimatedTexture(), nullptr);
     EXPECT_FALSE(area->HitTest(TPoint{200, 150}));
+    // No retry is asked for: it would fail on every tick.
+    EXPECT_FALSE(tick->m_texturesLost);
+    Singleton<WindowManager>::Destroy();
 
     // No events table: a fatal report naming the area.
     testing::internal::CaptureStderr();

@@ -461,6 +461,19 @@ TEST_F(HudTest, ProgressBarAndRecord)
     unsigned char const none[2] = {0, 3};
     hud->SetSaveData(none);
     EXPECT_EQ(barPixels(), 0);
+
+    // The inventories are placed in the screen's coordinates: the one in
+    // the middle of the bounds shows its holder (red) at (250, 550) on the
+    // screen, though the window starts at y 500.
+    hud->UpdateAndShiftInventory(false, 0, nullptr);
+    ASSERT_EQ(X(hud->m_inventories[0]), 250.0f);
+    Draw();
+    EXPECT_EQ(At(250, 550), kRedPixel);
+    EXPECT_EQ(At(250, 575), 0xFF000080u);
+    // An equipped inventory is the play screen's to draw.
+    hud->m_inventories[0]->m_flags |= GameplayInventory::kEquipped;
+    Draw();
+    EXPECT_EQ(At(250, 550), 0xFF000080u);
 }
 
 TEST_F(HudTest, ScrollButtonsClickedThroughTheWindowManager)
