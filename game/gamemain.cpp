@@ -5,13 +5,13 @@
 #include "framework/frameworkutils.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
+#include "framework/cursoroverlay.h"
+#include "framework/settings.h"
 #include "game/emberoverlay.h"
-#include "game/gamesettings.h"
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
 #include "framework/screentypes.h"
 #include "framework/slider.h"
-#include "nblib/window/modalwindow.h"
 #include "nblib/base/debug.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
@@ -59,22 +59,37 @@ void StartTitleExtras(TWindowManager* manager)
 
 }  // namespace
 
+std::function<void(char const* step)> g_startUpTrace;
+
+namespace {
+
+void StepDone(char const* step)
+{
+    if (g_startUpTrace)
+        g_startUpTrace(step);
+}
+
+}  // namespace
+
 void MainStartUp(TPlatform* platform)
 {
     // 1-2: the frame time before anything asks for the engine's window
     // manager and renderer, then the rest in their order.
     CreateSingleton<DeltaTime>();
+    StepDone("frame time");
     TWindowManager* manager = TWindowManager::GetInstance();
     TRenderer* renderer = TRenderer::GetInstance();
-    GameSettings* settings = CreateSingleton<StoreSettings>();
+    Settings* settings = CreateSingleton<Settings>();
     CreateSingleton<PlayerData>();
     AudioManager* audio = CreateSingleton<AudioManager>();
     TransformManager* transforms = CreateSingleton<TransformManager>();
     WindowManager* tick = CreateSingleton<WindowManager>();
+    StepDone("singletons");
     // 3: the tick updates the transform manager, then the audio manager,
     // while they have work.
     tick->AddToUpdateList(transforms, true);
     tick->AddToUpdateList(audio, true);
+    StepDone("update list");
     // 4: "new_subtractive" and "new_render_blend" change nothing here.
     if (renderer) {
         renderer->SetOption(str("fps"), str("0"));
@@ -82,30 +97,43 @@ void MainStartUp(TPlatform* platform)
         renderer->SetOption(str("new_render_blend"), str("1"));
         renderer->SetOption(str("mac_use_hw_cursors"), str("1"));
     }
+    StepDone("renderer options");
     // 5-8
     if (TStringTable* strings = platform->GetStringTable())
         platform->SetWindowTitle(strings->GetString(str("windowtitle"), str(), str(), str(), str(), str()));
+    StepDone("title");
     platform->AdoptTask(tick);
     settings->InitGameSettings();
+    StepDone("saved settings");
     InitChannelShiftsAndMasks();
     // 9
     RegisterWindowTypes(manager, g_windowTypes, g_windowTypeCount);
     InstallScreenTextureCheck();
-    // 10: the overlay cursor controller joins with the framework's settings.
+    StepDone("window types");
+    // 10: the game's own cursors, drawn above the whole window stack; the
+    // play screen and the minigames find the controller by its name.
+    if (manager) {
+        auto* cursors = new CursorOverlayController();
+        settings->m_windowMap[str("cursoroverlay")] = cursors;
+        manager->AdoptOverlayWindow(cursors);
+    }
+    StepDone("cursor overlay");
     // 11
     if (TScript* script = WindowScript(manager))
         script->RunScript(str("scripts/mainloop.lua"));
+    StepDone("main script");
     StartTitleExtras(manager);
     // 12-13
     if (TScreen* screen = manager ? manager->GetScreen() : nullptr)
         screen->SetNeverClear(true);
     TPlatform::SetConfig(str(TPlatform::kVsyncWindowedMode), str("1"));
+    StepDone("vsync");
     gEvent = TEvent();
 }
 
 bool MainHandleEvent(TEvent* event)
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     TWindowManager* manager = TWindowManager::GetInstance();
     switch (event->type) {
     case TEvent::kQuit:
@@ -180,7 +208,7 @@ void MainShutDown(TPlatform* platform)
     }
     if (PlayerData* player = Singleton<PlayerData>::m_instance)
         player->SaveProfile();
-    Singleton<StoreSettings>::Destroy();
+    Singleton<Settings>::Destroy();
     if (WindowManager* tick = Singleton<WindowManager>::m_instance) {
         platform->OrphanTask(tick);
         Singleton<WindowManager>::Destroy();

@@ -169,7 +169,7 @@ TEST_F(SliderTest, DragHoverAndDisabled)
     Slider::ms_mouseDown = [] { return true; };
     slider->OnMouseMove(TPoint{100, 6});
     EXPECT_FALSE(slider->m_hovered);
-    Slider::ms_mouseDown = nullptr;
+    Slider::ms_mouseDown = &Slider::SettingsMouseDown;
 
     // A press outside the thumb does nothing.
     slider->OnMouseDown(TPoint{150, 6});

@@ -163,20 +163,37 @@ bool GameHarness::Step(int n)
     return !m_ended;
 }
 
-bool GameHarness::GrabFrame(std::filesystem::path const& png)
+namespace {
+
+// The drawable's size, or false without a window.
+bool FrameSize(TPlatform* platform, int* width, int* height)
 {
-    SDL_Window* window = m_platform ? m_platform->GetPlatformData()->GetWindow() : nullptr;
+    SDL_Window* window = platform ? platform->GetPlatformData()->GetWindow() : nullptr;
     if (!window)
         return false;
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    if (width <= 0 || height <= 0)
-        return false;
+    SDL_GL_GetDrawableSize(window, width, height);
+    return *width > 0 && *height > 0;
+}
+
+// RGBA rows of the front buffer, bottom row first as OpenGL gives them.
+std::vector<unsigned char> ReadFront(int x, int y, int width, int height)
+{
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
     glReadBuffer(GL_FRONT);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glReadBuffer(GL_BACK);
+    return pixels;
+}
+
+}  // namespace
+
+bool GameHarness::GrabFrame(std::filesystem::path const& png)
+{
+    int width = 0;
+    int height = 0;
+    if (!FrameSize(m_platform, &width, &height))
+        return false;
+    std::vector<unsigned char> const pixels = ReadFront(0, 0, width, height);
     TPngSpec spec;
     spec.width = width;
     spec.height = height;
@@ -188,4 +205,15 @@ bool GameHarness::GrabFrame(std::filesystem::path const& png)
     std::ofstream out(png, std::ios::binary);
     out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+bool GameHarness::ReadPixel(int x, int y, unsigned char rgba[4])
+{
+    int width = 0;
+    int height = 0;
+    if (!FrameSize(m_platform, &width, &height) || x < 0 || y < 0 || x >= width || y >= height)
+        return false;
+    std::vector<unsigned char> const pixel = ReadFront(x, height - 1 - y, 1, 1);
+    std::copy(pixel.begin(), pixel.end(), rgba);
+    return true;
 }

@@ -40,6 +40,9 @@ public:
     void ShutDown();
     // The last frame shown, written as an RGBA PNG; false without a frame.
     bool GrabFrame(std::filesystem::path const& png);
+    // The colour of one pixel of the last frame shown (window coordinates,
+    // top-left origin); false without a frame or outside it.
+    bool ReadPixel(int x, int y, unsigned char rgba[4]);
 
     TPlatform* Platform() const { return m_platform; }
     std::filesystem::path UserFolder() const;
