@@ -379,11 +379,6 @@ void Settings::MouseMove(TPoint const& point)
 {
     m_mousePosition = point;
     ApplyCursorRule();
-    // While the game draws the pointer, a frame that shows nothing new
-    // still has to show it at its new place.
-    if (!m_cursorOSShown)
-        if (TWindowManager* manager = TWindowManager::GetInstance())
-            manager->InvalidateScreen();
 }
 
 void Settings::MouseDown()

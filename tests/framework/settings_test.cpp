@@ -205,7 +205,7 @@ TEST_F(SettingsTest, StartUpInItsOrder)
 
 // The system cursor shows unless the pointer is over the game, the player
 // has not chosen it and the game is in front; hiding never happens with the
-// pointer outside. While the game draws the pointer, a move asks for a frame.
+// pointer outside.
 TEST_F(SettingsTest, CursorRule)
 {
     struct Case {
@@ -225,8 +225,6 @@ TEST_F(SettingsTest, CursorRule)
         host.foreground = c.front;
         for (int press = 0; press < 2; ++press) {
             host.calls.clear();
-            Frame();
-            ASSERT_FALSE(manager->IsDirty());
             if (press)
                 s->MouseDown();
             else
@@ -235,8 +233,6 @@ TEST_F(SettingsTest, CursorRule)
                 *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
             EXPECT_EQ(host.calls, want) << c.useOS << c.front << c.inWindow << press;
             EXPECT_EQ(s->m_cursorOSShown, c.shown) << c.useOS << c.front << c.inWindow << press;
-            // A move redraws the frame while the game draws the pointer.
-            EXPECT_EQ(manager->IsDirty(), !press && !c.shown) << c.useOS << c.front << c.inWindow << press;
         }
         EXPECT_EQ(s->m_mousePosition.x, 30);
         EXPECT_TRUE(s->m_mouseDown);

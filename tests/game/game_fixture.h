@@ -62,10 +62,11 @@ protected:
         TBytes const png = MakePng(spec);
         WriteAsset(name, std::string(png.begin(), png.end()));
     }
-    // A file the build staged for the demo (fonts, sounds, art), copied in.
-    void CopyStaged(std::string const& name)
+    // A file the build staged for the demo (fonts, sounds, art), copied in
+    // under its own name or another.
+    void CopyStaged(std::string const& name, std::string const& as = std::string())
     {
-        fs::path const to = root / "assets" / name;
+        fs::path const to = root / "assets" / (as.empty() ? name : as);
         fs::create_directories(to.parent_path());
         fs::copy_file(fs::path(NB_BIN_DIR) / "assets" / name, to, fs::copy_options::overwrite_existing);
     }

@@ -115,25 +115,41 @@ void GameHarness::MoveTo(int x, int y)
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = WindowId(m_platform);
+    e.motion.state = m_buttonHeld ? SDL_BUTTON_LMASK : 0;
     e.motion.x = x;
     e.motion.y = y;
     SDL_PushEvent(&e);
 }
 
+void GameHarness::Button(int x, int y, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = WindowId(m_platform);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    m_buttonHeld = down;
+}
+
+void GameHarness::Press(int x, int y)
+{
+    Button(x, y, true);
+}
+
+void GameHarness::Release(int x, int y)
+{
+    Button(x, y, false);
+}
+
 void GameHarness::ClickAt(int x, int y)
 {
     MoveTo(x, y);
-    for (bool down : {true, false}) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = WindowId(m_platform);
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
+    Press(x, y);
+    Release(x, y);
 }
 
 void GameHarness::Key(int sdlKey)
@@ -149,17 +165,36 @@ void GameHarness::Key(int sdlKey)
     }
 }
 
+bool GameHarness::StepOnce()
+{
+    TEvent event;
+    m_platform->GetEvent(&event);
+    bool const idle = event.type == TEvent::kIdle;
+    if (!MainHandleEvent(&event))
+        m_ended = true;
+    if (idle)
+        gFakeNow += 16;
+    return idle;
+}
+
+bool GameHarness::Settle()
+{
+    // A bound, so that a loop that never idles fails the test instead of
+    // hanging it.
+    for (int i = 0; i < 1000 && !m_ended && m_platform; ++i) {
+        if (!StepOnce())
+            continue;
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+            break;
+    }
+    return !m_ended;
+}
+
 bool GameHarness::Step(int n)
 {
-    for (int i = 0; i < n && !m_ended && m_platform; ++i) {
-        TEvent event;
-        m_platform->GetEvent(&event);
-        bool const idle = event.type == TEvent::kIdle;
-        if (!MainHandleEvent(&event))
-            m_ended = true;
-        if (idle)
-            gFakeNow += 16;
-    }
+    for (int i = 0; i < n && !m_ended && m_platform; ++i)
+        StepOnce();
     return !m_ended;
 }
 
