@@ -244,6 +244,35 @@ TEST_F(QFButtonTest, DisableFadesTo05In300msAndAlpha1SwitchesFadesOff)
     EXPECT_EQ(plain->m_current, 3u);
 }
 
+// A modal pushed over the button's own pauses a running disable fade at the
+// next "screen built" message; the fade goes on once that modal closes.
+TEST_F(QFButtonTest, AFadeWaitsWhileAnotherModalCoversTheButton)
+{
+    QFButton* b = Make(6, ", alphadisabledfade = 0.5, timedisabledfade = 300");
+    b->Enable(false, true);
+    for (int i = 0; i < 6; ++i)
+        Tick(b);
+    float const midway = b->m_fadeSpec.mAlpha;
+    EXPECT_LT(midway, 1.0f);
+    EXPECT_GT(midway, 0.5f);
+
+    TModalWindow* cover = PushLogged();
+    manager->PostWindowMessage(new TMessage(TMessage::kUserMessageBase, str()));
+    manager->DispatchMessages();
+    EXPECT_TRUE(b->m_fadePaused);
+    for (int i = 0; i < 30; ++i)
+        Tick(b);
+    EXPECT_FLOAT_EQ(b->m_fadeSpec.mAlpha, midway);
+
+    // The cover, closed and gone at the next frame, says so.
+    manager->PopModalWindow(cover);
+    Frame();
+    EXPECT_FALSE(b->m_fadePaused);
+    for (int i = 0; i < 30; ++i)
+        Tick(b);
+    EXPECT_FLOAT_EQ(b->m_fadeSpec.mAlpha, 0.5f);
+}
+
 TEST_F(QFButtonTest, FramesOfAnAnimatedStateImage)
 {
     mkdir((mRoot + "/assets/anims").c_str(), 0755);
