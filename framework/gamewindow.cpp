@@ -214,6 +214,10 @@ void GameWindow::Init(TWindowStyle& style)
 void GameWindow::PostChildrenInit(TWindowStyle& style)
 {
     TWindow::PostChildrenInit(style);
+    // The walk of Init met no children: the script builds them after it.
+    // Now they exist, they stay locked until the fade-in completes.
+    if (m_state == kFadingIn)
+        EnableUI(false);
     LoadAndPlayMusic(style.GetString(str("music"), str()));
     if (DeltaTime::m_instance)
         DeltaTime::m_instance->ResetTime();

@@ -33,20 +33,12 @@ TScript* WindowScript(TWindowManager* manager)
     return link ? link->GetScript() : nullptr;
 }
 
-// The demo's title extras: the title music fading in over two seconds and
-// rising embers over the title picture.
+// The demo's title extras (its music is the title screen's own): rising
+// embers over the title picture.
 void StartTitleExtras(TWindowManager* manager)
 {
-    AudioManager* audio = Singleton<AudioManager>::m_instance;
     if (DeltaTime::m_instance)
         DeltaTime::m_instance->ResetTime();
-    unsigned int const music = audio ? audio->Add(str("music?group=1001"), true) : 0;
-    if (music) {
-        auto* fadeIn = new FadeEffect(2000, 0, 0.0f, 1.0f);
-        if (!audio->AddGroupVolumeFadeEffect(1001, fadeIn))
-            delete fadeIn;
-        audio->Play(music, new SoundPlayData(true, nullptr, 0));
-    }
     // The title's sound-level slider starts at the effects group's level.
     TModalWindow* title = manager ? manager->GetTopModalWindow() : nullptr;
     TWindow* level = title ? title->GetChildWindow(str("soundlevel"), -1) : nullptr;

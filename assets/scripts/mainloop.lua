@@ -105,10 +105,11 @@ end
 return function()
   AddPointer()
   PushModal( "title" )
-  -- With the game's window types the title is a screen of its own, where
-  -- the sparks of a dialog closed over it burn out.
+  -- With the game's window types the title is a screen of its own: its
+  -- music fades in, and the sparks of a dialog closed over it burn out
+  -- there.
   MakeDialog{
-    (GameWindow or Window){ name = "gamewindow", x = 0, y = 0, w = 800, h = 600,
+    (GameWindow or Window){ name = "gamewindow", x = 0, y = 0, w = 800, h = 600, music = "music?group=1001",
       Bitmap{ name = "picture", image = "images/title.png", x = kCenter, y = kCenter, scale = 2 },
       -- The title's caption: the game's name in the serif face with an
       -- outline, and a smaller centred line under it.
