@@ -217,6 +217,22 @@ TEST_F(QFButtonTest, Geometry)
     TRect r;
     b->GetWindowRect(&r);
     EXPECT_EQ(r.left, 50);
+
+    // Places are in the parent: a button 10 pixels into a panel at (200,
+    // 150) stays there, through the layout and the ticks.
+    PushLogged();
+    ASSERT_EQ(Lua("MakeDialog{ Window{ name = 'panel', x = 200, y = 150, w = 300, h = 200,"
+                  " Button{ name = 'inner', x = 10, y = 12, buttongraphics = { 'b/s1' }, clickxoffset = -2 } } }"),
+              0);
+    QFButton* inner = Find<QFButton>("inner");
+    ASSERT_NE(inner, nullptr);
+    Tick(inner);
+    EXPECT_EQ(inner->GetRect().left, 8);
+    EXPECT_EQ(inner->GetRect().top, 12);
+    EXPECT_FLOAT_EQ(inner->m_positionSpec.mMatrix.m[2][0], 8.0f);
+    inner->GetWindowRect(&r);
+    EXPECT_EQ(r.left, 208);
+    EXPECT_EQ(r.top, 162);
 }
 
 TEST_F(QFButtonTest, DisableFadesTo05In300msAndAlpha1SwitchesFadesOff)
