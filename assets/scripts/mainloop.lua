@@ -110,6 +110,8 @@ return function()
   -- there.
   MakeDialog{
     (GameWindow or Window){ name = "gamewindow", x = 0, y = 0, w = 800, h = 600, music = "music?group=1001",
+      -- The whole window is painted: the root screen keeps what is not.
+      Bitmap{ name = "backdrop", image = "images/backdrop.png", x = 0, y = 0 },
       Bitmap{ name = "picture", image = "images/title.png", x = kCenter, y = kCenter, scale = 2 },
       -- The title's caption: the game's name in the serif face with an
       -- outline, and a smaller centred line under it.

@@ -1,6 +1,7 @@
 // The demo as the build stages it, through the game harness: Escape drops
 // the quit dialog over a scrim, "No" slides it away, "Yes" ends the game,
-// and the profile was saved on the way out.
+// and the profile was saved on the way out; the title paints the whole
+// window under the game's own pointer.
 #include <SDL2/SDL.h>
 
 #include "framework/audiomanager.h"
@@ -110,6 +111,20 @@ TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
         game.Settle();
         EXPECT_EQ(Greeting(), "Welcome back, Ann");
         EXPECT_EQ(PlayerData::m_instance->m_location, 6);
+
+        // The game draws the pointer, and the title paints the whole window:
+        // moved on over the black above the picture, it leaves no copy.
+        game.MoveTo(20, 30);
+        game.Settle();
+        game.MoveTo(140, 30);
+        game.Settle();
+        game.Step(2);
+        unsigned char was[4] = {};
+        unsigned char now[4] = {};
+        ASSERT_TRUE(game.ReadPixel(22, 35, was));
+        ASSERT_TRUE(game.ReadPixel(142, 35, now));
+        EXPECT_EQ(was[0] + was[1] + was[2], 0);
+        EXPECT_GT(now[0] + now[1] + now[2], 300);
     });
 }
 
