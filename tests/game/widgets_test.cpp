@@ -78,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(WidgetsInTheGame, AButtonDraggedOntoWithTheMouseHeldPlaysNoEnterSound)
+TEST_F(WidgetsInTheGame, DraggedOntoWithTheMouseHeldNeitherHighlightsNorSounds)
 {
     harness->Run([](GameHarness& game) {
         game.Settle();
@@ -97,8 +97,17 @@ TEST_F(WidgetsInTheGame, AButtonDraggedOntoWithTheMouseHeldPlaysNoEnterSound)
         EXPECT_FALSE(button->m_hovered);
         EXPECT_EQ(Status("enter"), AudioManager::kStopped);
         EXPECT_EQ(Status("click"), AudioManager::kStopped);
+        // On over the slider's thumb: no highlight there either.
+        Slider* slider = Find<Slider>("level");
+        ASSERT_NE(slider, nullptr);
+        TRect r;
+        slider->GetWindowRect(&r);
+        TPoint const thumb{r.left + static_cast<int>(slider->m_thumbSpec.mMatrix.m[2][0]), r.top + 6};
+        game.MoveTo(thumb.x, thumb.y);
+        game.Settle();
+        EXPECT_FALSE(slider->m_hovered);
 
-        // Released away from it, the next move over it does both.
+        // Released away from them, the next move over each highlights it.
         game.MoveTo(60, 110);
         game.Release(60, 110);
         game.MoveTo(110, 110);
@@ -107,6 +116,11 @@ TEST_F(WidgetsInTheGame, AButtonDraggedOntoWithTheMouseHeldPlaysNoEnterSound)
         EXPECT_TRUE(button->m_hovered);
         EXPECT_EQ(Status("enter"), AudioManager::kPlaying);
         EXPECT_EQ(Playing("enter"), 1u);
+        // (The first move only takes the button's hold on the mouse away.)
+        game.MoveTo(thumb.x, thumb.y);
+        game.MoveTo(thumb.x + 1, thumb.y);
+        game.Settle();
+        EXPECT_TRUE(slider->m_hovered);
     });
 }
 
