@@ -17,7 +17,7 @@
 #include "nblib/render/animsprite.h"
 #include "tests/framework/settings_fixture.h"
 #include "tests/window/widget_fixture.h"
-#include "tools/anmtool/anmwrite.h"
+#include "tests/framework/anim_strip.h"
 
 namespace {
 
@@ -293,15 +293,7 @@ TEST_F(QFButtonTest, FramesOfAnAnimatedStateImage)
 {
     mkdir((mRoot + "/assets/anims").c_str(), 0755);
     WriteImage("anims/sheet.png", 40, 10, kSlot[0]);
-    TAnimationDesc desc;
-    desc.mImageFile = str("sheet.png");
-    for (int i = 0; i < 4; ++i) {
-        TAnimFrame f;
-        f.mX = i * 10, f.mY = 0, f.mW = 10, f.mH = 10;
-        desc.mFrames.push_back(f);
-    }
-    desc.Measure();
-    WriteAsset("anims/spin.xml", nbAnimXmlText(desc));
+    WriteAsset("anims/spin.xml", StripAnimationXml("sheet.png", 4, 10, 10));
     Scan();
     EXPECT_EQ(Lua("MakeDialog{ Button{ name = 'b', x = 100, y = 100, w = 20, h = 20,"
                   " buttongraphics = { 'anims/spin' }, animatespeed = 100, loopanimation = false } }"),

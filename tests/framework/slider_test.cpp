@@ -15,7 +15,7 @@
 #include "nblib/render/textsprite.h"
 #include "nblib/script/message.h"
 #include "tests/window/e2e_fixture.h"
-#include "tools/anmtool/anmwrite.h"
+#include "tests/framework/anim_strip.h"
 
 namespace {
 
@@ -215,15 +215,7 @@ TEST_F(SliderTest, DragHoverAndDisabled)
 TEST_F(SliderTest, AnAnimatedThumbStopsOnItsLastFrameUnlessItLoops)
 {
     WriteImage("images/sheet.png", 48, 12, kWhite);
-    TAnimationDesc desc;
-    desc.mImageFile = str("sheet.png");
-    for (int i = 0; i < 4; ++i) {
-        TAnimFrame f;
-        f.mX = i * 12, f.mY = 0, f.mW = 12, f.mH = 12;
-        desc.mFrames.push_back(f);
-    }
-    desc.Measure();
-    WriteAsset("images/spin.xml", nbAnimXmlText(desc));
+    WriteAsset("images/spin.xml", StripAnimationXml("sheet.png", 4, 12, 12));
     DeltaTime* time = new DeltaTime();
     time->m_firstUpdate = false;
     time->m_delta = 16;
