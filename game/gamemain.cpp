@@ -1,17 +1,17 @@
 #include "game/gamemain.h"
 
 #include "framework/audiomanager.h"
+#include "framework/cursoroverlay.h"
 #include "framework/deltatime.h"
 #include "framework/frameworkutils.h"
+#include "framework/screentypes.h"
+#include "framework/settings.h"
+#include "framework/slider.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
-#include "framework/cursoroverlay.h"
-#include "framework/settings.h"
 #include "game/emberoverlay.h"
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
-#include "framework/screentypes.h"
-#include "framework/slider.h"
 #include "nblib/base/debug.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
@@ -21,6 +21,8 @@
 #include "nblib/window/screen.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
+
+std::function<void(char const* step)> g_startUpTrace;
 
 namespace {
 
@@ -48,12 +50,6 @@ void StartTitleExtras(TWindowManager* manager)
     if (manager)
         manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", TRect{80, 100, 720, 500}));
 }
-
-}  // namespace
-
-std::function<void(char const* step)> g_startUpTrace;
-
-namespace {
 
 void StepDone(char const* step)
 {
