@@ -26,7 +26,9 @@ std::atomic<long> gAllocations{0};
 
 }  // namespace
 
-// Counts allocations only while a test asks.
+// Counts allocations only while a test asks. Every form that frees with
+// the plain delete is replaced, so that no allocation of the runtime's (a
+// sanitizer's) meets a free of ours.
 void* operator new(std::size_t size)
 {
     if (gCounting)
@@ -35,11 +37,21 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    if (gCounting)
+        ++gAllocations;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::nothrow_t const&) noexcept
 {
     std::free(p);
 }

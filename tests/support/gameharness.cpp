@@ -22,6 +22,25 @@
 #include "nblib/platform/platformdata.h"
 #include "tests/render/imagewriters.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer the libraries loaded at run time (the GL
+// driver and what it loads) stay loaded to the end, as in the sanitized
+// game run: what they hold at exit is reported under their own names, which
+// the suppressions of tools/sanitize know, instead of an unknown module.
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
+
+// What those libraries still hold at exit is theirs, as the suppressions of
+// the sanitized game run (tools/sanitize/lsan.supp) say; ours is reported.
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:_dri.so\nleak:libgallium\nleak:libGLX_mesa.so\nleak:libEGL_mesa.so\nleak:libglapi.so\n"
+           "leak:libLLVM\nleak:libdbus-1.so\n";
+}
+#endif
+
 namespace {
 
 unsigned int gFakeNow = 1000;
