@@ -5,7 +5,9 @@
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/particlefunctions.h"
+#include "framework/qfbutton.h"
 #include "framework/screenutils.h"
+#include "framework/slider.h"
 #include "framework/transformmanager.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
@@ -40,6 +42,32 @@ intptr_t GameWindow::ClassId()
 {
     static intptr_t const id = nbRegisterWindowClass("GameWindow", &GameWindowDynamicCreate);
     return id;
+}
+
+bool GameWindow::EnableWidget(TWindow* window, bool enable)
+{
+    if (window->IsKindOf(QFButton::ClassId())) {
+        static_cast<QFButton*>(window)->Enable(enable, true);
+        return true;
+    }
+    if (window->IsKindOf(Slider::ClassId())) {
+        static_cast<Slider*>(window)->SetDisabled(!enable);
+        return true;
+    }
+    return false;
+}
+
+bool GameWindow::FadeWidget(TWindow* window, float alpha)
+{
+    if (window->IsKindOf(QFButton::ClassId())) {
+        static_cast<QFButton*>(window)->SetAlpha(alpha);
+        return true;
+    }
+    if (window->IsKindOf(Slider::ClassId())) {
+        static_cast<Slider*>(window)->SetRailAlpha(alpha);
+        return true;
+    }
+    return false;
 }
 
 bool GameWindow::UIEnabler::Process(TWindow* window)
@@ -186,6 +214,10 @@ void GameWindow::Init(TWindowStyle& style)
 void GameWindow::PostChildrenInit(TWindowStyle& style)
 {
     TWindow::PostChildrenInit(style);
+    // The walk of Init met no children: the script builds them after it.
+    // Now they exist, they stay locked until the fade-in completes.
+    if (m_state == kFadingIn)
+        EnableUI(false);
     LoadAndPlayMusic(style.GetString(str("music"), str()));
     if (DeltaTime::m_instance)
         DeltaTime::m_instance->ResetTime();

@@ -46,11 +46,16 @@ public:
         GameWindow* m_window;
     };
 
-    // What the screens need of the widget layers: enable or disable a
-    // button or slider, and give it an alpha. Each answers false for a
-    // window that is none of its widgets. Null hooks do nothing.
-    static inline bool (*ms_enableWidget)(TWindow* window, bool enable) = nullptr;
-    static inline bool (*ms_fadeWidget)(TWindow* window, float alpha) = nullptr;
+    // The framework's widgets as screens and dialogs drive them: a
+    // QFButton is enabled with its animated fade and takes the alpha, a
+    // Slider is disabled and takes the alpha on its rail. False for any
+    // other window.
+    static bool EnableWidget(TWindow* window, bool enable);
+    static bool FadeWidget(TWindow* window, float alpha);
+    // What the screens call; tests may put stand-ins in their place. Null
+    // hooks do nothing.
+    static inline bool (*ms_enableWidget)(TWindow* window, bool enable) = &EnableWidget;
+    static inline bool (*ms_fadeWidget)(TWindow* window, float alpha) = &FadeWidget;
 
     using ParticleSources = std::vector<std::shared_ptr<ParticleVector>>;
 

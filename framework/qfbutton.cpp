@@ -175,8 +175,8 @@ void QFButton::PostChildrenInit(TWindowStyle& style)
     int const minY = static_cast<int>(std::min({0.0f, m_clickOffset.y, m_rolloverOffset.y, m_disabledOffset.y}));
     int const maxY = static_cast<int>(std::max({0.0f, m_clickOffset.y, m_rolloverOffset.y, m_disabledOffset.y}));
 
-    TRect rect;
-    GetWindowRect(&rect);
+    // The window's place in its parent.
+    TRect const rect = GetRect();
     int const left = rect.left + minX;
     int const top = rect.top + minY;
     unsigned int width = static_cast<unsigned int>(rect.right - rect.left + maxX - minX);
@@ -257,9 +257,7 @@ bool QFButton::OnTaskAnimate()
     }
     int const x = static_cast<int>(m_positionSpec.mMatrix.m[2][0]);
     int const y = static_cast<int>(m_positionSpec.mMatrix.m[2][1]);
-    TRect rect;
-    GetWindowRect(&rect);
-    if (rect.left != x || rect.top != y)
+    if (GetRect().left != x || GetRect().top != y)
         SetWindowPos(x, y);
     bool const hasLabel = m_labels[kLabelNormal] != nullptr;
     if (m_images.empty())

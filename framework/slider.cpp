@@ -8,6 +8,7 @@
 #include "framework/deltatime.h"
 #include "framework/fonttable.h"
 #include "framework/logerror.h"
+#include "framework/settings.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/renderer.h"
@@ -60,6 +61,12 @@ intptr_t Slider::ClassId()
 {
     static intptr_t const id = nbRegisterWindowClass("Slider", &SliderDynamicCreate);
     return id;
+}
+
+bool Slider::SettingsMouseDown()
+{
+    Settings* settings = Settings::m_instance;
+    return settings && settings->m_mouseDown;
 }
 
 bool Slider::IsKindOf(intptr_t classId) const

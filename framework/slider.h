@@ -49,9 +49,11 @@ public:
     void SetRailAlpha(float alpha) { m_railSpec.mAlpha = alpha; }
     float GetRailAlpha() const { return m_railSpec.mAlpha; }
 
-    // Whether the mouse button is held: the settings' flag once they join;
-    // without it, never.
-    static inline bool (*ms_mouseDown)() = nullptr;
+    // Whether the mouse button is held anywhere: the flag Settings keeps
+    // from the main loop's events (never without Settings). Tests may put a
+    // stand-in in its place.
+    static bool SettingsMouseDown();
+    static inline bool (*ms_mouseDown)() = &SettingsMouseDown;
 
     bool m_showValue = false;
     bool m_vertical = true;

@@ -2,17 +2,17 @@
 
 #include "framework/adventure/mapprogress.h"
 #include "framework/audiomanager.h"
+#include "framework/cursoroverlay.h"
 #include "framework/deltatime.h"
 #include "framework/frameworkutils.h"
+#include "framework/screentypes.h"
+#include "framework/settings.h"
+#include "framework/slider.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
 #include "game/emberoverlay.h"
-#include "game/gamesettings.h"
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
-#include "framework/screentypes.h"
-#include "framework/slider.h"
-#include "nblib/window/modalwindow.h"
 #include "nblib/base/debug.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
@@ -22,6 +22,8 @@
 #include "nblib/window/screen.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
+
+std::function<void(char const* step)> g_startUpTrace;
 
 namespace {
 
@@ -64,20 +66,12 @@ TScript* WindowScript(TWindowManager* manager)
     return link ? link->GetScript() : nullptr;
 }
 
-// The demo's title extras: the title music fading in over two seconds and
-// rising embers over the title picture.
+// The demo's title extras (its music is the title screen's own): rising
+// embers over the title picture.
 void StartTitleExtras(TWindowManager* manager)
 {
-    AudioManager* audio = Singleton<AudioManager>::m_instance;
     if (DeltaTime::m_instance)
         DeltaTime::m_instance->ResetTime();
-    unsigned int const music = audio ? audio->Add(str("music?group=1001"), true) : 0;
-    if (music) {
-        auto* fadeIn = new FadeEffect(2000, 0, 0.0f, 1.0f);
-        if (!audio->AddGroupVolumeFadeEffect(1001, fadeIn))
-            delete fadeIn;
-        audio->Play(music, new SoundPlayData(true, nullptr, 0));
-    }
     // The title's sound-level slider starts at the effects group's level.
     TModalWindow* title = manager ? manager->GetTopModalWindow() : nullptr;
     TWindow* level = title ? title->GetChildWindow(str("soundlevel"), -1) : nullptr;
@@ -88,6 +82,12 @@ void StartTitleExtras(TWindowManager* manager)
         manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", TRect{80, 100, 720, 500}));
 }
 
+void StepDone(char const* step)
+{
+    if (g_startUpTrace)
+        g_startUpTrace(step);
+}
+
 }  // namespace
 
 void MainStartUp(TPlatform* platform)
@@ -95,18 +95,21 @@ void MainStartUp(TPlatform* platform)
     // 1-2: the frame time before anything asks for the engine's window
     // manager and renderer, then the rest in their order.
     CreateSingleton<DeltaTime>();
+    StepDone("frame time");
     TWindowManager* manager = TWindowManager::GetInstance();
     TRenderer* renderer = TRenderer::GetInstance();
-    GameSettings* settings = CreateSingleton<StoreSettings>();
+    Settings* settings = CreateSingleton<Settings>();
     CreateSingleton<PlayerData>();
     PlayerProgress::ms_instance = &gProfileProgress;
     AudioManager* audio = CreateSingleton<AudioManager>();
     TransformManager* transforms = CreateSingleton<TransformManager>();
     WindowManager* tick = CreateSingleton<WindowManager>();
+    StepDone("singletons");
     // 3: the tick updates the transform manager, then the audio manager,
     // while they have work.
     tick->AddToUpdateList(transforms, true);
     tick->AddToUpdateList(audio, true);
+    StepDone("update list");
     // 4: "new_subtractive" and "new_render_blend" change nothing here.
     if (renderer) {
         renderer->SetOption(str("fps"), str("0"));
@@ -114,30 +117,43 @@ void MainStartUp(TPlatform* platform)
         renderer->SetOption(str("new_render_blend"), str("1"));
         renderer->SetOption(str("mac_use_hw_cursors"), str("1"));
     }
+    StepDone("renderer options");
     // 5-8
     if (TStringTable* strings = platform->GetStringTable())
         platform->SetWindowTitle(strings->GetString(str("windowtitle"), str(), str(), str(), str(), str()));
+    StepDone("title");
     platform->AdoptTask(tick);
     settings->InitGameSettings();
+    StepDone("saved settings");
     InitChannelShiftsAndMasks();
     // 9
     RegisterWindowTypes(manager, g_windowTypes, g_windowTypeCount);
     InstallScreenTextureCheck();
-    // 10: the overlay cursor controller joins with the framework's settings.
+    StepDone("window types");
+    // 10: the game's own cursors, drawn above the whole window stack; the
+    // play screen and the minigames find the controller by its name.
+    if (manager) {
+        auto* cursors = new CursorOverlayController();
+        settings->m_windowMap[str("cursoroverlay")] = cursors;
+        manager->AdoptOverlayWindow(cursors);
+    }
+    StepDone("cursor overlay");
     // 11
     if (TScript* script = WindowScript(manager))
         script->RunScript(str("scripts/mainloop.lua"));
+    StepDone("main script");
     StartTitleExtras(manager);
     // 12-13
     if (TScreen* screen = manager ? manager->GetScreen() : nullptr)
         screen->SetNeverClear(true);
     TPlatform::SetConfig(str(TPlatform::kVsyncWindowedMode), str("1"));
+    StepDone("vsync");
     gEvent = TEvent();
 }
 
 bool MainHandleEvent(TEvent* event)
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     TWindowManager* manager = TWindowManager::GetInstance();
     switch (event->type) {
     case TEvent::kQuit:
@@ -212,7 +228,7 @@ void MainShutDown(TPlatform* platform)
     }
     if (PlayerData* player = Singleton<PlayerData>::m_instance)
         player->SaveProfile();
-    Singleton<StoreSettings>::Destroy();
+    Singleton<Settings>::Destroy();
     if (WindowManager* tick = Singleton<WindowManager>::m_instance) {
         platform->OrphanTask(tick);
         Singleton<WindowManager>::Destroy();

@@ -19,6 +19,12 @@ void KelvaneInit();
 // The game's main function: start-up, the loop until quit or exit, shutdown.
 void Main(TPlatform* platform, char const* commandLine);
 
+// Follows start-up: called with the name of each step as it ends ("frame
+// time", "singletons", "update list", "renderer options", "title", "saved
+// settings", "window types", "cursor overlay", "main script", "vsync"), so
+// tests can look at the program between steps. Empty in the program.
+extern std::function<void(char const* step)> g_startUpTrace;
+
 // Start-up: singletons, renderer options, title, saved settings, window
 // types, the cursor overlay, "scripts/mainloop.lua", then "vsync".
 void MainStartUp(TPlatform* platform);

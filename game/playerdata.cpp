@@ -1,7 +1,7 @@
 #include "game/playerdata.h"
 
 #include "framework/logerror.h"
-#include "game/gamesettings.h"
+#include "framework/settings.h"
 #include "nblib/script/script.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/window/windowmanager.h"
@@ -53,7 +53,7 @@ void PlayerData::FromBytes(unsigned char const in[kRecordSize])
 
 void PlayerData::LoadProfile()
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     if (!settings)
         return;
     int const size = settings->GetPlayerData(nullptr, 0, str());
@@ -74,7 +74,7 @@ void PlayerData::LoadProfile()
 
 void PlayerData::SaveProfile()
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     if (!settings || settings->GetNumUsers() == 0)
         return;
     unsigned char bytes[kRecordSize];
@@ -84,13 +84,13 @@ void PlayerData::SaveProfile()
 
 int PlayerData::LoadGame(void* buffer, unsigned int size)
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     return settings ? settings->GetPlayerData(buffer, size, str(ms_gameDataPreferenceName)) : -1;
 }
 
 void PlayerData::SaveGame(void const* buffer, unsigned int size)
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     if (!settings || settings->GetNumUsers() == 0)
         return;
     settings->SetPlayerData(buffer, size, str(ms_gameDataPreferenceName));
@@ -101,7 +101,7 @@ void PlayerData::NewGame()
     unsigned char const zeros[kRecordSize] = {};
     FromBytes(zeros);
     SaveProfile();
-    if (GameSettings* settings = GameSettings::Get())
+    if (Settings* settings = Settings::m_instance)
         settings->DeletePlayerData(str(ms_gameDataPreferenceName));
 }
 
@@ -114,19 +114,19 @@ void PlayerData::AddTutorialShown(unsigned int bit)
 
 bool PlayerData::GetFullCharacterDialogState()
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     return !settings || settings->GetGlobalInt(str(ms_fullCharacterDialogName), 1) != 0;
 }
 
 void PlayerData::SetFullCharacterDialogState(bool full)
 {
-    if (GameSettings* settings = GameSettings::Get())
+    if (Settings* settings = Settings::m_instance)
         settings->SetGlobalInt(str(ms_fullCharacterDialogName), full ? 1 : 0);
 }
 
 void PlayerData::SaveHighScore()
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     TNbHiscores* scores = settings ? settings->GetHiscores() : nullptr;
     if (!scores)
         return;

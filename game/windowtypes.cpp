@@ -2,21 +2,23 @@
 
 #include "framework/adventure/map.h"
 #include "framework/animatedbitmapwindow.h"
+#include "framework/customtextedit.h"
 #include "framework/dialogwindow.h"
 #include "framework/gamewindow.h"
 #include "framework/particlewindow.h"
+#include "framework/qfbutton.h"
 #include "framework/slider.h"
 
 #include "nblib/window/windowmanager.h"
 
 WindowTypeRow const g_windowTypes[] = {
-    {"Button", nullptr},              // QFButton
+    {"Button", &QFButton::ClassId},   // QFButton
     {"OptionsWindow", nullptr},       // Options
     {"SelectPlayerWindow", nullptr},  // TSelectPlayer
     {"SplashScreen", nullptr},        // SplashScreen
     {"GameWindow", &GameWindow::ClassId}, // GameWindow
     {"MainMenu", nullptr},            // TMainMenu
-    {"TextEdit", nullptr},            // CustomTextEdit
+    {"TextEdit", &CustomTextEdit::ClassId}, // CustomTextEdit
     {"Storyboard", nullptr},          // Storyboard
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
     {"Map", &Map::ClassId},           // Map

@@ -44,14 +44,31 @@ local function GreetPlayer()
 end
 
 -- A button of the title's menu: the drawn states, a click mask at half
--- size, the click and roll-over sounds, and its caption.
+-- size, the click and roll-over sounds, and its caption. With the game's
+-- window types "Button" is the framework's image button, which draws the
+-- states and the caption itself and plays the sound list's sounds; the
+-- engine's own button (scripts run without the game) takes its own keys.
 function MenuButton( name, x, y, caption, extra )
-  local t = { name = name, x = x, y = y,
-    graphics = { "images/ui/button.png", "images/ui/button_down.png", "images/ui/button_over.png" },
-    mask = "images/ui/button_mask.png", sound = "audio/click.ogg", rolloversound = "audio/tick.ogg",
-    Text{ name = "label", x = 0, y = 0, w = 160, h = 40, flags = kHAlignCenter + kVAlignCenter,
-      font = { "fonts/sans-bold.mvec", 18, { 1, 0.9, 0.7, 1 } }, label = "#" .. caption },
-  }
+  local states = { "images/ui/button.png", "images/ui/button_down.png", "images/ui/button_over.png" }
+  local font = { "fonts/sans-bold.mvec", 18, { 1, 0.9, 0.7, 1 } }
+  local t = { name = name, x = x, y = y, mask = "images/ui/button_mask.png" }
+  if GameWindow then
+    t.buttongraphics = states
+    t.soundclick = "click"
+    t.soundenter = "tick"
+    t.text = "#" .. caption
+    t.font = font
+    t.fontrollover = { "fonts/sans-bold.mvec", 18, { 1, 1, 0.88, 1 } }
+    t.textclickyoffset = 1
+    t.alphadisabledfade = 0.6
+    t.timedisabledfade = 200
+  else
+    t.graphics = states
+    t.sound = "audio/click.ogg"
+    t.rolloversound = "audio/tick.ogg"
+    t[1] = Text{ name = "label", x = 0, y = 0, w = 160, h = 40, flags = kHAlignCenter + kVAlignCenter,
+      font = font, label = "#" .. caption }
+  end
   if extra then
     for key, value in pairs( extra ) do
       t[key] = value
@@ -60,17 +77,41 @@ function MenuButton( name, x, y, caption, extra )
   return Button( t )
 end
 
--- Escape asks for the quit dialog; until the shell screens bring one, it
--- ends the demo at once.
+-- Escape asks whether to leave: a panel drops in over a scrim with a trail
+-- of sparks. "Yes" ends the game; "No" slides the panel away. Main never
+-- asks again while the dialog is on top. Without the game's window types
+-- Escape ends the demo at once.
 function DisplayQuitVerify()
-  PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+  if not DialogWindow then
+    PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+    return
+  end
+  PushModal( "quitverify" )
+  MakeDialog{
+    GameWindow{ name = "quitscrim", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.6,
+      DialogWindow{ name = "quitpanel", x = kCenter, y = 190, image = "dialogs/dialog",
+        transform = { timeenter = 450, timeenterbounce = 160, timeexit = 350, moveenterbounce = 18 },
+        soundin = "click", particles = { 0, 0, 400 }, particlescript = "assets/fx/dialogtrail.lua",
+        Text{ name = "quitquestion", x = 0, y = 44, w = 400, h = 60, flags = kHAlignCenter,
+          font = { "fonts/serif.mvec", 26, { 1, 0.84, 0.45, 1 } }, label = "#Leave Emberwick?" },
+        MenuButton( "yes", 30, 150, "Yes",
+          { command = function() PostMessage( CreateNamedMessage( kQuitNow, "quit" ) ) end } ),
+        MenuButton( "no", 210, 150, "No", { command = function() WindowReturn( "no" ) end } ),
+      },
+    },
+  }
 end
 
 return function()
   AddPointer()
   PushModal( "title" )
+  -- With the game's window types the title is a screen of its own: its
+  -- music fades in, and the sparks of a dialog closed over it burn out
+  -- there.
   MakeDialog{
-    Window{ name = "backdrop", x = 0, y = 0, w = 800, h = 600,
+    (GameWindow or Window){ name = "gamewindow", x = 0, y = 0, w = 800, h = 600, music = "music?group=1001",
+      -- The whole window is painted: the root screen keeps what is not.
+      Bitmap{ name = "backdrop", image = "images/backdrop.png", x = 0, y = 0 },
       Bitmap{ name = "picture", image = "images/title.png", x = kCenter, y = kCenter, scale = 2 },
       -- The title's caption: the game's name in the serif face with an
       -- outline, and a smaller centred line under it.

@@ -8,6 +8,8 @@
 
 #include "framework/customtextedit.h"
 #include "framework/deltatime.h"
+#include "framework/qfbutton.h"
+#include "framework/screentypes.h"
 #include "framework/settings.h"
 #include "nblib/files/settings.h"
 #include "nblib/window/text.h"
@@ -31,7 +33,10 @@ protected:
         ASSERT_TRUE(nbApplySettings());
         TConfig::SetConfig(str(TConfig::kEncryptionKey), str("Qm9uZXNBbmRT"));
         manager->EnableStringTable(true);
+        // The game's types: the framework's button, text field and screens.
         manager->AddWindowType(str("TextEdit"), CustomTextEdit::ClassId());
+        manager->AddWindowType(str("Button"), QFButton::ClassId());
+        RegisterScreenWindowTypes(*manager);
         new DeltaTime();
     }
     void TearDown() override

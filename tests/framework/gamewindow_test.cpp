@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "framework/dialogwindow.h"
 #include "framework/gamewindow.h"
+#include "framework/qfbutton.h"
+#include "framework/slider.h"
 #include "nblib/window/modalwindow.h"
 #include "tests/framework/screens_fixture.h"
 
@@ -25,6 +28,9 @@ TEST_F(GameWindowTest, FadeInLocksButtonsAndSliders)
     GameWindow* screen = Screen();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetState(), GameWindow::kFadingIn);
+    // Locked, not merely never unlocked.
+    ASSERT_EQ(Widgets::enabled.count("button1"), 1u);
+    ASSERT_EQ(Widgets::enabled.count("slider1"), 1u);
     EXPECT_FALSE(Widgets::enabled["button1"]);
     EXPECT_FALSE(Widgets::enabled["slider1"]);
     EXPECT_GT(screen->GetFadeAlpha(), 0.99f);
@@ -37,6 +43,60 @@ TEST_F(GameWindowTest, FadeInLocksButtonsAndSliders)
     EXPECT_EQ(screen->GetFadeAlpha(), 0.0f);
     EXPECT_TRUE(Widgets::enabled["button1"]);
     EXPECT_TRUE(Widgets::enabled["slider1"]);
+}
+
+// The framework's own button and slider, as the game registers them: locked
+// through a screen's fade-in, and taking a sliding panel's alpha while it
+// moves.
+TEST_F(GameWindowTest, RealButtonsAndSlidersFollowTheScreenAndThePanel)
+{
+    GameWindow::ms_enableWidget = &GameWindow::EnableWidget;
+    GameWindow::ms_fadeWidget = &GameWindow::FadeWidget;
+    manager->AddWindowType(str("Button"), QFButton::ClassId());
+    manager->AddWindowType(str("Slider"), Slider::ClassId());
+    unsigned char const grey[4] = {128, 128, 128, 255};
+    WriteImage("dialogs/dialog.png", 200, 120, grey);
+    WriteImage("images/b.png", 20, 20, grey);
+    Start("GameWindow{ name = 'gamewindow', fade = true, fadetime = 100, "
+          "Button{ name = 'play', x = 10, y = 10, buttongraphics = { 'images/b' }, alphadisabledfade = 0.5 }, "
+          "Window{ name = 'panel', Slider{ name = 'level', x = 10, y = 40, w = 200, h = 20 } } }");
+    GameWindow* screen = Screen();
+    QFButton* button = Find<QFButton>("play");
+    Slider* slider = Find<Slider>("level");
+    ASSERT_TRUE(screen && button && slider);
+    EXPECT_EQ(screen->GetState(), GameWindow::kFadingIn);
+    EXPECT_TRUE(button->m_disabled);
+    EXPECT_TRUE(slider->IsDisabled());
+    TickWhile([&] { return screen->GetState() == GameWindow::kFadingIn; });
+    EXPECT_FALSE(button->m_disabled);
+    EXPECT_FALSE(slider->IsDisabled());
+    // The button faded back up with its own animation.
+    TickWhile([&] { return button->m_fadeSpec.mAlpha < 1.0f; });
+    EXPECT_FLOAT_EQ(button->m_fadeSpec.mAlpha, 1.0f);
+
+    Lua("PushModal( 'd1' ) MakeDialog{ GameWindow{ name = 'dialogscreen', w = 800, h = 600, "
+        "Button{ name = 'ok', x = 0, y = 0, buttongraphics = { 'images/b' } }, "
+        "Slider{ name = 'volume', x = 0, y = 30, w = 200, h = 20 }, "
+        "DialogWindow{ name = 'dialog', x = 100, y = 200, "
+        "transform = { timeenter = 100, timeenterbounce = 50, timeexit = 80 } } } }");
+    Frames(1);
+    auto* panel = Find<DialogWindow>("dialog");
+    QFButton* ok = Find<QFButton>("ok");
+    Slider* volume = Find<Slider>("volume");
+    ASSERT_TRUE(panel && ok && volume);
+    EXPECT_TRUE(ok->m_disabled);
+    EXPECT_TRUE(volume->IsDisabled());
+    Tick();
+    Tick();
+    float const alpha = panel->GetImageAlpha();
+    EXPECT_GT(alpha, 0.0f);
+    EXPECT_LT(alpha, 1.0f);
+    EXPECT_FLOAT_EQ(ok->m_imageSpec.mAlpha, alpha);
+    EXPECT_FLOAT_EQ(volume->GetRailAlpha(), alpha);
+    TickWhile([&] { return panel->GetState() == DialogWindow::kEntering; });
+    EXPECT_FALSE(ok->m_disabled);
+    EXPECT_FALSE(volume->IsDisabled());
+    EXPECT_FLOAT_EQ(volume->GetRailAlpha(), 1.0f);
 }
 
 TEST_F(GameWindowTest, FadeOutRunsTheCommandOnTheTickAfterTheFade)

@@ -17,7 +17,7 @@
 #include "nblib/render/animsprite.h"
 #include "tests/framework/settings_fixture.h"
 #include "tests/window/widget_fixture.h"
-#include "tools/anmtool/anmwrite.h"
+#include "tests/framework/anim_strip.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ std::atomic<long> gAllocations{0};
 
 }  // namespace
 
-// Counts allocations only while a test asks.
+// Counts allocations only while a test asks. Every form that frees with
+// the plain delete is replaced, so that no allocation of the runtime's (a
+// sanitizer's) meets a free of ours.
 void* operator new(std::size_t size)
 {
     if (gCounting)
@@ -35,11 +37,21 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    if (gCounting)
+        ++gAllocations;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::nothrow_t const&) noexcept
 {
     std::free(p);
 }
@@ -217,6 +229,22 @@ TEST_F(QFButtonTest, Geometry)
     TRect r;
     b->GetWindowRect(&r);
     EXPECT_EQ(r.left, 50);
+
+    // Places are in the parent: a button 10 pixels into a panel at (200,
+    // 150) stays there, through the layout and the ticks.
+    PushLogged();
+    ASSERT_EQ(Lua("MakeDialog{ Window{ name = 'panel', x = 200, y = 150, w = 300, h = 200,"
+                  " Button{ name = 'inner', x = 10, y = 12, buttongraphics = { 'b/s1' }, clickxoffset = -2 } } }"),
+              0);
+    QFButton* inner = Find<QFButton>("inner");
+    ASSERT_NE(inner, nullptr);
+    Tick(inner);
+    EXPECT_EQ(inner->GetRect().left, 8);
+    EXPECT_EQ(inner->GetRect().top, 12);
+    EXPECT_FLOAT_EQ(inner->m_positionSpec.mMatrix.m[2][0], 8.0f);
+    inner->GetWindowRect(&r);
+    EXPECT_EQ(r.left, 208);
+    EXPECT_EQ(r.top, 162);
 }
 
 TEST_F(QFButtonTest, DisableFadesTo05In300msAndAlpha1SwitchesFadesOff)
@@ -244,19 +272,40 @@ TEST_F(QFButtonTest, DisableFadesTo05In300msAndAlpha1SwitchesFadesOff)
     EXPECT_EQ(plain->m_current, 3u);
 }
 
+// A modal pushed over the button's own pauses a running disable fade at the
+// next "screen built" message; the fade goes on once that modal closes.
+TEST_F(QFButtonTest, AFadeWaitsWhileAnotherModalCoversTheButton)
+{
+    QFButton* b = Make(6, ", alphadisabledfade = 0.5, timedisabledfade = 300");
+    b->Enable(false, true);
+    for (int i = 0; i < 6; ++i)
+        Tick(b);
+    float const midway = b->m_fadeSpec.mAlpha;
+    EXPECT_LT(midway, 1.0f);
+    EXPECT_GT(midway, 0.5f);
+
+    TModalWindow* cover = PushLogged();
+    manager->PostWindowMessage(new TMessage(TMessage::kUserMessageBase, str()));
+    manager->DispatchMessages();
+    EXPECT_TRUE(b->m_fadePaused);
+    for (int i = 0; i < 30; ++i)
+        Tick(b);
+    EXPECT_FLOAT_EQ(b->m_fadeSpec.mAlpha, midway);
+
+    // The cover, closed and gone at the next frame, says so.
+    manager->PopModalWindow(cover);
+    Frame();
+    EXPECT_FALSE(b->m_fadePaused);
+    for (int i = 0; i < 30; ++i)
+        Tick(b);
+    EXPECT_FLOAT_EQ(b->m_fadeSpec.mAlpha, 0.5f);
+}
+
 TEST_F(QFButtonTest, FramesOfAnAnimatedStateImage)
 {
     mkdir((mRoot + "/assets/anims").c_str(), 0755);
     WriteImage("anims/sheet.png", 40, 10, kSlot[0]);
-    TAnimationDesc desc;
-    desc.mImageFile = str("sheet.png");
-    for (int i = 0; i < 4; ++i) {
-        TAnimFrame f;
-        f.mX = i * 10, f.mY = 0, f.mW = 10, f.mH = 10;
-        desc.mFrames.push_back(f);
-    }
-    desc.Measure();
-    WriteAsset("anims/spin.xml", nbAnimXmlText(desc));
+    WriteAsset("anims/spin.xml", StripAnimationXml("sheet.png", 4, 10, 10));
     Scan();
     EXPECT_EQ(Lua("MakeDialog{ Button{ name = 'b', x = 100, y = 100, w = 20, h = 20,"
                   " buttongraphics = { 'anims/spin' }, animatespeed = 100, loopanimation = false } }"),

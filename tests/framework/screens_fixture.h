@@ -68,8 +68,8 @@ protected:
     }
     void TearDown() override
     {
-        GameWindow::ms_enableWidget = nullptr;
-        GameWindow::ms_fadeWidget = nullptr;
+        GameWindow::ms_enableWidget = &GameWindow::EnableWidget;
+        GameWindow::ms_fadeWidget = &GameWindow::FadeWidget;
         Singleton<WindowManager>::Destroy();
         e2e::ScriptWindowTest::TearDown();
         Singleton<TransformManager>::Destroy();

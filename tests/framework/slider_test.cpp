@@ -15,6 +15,7 @@
 #include "nblib/render/textsprite.h"
 #include "nblib/script/message.h"
 #include "tests/window/e2e_fixture.h"
+#include "tests/framework/anim_strip.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(SliderTest, DragHoverAndDisabled)
     Slider::ms_mouseDown = [] { return true; };
     slider->OnMouseMove(TPoint{100, 6});
     EXPECT_FALSE(slider->m_hovered);
-    Slider::ms_mouseDown = nullptr;
+    Slider::ms_mouseDown = &Slider::SettingsMouseDown;
 
     // A press outside the thumb does nothing.
     slider->OnMouseDown(TPoint{150, 6});
@@ -206,6 +207,45 @@ TEST_F(SliderTest, DragHoverAndDisabled)
 
     slider->SetRailAlpha(0.25f);
     EXPECT_FLOAT_EQ(slider->m_railSpec.mAlpha, 0.25f);
+}
+
+// A thumb of four frames at 100 ms each, ticked every 16 ms: it moves on a
+// frame each time more than 100 ms have gathered. Without looping it shows
+// frames 1, 2 and 3 and stays on 3; looping, the fifth step shows frame 0.
+TEST_F(SliderTest, AnAnimatedThumbStopsOnItsLastFrameUnlessItLoops)
+{
+    WriteImage("images/sheet.png", 48, 12, kWhite);
+    WriteAsset("images/spin.xml", StripAnimationXml("sheet.png", 4, 12, 12));
+    DeltaTime* time = new DeltaTime();
+    time->m_firstUpdate = false;
+    time->m_delta = 16;
+
+    struct Case {
+        char const* keys;
+        int ticks;
+        int frame;  // the index the slider holds
+        int shown;  // the frame on screen
+    } const cases[] = {
+        {"animatespeed = 100, loopanimation = false", 7, 1, 1},      // 112 ms
+        {"animatespeed = 100, loopanimation = false", 19, 3, 3},     // 304 ms
+        {"animatespeed = 100, loopanimation = false", 28, 4, 3},     // 448 ms: past the last
+        {"animatespeed = 100, loopanimation = false", 100, 15, 3},
+        {"animatespeed = 100", 28, 0, 0},                            // looped round
+        {"animatespeed = 0", 28, 0, 0},                              // no frame rate: the first
+    };
+    for (Case const& c : cases) {
+        Slider* slider = Build(std::string("x = 50, y = 60, w = 20, h = 200, ") + c.keys +
+                               ", graphics = { 'images/spin', 'images/spin', 'images/spin' }");
+        ASSERT_TRUE(slider);
+        ASSERT_EQ(slider->m_currentThumb->GetNumFrames(), 4) << c.keys;
+        for (int i = 0; i < c.ticks; ++i)
+            slider->OnTaskAnimate();
+        EXPECT_EQ(slider->m_frame, c.frame) << c.keys << " " << c.ticks;
+        EXPECT_EQ(slider->m_currentThumb->GetCurrentFrame(), c.shown) << c.keys << " " << c.ticks;
+        manager->PopModalWindow(manager->GetTopModalWindow());
+        Frames(1);
+    }
+    Singleton<DeltaTime>::Destroy();
 }
 
 TEST_F(SliderTest, WithoutGraphicsOnlyTheRail)

@@ -9,13 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include "game/gamesettings.h"
+#include "framework/settings.h"
 #include "nblib/script/script.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
+#include "tests/render/imagewriters.h"
 #include "tests/support/gameharness.h"
 
 namespace gametest {
@@ -50,6 +51,25 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
     void WriteMainLoop(std::string const& text) { WriteAsset("scripts/mainloop.lua", text); }
+    // A PNG of one colour.
+    void WriteImage(std::string const& name, int width, int height, unsigned char const (&rgba)[4])
+    {
+        TPngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        for (int i = 0; i < width * height; ++i)
+            spec.samples.insert(spec.samples.end(), rgba, rgba + 4);
+        TBytes const png = MakePng(spec);
+        WriteAsset(name, std::string(png.begin(), png.end()));
+    }
+    // A file the build staged for the demo (fonts, sounds, art), copied in
+    // under its own name or another.
+    void CopyStaged(std::string const& name, std::string const& as = std::string())
+    {
+        fs::path const to = root / "assets" / (as.empty() ? name : as);
+        fs::create_directories(to.parent_path());
+        fs::copy_file(fs::path(NB_BIN_DIR) / "assets" / name, to, fs::copy_options::overwrite_existing);
+    }
 
     static TWindowManager* Manager() { return TWindowManager::GetInstance(); }
     static TScript* Script() { return Manager()->GetScript()->GetScript(); }
@@ -68,7 +88,7 @@ protected:
     // Makes a player and selects it (the profile screens' work).
     static void MakePlayer(char const* name)
     {
-        auto* settings = static_cast<StoreSettings*>(GameSettings::Get());
+        auto* settings = Settings::m_instance;
         int const user = static_cast<int>(settings->GetNumUsers());
         settings->GetPrefs()->SetStr(str("name"), str(name), user, true);
         settings->GetPrefs()->SetInt(str("curuser"), user, -1, true);

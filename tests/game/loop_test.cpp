@@ -56,7 +56,7 @@ TEST_F(GameTest, LoopHandlesEachEventKind)
         }
 
         // The mouse and display state follow their events.
-        GameSettings* settings = GameSettings::Get();
+        Settings* settings = Settings::m_instance;
         TEvent down = Event(TEvent::kMouseDown, 0, TPoint{10, 20});
         MainHandleEvent(&down);
         EXPECT_TRUE(settings->m_mouseDown);
@@ -69,7 +69,7 @@ TEST_F(GameTest, LoopHandlesEachEventKind)
         EXPECT_FALSE(settings->m_mouseDown);
         TEvent leave = Event(TEvent::kMouseLeave);
         MainHandleEvent(&leave);
-        EXPECT_FALSE(static_cast<StoreSettings*>(settings)->m_pointerInWindow);
+        EXPECT_FALSE(settings->m_pointerInWindow);
         settings->SetGlobalInt(str("fullscreen"), 7);
         TEvent toggle = Event(TEvent::kFullscreenToggle);
         MainHandleEvent(&toggle);
@@ -91,7 +91,7 @@ TEST_F(GameTest, QuitWithThreeDialogsOpenClosesThemAndSavesTheProfile)
         EXPECT_FALSE(MainHandleEvent(&quit));
         game.ShutDown();
         EXPECT_EQ(Manager()->GetTopModalWindow(), static_cast<TModalWindow*>(Manager()->GetScreen()));
-        EXPECT_EQ(GameSettings::Get(), nullptr);
+        EXPECT_EQ(Settings::m_instance, nullptr);
         (void)this;
     });
     // The next run loads what the shutdown saved.

@@ -13,7 +13,7 @@ using gametest::GameTest;
 
 std::vector<unsigned char> Stored(char const* name)
 {
-    GameSettings* settings = GameSettings::Get();
+    Settings* settings = Settings::m_instance;
     int const size = settings->GetPlayerData(nullptr, 0, str(name));
     if (size <= 0)
         return {};
@@ -56,7 +56,7 @@ TEST_F(GameTest, LoadingTakesOnlyAWholeRecord)
     WriteMainLoop("");
     harness->Run([this](GameHarness&) {
         MakePlayer("Ann");
-        GameSettings* settings = GameSettings::Get();
+        Settings* settings = Settings::m_instance;
         PlayerData* player = PlayerData::m_instance;
         struct Case {
             char const* what;
@@ -93,7 +93,7 @@ TEST_F(GameTest, ProgressOperationsAndTheirEdges)
     WriteMainLoop("");
     harness->Run([this](GameHarness&) {
         PlayerData* player = PlayerData::m_instance;
-        GameSettings* settings = GameSettings::Get();
+        Settings* settings = Settings::m_instance;
 
         // Without a player nothing is stored (and there is no slot to read).
         player->m_totalTime = 5;
@@ -178,7 +178,7 @@ TEST_F(GameTest, ProgressGlobalsAnswerScripts)
         EXPECT_EQ(Number("gLoaded"), 0);
         player->m_totalTime = 42;
         Lua("SaveHighScore()");
-        EXPECT_EQ(GameSettings::Get()->GetCurrentScore(), 42);
+        EXPECT_EQ(Settings::m_instance->GetCurrentScore(), 42);
         (void)this;
     });
 }

@@ -22,6 +22,25 @@
 #include "nblib/platform/platformdata.h"
 #include "tests/render/imagewriters.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer the libraries loaded at run time (the GL
+// driver and what it loads) stay loaded to the end, as in the sanitized
+// game run: what they hold at exit is reported under their own names, which
+// the suppressions of tools/sanitize know, instead of an unknown module.
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
+
+// What those libraries still hold at exit is theirs, as the suppressions of
+// the sanitized game run (tools/sanitize/lsan.supp) say; ours is reported.
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:_dri.so\nleak:libgallium\nleak:libGLX_mesa.so\nleak:libEGL_mesa.so\nleak:libglapi.so\n"
+           "leak:libLLVM\nleak:libdbus-1.so\n";
+}
+#endif
+
 namespace {
 
 unsigned int gFakeNow = 1000;
@@ -115,25 +134,41 @@ void GameHarness::MoveTo(int x, int y)
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = WindowId(m_platform);
+    e.motion.state = m_buttonHeld ? SDL_BUTTON_LMASK : 0;
     e.motion.x = x;
     e.motion.y = y;
     SDL_PushEvent(&e);
 }
 
+void GameHarness::Button(int x, int y, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = WindowId(m_platform);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    m_buttonHeld = down;
+}
+
+void GameHarness::Press(int x, int y)
+{
+    Button(x, y, true);
+}
+
+void GameHarness::Release(int x, int y)
+{
+    Button(x, y, false);
+}
+
 void GameHarness::ClickAt(int x, int y)
 {
     MoveTo(x, y);
-    for (bool down : {true, false}) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = WindowId(m_platform);
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
+    Press(x, y);
+    Release(x, y);
 }
 
 void GameHarness::Key(int sdlKey)
@@ -149,34 +184,70 @@ void GameHarness::Key(int sdlKey)
     }
 }
 
-bool GameHarness::Step(int n)
+bool GameHarness::StepOnce()
 {
-    for (int i = 0; i < n && !m_ended && m_platform; ++i) {
-        TEvent event;
-        m_platform->GetEvent(&event);
-        bool const idle = event.type == TEvent::kIdle;
-        if (!MainHandleEvent(&event))
-            m_ended = true;
-        if (idle)
-            gFakeNow += 16;
+    TEvent event;
+    m_platform->GetEvent(&event);
+    bool const idle = event.type == TEvent::kIdle;
+    if (!MainHandleEvent(&event))
+        m_ended = true;
+    if (idle)
+        gFakeNow += 16;
+    return idle;
+}
+
+bool GameHarness::Settle()
+{
+    // A bound, so that a loop that never idles fails the test instead of
+    // hanging it.
+    for (int i = 0; i < 1000 && !m_ended && m_platform; ++i) {
+        if (!StepOnce())
+            continue;
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+            break;
     }
     return !m_ended;
 }
 
-bool GameHarness::GrabFrame(std::filesystem::path const& png)
+bool GameHarness::Step(int n)
 {
-    SDL_Window* window = m_platform ? m_platform->GetPlatformData()->GetWindow() : nullptr;
+    for (int i = 0; i < n && !m_ended && m_platform; ++i)
+        StepOnce();
+    return !m_ended;
+}
+
+namespace {
+
+// The drawable's size, or false without a window.
+bool FrameSize(TPlatform* platform, int* width, int* height)
+{
+    SDL_Window* window = platform ? platform->GetPlatformData()->GetWindow() : nullptr;
     if (!window)
         return false;
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    if (width <= 0 || height <= 0)
-        return false;
+    SDL_GL_GetDrawableSize(window, width, height);
+    return *width > 0 && *height > 0;
+}
+
+// RGBA rows of the front buffer, bottom row first as OpenGL gives them.
+std::vector<unsigned char> ReadFront(int x, int y, int width, int height)
+{
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
     glReadBuffer(GL_FRONT);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glReadBuffer(GL_BACK);
+    return pixels;
+}
+
+}  // namespace
+
+bool GameHarness::GrabFrame(std::filesystem::path const& png)
+{
+    int width = 0;
+    int height = 0;
+    if (!FrameSize(m_platform, &width, &height))
+        return false;
+    std::vector<unsigned char> const pixels = ReadFront(0, 0, width, height);
     TPngSpec spec;
     spec.width = width;
     spec.height = height;
@@ -188,4 +259,15 @@ bool GameHarness::GrabFrame(std::filesystem::path const& png)
     std::ofstream out(png, std::ios::binary);
     out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+bool GameHarness::ReadPixel(int x, int y, unsigned char rgba[4])
+{
+    int width = 0;
+    int height = 0;
+    if (!FrameSize(m_platform, &width, &height) || x < 0 || y < 0 || x >= width || y >= height)
+        return false;
+    std::vector<unsigned char> const pixel = ReadFront(x, height - 1 - y, 1, 1);
+    std::copy(pixel.begin(), pixel.end(), rgba);
+    return true;
 }

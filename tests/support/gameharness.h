@@ -29,17 +29,28 @@ public:
     // Queue input (window coordinates); Step hands it to the game.
     void MoveTo(int x, int y);
     void ClickAt(int x, int y);
+    // The left button alone, for drags: MoveTo between them moves with the
+    // button held.
+    void Press(int x, int y);
+    void Release(int x, int y);
     // An SDL key code, pressed and released.
     void Key(int sdlKey);
     // Runs n loop steps (each one event, or an idle frame when none is
     // queued); false once the loop has ended (later calls do nothing).
     bool Step(int n);
+    // Steps until everything queued has been handed on and an idle frame
+    // followed (input may arrive as several events or between frames);
+    // false once the loop has ended.
+    bool Settle();
     bool Ended() const { return m_ended; }
     // Main's shutdown now, while the engine still runs (the body may look
     // at what it left); Run does it after the body otherwise.
     void ShutDown();
     // The last frame shown, written as an RGBA PNG; false without a frame.
     bool GrabFrame(std::filesystem::path const& png);
+    // The colour of one pixel of the last frame shown (window coordinates,
+    // top-left origin); false without a frame or outside it.
+    bool ReadPixel(int x, int y, unsigned char rgba[4]);
 
     TPlatform* Platform() const { return m_platform; }
     std::filesystem::path UserFolder() const;
@@ -48,6 +59,9 @@ public:
 
 private:
     static void Trampoline(TPlatform* platform, char const* commandLine);
+    void Button(int x, int y, bool down);
+    // One event handed to the loop; true when it was an idle frame.
+    bool StepOnce();
     static GameHarness* ms_running;
 
     std::filesystem::path m_assetsParent;
@@ -56,4 +70,5 @@ private:
     TPlatform* m_platform = nullptr;
     bool m_ended = false;
     bool m_shutDown = false;
+    bool m_buttonHeld = false;
 };

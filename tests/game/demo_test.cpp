@@ -1,0 +1,131 @@
+// The demo as the build stages it, through the game harness: Escape drops
+// the quit dialog over a scrim, "No" slides it away, "Yes" ends the game,
+// and the profile was saved on the way out; the title paints the whole
+// window under the game's own pointer.
+#include <SDL2/SDL.h>
+
+#include "framework/audiomanager.h"
+#include "framework/dialogwindow.h"
+#include "framework/gamewindow.h"
+#include "framework/qfbutton.h"
+#include "framework/settings.h"
+#include "game/playerdata.h"
+#include "nblib/render/luaparticlesystem.h"
+#include "nblib/script/script.h"
+#include "nblib/window/modalwindow.h"
+#include "nblib/window/text.h"
+#include "nblib/window/windowmanager.h"
+#include "nblib/window/windowscriptlink.h"
+#include "tests/support/gameharness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TModalWindow* Top() { return TWindowManager::GetInstance()->GetTopModalWindow(); }
+
+template <class W>
+W* Find(char const* name)
+{
+    TWindow* w = Top()->GetChildWindow(str(name), -1);
+    return w && w->IsKindOf(W::ClassId()) ? static_cast<W*>(w) : nullptr;
+}
+
+// Clicks the middle of a window of the top modal.
+void Click(GameHarness& game, TWindow* window)
+{
+    TPoint origin{0, 0};
+    window->ScreenToClient(&origin);
+    game.ClickAt(static_cast<int>(window->GetWindowWidth() / 2) - origin.x,
+                 static_cast<int>(window->GetWindowHeight() / 2) - origin.y);
+    game.Settle();
+}
+
+// Frames until the condition holds (at most four seconds of them).
+template <class F>
+bool StepUntil(GameHarness& game, F condition)
+{
+    for (int i = 0; i < 250 && !condition(); ++i)
+        if (!game.Step(1))
+            return condition();
+    return condition();
+}
+
+std::string Greeting()
+{
+    TWindow* w = Top()->GetChildWindow(str("greeting"), -1);
+    return w && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().c_str() : "(none)";
+}
+
+TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
+{
+    GameHarness harness(NB_BIN_DIR);
+    // A first start asks the player's name; a player made here is the one
+    // greeted from then on.
+    harness.Run([](GameHarness& game) {
+        game.Settle();
+        ASSERT_EQ(Top()->GetName(), str("scripts/newplayer.lua"));
+        Settings::m_instance->CreateNewUser(str("Ann"));
+    });
+
+    harness.Run([](GameHarness& game) {
+        game.Settle();
+        ASSERT_EQ(Greeting(), "Welcome back, Ann");
+        TModalWindow* title = Top();
+        PlayerData::m_instance->m_location = 6;
+
+        for (char const* answer : {"no", "yes"}) {
+            game.Key(SDLK_ESCAPE);
+            game.Settle();
+            ASSERT_EQ(Top()->GetName(), str("quitverify")) << answer;
+            GameWindow* scrim = Find<GameWindow>("quitscrim");
+            DialogWindow* panel = Find<DialogWindow>("quitpanel");
+            QFButton* button = Find<QFButton>(answer);
+            ASSERT_TRUE(scrim && panel && button) << answer;
+            EXPECT_TRUE(scrim->IsScrimOn());
+            // Dropping in: the buttons wait, the sparks fly, the sound plays.
+            EXPECT_EQ(panel->GetState(), DialogWindow::kEntering);
+            EXPECT_TRUE(button->m_disabled);
+            EXPECT_EQ(AudioManager::m_instance->GetStatus(str("click")), AudioManager::kPlaying);
+            game.Step(6);
+            ASSERT_TRUE(panel->GetParticleSystem());
+            EXPECT_GT(panel->GetParticleSystem()->GetParticleCount(), 0u);
+            ASSERT_TRUE(StepUntil(game, [&] { return panel->GetState() == DialogWindow::kShown; }));
+            EXPECT_FALSE(button->m_disabled);
+            EXPECT_EQ(panel->GetRect().top, 190);
+
+            Click(game, button);
+            if (std::string(answer) == "no") {
+                // It rises away and the title is on top again.
+                EXPECT_EQ(panel->GetState(), DialogWindow::kExiting);
+                ASSERT_TRUE(StepUntil(game, [&] { return Top() == title; }));
+                EXPECT_FALSE(game.Ended());
+            } else {
+                EXPECT_TRUE(StepUntil(game, [&] { return game.Ended(); }));
+            }
+        }
+    });
+
+    // What the way out saved.
+    harness.Run([](GameHarness& game) {
+        game.Settle();
+        EXPECT_EQ(Greeting(), "Welcome back, Ann");
+        EXPECT_EQ(PlayerData::m_instance->m_location, 6);
+
+        // The game draws the pointer, and the title paints the whole window:
+        // moved on over the black above the picture, it leaves no copy.
+        game.MoveTo(20, 30);
+        game.Settle();
+        game.MoveTo(140, 30);
+        game.Settle();
+        game.Step(2);
+        unsigned char was[4] = {};
+        unsigned char now[4] = {};
+        ASSERT_TRUE(game.ReadPixel(22, 35, was));
+        ASSERT_TRUE(game.ReadPixel(142, 35, now));
+        EXPECT_EQ(was[0] + was[1] + was[2], 0);
+        EXPECT_GT(now[0] + now[1] + now[2], 300);
+    });
+}
+
+}  // namespace
