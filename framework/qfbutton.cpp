@@ -317,7 +317,11 @@ bool QFButton::OnMouseMove(TPoint const& point)
 
 bool QFButton::OnMouseLeave()
 {
-    if (m_disabled || m_pressed)
+    // A disabled button still gives the mouse back: kept as a listener it
+    // would take every event meant for the windows beside it.
+    if (m_disabled)
+        return TButton::OnMouseLeave();
+    if (m_pressed)
         return true;
     if (m_hovered) {
         PlayListed(m_exitSound);

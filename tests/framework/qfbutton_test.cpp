@@ -444,3 +444,28 @@ TEST_F(QFButtonTest, LabelWithOverlayAndShadowOnPixels)
 }
 
 }  // namespace
+
+// A button switched off by its own press while the pointer is on it (the
+// last scroll step of a bar) must not keep the mouse: the other button still
+// takes clicks, before and after the next tick.
+TEST_F(QFButtonTest, AButtonDisabledUnderThePointerLetsTheOthersHaveTheMouse)
+{
+    EXPECT_EQ(Lua("MakeDialog{ Button{ name = 'left', x = 10, y = 10, w = 20, h = 20, buttongraphics = { 'b/s1', 'b/s2', "
+                  "'b/s3', 'b/s4' } }, Button{ name = 'right', x = 100, y = 10, w = 20, h = 20, buttongraphics = { "
+                  "'b/s1', 'b/s2', 'b/s3', 'b/s4' } } }"),
+              0);
+    auto* left = Find<QFButton>("left");
+    auto* right = Find<QFButton>("right");
+    ASSERT_TRUE(left && right);
+    Click(110, 20);
+    right->Enable(false, false);
+    // The move that leaves the old listener is its own; the next one reaches
+    // the other button.
+    Move(20, 20);
+    Move(21, 21);
+    EXPECT_TRUE(left->m_hovered);
+    Tick(right);
+    Tick(left);
+    Move(22, 22);
+    EXPECT_TRUE(left->m_hovered);
+}
