@@ -1,0 +1,296 @@
+#include "framework/adventure/gameplayscene.h"
+
+#include <algorithm>
+
+#include "framework/adventure/gameplayarea.h"
+#include "framework/adventure/gameplayentitytables.h"
+#include "framework/adventure/gameplayitem.h"
+#include "framework/adventure/gameplaylayer.h"
+#include "framework/adventure/gameplayparticle.h"
+#include "framework/adventure/gameplaysound.h"
+#include "framework/logerror.h"
+#include "framework/playlist.h"
+#include "framework/scriptnumber.h"
+#include "framework/soundeffect.h"
+#include "nblib/render/drawspec.h"
+#include "nblib/script/luaobject.h"
+
+namespace {
+
+void Report(str const& text, int line)
+{
+    LogError(text.c_str(), str(__FILE__), line, false);
+}
+
+// Builds one entity per table entry of list `key` of the scene table, in
+// traversal order, handing each to `add`. A missing required list or an
+// entry that is no table is reported and skipped.
+template <class Add>
+void BuildList(TLuaTable* scene, char const* key, bool required, str const& sceneName, Add add)
+{
+    TLuaTable* list = scene ? scene->GetTable(key) : nullptr;
+    if (!list) {
+        if (required)
+            Report(str::getFormatted("Scene '%s' has no %s table", sceneName.c_str(), key), __LINE__);
+        return;
+    }
+    nbForEachEntry(*list, [&](TLuaObjectWrapper const&, TLuaTable& entry) {
+        if (!nbIsTable(entry)) {
+            Report(str::getFormatted("Scene '%s': an entry of %s is not a table", sceneName.c_str(), key), __LINE__);
+            return;
+        }
+        add(&entry);
+    });
+    delete list;
+}
+
+// The first entity of the list with the name.
+template <class T>
+T* FindNamed(std::vector<std::shared_ptr<T>> const& list, str const& name)
+{
+    for (std::shared_ptr<T> const& entity : list)
+        if (entity->m_name == name)
+            return entity.get();
+    return nullptr;
+}
+
+}  // namespace
+
+GameplayScene::GameplayScene(str const& name, TLuaTable* scene, TLuaTable* iteminfo, TLuaTable* areainfo,
+                             TLuaTable* playlists, TLuaTable* playlistinfo, TLuaTable* layerinfo,
+                             TLuaTable* sceneinfo)
+    : m_name(name)
+{
+    m_dialog = scene ? scene->GetString("dialog", str()) : str();
+    if (sceneinfo) {
+        m_showAreaDelay = nbScriptUnsigned(sceneinfo->GetNumber("showareadelay", 0));
+        m_showAreaPreDelay = nbScriptUnsigned(sceneinfo->GetNumber("showareapredelay", 0));
+    }
+
+    m_playlist = std::make_shared<Playlist>(playlistinfo);
+    TLuaTable* tracks = playlists ? playlists->GetTable(m_name.c_str()) : nullptr;
+    if (tracks) {
+        int const count = tracks->GetSize();
+        for (int i = 1; i <= count; ++i)
+            m_playlist->AddTrack(tracks->GetString(static_cast<double>(i), str()));
+        delete tracks;
+    } else {
+        Report(str::getFormatted("No playlist for scene '%s'", m_name.c_str()), __LINE__);
+    }
+
+    BuildList(scene, "items", true, m_name, [&](TLuaTable* entry) {
+        m_items.push_back(std::make_shared<GameplayItem>(entry, iteminfo));
+        m_drawList.push_back(m_items.back().get());
+    });
+    BuildList(scene, "areas", true, m_name, [&](TLuaTable* entry) {
+        m_areas.push_back(std::make_shared<GameplayArea>(entry, areainfo));
+        m_drawList.push_back(m_areas.back().get());
+    });
+    BuildList(scene, "layers", false, m_name, [&](TLuaTable* entry) {
+        m_layers.push_back(std::make_shared<GameplayLayer>(entry, layerinfo));
+        m_drawList.push_back(m_layers.back().get());
+    });
+    BuildList(scene, "particles", false, m_name,
+              [&](TLuaTable* entry) { m_particles.push_back(std::make_shared<GameplayParticle>(entry)); });
+    // The scene's volume group, when it has one, is every sound's group.
+    double const group = sceneinfo ? sceneinfo->GetNumber("groupid", 0) : 0;
+    BuildList(scene, "sounds", false, m_name, [&](TLuaTable* entry) {
+        if (group != 0)
+            entry->Assign(str("groupid"), group);
+        m_sounds.push_back(std::make_shared<GameplaySound>(entry));
+    });
+    GameplayEntity::SortDrawList(m_drawList);
+}
+
+GameplayScene::~GameplayScene() {}
+
+void GameplayScene::Update(unsigned int elapsed)
+{
+    for (GameplayEntity* entity : m_drawList)
+        entity->Update(elapsed);
+    for (std::shared_ptr<GameplayParticle> const& particle : m_particles)
+        particle->Update(elapsed);
+    for (std::shared_ptr<GameplaySound> const& sound : m_sounds)
+        sound->Update(elapsed);
+}
+
+void GameplayScene::Draw()
+{
+    TDrawSpec const spec;
+    for (GameplayEntity* entity : m_drawList)
+        entity->Draw(spec);
+    for (std::shared_ptr<GameplayParticle> const& particle : m_particles)
+        particle->Draw(spec);
+}
+
+void GameplayScene::PostDraw()
+{
+    TDrawSpec const spec;
+    for (GameplayEntity* entity : m_drawList)
+        entity->PostDraw(spec);
+}
+
+void GameplayScene::Pause(bool withSound)
+{
+    for (GameplayEntity* entity : m_drawList)
+        entity->Pause();
+    if (!withSound)
+        return;
+    m_playlist->Pause();
+    PauseSoundEffects();
+}
+
+void GameplayScene::Resume(bool withSound)
+{
+    for (GameplayEntity* entity : m_drawList)
+        entity->Resume();
+    if (!withSound)
+        return;
+    m_playlist->Resume();
+    ResumeSoundEffects();
+}
+
+void GameplayScene::FadeOut(GameplayScene* next)
+{
+    if (next)
+        next->m_playlist->SwapWithPlaylist(m_playlist.get());
+    PauseSoundEffects();
+}
+
+void GameplayScene::FadeIn(GameplayScene* previous)
+{
+    if (!previous)
+        m_playlist->Play();
+    ResumeSoundEffects();
+}
+
+void GameplayScene::PauseSoundEffects()
+{
+    for (std::shared_ptr<GameplaySound> const& sound : m_sounds)
+        sound->Pause();
+}
+
+void GameplayScene::ResumeSoundEffects()
+{
+    for (std::shared_ptr<GameplaySound> const& sound : m_sounds) {
+        if (sound->IsActive() && sound->m_effect && sound->m_effect->CurrentSound() == 0)
+            sound->Activate(false);
+        else
+            sound->Resume();
+    }
+}
+
+GameplaySound* GameplayScene::FindSound(str const& name) const
+{
+    return FindNamed(m_sounds, name);
+}
+
+bool GameplayScene::ActivateSound(str const& name)
+{
+    GameplaySound* sound = FindSound(name);
+    if (sound)
+        sound->Activate(false);
+    return sound != nullptr;
+}
+
+bool GameplayScene::DeactivateSound(str const& name)
+{
+    GameplaySound* sound = FindSound(name);
+    if (sound)
+        sound->Deactivate(false);
+    return sound != nullptr;
+}
+
+GameplayItem* GameplayScene::GetItem(str const& name) const
+{
+    return FindNamed(m_items, name);
+}
+
+GameplayArea* GameplayScene::GetArea(str const& name) const
+{
+    return FindNamed(m_areas, name);
+}
+
+GameplayLayer* GameplayScene::GetLayer(str const& name) const
+{
+    return FindNamed(m_layers, name);
+}
+
+GameplayParticle* GameplayScene::GetParticle(str const& name) const
+{
+    return FindNamed(m_particles, name);
+}
+
+bool GameplayScene::CreateTextures()
+{
+    for (std::shared_ptr<GameplayArea> const& area : m_areas)
+        if (!area->CreateTextures())
+            return false;
+    return true;
+}
+
+void GameplayScene::ShowInteractiveAreas()
+{
+    unsigned int delay = m_showAreaPreDelay;
+    for (std::shared_ptr<GameplayArea> const& area : m_areas) {
+        if (!area->IsActive())
+            continue;
+        area->ShowPosition(delay);
+        delay += m_showAreaDelay;
+    }
+}
+
+size_t GameplayScene::SavedAnimationCount() const
+{
+    return std::min(m_queuedAnimations.size(), kMaxSavedAnimations);
+}
+
+void GameplayScene::GetSaveData(std::vector<unsigned char>& data) const
+{
+    size_t const count = SavedAnimationCount();
+    if (count < m_queuedAnimations.size())
+        Report(str::getFormatted("Scene '%s' has %u queued animations; the record keeps the oldest %u",
+                                 m_name.c_str(), static_cast<unsigned int>(m_queuedAnimations.size()),
+                                 static_cast<unsigned int>(count)),
+               __LINE__);
+    data.push_back(m_dialog.length() ? 1 : 0);
+    data.push_back(static_cast<unsigned char>(count));
+    data.insert(data.end(), m_queuedAnimations.begin(), m_queuedAnimations.begin() + static_cast<long>(count));
+    for (std::shared_ptr<GameplayParticle> const& particle : m_particles)
+        particle->GetSaveData(data);
+    for (std::shared_ptr<GameplaySound> const& sound : m_sounds)
+        sound->GetSaveData(data);
+}
+
+void GameplayScene::SetSaveData(unsigned char const* data)
+{
+    if (!(data[0] & 1))
+        m_dialog = str();
+    unsigned int const count = data[1];
+    m_queuedAnimations.insert(m_queuedAnimations.end(), data + 2, data + 2 + count);
+    unsigned char const* p = data + 2 + count;
+    if (!m_particles.empty()) {
+        unsigned int const step = m_particles.front()->GetSaveDataSize();
+        for (std::shared_ptr<GameplayParticle> const& particle : m_particles) {
+            particle->SetSaveData(p);
+            p += step;
+        }
+    }
+    if (!m_sounds.empty()) {
+        unsigned int const step = m_sounds.front()->GetSaveDataSize();
+        for (std::shared_ptr<GameplaySound> const& sound : m_sounds) {
+            sound->SetSaveData(p);
+            p += step;
+        }
+    }
+}
+
+unsigned int GameplayScene::GetSaveDataSize() const
+{
+    unsigned int size = 2 + static_cast<unsigned int>(SavedAnimationCount());
+    if (!m_particles.empty())
+        size += static_cast<unsigned int>(m_particles.size()) * m_particles.front()->GetSaveDataSize();
+    if (!m_sounds.empty())
+        size += static_cast<unsigned int>(m_sounds.size()) * m_sounds.front()->GetSaveDataSize();
+    return size;
+}
