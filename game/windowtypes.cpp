@@ -1,5 +1,6 @@
 #include "game/windowtypes.h"
 
+#include "framework/adventure/map.h"
 #include "framework/animatedbitmapwindow.h"
 #include "framework/dialogwindow.h"
 #include "framework/gamewindow.h"
@@ -18,7 +19,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"TextEdit", nullptr},            // CustomTextEdit
     {"Storyboard", nullptr},          // Storyboard
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
-    {"Map", nullptr},                 // Map
+    {"Map", &Map::ClassId},           // Map
     {"Gameplay", nullptr},            // Gameplay
     {"GameplayHud", nullptr},         // EWGameplayHud
     {"Slider", &Slider::ClassId},     // Slider
