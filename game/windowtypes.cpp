@@ -6,6 +6,7 @@
 #include "framework/gamewindow.h"
 #include "framework/particlewindow.h"
 #include "framework/slider.h"
+#include "game/ewgameplayhud.h"
 
 #include "nblib/window/windowmanager.h"
 
@@ -21,7 +22,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
     {"Map", &Map::ClassId},           // Map
     {"Gameplay", nullptr},            // Gameplay
-    {"GameplayHud", nullptr},         // EWGameplayHud
+    {"GameplayHud", &EWGameplayHud::ClassId}, // EWGameplayHud
     {"Slider", &Slider::ClassId},     // Slider
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
     {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow
