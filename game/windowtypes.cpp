@@ -7,6 +7,7 @@
 #include "framework/particlewindow.h"
 #include "framework/slider.h"
 #include "game/ewgameplayhud.h"
+#include "game/gameplay.h"
 
 #include "nblib/window/windowmanager.h"
 
@@ -21,7 +22,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"Storyboard", nullptr},          // Storyboard
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
     {"Map", &Map::ClassId},           // Map
-    {"Gameplay", nullptr},            // Gameplay
+    {"Gameplay", &Gameplay::ClassId},  // Gameplay
     {"GameplayHud", &EWGameplayHud::ClassId}, // EWGameplayHud
     {"Slider", &Slider::ClassId},     // Slider
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
