@@ -1,5 +1,6 @@
 #include "game/gamemain.h"
 
+#include "framework/adventure/mapprogress.h"
 #include "framework/audiomanager.h"
 #include "framework/deltatime.h"
 #include "framework/frameworkutils.h"
@@ -26,6 +27,36 @@ namespace {
 
 // The one event record of the loop, reused for every event.
 TEvent gEvent;
+
+// The map and the tutorials read and write the player's progress through
+// this, over the profile record.
+class ProfileProgress : public PlayerProgress {
+public:
+    unsigned int GetCurrentLocation(bool zeroBased) override
+    {
+        return Player() ? Player()->GetCurrentLocation(zeroBased) : (zeroBased ? 0u : 1u);
+    }
+    unsigned char GetTutorialsShown() override { return Player() ? Player()->m_tutorialsShown : 0; }
+    void AddTutorialShown(unsigned int bit) override
+    {
+        if (Player())
+            Player()->AddTutorialShown(bit);
+    }
+    void SetGameState(unsigned char state) override
+    {
+        if (Player())
+            Player()->m_gameState = state;
+    }
+    void SaveProfile() override
+    {
+        if (Player())
+            Player()->SaveProfile();
+    }
+
+private:
+    static PlayerData* Player() { return Singleton<PlayerData>::m_instance; }
+};
+ProfileProgress gProfileProgress;
 
 TScript* WindowScript(TWindowManager* manager)
 {
@@ -68,6 +99,7 @@ void MainStartUp(TPlatform* platform)
     TRenderer* renderer = TRenderer::GetInstance();
     GameSettings* settings = CreateSingleton<StoreSettings>();
     CreateSingleton<PlayerData>();
+    PlayerProgress::ms_instance = &gProfileProgress;
     AudioManager* audio = CreateSingleton<AudioManager>();
     TransformManager* transforms = CreateSingleton<TransformManager>();
     WindowManager* tick = CreateSingleton<WindowManager>();

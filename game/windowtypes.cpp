@@ -1,11 +1,13 @@
 #include "game/windowtypes.h"
 
+#include "framework/adventure/map.h"
 #include "framework/animatedbitmapwindow.h"
 #include "framework/dialogwindow.h"
 #include "framework/gamewindow.h"
 #include "framework/particlewindow.h"
 #include "framework/slider.h"
 #include "game/ewgameplayhud.h"
+#include "game/gameplay.h"
 
 #include "nblib/window/windowmanager.h"
 
@@ -19,8 +21,8 @@ WindowTypeRow const g_windowTypes[] = {
     {"TextEdit", nullptr},            // CustomTextEdit
     {"Storyboard", nullptr},          // Storyboard
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
-    {"Map", nullptr},                 // Map
-    {"Gameplay", nullptr},            // Gameplay
+    {"Map", &Map::ClassId},           // Map
+    {"Gameplay", &Gameplay::ClassId},  // Gameplay
     {"GameplayHud", &EWGameplayHud::ClassId}, // EWGameplayHud
     {"Slider", &Slider::ClassId},     // Slider
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow

@@ -105,6 +105,9 @@ return function()
       },
     }
   end
+  -- The location map and its journey, opened from a button of its own.
+  MakeDialog{ MenuButton( "map", 620, 16, "Map" ) }
+
   GreetPlayer()
   local paused = false
   while true do
@@ -118,6 +121,8 @@ return function()
           -- Shown as text: '<' and '\' would be markup.
           SetLabel( "greeting", "Welcome, " .. Plain( name ) )
         end
+      elseif m.name == "map" then
+        DisplayDialog{ "scripts/map.lua" }
       elseif m.name == "quit" then
         PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
       end

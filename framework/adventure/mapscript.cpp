@@ -1,0 +1,96 @@
+#include "framework/adventure/mapscript.h"
+
+#include <cstdio>
+#include <string>
+
+#include "framework/logerror.h"
+#include "framework/transformmanager.h"
+#include "nblib/lua/lua.h"
+#include "nblib/script/luaobject.h"
+
+bool nbHoldsTable(TLuaObjectWrapper const* value)
+{
+    if (!value)
+        return false;
+    lua_State* L = value->GetState();
+    value->Push();
+    bool const table = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return table;
+}
+
+namespace {
+
+// Whether the format holds exactly one conversion of an int: %[flags][width]
+// then d or i, with no precision or length modifier.
+bool OneIntegerConversion(char const* format)
+{
+    int conversions = 0;
+    for (char const* p = format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        while (*p == '-' || *p == '+' || *p == ' ' || *p == '0')
+            ++p;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9' && digits < 3) {
+            ++p;
+            ++digits;
+        }
+        if (*p != 'd' && *p != 'i')
+            return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+}  // namespace
+
+bool nbFormatNumberedName(str const& format, int number, char const* what, str* name)
+{
+    *name = str();
+    char const* text = format.c_str();
+    if (!text || !OneIntegerConversion(text)) {
+        std::string const message = std::string(what) + " is not a numbered name: " + (text ? text : "");
+        LogError(message.c_str(), str(__FILE__), __LINE__, false);
+        return false;
+    }
+    char buffer[512];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    int const length = std::snprintf(buffer, sizeof buffer, text, number);
+#pragma GCC diagnostic pop
+    if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) {
+        std::string const message = std::string(what) + " is too long: " + text;
+        LogError(message.c_str(), str(__FILE__), __LINE__, false);
+        return false;
+    }
+    *name = str(buffer);
+    return true;
+}
+
+unsigned int nbAddQueue(TM_Transform* transform, TM_InstructionSet* first, TM_InstructionSet* second,
+                        TM_TransformCallback* callback)
+{
+    TransformManager* transforms = TransformManager::m_instance;
+    unsigned int const queue = transforms ? transforms->Add(transform, first, callback, nullptr) : 0;
+    if (!transforms) {
+        delete first;
+        delete callback;
+    }
+    if (second && (!queue || !transforms->Add(queue, second, nullptr)))
+        delete second;
+    return queue;
+}
+
+TM_InstructionSet* nbInstructionSet(std::initializer_list<TM_Instruction*> instructions)
+{
+    auto* set = new TM_InstructionSet();
+    for (TM_Instruction* instruction : instructions)
+        if (instruction)
+            set->m_instructions.push_back(instruction);
+    return set;
+}
