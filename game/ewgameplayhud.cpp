@@ -5,7 +5,7 @@
 #include "framework/logerror.h"
 #include "framework/transformmanager.h"
 #include "game/ewgameplayinventory.h"
-#include "game/gamesettings.h"
+#include "framework/settings.h"
 #include "game/gameplayhint.h"
 #include "game/gameplayjournalhud.h"
 #include "game/playerdata.h"
@@ -94,7 +94,7 @@ bool EWGameplayHud::OnTaskAnimate()
         for (int i = 0; i < 3; ++i)
             Particles(i)->Update(elapsed);
         TPoint mouse{0, 0};
-        GameSettings* settings = GameSettings::Get();
+        Settings* settings = Settings::m_instance;
         if (m_hudEnabled && settings)
             mouse = settings->m_mousePosition;
         if (m_hint)

@@ -119,10 +119,10 @@ TEST_F(EWHudTest, ADisabledDisplayGivesTheMeterAndButtonTheOriginNotThePointer)
         hud->m_destinationParticles.GetScript()->SetGlobalNumber(str("gActive"), 1);
 
         hud->EnableHud(false);
-        GameSettings::Get()->m_mousePosition = TPoint{400, 100};
+        Settings::m_instance->m_mousePosition = TPoint{400, 100};
         HudTicks(hud, 2);
         EXPECT_EQ(hud->m_journal->m_state, static_cast<unsigned int>(GameplayJournalHud::kStateIdle));
-        GameSettings::Get()->m_mousePosition = TPoint{110, 550};
+        Settings::m_instance->m_mousePosition = TPoint{110, 550};
         HudTicks(hud, 2);
         EXPECT_FALSE(hud->m_hint->m_hover);
         // The particles still advance.
@@ -131,7 +131,7 @@ TEST_F(EWHudTest, ADisabledDisplayGivesTheMeterAndButtonTheOriginNotThePointer)
         hud->EnableHud(true);
         HudTicks(hud, 2);
         EXPECT_TRUE(hud->m_hint->m_hover);
-        GameSettings::Get()->m_mousePosition = TPoint{400, 100};
+        Settings::m_instance->m_mousePosition = TPoint{400, 100};
         HudTicks(hud, 2);
         EXPECT_EQ(hud->m_journal->m_state, static_cast<unsigned int>(GameplayJournalHud::kStateHilight));
     });
