@@ -300,6 +300,8 @@ void GameplayToolTip::InitializeToolTip(GameplayInventory* inventory, std::vecto
 
 void GameplayToolTip::Layout(str const& title, std::vector<std::shared_ptr<TAnimatedTexture>> const& images)
 {
+    if (!m_title)
+        return;
     m_title->SetText(title);
     m_itemSprites.clear();
 

@@ -13,6 +13,8 @@
 #include "framework/maskcollisionsprite.h"
 #include "framework/windowmanager.h"
 #include "nblib/render/animsprite.h"
+#include "nblib/render/luaparticlesystem.h"
+#include "nblib/script/script.h"
 #include "tests/framework/adventure/scenes_fixture.h"
 
 namespace scenestest {
@@ -229,6 +231,32 @@ TEST_F(AreaTest, HilightStates)
     ASSERT_NE(noisy->m_soundEffect, nullptr);
     EXPECT_FALSE(noisy->ShowHilight());
     EXPECT_EQ(noisy->m_pulseState, GameplayArea::kPulsing);
+}
+
+TEST_F(AreaTest, PortalHilightParticlesStaySwitchedOff)
+{
+    std::string const info = "{ imagemask = 'mask', timehilightfadefast = 48,"
+                             " hilightparticles = 'function Update(s) end' }";
+    GameplayArea* portal = Area("image = 'anims/door', x = 200, y = 150, isportal = true, path = ' 0,0,10,0,',"
+                                " hilightcenterx = 5, events = {}",
+                                info);
+    portal->Activate(false);
+    EXPECT_EQ(portal->m_path.Points().size(), 2u);
+    EXPECT_TRUE(portal->ShowHilight());
+    ASSERT_NE(portal->m_hilightSystem, nullptr);
+    EXPECT_EQ(portal->m_hilightSystem->GetScript()->GetGlobalNumber(str("gActive")), 0.0);
+    // Kept while the hilight shows, released once it is off and empty.
+    portal->Update(16);
+    EXPECT_NE(portal->m_hilightSystem, nullptr);
+    portal->EndHilight(false);
+    Ticks(5);
+    portal->Update(16);
+    EXPECT_EQ(portal->m_hilightSystem, nullptr);
+
+    GameplayArea* door = Door();
+    door->Activate(false);
+    door->ShowHilight();
+    EXPECT_EQ(door->m_hilightSystem, nullptr);
 }
 
 TEST_F(AreaTest, CompleteAnimatedCallsBackOnceWithNoTransform)

@@ -24,7 +24,7 @@ namespace {
 std::string const kAreaInfo =
     "areainfo = { imagemask = 'mask', timehilightfade = 160, timecompletefade = 320, alphahilightmin = 0.2 }";
 
-class SceneTest : public ScenesTest {
+class GameplaySceneTest : public ScenesTest {
 protected:
     void SetUp() override
     {
@@ -102,7 +102,7 @@ std::string const kHall =
     "  layers = { { name = 'back', image = 'images/red.png', x = 70, y = 70, depth = 300 } },"
     "  particles = { { name = 'spark', script = 'assets/fx/dot.lua', depth = 1000 } } }";
 
-TEST_F(SceneTest, DrawnInDepthOrderWithParticlesOnTop)
+TEST_F(GameplaySceneTest, DrawnInDepthOrderWithParticlesOnTop)
 {
     GameplayScene* scene = Scene(kHall);
     ASSERT_EQ(scene->m_drawList.size(), 7u);
@@ -159,7 +159,7 @@ TEST_F(SceneTest, DrawnInDepthOrderWithParticlesOnTop)
     EXPECT_EQ(At(600, 300), kBluePixel);
 }
 
-TEST_F(SceneTest, RecordAndItsRestores)
+TEST_F(GameplaySceneTest, RecordAndItsRestores)
 {
     std::string const table = "{ dialog = 'welcome', items = {}, areas = {},"
                               " particles = { { script = '' }, { script = '' }, { script = '' } },"
@@ -213,7 +213,7 @@ TEST_F(SceneTest, RecordAndItsRestores)
     EXPECT_EQ(empty->GetSaveDataSize(), 257u);
 }
 
-TEST_F(SceneTest, AreaFlashesFollowThePreDelayAndTheDelay)
+TEST_F(GameplaySceneTest, AreaFlashesFollowThePreDelayAndTheDelay)
 {
     GameplayScene* scene = Scene("{ items = {}, areas = {"
                                  " { name = 'a', image = 'anims/door', events = {} },"
@@ -241,7 +241,7 @@ TEST_F(SceneTest, AreaFlashesFollowThePreDelayAndTheDelay)
     EXPECT_EQ(b->m_hilightSpec.mAlpha, 1.0f);  // never touched
 }
 
-TEST_F(SceneTest, LookupsAndTheScenesVolumeGroup)
+TEST_F(GameplaySceneTest, LookupsAndTheScenesVolumeGroup)
 {
     GameplayScene* scene = Scene(
         "{ items = { { name = 'gem', image = 'anims/gem', inventoryparts = { 1 } } },"
@@ -278,7 +278,7 @@ TEST_F(SceneTest, LookupsAndTheScenesVolumeGroup)
     EXPECT_EQ(scene->m_drawList.size(), 4u);
 }
 
-TEST_F(SceneTest, MissingListsAreReportedAndLeftEmpty)
+TEST_F(GameplaySceneTest, MissingListsAreReportedAndLeftEmpty)
 {
     testing::internal::CaptureStderr();
     GameplayScene* scene = Scene("{ items = { 5, { name = 'gem', image = 'anims/gem', inventoryparts = { 1 } } } }");
