@@ -50,7 +50,7 @@ MakeDialog{
       road = {
         map = "images/map/region%02d.png", traveltime = 5200, traveldelaytime = 1200, layerfadetime = 700,
         spacetravelx = 20,
-        foreground = { image = "images/map/compass.png", x = 655, y = 92 },
+        foreground = { image = "images/map/compass.png", x = 670, y = 330 },
         travel = { image = "images/map/carriage.png", xcenter = 60, ycenter = 79, midpointx = 400, y = 540,
                    timesecondary = 700, oscillateamount = 1.5, rotateamount = 0.006 },
       },
