@@ -26,10 +26,7 @@ GameplayItem* Item(Gameplay* screen, char const* name)
 
 TEST_F(GameplayTest, AFindFliesToItsInventoryAndClicksOnTheWayLeaveNoTrace)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         GameplayItem* key1 = Item(screen, "key1");
         GameplayItem* key2 = Item(screen, "key2");
         ASSERT_TRUE(key1 && key2);
@@ -52,10 +49,7 @@ TEST_F(GameplayTest, AFindFliesToItsInventoryAndClicksOnTheWayLeaveNoTrace)
 
 TEST_F(GameplayTest, TheCompletingFindsEventRunsOnTheNextPlayFrame)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         for (char const* name : {"key1", "key2"}) {
             ClickOn(screen, name);
             Frames(screen);
@@ -88,10 +82,7 @@ TEST_F(GameplayTest, TheCompletingFindsEventRunsOnTheNextPlayFrame)
 
 TEST_F(GameplayTest, ToolTipsOverIncompleteAndCompleteInventories)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         GameplayInventory* key = screen->GetInventory(str("key"));
         ASSERT_NE(key, nullptr);
         ASSERT_TRUE(key->m_flags & GameplayInventory::kActive);
@@ -117,10 +108,7 @@ TEST_F(GameplayTest, ToolTipsOverIncompleteAndCompleteInventories)
 
 TEST_F(GameplayTest, AnInventoryIsUsedOnAnAreaWithItsEventAndDroppedElsewhere)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         GameplayInventory* key = screen->GetInventory(str("key"));
         ASSERT_NE(key, nullptr);
         key->m_partsFound = key->m_partCount;
@@ -160,10 +148,7 @@ TEST_F(GameplayTest, AnInventoryIsUsedOnAnAreaWithItsEventAndDroppedElsewhere)
 
 TEST_F(GameplayTest, AClickOnNothingIsAMissButNotOnTheHud)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         struct Case {
             int x, y;
             size_t misses;
@@ -185,10 +170,7 @@ TEST_F(GameplayTest, AClickOnNothingIsAMissButNotOnTheHud)
 
 TEST_F(GameplayTest, TheApplicationsBackgroundAndForegroundMessages)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         TMessage background(TMessage::kAppBackground, str("background"));
         TMessage foreground(TMessage::kAppForeground, str("foreground"));
         // Without a pause button the message is taken and nothing pauses.
@@ -252,10 +234,7 @@ int CountColour(unsigned int colour)
 
 TEST_F(GameplayTest, ADialogueIsDrawnOverTheSceneOnlyWhileItIsShown)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         screen->ShowDialog(str("keyfound"), nullptr);
         EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateDialog));
         Frames(screen, 20);
@@ -271,10 +250,7 @@ TEST_F(GameplayTest, ADialogueIsDrawnOverTheSceneOnlyWhileItIsShown)
 
 TEST_F(GameplayTest, DrawnFramesShowTheSceneTheFadeAndFoundItemsGone)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         auto draw = [screen] {
             DrawFrame([screen] { screen->Draw(); });
         };
