@@ -15,7 +15,6 @@
 #include "framework/modelportal.h"
 #include "framework/qfbutton.h"
 #include "framework/screenutils.h"
-#include "framework/settings.h"
 #include "framework/soundeffect.h"
 #include "framework/tooltip.h"
 #include "framework/transformmanager.h"
@@ -24,6 +23,7 @@
 #include "game/gameplayhint.h"
 #include "game/gameplayhintpenalty.h"
 #include "game/gameplayjournalhud.h"
+#include "framework/settings.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
@@ -35,7 +35,12 @@ namespace {
 constexpr int kAppBackground = TMessage::kAppBackground;
 constexpr int kAppForeground = TMessage::kAppForeground;
 
-TPoint Pointer() { return Settings::m_instance ? Settings::m_instance->m_mousePosition : TPoint(); }
+// The pointer as the main loop's mouse events left it.
+TPoint Pointer()
+{
+    Settings* settings = Settings::m_instance;
+    return settings ? settings->m_mousePosition : TPoint();
+}
 
 bool Inside(TRect const& r, TPoint const& p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
 
@@ -561,7 +566,7 @@ void Gameplay::Draw()
         return;
     }
     TRenderer* renderer = TRenderer::GetInstance();
-    renderer->Begin2d();
+    bool const opened = renderer->Begin2d();
     GameWindow::Draw();
     if (m_currentScene)
         m_currentScene->Draw();
@@ -582,7 +587,8 @@ void Gameplay::Draw()
         m_dialogs->Draw(identity);
         m_dialogs->PostDraw(identity);
     }
-    renderer->End2d();
+    if (opened)
+        renderer->End2d();
 }
 
 void Gameplay::PostDraw()
@@ -592,7 +598,7 @@ void Gameplay::PostDraw()
         return;
     }
     TRenderer* renderer = TRenderer::GetInstance();
-    renderer->Begin2d();
+    bool const opened = renderer->Begin2d();
     TDrawSpec const identity;
     if ((m_state == kStateMinigame || m_state == kStateJournalMinigame) && m_minigameDialogCallback && m_dialogs) {
         Minigame* minigame = m_state == kStateMinigame ? GetActiveMinigame() : m_journal;
@@ -619,7 +625,8 @@ void Gameplay::PostDraw()
         TPoint const p = Pointer();
         m_crazyClickCursor->Draw(TDrawSpec(TVec2(static_cast<float>(p.x), static_cast<float>(p.y))));
     }
-    renderer->End2d();
+    if (opened)
+        renderer->End2d();
     if (m_modelPortals)
         m_modelPortals->Draw();
     GameWindow::PostDraw();
@@ -627,91 +634,89 @@ void Gameplay::PostDraw()
 
 // --- Pause and resume ---
 
+namespace {
+
+template <class T>
+void PauseOrResume(T& object, bool pause)
+{
+    if (pause)
+        object.Pause();
+    else
+        object.Resume();
+}
+
+}  // namespace
+
 void Gameplay::Pause()
 {
-    if (m_broken)
-        return;
-    for (std::shared_ptr<GameplayInventory> const& inventory : m_inventories)
-        inventory->Pause();
-    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
-        scene->Pause(scene.get() == m_currentScene);
-    for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects)
-        sound->Pause();
-    if (m_hintPenalty)
-        m_hintPenalty->Pause();
-    if (m_hud)
-        m_hud->Pause();
-    if (m_dialogs)
-        m_dialogs->Pause();
-    if (m_tutorials)
-        m_tutorials->Pause();
-    if (TransformManager* transforms = TransformManager::m_instance) {
-        transforms->Pause(m_hintTransform.get());
-        transforms->Pause(m_fadeTransform.get());
-        if (m_crazyClickTransform)
-            transforms->Pause(m_crazyClickTransform.get());
-    }
-    if (m_itemClickSound)
-        m_itemClickSound->Pause();
-    if (m_hintClickSound)
-        m_hintClickSound->Pause();
-    if (AudioManager* audio = AudioManager::m_instance)
-        for (SoundId id : {kSoundItemMiss, kSoundAreaClick, kSoundAreaHilight, kSoundAreaComplete, kSoundItemAppear})
-            if (m_soundIds[id])
-                audio->Pause(m_soundIds[id]);
-    m_paused = true;
-    SetDefaultCursor();
-    if (Minigame* minigame = GetActiveMinigame())
-        minigame->Pause();
-    if (m_state == kStateClickLock && m_cursorOverlay)
-        m_cursorOverlay->ShowCursor(true);
-    if ((m_state == kStateJournalDialog || m_state == kStateJournalMinigame) && m_journal)
-        m_journal->Pause();
+    if (!m_broken)
+        SetPaused(true);
 }
 
 void Gameplay::Resume()
 {
-    if (m_broken)
-        return;
+    if (!m_broken)
+        SetPaused(false);
+}
+
+void Gameplay::SetPaused(bool pause)
+{
     for (std::shared_ptr<GameplayInventory> const& inventory : m_inventories)
-        inventory->Resume();
-    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
-        scene->Resume(scene.get() == m_currentScene);
+        PauseOrResume(*inventory, pause);
+    // The current scene's music and sound effects pause with it.
+    for (std::shared_ptr<GameplayScene> const& scene : m_scenes) {
+        if (pause)
+            scene->Pause(scene.get() == m_currentScene);
+        else
+            scene->Resume(scene.get() == m_currentScene);
+    }
     for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects) {
-        if (sound->IsActive() && sound->m_effect && sound->m_effect->CurrentSound() == 0)
+        // An active effect that has picked no sound yet starts afresh.
+        if (!pause && sound->IsActive() && sound->m_effect && sound->m_effect->CurrentSound() == 0)
             sound->Activate(false);
         else
-            sound->Resume();
+            PauseOrResume(*sound, pause);
     }
     if (m_hintPenalty)
-        m_hintPenalty->Resume();
+        PauseOrResume(*m_hintPenalty, pause);
     if (m_hud)
-        m_hud->Resume();
+        PauseOrResume(*m_hud, pause);
     if (m_dialogs)
-        m_dialogs->Resume();
+        PauseOrResume(*m_dialogs, pause);
     if (m_tutorials)
-        m_tutorials->Resume();
-    if (TransformManager* transforms = TransformManager::m_instance) {
-        transforms->Resume(m_hintTransform.get());
-        transforms->Resume(m_fadeTransform.get());
-        if (m_crazyClickTransform)
-            transforms->Resume(m_crazyClickTransform.get());
-    }
+        PauseOrResume(*m_tutorials, pause);
+    if (TransformManager* transforms = TransformManager::m_instance)
+        for (TM_Transform* transform : {static_cast<TM_Transform*>(m_hintTransform.get()),
+                                        static_cast<TM_Transform*>(m_fadeTransform.get()),
+                                        static_cast<TM_Transform*>(m_crazyClickTransform.get())})
+            if (transform) {
+                if (pause)
+                    transforms->Pause(transform);
+                else
+                    transforms->Resume(transform);
+            }
     if (m_itemClickSound)
-        m_itemClickSound->Resume();
+        PauseOrResume(*m_itemClickSound, pause);
     if (m_hintClickSound)
-        m_hintClickSound->Resume();
+        PauseOrResume(*m_hintClickSound, pause);
     if (AudioManager* audio = AudioManager::m_instance)
         for (SoundId id : {kSoundItemMiss, kSoundAreaClick, kSoundAreaHilight, kSoundAreaComplete, kSoundItemAppear})
-            if (m_soundIds[id])
-                audio->Resume(m_soundIds[id]);
-    m_paused = false;
+            if (m_soundIds[id]) {
+                if (pause)
+                    audio->Pause(m_soundIds[id]);
+                else
+                    audio->Resume(m_soundIds[id]);
+            }
+    m_paused = pause;
+    if (pause)
+        SetDefaultCursor();
     if (Minigame* minigame = GetActiveMinigame())
-        minigame->Resume();
-    else if (m_equippedInventory && m_state == kStatePlay)
+        PauseOrResume(*minigame, pause);
+    else if (!pause && m_equippedInventory && m_state == kStatePlay)
         SetPickupCursor();
+    // During the click lock the overlay's own cursor stands in while paused.
     if (m_state == kStateClickLock && m_cursorOverlay)
-        m_cursorOverlay->ShowCursor(false);
+        m_cursorOverlay->ShowCursor(pause);
     if ((m_state == kStateJournalDialog || m_state == kStateJournalMinigame) && m_journal)
-        m_journal->Resume();
+        PauseOrResume(*m_journal, pause);
 }
