@@ -4,6 +4,7 @@
 
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/callback.h"
+#include "framework/frameworkutils.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/maskcollisionsprite.h"
@@ -121,14 +122,12 @@ GameplayArea::GameplayArea(TLuaTable* table, TLuaTable* info)
         LogError(m_name.c_str(), str(__FILE__), __LINE__, true);
         return;
     }
-    TLuaObjectWrapper* key = nullptr;
-    while (TLuaTable* entry = events->GetNext(&key)) {
+    nbForEachEntry(*events, [this](TLuaObjectWrapper const& key, TLuaTable const& entry) {
         auto event = std::make_shared<ClickEvent>();
-        event->inventory = key->AsString();
-        event->eventname = entry->GetString("eventname", str());
+        event->inventory = key.AsString();
+        event->eventname = entry.GetString("eventname", str());
         m_clickEvents.push_back(event);
-        delete entry;
-    }
+    });
     delete events;
     // The save record has room for the used marks of eight click events.
     if (m_clickEvents.size() > kSavedClickEvents)
