@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "framework/adventure/mapscript.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/maskcollisionsprite.h"
@@ -26,24 +27,11 @@ unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaul
     return nbScriptUnsigned(table.GetNumber(key, defaultValue));
 }
 
-void RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
-            void (*function)(void*, TM_Transform*), void* context)
+unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
+                    void (*function)(void*, TM_Transform*), void* context)
 {
-    TransformManager* manager = TransformManager::m_instance;
-    if (!manager) {
-        for (TM_Instruction* instruction : instructions)
-            delete instruction;
-        return;
-    }
-    auto* set = new TM_InstructionSet();
-    set->m_instructions.assign(instructions.begin(), instructions.end());
-    TM_TransformCallback* callback = nullptr;
-    if (function) {
-        callback = new TM_TransformCallback();
-        callback->context = context;
-        callback->function = function;
-    }
-    manager->Add(&target, set, callback, nullptr);
+    TM_TransformCallback* callback = function ? new TM_TransformCallback{context, function} : nullptr;
+    return nbAddQueue(&target, nbInstructionSet(instructions), nullptr, callback);
 }
 
 void Cancel(TM_Transform& target)
