@@ -8,7 +8,6 @@
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/maskcollisionsprite.h"
-#include "framework/scriptnumber.h"
 #include "framework/soundeffect.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
@@ -25,7 +24,7 @@ str const kDefaultInventory("default");
 
 unsigned int ReadUnsigned(TLuaTable* table, char const* key)
 {
-    return table ? nbScriptUnsigned(table->GetNumber(key, 0)) : 0;
+    return table ? adventure::ReadUnsigned(*table, key) : 0;
 }
 
 str ReadString(TLuaTable* table, char const* key)

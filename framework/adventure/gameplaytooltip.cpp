@@ -36,10 +36,7 @@ constexpr float kTinyScale = 0.001f;
 // Wider boxes are shown scaled by their width over this.
 constexpr unsigned int kScreenWidth = 800;
 
-unsigned int ReadUnsigned(TLuaTable& table, char const* key)
-{
-    return LuaBind::ToUnsigned(table.GetNumber(key, 0));
-}
+using adventure::ReadUnsigned;
 
 str LocalisedName(str const& id)
 {
