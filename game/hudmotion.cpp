@@ -1,7 +1,6 @@
 #include "game/hudmotion.h"
 
 #include "framework/adventure/gameplayinventory.h"
-#include "framework/adventure/mapscript.h"
 #include "framework/audiomanager.h"
 #include "framework/instruction.h"
 #include "framework/transformmanager.h"
@@ -14,13 +13,7 @@ unsigned int nbHudAnimate(TM_Transform& target, std::initializer_list<TM_Instruc
 
 bool nbHudAppend(unsigned int queueId, std::initializer_list<TM_Instruction*> instructions)
 {
-    TransformManager* manager = TransformManager::m_instance;
-    TM_InstructionSet* set = nbInstructionSet(instructions);
-    if (!manager || queueId == 0 || manager->Add(queueId, set, nullptr) == 0) {
-        delete set;
-        return false;
-    }
-    return true;
+    return adventure::AppendSet(queueId, instructions);
 }
 
 void nbHudStop(TM_Transform& target)

@@ -34,6 +34,17 @@ unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*>
     return nbAddQueue(&target, nbInstructionSet(instructions), nullptr, callback);
 }
 
+bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instructions)
+{
+    TransformManager* manager = TransformManager::m_instance;
+    TM_InstructionSet* set = nbInstructionSet(instructions);
+    if (!manager || queue == 0 || manager->Add(queue, set, nullptr) == 0) {
+        delete set;
+        return false;
+    }
+    return true;
+}
+
 void Cancel(TM_Transform& target)
 {
     if (TransformManager* manager = TransformManager::m_instance)

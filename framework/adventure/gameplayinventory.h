@@ -47,6 +47,10 @@ unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaul
 // 0, with the instructions dropped, without a transform manager.
 unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
             void (*function)(void*, TM_Transform*) = nullptr, void* context = nullptr);
+// One instruction set of the given instructions appended to a queue; false,
+// with the instructions freed, when the queue is gone or there is no
+// transform manager.
+bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instructions);
 // Removes every animation of the target from the transform manager.
 void Cancel(TM_Transform& target);
 
