@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "framework/deltatime.h"
+#include "framework/frameworkutils.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/transformmanager.h"
 #include "nblib/files/file.h"
-#include "nblib/lua/lua.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/drawspec.h"
@@ -94,13 +94,7 @@ unsigned int FrameDelta()
 
 bool AnimatedBitmap::IsTable(TLuaObjectWrapper const* value)
 {
-    if (!value)
-        return false;
-    lua_State* L = value->GetState();
-    value->Push();
-    bool const result = lua_istable(L, -1);
-    lua_pop(L, 1);
-    return result;
+    return nbHoldsTable(value);
 }
 
 // --- Construction ---

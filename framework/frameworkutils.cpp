@@ -1,6 +1,7 @@
 #include "framework/frameworkutils.h"
 
 #include "nblib/base/colour.h"
+#include "nblib/lua/lua.h"
 
 int g_redShift = 0;
 int g_greenShift = 0;
@@ -42,4 +43,15 @@ void InitChannelShiftsAndMasks()
     FindShift(blue, &g_blueShift);
     FindShift(alpha, &g_alphaShift);
     g_alphaMask = 255u << g_alphaShift;
+}
+
+bool nbHoldsTable(TLuaObjectWrapper const* value)
+{
+    if (!value)
+        return false;
+    lua_State* L = value->GetState();
+    value->Push();
+    bool const table = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return table;
 }

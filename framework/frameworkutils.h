@@ -1,8 +1,10 @@
 // Small services of the framework: the hours:minutes:seconds text of playing
-// times, and where each colour channel lies in a packed TColor32.
+// times, where each colour channel lies in a packed TColor32, and walking the
+// tables that scripts describe things with.
 #pragma once
 
 #include "nblib/base/str.h"
+#include "nblib/script/luaobject.h"
 
 // "%02d:%02d:%02d" of hours, minutes and seconds; hours are not capped.
 str NumberToStrTimeFormat(unsigned int seconds);
@@ -16,3 +18,20 @@ extern int g_alphaShift;
 extern unsigned int g_alphaMask;
 
 void InitChannelShiftsAndMasks();
+
+// Whether a handle holds a table; false for none. A table walk hands out
+// every value as a table handle, so its values are tested with this.
+bool nbHoldsTable(TLuaObjectWrapper const* value);
+
+// Walks a table's entries in traversal order (index order for an array):
+// visit(key handle, value handle). The handles live for the one visit.
+template <class Visit>
+void nbForEachEntry(TLuaTable const& table, Visit visit)
+{
+    TLuaObjectWrapper* key = nullptr;
+    while (TLuaTable* value = table.GetNext(&key)) {
+        visit(*key, *value);
+        delete value;
+    }
+    // The last step has deleted the key.
+}

@@ -1,9 +1,9 @@
 #include "framework/particlewindow.h"
 
 #include "framework/deltatime.h"
+#include "framework/frameworkutils.h"
 #include "framework/particlefunctions.h"
 #include "framework/screenutils.h"
-#include "nblib/lua/lua.h"
 #include "nblib/render/renderer.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/window/windowclass.h"
@@ -21,44 +21,20 @@ ParticleSystemWindow::ParticleSystemWindow() : m_system(nullptr) {}
 
 ParticleSystemWindow::~ParticleSystemWindow() = default;
 
-namespace {
-
-// Walks a table's entries in its own order: visit(key handle, value handle).
-template <class Visit>
-void ForEachEntry(TLuaTable const& table, Visit visit)
-{
-    TLuaObjectWrapper* key = nullptr;
-    while (TLuaTable* value = table.GetNext(&key)) {
-        visit(*key, *value);
-        delete value;
-    }
-}
-
-bool IsTable(TLuaObjectWrapper const& value)
-{
-    lua_State* L = value.GetState();
-    value.Push();
-    bool const table = lua_istable(L, -1);
-    lua_pop(L, 1);
-    return table;
-}
-
-}  // namespace
-
 void ParticleSystemWindow::PostChildrenInit(TWindowStyle& style)
 {
     std::unique_ptr<TLuaTable> functions(style.GetTable(str("functions")));
     double const startTime = style.GetNumber(str("initialstarttime"), 0);
     if (functions)
-        ForEachEntry(*functions, [this](TLuaObjectWrapper const&, TLuaTable const& value) {
+        nbForEachEntry(*functions, [this](TLuaObjectWrapper const&, TLuaTable const& value) {
             RegisterFrameworkParticleFunction(m_system, value.AsString());
         });
     std::unique_ptr<TLuaTable> data(style.GetTable(str("data")));
     if (data)
-        ForEachEntry(*data, [this](TLuaObjectWrapper const& key, TLuaTable const& value) {
+        nbForEachEntry(*data, [this](TLuaObjectWrapper const& key, TLuaTable const& value) {
             auto source = std::make_shared<ParticleVector>();
             m_dataSources.push_back(source);
-            int const count = IsTable(value) ? value.GetSize() : 0;
+            int const count = nbHoldsTable(&value) ? value.GetSize() : 0;
             source->m_size = ParticleVector::SizeFor(static_cast<size_t>(count < 0 ? 0 : count));
             if (source->m_size >= 1 && source->m_size <= 4) {
                 float* v[4] = {&source->m_value.x, &source->m_value.y, &source->m_value.z, &source->m_value.w};

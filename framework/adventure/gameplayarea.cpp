@@ -4,10 +4,10 @@
 
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/callback.h"
+#include "framework/frameworkutils.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/maskcollisionsprite.h"
-#include "framework/scriptnumber.h"
 #include "framework/soundeffect.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
@@ -24,7 +24,7 @@ str const kDefaultInventory("default");
 
 unsigned int ReadUnsigned(TLuaTable* table, char const* key)
 {
-    return table ? nbScriptUnsigned(table->GetNumber(key, 0)) : 0;
+    return table ? adventure::ReadUnsigned(*table, key) : 0;
 }
 
 str ReadString(TLuaTable* table, char const* key)
@@ -65,24 +65,13 @@ TransformManager* Transforms()
 unsigned int AddAlpha(TM_Transform* target, unsigned int duration, float to, float from, unsigned int delay,
                       float smoothing, void (*done)(void*, TM_Transform*), void* context)
 {
-    TransformManager* manager = Transforms();
-    if (!manager)
-        return 0;
-    auto* set = new TM_InstructionSet();
-    set->m_instructions.push_back(new TM_Alpha(duration, to, from, delay, smoothing, true));
-    return manager->Add(target, set, done ? new TM_TransformCallback{context, done} : nullptr, nullptr);
+    return adventure::RunSet(*target, {new TM_Alpha(duration, to, from, delay, smoothing, true)}, done, context);
 }
 
 // A second alpha change appended to the queue.
 void AppendAlpha(unsigned int queue, unsigned int duration, float to, float from)
 {
-    TransformManager* manager = Transforms();
-    if (!manager || !queue)
-        return;
-    auto* set = new TM_InstructionSet();
-    set->m_instructions.push_back(new TM_Alpha(duration, to, from, 0, TM_Instruction::ms_none, true));
-    if (!manager->Add(queue, set, nullptr))
-        delete set;
+    adventure::AppendSet(queue, {new TM_Alpha(duration, to, from, 0, TM_Instruction::ms_none, true)});
 }
 
 }  // namespace
@@ -121,14 +110,12 @@ GameplayArea::GameplayArea(TLuaTable* table, TLuaTable* info)
         LogError(m_name.c_str(), str(__FILE__), __LINE__, true);
         return;
     }
-    TLuaObjectWrapper* key = nullptr;
-    while (TLuaTable* entry = events->GetNext(&key)) {
+    nbForEachEntry(*events, [this](TLuaObjectWrapper const& key, TLuaTable const& entry) {
         auto event = std::make_shared<ClickEvent>();
-        event->inventory = key->AsString();
-        event->eventname = entry->GetString("eventname", str());
+        event->inventory = key.AsString();
+        event->eventname = entry.GetString("eventname", str());
         m_clickEvents.push_back(event);
-        delete entry;
-    }
+    });
     delete events;
     // The save record has room for the used marks of eight click events.
     if (m_clickEvents.size() > kSavedClickEvents)
@@ -306,8 +293,8 @@ void GameplayArea::InventoryUsed(str const& inventory)
 
 void GameplayArea::StartHilight(bool continuing)
 {
-    if (!continuing && Transforms())
-        Transforms()->Delete(m_hilightTransform.get());
+    if (!continuing)
+        adventure::Cancel(*m_hilightTransform);
     m_pulseState = kPulsing;
     unsigned int const queue =
         AddAlpha(m_hilightTransform.get(), m_timeHilightFade, 1.0f, TM_Instruction::ms_useCurrent, 0,
@@ -338,8 +325,7 @@ void GameplayArea::EndHilight(bool slow)
     if (m_pulseState == kNotPulsing || !(m_flags & kHilightShown))
         return;
     m_pulseState = kNotPulsing;
-    if (Transforms())
-        Transforms()->Delete(m_hilightTransform.get());
+    adventure::Cancel(*m_hilightTransform);
     AddAlpha(m_hilightTransform.get(), slow ? m_timeHilightFade : m_timeHilightFadeFast, 0.0f,
              TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_none, &GameplayArea::CallbackHilightFadeEnd, this);
     if (m_soundEffect)
@@ -354,8 +340,7 @@ void GameplayArea::ShowPosition(unsigned int delay)
     m_flags |= kHilightShown;
     m_pulseState = kNotPulsing;
     m_hilightTransform->SetAlpha(0.0f);
-    if (Transforms())
-        Transforms()->Delete(m_hilightTransform.get());
+    adventure::Cancel(*m_hilightTransform);
     unsigned int const queue = AddAlpha(m_hilightTransform.get(), m_timeHilightFade, 1.0f, 0.0f, delay,
                                         TM_Instruction::ms_none, &GameplayArea::CallbackHilightFadeEnd, this);
     AppendAlpha(queue, m_timeHilightFade, 0.0f, 1.0f);

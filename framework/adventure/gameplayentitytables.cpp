@@ -2,15 +2,9 @@
 
 #include <memory>
 
-#include "nblib/lua/lua.h"
-
 bool nbIsTable(TLuaObjectWrapper const& value)
 {
-    lua_State* L = value.GetState();
-    value.Push();
-    bool const table = lua_istable(L, -1);
-    lua_pop(L, 1);
-    return table;
+    return nbHoldsTable(&value);
 }
 
 std::vector<str> nbReadNameList(TLuaTable const* table, char const* key)

@@ -4,21 +4,9 @@
 
 #include <vector>
 
+#include "framework/frameworkutils.h"
 #include "nblib/base/str.h"
 #include "nblib/script/luaobject.h"
-
-// Walks a table's entries in traversal order (index order for an array):
-// visit(key handle, value handle). The handles live for the one visit.
-template <class Visit>
-void nbForEachEntry(TLuaTable const& table, Visit visit)
-{
-    TLuaObjectWrapper* key = nullptr;
-    while (TLuaTable* value = table.GetNext(&key)) {
-        visit(*key, *value);
-        delete value;
-    }
-    // The last step has deleted the key.
-}
 
 // Whether a handle holds a table (a walk hands out every value as a table handle).
 bool nbIsTable(TLuaObjectWrapper const& value);

@@ -290,25 +290,15 @@ void GameplayHud::EnablePause(bool enable)
 
 void GameplayHud::FadeInHintBackground()
 {
-    TransformManager* manager = TransformManager::m_instance;
-    if (!manager)
-        return;
-    auto* set = new TM_InstructionSet();
-    set->m_instructions.push_back(new TM_Alpha(m_hintFadeTime, 1.0f, TM_Instruction::ms_useCurrent, 0,
-                                               TM_Instruction::ms_introOutro, true));
-    manager->Add(m_hintTransform.get(), set, nullptr, nullptr);
+    adventure::RunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 1.0f, TM_Instruction::ms_useCurrent, 0,
+                                                      TM_Instruction::ms_introOutro, true)});
 }
 
 void GameplayHud::FadeOutHintBackground()
 {
-    TransformManager* manager = TransformManager::m_instance;
-    if (!manager)
-        return;
-    manager->Delete(m_hintTransform.get());
-    auto* set = new TM_InstructionSet();
-    set->m_instructions.push_back(new TM_Alpha(m_hintFadeTime, 0.0f, TM_Instruction::ms_useCurrent, 0,
-                                               TM_Instruction::ms_introOutro, true));
-    manager->Add(m_hintTransform.get(), set, nullptr, nullptr);
+    adventure::Cancel(*m_hintTransform);
+    adventure::RunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 0.0f, TM_Instruction::ms_useCurrent, 0,
+                                                      TM_Instruction::ms_introOutro, true)});
 }
 
 // --- Inventory lookups ---

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "framework/adventure/mapscript.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/maskcollisionsprite.h"
@@ -26,24 +27,22 @@ unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaul
     return nbScriptUnsigned(table.GetNumber(key, defaultValue));
 }
 
-void RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
-            void (*function)(void*, TM_Transform*), void* context)
+unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
+                    void (*function)(void*, TM_Transform*), void* context)
+{
+    TM_TransformCallback* callback = function ? new TM_TransformCallback{context, function} : nullptr;
+    return nbAddQueue(&target, nbInstructionSet(instructions), nullptr, callback);
+}
+
+bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instructions)
 {
     TransformManager* manager = TransformManager::m_instance;
-    if (!manager) {
-        for (TM_Instruction* instruction : instructions)
-            delete instruction;
-        return;
+    TM_InstructionSet* set = nbInstructionSet(instructions);
+    if (!manager || queue == 0 || manager->Add(queue, set, nullptr) == 0) {
+        delete set;
+        return false;
     }
-    auto* set = new TM_InstructionSet();
-    set->m_instructions.assign(instructions.begin(), instructions.end());
-    TM_TransformCallback* callback = nullptr;
-    if (function) {
-        callback = new TM_TransformCallback();
-        callback->context = context;
-        callback->function = function;
-    }
-    manager->Add(&target, set, callback, nullptr);
+    return true;
 }
 
 void Cancel(TM_Transform& target)

@@ -41,12 +41,16 @@ namespace adventure {
 // negatives 0, values past the range the largest value.
 unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaultValue = 0);
 
-// One instruction set of the given instructions, handed to the transform
-// manager on the target with a transform callback {context, function} (none
-// when function is null). Without a transform manager the instructions are
-// dropped.
-void RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
+// One instruction set of the given instructions (null ones left out), handed
+// to the transform manager as a new queue on the target with a transform
+// callback {context, function} (none when function is null). The queue id;
+// 0, with the instructions dropped, without a transform manager.
+unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
             void (*function)(void*, TM_Transform*) = nullptr, void* context = nullptr);
+// One instruction set of the given instructions appended to a queue; false,
+// with the instructions freed, when the queue is gone or there is no
+// transform manager.
+bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instructions);
 // Removes every animation of the target from the transform manager.
 void Cancel(TM_Transform& target);
 

@@ -1,5 +1,6 @@
 #include "framework/adventure/gameplaylayer.h"
 
+#include "framework/adventure/gameplayinventory.h"
 #include "framework/animatedbitmap.h"
 #include "framework/deltatime.h"
 #include "framework/instruction.h"
@@ -58,17 +59,15 @@ void GameplayLayer::CancelFade()
 {
     // The layer's transform carries only its fades: a fade-out still running
     // would otherwise hide the layer again when it ends.
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Delete(&m_transform);
+    adventure::Cancel(m_transform);
 }
 
 void GameplayLayer::Fade(float target, bool notify)
 {
-    auto* set = new TM_InstructionSet();
-    set->m_instructions.push_back(
-        new TM_Alpha(m_fadetime, target, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true));
-    TM_TransformCallback* done = notify ? new TM_TransformCallback{this, &CallbackDeactivateComplete} : nullptr;
-    TransformManager::m_instance->Add(&m_transform, set, done, nullptr);
+    adventure::RunSet(
+        m_transform,
+        {new TM_Alpha(m_fadetime, target, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)},
+        notify ? &CallbackDeactivateComplete : nullptr, this);
 }
 
 void GameplayLayer::Activate(bool fade)

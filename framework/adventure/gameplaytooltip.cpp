@@ -36,10 +36,7 @@ constexpr float kTinyScale = 0.001f;
 // Wider boxes are shown scaled by their width over this.
 constexpr unsigned int kScreenWidth = 800;
 
-unsigned int ReadUnsigned(TLuaTable& table, char const* key)
-{
-    return LuaBind::ToUnsigned(table.GetNumber(key, 0));
-}
+using adventure::ReadUnsigned;
 
 str LocalisedName(str const& id)
 {
@@ -225,30 +222,25 @@ void GameplayToolTip::HideToolTip(bool immediately)
         m_timer = 0;
         return;
     }
-    TransformManager* manager = TransformManager::m_instance;
+    // The running show animation goes either way: its end would show the
+    // tool tip again.
+    adventure::Cancel(*m_transform);
     if (immediately) {
-        // The running show animation goes too: its end would show the tool
-        // tip again.
-        if (manager)
-            manager->Delete(m_transform.get());
         m_state = kHidden;
         m_retired = true;
         m_timer = 0;
         return;
     }
-    if (manager) {
-        manager->Delete(m_transform.get());
+    if (TransformManager::m_instance) {
         float const s = kTinyScale;
-        auto* set = new TM_InstructionSet();
-        set->m_instructions.push_back(
-            new TM_Alpha(m_timeOutro, 0.0f, m_transform->GetAlpha(), 0, TM_Instruction::ms_introOutro, true));
-        set->m_instructions.push_back(new TM_Move(m_timeOutro, InventoryHome(),
-                                                  TVec2(m_transform->GetX(), m_transform->GetY()), false, 0,
-                                                  TM_Instruction::ms_introOutro, true));
-        set->m_instructions.push_back(new TM_Scale(m_timeOutro, TVec3(s, s, s), m_transform->GetXYZscale(), 0,
-                                                   TM_Instruction::ms_introOutro, true));
-        manager->Add(m_transform.get(), set,
-                     new TM_TransformCallback{this, &GameplayToolTip::CallbackHideToolTipComplete}, nullptr);
+        adventure::RunSet(
+            *m_transform,
+            {new TM_Alpha(m_timeOutro, 0.0f, m_transform->GetAlpha(), 0, TM_Instruction::ms_introOutro, true),
+             new TM_Move(m_timeOutro, InventoryHome(), TVec2(m_transform->GetX(), m_transform->GetY()), false, 0,
+                         TM_Instruction::ms_introOutro, true),
+             new TM_Scale(m_timeOutro, TVec3(s, s, s), m_transform->GetXYZscale(), 0, TM_Instruction::ms_introOutro,
+                          true)},
+            &GameplayToolTip::CallbackHideToolTipComplete, this);
     }
     m_state = kFadingOut;
     m_timer = 0;
@@ -282,17 +274,16 @@ void GameplayToolTip::InitializeToolTip(GameplayInventory* inventory, std::vecto
     if (!CreateTextures() && WindowManager::m_instance)
         WindowManager::m_instance->m_texturesLost = true;
 
-    if (TransformManager* manager = TransformManager::m_instance) {
+    if (TransformManager::m_instance) {
         float const s = m_scale;
         float const tiny = kTinyScale;
-        auto* set = new TM_InstructionSet();
-        set->m_instructions.push_back(new TM_Alpha(m_timeIntro, 1.0f, 0.0f, 0, TM_Instruction::ms_introOutro, true));
-        set->m_instructions.push_back(
-            new TM_Move(m_timeIntro, m_position, InventoryHome(), false, 0, TM_Instruction::ms_introOutro, true));
-        set->m_instructions.push_back(new TM_Scale(m_timeIntro, TVec3(s, s, s), TVec3(tiny, tiny, tiny), 0,
-                                                   TM_Instruction::ms_introOutro, true));
-        manager->Add(m_transform.get(), set,
-                     new TM_TransformCallback{this, &GameplayToolTip::CallbackShowToolTipComplete}, nullptr);
+        adventure::RunSet(
+            *m_transform,
+            {new TM_Alpha(m_timeIntro, 1.0f, 0.0f, 0, TM_Instruction::ms_introOutro, true),
+             new TM_Move(m_timeIntro, m_position, InventoryHome(), false, 0, TM_Instruction::ms_introOutro, true),
+             new TM_Scale(m_timeIntro, TVec3(s, s, s), TVec3(tiny, tiny, tiny), 0, TM_Instruction::ms_introOutro,
+                          true)},
+            &GameplayToolTip::CallbackShowToolTipComplete, this);
     }
     if (m_sound && AudioManager::m_instance)
         AudioManager::m_instance->Play(m_sound, nullptr);

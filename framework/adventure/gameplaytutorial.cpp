@@ -193,18 +193,15 @@ GameplayTutorialController::GameplayTutorialController(TLuaTable* tutorials)
         return;
     }
     unsigned int const shown = PlayerProgress::TutorialsShown();
-    TLuaObjectWrapper* key = nullptr;
-    while (TLuaTable* entry = tutorials->GetNext(&key)) {
-        if (key->AsString() != str("info") && nbHoldsTable(entry)) {
+    nbForEachEntry(*tutorials, [&](TLuaObjectWrapper const& key, TLuaTable& entry) {
+        if (key.AsString() != str("info") && nbHoldsTable(&entry)) {
             // Only the byte's eight bits are ever set: a higher index is
             // never seen.
-            unsigned int const index = static_cast<unsigned int>(LuaBind::ToInt(entry->GetNumber("index", 0)));
+            unsigned int const index = static_cast<unsigned int>(LuaBind::ToInt(entry.GetNumber("index", 0)));
             if (index >= 8 || !(shown & (1u << index)))
-                m_tutorials.push_back(std::make_shared<GameplayTutorial>(info, entry));
+                m_tutorials.push_back(std::make_shared<GameplayTutorial>(info, &entry));
         }
-        delete entry;
-    }
-    // The walk's end has deleted the last key.
+    });
     delete info;
 }
 

@@ -188,15 +188,13 @@ bool Map::SetUp(TWindowStyle& style)
     m_direction = static_cast<unsigned int>(LuaBind::ToInt(t.entry->GetNumber("direction", 0)));
 
     if (TLuaTable* texts = t.entry->GetTable("text")) {
-        TLuaObjectWrapper* key = nullptr;
-        while (TLuaTable* description = texts->GetNext(&key)) {
-            if (nbHoldsTable(description)) {
+        nbForEachEntry(*texts, [this](TLuaObjectWrapper const&, TLuaTable& description) {
+            if (nbHoldsTable(&description)) {
                 auto text = std::make_shared<TextObject>();
-                text->Initialize(description);
+                text->Initialize(&description);
                 m_texts.push_back(text);
             }
-            delete description;
-        }
+        });
         delete texts;
     }
 

@@ -5,19 +5,7 @@
 
 #include "framework/logerror.h"
 #include "framework/transformmanager.h"
-#include "nblib/lua/lua.h"
 #include "nblib/script/luaobject.h"
-
-bool nbHoldsTable(TLuaObjectWrapper const* value)
-{
-    if (!value)
-        return false;
-    lua_State* L = value->GetState();
-    value->Push();
-    bool const table = lua_istable(L, -1);
-    lua_pop(L, 1);
-    return table;
-}
 
 namespace {
 

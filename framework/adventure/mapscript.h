@@ -4,13 +4,8 @@
 
 #include <initializer_list>
 
+#include "framework/frameworkutils.h"
 #include "nblib/base/str.h"
-
-class TLuaObjectWrapper;
-
-// Whether a handle from a table walk holds a table (a walk hands out any
-// value).
-bool nbHoldsTable(TLuaObjectWrapper const* value);
 
 // An image name made from a format that data gives, such as "map%02d.png",
 // and one number. The format must hold exactly one integer conversion

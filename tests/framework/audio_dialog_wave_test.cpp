@@ -53,24 +53,12 @@ TEST_F(AudioWave, DialogueVoiceHeardThenCut)
 
     std::vector<float> const left = ReadLeft(wavPath);
     ASSERT_GT(left.size(), size_t(kRate));
-    size_t const window = kRate / 20;
-    std::vector<double> level;
-    for (size_t at = 0; at + window <= left.size(); at += window)
-        level.push_back(Level(left, at, window, kPitch));
-    double const top = *std::max_element(level.begin(), level.end());
-    ASSERT_GT(top, 0.05) << "the voice is heard";
-    size_t first = 0, last = 0;
-    for (size_t i = 0; i < level.size(); ++i)
-        if (level[i] > 0.3 * top) {
-            if (!first)
-                first = i;
-            last = i;
-        }
-    double const heard = double(last - first + 1) / 20.0;
-    EXPECT_GT(heard, 0.3);
-    EXPECT_LT(heard, 0.9) << "cut well before the voice's two seconds";
-    for (size_t i = last + 3; i < level.size(); ++i)
-        EXPECT_LT(level[i], 0.05 * top) << "window " << i << " after the cut";
+    ToneSpan const voice = HeardSpan(left, kPitch);
+    ASSERT_GT(voice.loudest, 0.05) << "the voice is heard";
+    EXPECT_GT(voice.Seconds(), 0.3);
+    EXPECT_LT(voice.Seconds(), 0.9) << "cut well before the voice's two seconds";
+    for (size_t i = voice.last + 3; i < voice.level.size(); ++i)
+        EXPECT_LT(voice.level[i], 0.05 * voice.loudest) << "window " << i << " after the cut";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "tests/framework/audio_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -57,6 +58,37 @@ inline double Level(std::vector<float> const& samples, size_t from, size_t count
     }
     double const power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
     return 2.0 * std::sqrt(std::max(power, 0.0)) / double(count);
+}
+
+// Where a tone is heard in a capture: its level in each twentieth of a
+// second, the loudest of them, and the first and last windows above 0.3 of
+// the loudest.
+struct ToneSpan {
+    std::vector<double> level;
+    double loudest = 0;
+    size_t first = 0;
+    size_t last = 0;
+
+    // Seconds from the first window heard to the end of the last.
+    double Seconds() const { return double(last - first + 1) / 20.0; }
+};
+
+inline ToneSpan HeardSpan(std::vector<float> const& samples, double freq)
+{
+    ToneSpan span;
+    size_t const window = kRate / 20;
+    for (size_t at = 0; at + window <= samples.size(); at += window)
+        span.level.push_back(Level(samples, at, window, freq));
+    if (span.level.empty())
+        return span;
+    span.loudest = *std::max_element(span.level.begin(), span.level.end());
+    for (size_t i = 0; i < span.level.size(); ++i)
+        if (span.level[i] > 0.3 * span.loudest) {
+            if (!span.first)
+                span.first = i;
+            span.last = i;
+        }
+    return span;
 }
 
 class AudioWave : public AudioTest {

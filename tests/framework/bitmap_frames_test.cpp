@@ -165,8 +165,9 @@ TEST_F(FramesTest, RandomNeverRepeatsAndBitmapsOfOneFrameDrawAlike)
     int counts[3] = {0, 0, 0};
     for (size_t i = 0; i < seenA.size(); ++i) {
         ++counts[seenA[i]];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(seenA[i], seenA[i - 1]) << "at " << i;
+        }
     }
     EXPECT_GT(counts[0], 50);
     EXPECT_GT(counts[1], 50);

@@ -27,11 +27,7 @@ protected:
     {
         RenderTest::SetUp();
         textfonts::ServeFonts();
-        // The staged sans font, made from DejaVu Sans by the build.
-        std::ifstream in(NB_BIN_DIR "/assets/fonts/sans.mvec", std::ios::binary);
-        sans.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(sans.empty()) << "the build stages assets/fonts/sans.mvec";
-        TFile::AddMemoryFile(str("fonts/sans.mvec"), sans.data(), static_cast<unsigned int>(sans.size()));
+        ASSERT_TRUE(textfonts::ServeStagedSans(sans)) << "the build stages assets/fonts/sans.mvec";
         script = std::make_unique<TScript>(nullptr);
         new DeltaTime();
         new TransformManager();
@@ -118,16 +114,21 @@ TEST_F(ToolTipTest, PlacementKeepsTheBoxBesideThePointAndInsideTheRectangle)
         ASSERT_NEAR(text.right - text.left, 100, 1);
         TRect const box = Box();
         EXPECT_EQ(tip->m_state, ToolTip::kFadingIn);
-        if (c.x != any)
+        if (c.x != any) {
             EXPECT_FLOAT_EQ(tip->m_transform->GetX(), static_cast<float>(c.x));
-        if (c.left != any)
+        }
+        if (c.left != any) {
             EXPECT_EQ(box.left, c.left);
-        if (c.top != any)
+        }
+        if (c.top != any) {
             EXPECT_EQ(box.top, c.top);
-        if (c.right != any)
+        }
+        if (c.right != any) {
             EXPECT_EQ(box.right, c.right);
-        if (c.bottom != any)
+        }
+        if (c.bottom != any) {
             EXPECT_EQ(box.bottom, c.bottom);
+        }
         // Corners in order: top-left, top-right, bottom-right, bottom-left.
         EXPECT_EQ(tip->m_background[1].x, tip->m_background[2].x);
         EXPECT_EQ(tip->m_background[3].y, tip->m_background[2].y);

@@ -9,6 +9,8 @@
 // font lacks (U+263A, U+2605), as boxes 100 units wide.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "nblib/files/file.h"
@@ -75,6 +77,21 @@ inline void ServeFonts(bool withFallback = true)
     if (withFallback)
         TFile::AddMemoryFile(str("fonts/default.mvec"), fallback.data(), static_cast<unsigned int>(fallback.size()));
 }
+
+#ifdef NB_BIN_DIR
+// Reads the build's staged sans font (made from DejaVu Sans) into bytes and
+// serves it as "fonts/sans.mvec"; bytes must outlive the serving. False, with
+// nothing served, when the build has not staged it.
+inline bool ServeStagedSans(std::vector<char>& bytes)
+{
+    std::ifstream in(NB_BIN_DIR "/assets/fonts/sans.mvec", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return false;
+    TFile::AddMemoryFile(str("fonts/sans.mvec"), bytes.data(), static_cast<unsigned int>(bytes.size()));
+    return true;
+}
+#endif
 
 inline void ForgetFonts()
 {

@@ -289,8 +289,9 @@ TEST_F(AreaTest, CompleteAnimatedCallsBackOnceWithNoTransform)
             area->Update(16);
         EXPECT_EQ(Flags(area), c.flags) << c.completedLook << c.animated;
         EXPECT_EQ(probe.calls, c.calls) << c.completedLook << c.animated;
-        if (c.calls)
+        if (c.calls) {
             EXPECT_EQ(probe.transform, nullptr);
+        }
         EXPECT_EQ(area->m_sprite->mDrawSpec.mAlpha, 1.0f);
         // Complete again: nothing.
         area->Complete(true, &probe.record);

@@ -46,26 +46,14 @@ TEST_F(AudioWave, AOneShotSoundEntityIsHeardThenGoesInactive)
 
     std::vector<float> const left = ReadLeft(wavPath);
     ASSERT_GT(left.size(), size_t(kRate));
-    size_t const window = kRate / 20;
-    std::vector<double> level;
-    for (size_t at = 0; at + window <= left.size(); at += window)
-        level.push_back(Level(left, at, window, kPitch));
-    double const loudest = *std::max_element(level.begin(), level.end());
-    ASSERT_GT(loudest, 0.05) << "the tone is heard";
-    size_t first = 0, lastHeard = 0;
-    for (size_t i = 0; i < level.size(); ++i)
-        if (level[i] > 0.3 * loudest) {
-            if (!first)
-                first = i;
-            lastHeard = i;
-        }
+    ToneSpan const tone = HeardSpan(left, kPitch);
+    ASSERT_GT(tone.loudest, 0.05) << "the tone is heard";
     // About half a second of tone after the start delay, then quiet.
-    EXPECT_GE(first, 3u);
-    double const heard = double(lastHeard - first + 1) / 20.0;
-    EXPECT_GT(heard, 0.35);
-    EXPECT_LT(heard, 0.7);
-    for (size_t i = lastHeard + 2; i < level.size(); ++i)
-        EXPECT_LT(level[i], 0.05 * loudest) << "window " << i;
+    EXPECT_GE(tone.first, 3u);
+    EXPECT_GT(tone.Seconds(), 0.35);
+    EXPECT_LT(tone.Seconds(), 0.7);
+    for (size_t i = tone.last + 2; i < tone.level.size(); ++i)
+        EXPECT_LT(tone.level[i], 0.05 * tone.loudest) << "window " << i;
 }
 
 }  // namespace

@@ -56,11 +56,7 @@ protected:
     {
         RenderTest::SetUp();
         textfonts::ServeFonts();
-        // The staged sans font, made from DejaVu Sans by the build.
-        std::ifstream in(NB_BIN_DIR "/assets/fonts/sans.mvec", std::ios::binary);
-        sans.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(sans.empty()) << "the build stages assets/fonts/sans.mvec";
-        TFile::AddMemoryFile(str("fonts/sans.mvec"), sans.data(), static_cast<unsigned int>(sans.size()));
+        ASSERT_TRUE(textfonts::ServeStagedSans(sans)) << "the build stages assets/fonts/sans.mvec";
         time = new DeltaTime();
         transforms = new TransformManager();
         time->m_now = 1000;
