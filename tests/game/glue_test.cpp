@@ -1,0 +1,275 @@
+// The play screen's glue over a stand-in screen with a real display: the
+// click states each callback leaves (the busy state alone ended by a fade-in,
+// an animation's state kept by the fade back), the journal puzzle after the
+// fade back only when nothing is pending and every part is found, a
+// minigame started through its double (and none when there is none), and a
+// completed inventory's way from hovering into the journal. Also the
+// minigame seam itself: the doubles built by a minigame script and the
+// journal's two views.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/cursoroverlay.h"
+#include "game/gameplayglue.h"
+#include "game/gameplayjournalhud.h"
+#include "game/playerdata.h"
+#include "tests/game/ewhud_fixture.h"
+#include "tests/support/minigamedouble.h"
+
+namespace {
+
+using ewhudtest::EWHudTest;
+using minigametest::MinigameDouble;
+using minigametest::MinigameJournalDouble;
+
+// The members and operations of the play screen that the glue uses.
+struct Screen {
+    unsigned int m_state = 0;
+    EWGameplayHud* m_hud = nullptr;
+    GameplayInventory* m_equippedInventory = nullptr;
+    GameplayInventory* m_hoverInventory = nullptr;
+    Callback m_inventoryToJournalCallback{this, &Screen::CallbackInventoryToJournalCompleted};
+    str m_pendingEvent;
+    bool m_hudScroll = false;
+    bool m_showAreas = false;
+    CursorOverlayController* m_cursorOverlay = nullptr;
+    Minigame* m_activeMinigame = nullptr;
+
+    Minigame* GetActiveMinigame() const { return m_activeMinigame; }
+    void UpdateSavedGameData(bool) { ++saves; }
+    void SetDefaultCursor() { ++defaultCursors; }
+    bool ShowJournalMinigame()
+    {
+        ++journalMinigames;
+        return true;
+    }
+    static void CallbackInventoryToJournalCompleted(void* context, TM_Transform* transform)
+    {
+        gameplayglue::InventoryToJournalCompleted(*static_cast<Screen*>(context), transform);
+    }
+
+    int saves = 0;
+    int defaultCursors = 0;
+    int journalMinigames = 0;
+};
+
+TEST_F(EWHudTest, TheCallbacksLeaveTheClickStateTheyShould)
+{
+    harness->Run([](GameHarness&) {
+        EWGameplayHud* hud = Build();
+        ASSERT_NE(hud, nullptr);
+        struct Case {
+            char const* name;
+            std::function<void(Screen&)> run;
+            unsigned int from, to;
+            bool hudEnabled;  // what the display is left with (it starts disabled)
+            int saves;
+        } const cases[] = {
+            {"hint intro", [](Screen& s) { gameplayglue::HintHudIntroAnimate(s); }, 7, 6, false, 0},
+            {"unequip", [](Screen& s) { gameplayglue::UnequipCompleted(s); }, 2, 0, true, 0},
+            {"click lock over", [](Screen& s) { gameplayglue::CrazyClickComplete(s); }, 12, 0, true, 0},
+            {"hint done", [](Screen& s) { gameplayglue::HintComplete(s); }, 4, 0, true, 1},
+            {"minigame ready", [](Screen& s) { gameplayglue::ReadyToShowMinigame(s); }, 2, 5, false, 0},
+        };
+        for (Case const& c : cases) {
+            Screen screen;
+            screen.m_hud = hud;
+            screen.m_state = c.from;
+            hud->EnableHud(false);
+            c.run(screen);
+            EXPECT_EQ(screen.m_state, c.to) << c.name;
+            EXPECT_EQ(hud->m_hudEnabled, c.hudEnabled) << c.name;
+            EXPECT_EQ(screen.saves, c.saves) << c.name;
+        }
+
+        std::unique_ptr<EWGameplayInventory> ring = Inventory("ring");
+        Screen screen;
+        screen.m_equippedInventory = ring.get();
+        gameplayglue::UnequipCompleted(screen);  // no display: the rest still happens
+        EXPECT_EQ(screen.m_equippedInventory, nullptr);
+        gameplayglue::HintComplete(screen);
+        EXPECT_EQ(screen.defaultCursors, 1);
+        screen.m_hudScroll = true;
+        gameplayglue::HudItemAnimateComplete(screen);
+        EXPECT_FALSE(screen.m_hudScroll);
+    });
+}
+
+TEST_F(EWHudTest, OnlyTheBusyStateEndsWhenAnInventoryHasFadedIn)
+{
+    harness->Run([](GameHarness&) {
+        EWGameplayHud* hud = Build();
+        ASSERT_NE(hud, nullptr);
+        for (unsigned int state = 0; state <= 12; ++state) {
+            Screen screen;
+            screen.m_hud = hud;
+            screen.m_state = state;
+            gameplayglue::HudInventoryFadeinCompleted(screen);
+            EXPECT_EQ(screen.m_state, state == 2 ? 0u : state) << state;
+            EXPECT_EQ(screen.saves, 1) << state;
+        }
+    });
+}
+
+TEST_F(EWHudTest, TheFadeBackKeepsAnAnimationAndOpensTheJournalOnlyWhenAllIsFound)
+{
+    harness->Run([](GameHarness&) {
+        EWGameplayHud* hud = Build();
+        ASSERT_NE(hud, nullptr);
+        struct Case {
+            unsigned int from;
+            char const* pending;
+            unsigned int found, total;
+            unsigned int to;
+            bool journal;
+        } const cases[] = {
+            {11, "", 7, 7, 11, true},  {11, "lanternused", 7, 7, 11, false},
+            {0, "", 6, 7, 0, false},   {3, "", 7, 7, 0, true},
+            {2, "togarden", 6, 7, 0, false},
+        };
+        for (Case const& c : cases) {
+            Screen screen;
+            screen.m_hud = hud;
+            screen.m_state = c.from;
+            screen.m_pendingEvent = str(c.pending);
+            hud->m_totalItemParts = c.total;
+            hud->SetNumberOfItemPartsFound(c.found);
+            gameplayglue::FadeReturnCompleted(screen);
+            EXPECT_EQ(screen.m_state, c.to) << c.from << " " << c.pending;
+            EXPECT_TRUE(screen.m_showAreas);
+            EXPECT_EQ(screen.saves, 1);
+            EXPECT_EQ(screen.journalMinigames, c.journal ? 1 : 0) << c.from << " " << c.pending;
+        }
+        // Without a display nothing counts as all found.
+        Screen bare;
+        gameplayglue::FadeReturnCompleted(bare);
+        EXPECT_EQ(bare.journalMinigames, 0);
+    });
+}
+
+TEST_F(EWHudTest, TheMinigameReadyStartsTheActiveOneAndNoOther)
+{
+    harness->Run([](GameHarness&) {
+        minigametest::RegisterMinigameDoubles();
+        EWGameplayHud* hud = Build();
+        ASSERT_NE(hud, nullptr);
+        TWindow* modal = Manager()->GetTopModalWindow();
+        Lua(("MakeDialog{ " + minigametest::MinigameScript("safe") + " }").c_str());
+        Lua(("MakeDialog{ " + minigametest::MinigameScript("bomb") + " }").c_str());
+        MinigameDouble* safe = minigametest::FindMinigameDouble(modal, "safe");
+        MinigameDouble* bomb = minigametest::FindMinigameDouble(modal, "bomb");
+        ASSERT_NE(safe, nullptr);
+        ASSERT_NE(bomb, nullptr);
+
+        Screen screen;
+        screen.m_hud = hud;
+        screen.m_activeMinigame = bomb;
+        gameplayglue::ReadyToShowMinigame(screen);
+        EXPECT_EQ(bomb->m_calls, std::vector<std::string>{"StartMinigame"});
+        EXPECT_TRUE(safe->m_calls.empty());
+        EXPECT_EQ(bomb->m_state, static_cast<unsigned int>(kMinigameEntering));
+
+        // None active (left out at load): the state is the minigame's all the
+        // same, and nothing is started.
+        Screen none;
+        none.m_hud = hud;
+        gameplayglue::ReadyToShowMinigame(none);
+        EXPECT_EQ(none.m_state, 5u);
+        EXPECT_FALSE(hud->m_hudEnabled);
+        EXPECT_TRUE(safe->m_calls.empty());
+    });
+}
+
+TEST_F(EWHudTest, AHoveringInventoryFliesIntoTheJournalAndFreesTheScreen)
+{
+    harness->Run([](GameHarness&) {
+        EWGameplayHud* hud = Build();
+        ASSERT_NE(hud, nullptr);
+        PlayerData::m_instance->m_journalUnlocked = 0;
+        std::unique_ptr<EWGameplayInventory> journal = Inventory(EWGameplayHud::kJournalInventory);
+        hud->m_inventories.push_back(journal.get());
+
+        Screen screen;
+        screen.m_hud = hud;
+        screen.m_state = 1;
+        hud->SendInventoryToHover(journal.get(), TVec2(400, 300));
+        screen.m_hoverInventory = journal.get();
+        Run(200);
+        gameplayglue::DialogPreHide(screen);
+        EXPECT_EQ(screen.m_hoverInventory, nullptr);
+        EXPECT_EQ(screen.m_equippedInventory, journal.get());
+        EXPECT_EQ(hud->m_journalInventory, journal.get());
+        Run(400);  // the flight's end calls the screen's journal Callback
+        EXPECT_EQ(screen.m_state, 0u);
+        EXPECT_EQ(screen.m_equippedInventory, nullptr);
+        EXPECT_EQ(screen.saves, 1);
+        EXPECT_TRUE(hud->m_journal->m_active);
+        EXPECT_EQ(PlayerData::m_instance->m_journalUnlocked, 1);
+        EXPECT_EQ(hud->m_journalInventory, nullptr);
+
+        // No hover inventory: reported, nothing flies, the screen is freed by
+        // nobody's arrival and the arrival on its own is harmless.
+        Screen empty;
+        empty.m_hud = hud;
+        testing::internal::CaptureStderr();
+        gameplayglue::DialogPreHide(empty);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Invalid params"), std::string::npos);
+        EXPECT_EQ(empty.m_equippedInventory, nullptr);
+        gameplayglue::InventoryToJournalCompleted(empty, nullptr);
+        EXPECT_EQ(empty.m_state, 0u);
+    });
+}
+
+TEST_F(EWHudTest, TheDoublesAreMadeByAMinigameScriptAndTheJournalHasTwoViews)
+{
+    harness->Run([](GameHarness&) {
+        minigametest::RegisterMinigameDoubles();
+        Lua("PushModal('screen')");
+        TWindow* modal = Manager()->GetTopModalWindow();
+        Lua(("MakeDialog{ " + minigametest::MinigameScript("journal", true) + " }").c_str());
+        TWindow* found = modal->GetChildWindow(str("journal"), -1);
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(found->IsKindOf(MinigameJournal::ClassId()));
+        EXPECT_NE(dynamic_cast<Minigame*>(found), nullptr);
+        MinigameJournalDouble* journal = minigametest::FindJournalDouble(modal);
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(minigametest::FindMinigameDouble(modal, "journal"), nullptr);
+
+        journal->StartDialog({}, {}, {str("first entry"), str("second entry")}, 3723000);
+        EXPECT_TRUE(journal->m_bookMode);
+        EXPECT_TRUE(journal->m_fadeOnComplete);
+        EXPECT_EQ(journal->m_journalEntries.size(), 2u);
+        EXPECT_EQ(journal->m_timePlayed, 3723000);
+        EXPECT_TRUE(journal->CreateTextures());
+        journal->StartMinigame();
+        EXPECT_FALSE(journal->m_bookMode);
+        journal->Pause();
+        journal->Resume();
+        EXPECT_EQ(journal->m_calls, (std::vector<std::string>{"StartMinigame", "StartMinigame", "Pause", "Resume"}));
+        EXPECT_FALSE(journal->m_paused);
+
+        // A dialog asked for without the screen's hook goes nowhere.
+        Lua(("MakeDialog{ " + minigametest::MinigameScript("bomb") + " }").c_str());
+        MinigameDouble* bomb = minigametest::FindMinigameDouble(modal, "bomb");
+        ASSERT_NE(bomb, nullptr);
+        EXPECT_FALSE(bomb->ShowDialog(str("bombintro")));
+        struct Hook {
+            std::vector<std::string> shown;
+            static void Show(void* context, str const& name, Callback* done)
+            {
+                static_cast<Hook*>(context)->shown.push_back(name.c_str());
+                done->Call(nullptr);
+            }
+        } hook;
+        MinigameDialogCallback record{&hook, &Hook::Show};
+        bomb->m_dialogHook = &record;
+        EXPECT_TRUE(bomb->ShowDialog(str("bombintro")));
+        EXPECT_EQ(hook.shown, std::vector<std::string>{"bombintro"});
+        EXPECT_EQ(bomb->m_dialogsClosed, 1);
+        EXPECT_EQ(bomb->m_state, static_cast<unsigned int>(kMinigameDialog));
+    });
+}
+
+}  // namespace
