@@ -16,6 +16,11 @@
 #include "game/gameplayjournalhud.h"
 #include "game/playerdata.h"
 #include "tests/game/ewhud_fixture.h"
+#include "nblib/render/animtexture.h"
+#include "nblib/render/texture.h"
+#include "nblib/script/luaobject.h"
+#include "nblib/script/script.h"
+#include "tests/support/locationfixture.h"
 #include "tests/support/minigamedouble.h"
 
 namespace {
@@ -269,6 +274,110 @@ TEST_F(EWHudTest, TheDoublesAreMadeByAMinigameScriptAndTheJournalHasTwoViews)
         EXPECT_EQ(hook.shown, std::vector<std::string>{"bombintro"});
         EXPECT_EQ(bomb->m_dialogsClosed, 1);
         EXPECT_EQ(bomb->m_state, static_cast<unsigned int>(kMinigameDialog));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using locationtest::LocationOptions;
+using locationtest::LocationShape;
+
+// The fixture location as a private script state reads it.
+class LocationFixtureTest : public EWHudTest {
+protected:
+    void Write(LocationOptions const& options) { locationtest::WriteLocation(root / "assets", options); }
+    static std::unique_ptr<TScript> Load(int location = 3)
+    {
+        auto script = std::make_unique<TScript>(nullptr);
+        EXPECT_TRUE(script->RunScript(str(("scripts/locations/" + std::to_string(location) + ".lua").c_str())));
+        return script;
+    }
+    static int Size(TScript& script, char const* global)
+    {
+        std::unique_ptr<TLuaTable> table(script.GetGlobalTable(str(global)));
+        return table ? table->GetSize() : -1;
+    }
+    // The play screen's description evaluated with stand-ins that keep the
+    // tables: gStyle is the screen's, gHud the display's.
+    static std::unique_ptr<TScript> Describe(LocationOptions const& options)
+    {
+        auto script = std::make_unique<TScript>(nullptr);
+        EXPECT_EQ(script->DoLuaString(str("function MakeDialog(t) end\n"
+                                          "function Gameplay(t) gStyle = t return t end\n"
+                                          "function GameplayHud(t) gHud = t return t end\n")),
+                  0);
+        EXPECT_EQ(script->DoLuaString(str(locationtest::GameplayDescription(options).c_str())), 0);
+        return script;
+    }
+};
+
+TEST_F(LocationFixtureTest, TheLocationHasItsShapeAndEachOmissionTakesOneKey)
+{
+    Write({});
+    harness->Run([this](GameHarness&) {
+        std::unique_ptr<TScript> script = Load();
+        EXPECT_EQ(Size(*script, "scenes"), LocationShape::kSceneCount);
+        char const* const scenes[] = {"hall", "cellar", "attic"};
+        for (int i = 0; i < LocationShape::kSceneCount; ++i) {
+            std::unique_ptr<TLuaTable> scene(script->GetGlobalTable(str(scenes[i])));
+            ASSERT_NE(scene, nullptr) << scenes[i];
+            std::unique_ptr<TLuaTable> items(scene->GetTable("items"));
+            EXPECT_EQ(items ? items->GetSize() : -1, LocationShape::kItemCounts[i]) << scenes[i];
+        }
+        EXPECT_EQ(Size(*script, "inventory"), LocationShape::kInventoryCount);
+        EXPECT_EQ(Size(*script, "events"), static_cast<int>(LocationShape::EventNames().size()));
+        EXPECT_EQ(Size(*script, "animations"), LocationShape::kAnimationCount);
+        EXPECT_EQ(Size(*script, "soundeffects"), LocationShape::kSoundEffectCount);
+        EXPECT_EQ(Size(*script, "minigames"), 2);
+        EXPECT_EQ(script->GetGlobalString(str("active_scene")), str("hall"));
+        EXPECT_EQ(script->GetGlobalString(str("initial_event")), str("start"));
+
+        // Every image the location names loads.
+        for (LocationShape::Spot const& spot : LocationShape::Spots())
+            EXPECT_NE(TAnimatedTexture::Get(str(spot.image.c_str()), str(), str()), nullptr) << spot.name;
+        EXPECT_NE(TTexture::Get(str("loc/items/key1_mask"), 0), nullptr);
+
+        std::unique_ptr<TScript> style = Describe({});
+        std::unique_ptr<TLuaTable> playlist(style->GetGlobalTable(str("gStyle")));
+        ASSERT_NE(playlist, nullptr);
+        EXPECT_EQ(style->DoLuaString(str("gHasEntry = gStyle.playlist.location03 ~= nil and 1 or 0")), 0);
+        EXPECT_EQ(style->GetGlobalNumber(str("gHasEntry")), 1);
+        EXPECT_EQ(style->DoLuaString(str("gHasHud = gHud.name == 'hud' and gHud.hint ~= nil and 1 or 0")), 0);
+        EXPECT_EQ(style->GetGlobalNumber(str("gHasHud")), 1);
+    });
+}
+
+TEST_F(LocationFixtureTest, AnOmittedKeyIsTheOnlyOneMissing)
+{
+    LocationOptions script;
+    script.location = 4;
+    script.omitScriptGlobal = "events";
+    Write(script);
+    harness->Run([](GameHarness&) {
+        std::unique_ptr<TScript> loaded = Load(4);
+        EXPECT_EQ(Size(*loaded, "events"), -1);
+        for (char const* kept : {"inventory", "scenes", "dialogs", "animations", "minigames", "soundeffects"})
+            EXPECT_GE(Size(*loaded, kept), 0) << kept;
+
+        struct Case {
+            char const* omit;
+            char const* check;  // Lua true when the key is gone as it should be
+        } const cases[] = {
+            {"cursors", "gStyle.cursors == nil and gStyle.modifiers ~= nil"},
+            {"hintpenalty", "gStyle.hintpenalty == nil and gStyle.crazyclick ~= nil"},
+            {"location", "gStyle.playlist ~= nil and gStyle.playlist.location04 == nil"},
+            {"hud", "gHud == nil and gStyle.modifiers ~= nil"},
+        };
+        for (Case const& c : cases) {
+            LocationOptions options;
+            options.location = 4;
+            options.omitStyleKey = c.omit;
+            std::unique_ptr<TScript> style = Describe(options);
+            EXPECT_EQ(style->DoLuaString(str((std::string("gOk = (") + c.check + ") and 1 or 0").c_str())), 0);
+            EXPECT_EQ(style->GetGlobalNumber(str("gOk")), 1) << c.omit;
+        }
     });
 }
 
