@@ -6,6 +6,8 @@
 #include "framework/gamewindow.h"
 #include "framework/particlewindow.h"
 #include "framework/slider.h"
+#include "game/ewgameplayhud.h"
+#include "game/gameplay.h"
 
 #include "nblib/window/windowmanager.h"
 
@@ -20,8 +22,8 @@ WindowTypeRow const g_windowTypes[] = {
     {"Storyboard", nullptr},          // Storyboard
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
     {"Map", &Map::ClassId},           // Map
-    {"Gameplay", nullptr},            // Gameplay
-    {"GameplayHud", nullptr},         // EWGameplayHud
+    {"Gameplay", &Gameplay::ClassId},  // Gameplay
+    {"GameplayHud", &EWGameplayHud::ClassId}, // EWGameplayHud
     {"Slider", &Slider::ClassId},     // Slider
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
     {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow

@@ -1,0 +1,717 @@
+// The play screen's input, frame step, drawing, pause and resume.
+#include <cmath>
+
+#include "framework/adventure/gameplayarea.h"
+#include "framework/adventure/gameplayevent.h"
+#include "framework/adventure/gameplayinventory.h"
+#include "framework/adventure/gameplayitem.h"
+#include "framework/adventure/gameplayscene.h"
+#include "framework/adventure/gameplaysound.h"
+#include "framework/adventure/gameplaytooltip.h"
+#include "framework/adventure/gameplaytutorial.h"
+#include "framework/audiomanager.h"
+#include "framework/characterdialogcontroller.h"
+#include "framework/cursoroverlay.h"
+#include "framework/modelportal.h"
+#include "framework/qfbutton.h"
+#include "framework/screenutils.h"
+#include "framework/settings.h"
+#include "framework/soundeffect.h"
+#include "framework/tooltip.h"
+#include "framework/transformmanager.h"
+#include "game/ewgameplayhud.h"
+#include "game/gameplay.h"
+#include "game/gameplayhint.h"
+#include "game/gameplayhintpenalty.h"
+#include "game/gameplayjournalhud.h"
+#include "nblib/platform/platform.h"
+#include "nblib/render/luaparticlesystem.h"
+#include "nblib/render/renderer.h"
+#include "nblib/files/stringtable.h"
+#include "nblib/script/message.h"
+
+namespace {
+
+constexpr int kAppBackground = TMessage::kAppBackground;
+constexpr int kAppForeground = TMessage::kAppForeground;
+
+TPoint Pointer() { return Settings::m_instance ? Settings::m_instance->m_mousePosition : TPoint(); }
+
+bool Inside(TRect const& r, TPoint const& p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
+
+bool Charged(GameplayHint const& hint)
+{
+    return hint.m_state == GameplayHint::kStateFull || hint.m_state == GameplayHint::kStatePulsing;
+}
+
+// The string-table text of a key.
+str Text(str const& key)
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+    return table ? table->GetString(key) : key;
+}
+
+}  // namespace
+
+bool Gameplay::OnMouseDown(TPoint const& point)
+{
+    if (m_broken)
+        return false;
+    if (m_state == kStateClickLock)
+        return true;
+    if (m_state == kStateDialog || m_minigameDialogCallback) {
+        if (m_dialogs)
+            m_dialogs->OnMouseDown(point);
+        return true;
+    }
+    if (GetState() == GameWindow::kActive &&
+        (m_state == kStatePlay || m_state == kStateChooseHint || m_state == kStateTutorial)) {
+        m_click = true;
+        return true;
+    }
+    return false;
+}
+
+bool Gameplay::OnMouseMove(TPoint const&) { return !m_broken && m_state == kStateClickLock; }
+
+bool Gameplay::OnMessage(TMessage* message)
+{
+    if (!message || m_broken)
+        return false;
+    if (message->mType == kAppBackground && !m_paused) {
+        TWindow* pause = GetChildWindow(str("pause"), -1);
+        if (pause && pause->IsKindOf(QFButton::ClassId()))
+            static_cast<QFButton*>(pause)->DoCommand();
+        return true;
+    }
+    if (message->mType == kAppForeground && m_paused) {
+        Pause();
+        return true;
+    }
+    return false;
+}
+
+bool Gameplay::OnTaskAnimate()
+{
+    if (m_broken || GetState() != GameWindow::kActive || m_paused) {
+        m_click = false;
+        return GameWindow::OnTaskAnimate();
+    }
+    unsigned int const elapsed = static_cast<unsigned int>(nbFrameDelta());
+    TPoint const pointer = Pointer();
+
+    for (size_t i = 0; i < m_missList.size();) {
+        m_missList[i] += elapsed;
+        if (m_missList[i] >= m_crazyClickTime)
+            m_missList.erase(m_missList.begin() + static_cast<long>(i));
+        else
+            ++i;
+    }
+    for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects)
+        sound->Update(elapsed);
+
+    str toolTipText;
+    GameplayInventory* toolTipInventory = nullptr;
+    bool atOnce = false;
+    if (!m_destinationShown && (m_state == kStateTutorial || CheckForTutorials())) {
+        UpdateTutorials(pointer, toolTipText);
+    } else {
+        switch (m_state) {
+        case kStatePlay: PlayStep(pointer, toolTipText, toolTipInventory, atOnce); break;
+        case kStateHint:
+        case kStateHintSelectIntro:
+            SetDefaultCursor();
+            if (m_state == kStateHint && m_hud)
+                m_hud->EnableHud(false);
+            break;
+        case kStateMinigame: MinigamePoll(); break;
+        case kStateChooseHint: ChooseHintStep(pointer); break;
+        case kStateJournalDialog: JournalDialogPoll(); break;
+        case kStateJournalMinigame: JournalMinigamePoll(); break;
+        default: break;
+        }
+    }
+
+    if (m_state != kStateJournalDialog)
+        m_levelTime += elapsed;
+    if (m_dialogs)
+        m_dialogs->Update();
+    m_hintLocus.m_value = TVec4(m_hintTransform->GetX(), m_hintTransform->GetY(), 0, 0);
+    if (m_modelPortals)
+        m_modelPortals->Update();
+
+    if (m_miniHintShowTime < m_timeHintShowDestination) {
+        m_miniHintShowTime += elapsed;
+        if (m_miniHintShowTime >= m_timeHintShowDestination && m_hud)
+            adventure::SetParticlesActive(m_hud->m_smallDestinationParticles, false);
+    }
+    if (m_destinationShown && m_click) {
+        m_destinationShown = false;
+        if (m_hud) {
+            adventure::SetParticlesActive(m_hud->m_destinationParticles, false);
+            if (m_hud->m_hint)
+                m_hud->m_hint->Charge(false);
+        }
+    }
+    if (m_state == kStatePlay) {
+        if (m_showAreas) {
+            m_showAreas = false;
+            if (m_currentScene)
+                m_currentScene->ShowInteractiveAreas();
+        }
+        if (!m_click && !m_destinationShown) {
+            m_miniHintIdleTime += elapsed;
+            if (m_miniHintIdleTime >= m_timeHintMiniShow) {
+                m_miniHintIdleTime = 0;
+                ShowHintMini();
+            }
+        }
+    } else {
+        m_miniHintIdleTime = 0;
+    }
+    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
+        scene->Update(elapsed);
+
+    UpdateToolTips(pointer, toolTipText, toolTipInventory, atOnce);
+
+    if (m_equippedInventory)
+        m_equippedInventory->Update(elapsed);
+    if (m_hoverInventory)
+        m_hoverInventory->Update(elapsed);
+    if (m_hintToolTip)
+        m_hintToolTip->Update(elapsed);
+    if (m_toolTip)
+        m_toolTip->Update(elapsed);
+    if (m_itemClickSound)
+        m_itemClickSound->Update(elapsed);
+    if (m_hintClickSound)
+        m_hintClickSound->Update(elapsed);
+    if (m_tutorials)
+        m_tutorials->Update();
+
+    m_click = false;
+    return GameWindow::OnTaskAnimate();
+}
+
+void Gameplay::UpdateToolTips(TPoint const& pointer, str const& text, GameplayInventory* inventory, bool atOnce)
+{
+    if (m_state == kStateChooseHint) {
+        if (m_hintToolTip) {
+            TPoint const at(static_cast<int>(m_hintToolTipX), static_cast<int>(m_hintToolTipY));
+            m_hintToolTip->ShowToolTip(Text(str("hinttooltip")), at, atOnce);
+        }
+        if (m_inventoryToolTip)
+            m_inventoryToolTip->HideToolTip(false);
+        if (m_toolTip)
+            m_toolTip->HideToolTip(false);
+        return;
+    }
+    if (m_inventoryToolTip) {
+        if (inventory)
+            m_inventoryToolTip->ShowToolTip(inventory, GetItemsForInventory(inventory, true), m_click);
+        else
+            m_inventoryToolTip->HideToolTip(false);
+    }
+    if (m_toolTip) {
+        if (text.length())
+            m_toolTip->ShowToolTip(Text(text), pointer, atOnce);
+        else
+            m_toolTip->HideToolTip(false);
+    }
+    if (m_hintToolTip)
+        m_hintToolTip->HideToolTip(false);
+}
+
+void Gameplay::PlayStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory, bool& atOnce)
+{
+    if (m_pendingHint) {
+        ShowHint(m_pendingHintInventory, m_pendingHintPenalty);
+        return;
+    }
+    if (!m_equippedInventory && m_click && m_hud) {
+        GameplayHint* hint = m_hud->m_hint.get();
+        if (hint && Charged(*hint) && Inside(hint->m_bounds, pointer)) {
+            if (HasHintableInventory()) {
+                ShowHintSelect();
+            } else {
+                toolTipText = m_hintToolTipNoItem;
+                atOnce = true;
+            }
+            return;
+        }
+        if (m_hud->m_journal && m_hud->m_journal->HitTest(pointer, TDrawSpec())) {
+            m_click = false;
+            ShowJournalDialog();
+            return;
+        }
+    }
+    if (!m_pendingAnimations.empty()) {
+        std::vector<str> const names = std::move(m_pendingAnimations);
+        m_pendingAnimations.clear();
+        for (str const& name : names)
+            ActivateAnimation(name);
+        return;
+    }
+    if (m_pendingEvent.length()) {
+        if (m_selectedArea)
+            m_selectedArea->EndHilight(true);
+        str const name = m_pendingEvent;
+        if (ActivateEvent(name, false, false)) {
+            if (HasActiveMinigame()) {
+                m_state = kStateMinigame;
+                if (Minigame* minigame = GetActiveMinigame())
+                    minigame->StartMinigame();
+                if (m_hud)
+                    m_hud->EnableHud(false);
+            } else {
+                GameplayEvent* event = GetEvent(name);
+                if (!event || event->m_preAnimations.empty())
+                    m_pendingEvent = str();
+            }
+        } else {
+            if (AllPartsFound() && ShowJournalMinigame()) {
+            } else if (AllPartsFound() && HudEmpty()) {
+                LevelComplete();
+            } else {
+                m_state = kStatePlay;
+                if (m_hud)
+                    m_hud->EnableInventory(true, true);
+            }
+            m_pendingEvent = str();
+        }
+        return;
+    }
+    if (AllPartsFound() && ShowJournalMinigame())
+        return;
+    if (m_pendingDialog.length()) {
+        str const name = m_pendingDialog;
+        m_pendingDialog = str();
+        ShowDialog(name, nullptr);
+        return;
+    }
+    if (m_equippedInventory)
+        InventoryOnAreaStep(pointer, toolTipText);
+    else
+        ItemHudAreaStep(pointer, toolTipText, toolTipInventory, atOnce);
+}
+
+void Gameplay::InventoryOnAreaStep(TPoint const&, str& toolTipText)
+{
+    if (!m_currentScene)
+        return;
+    GameplayInventory* inventory = m_equippedInventory;
+    GameplayArea* target = nullptr;
+    bool used = false;
+    for (std::shared_ptr<GameplayArea> const& area : m_currentScene->m_areas) {
+        if (!area->HasEventForInventory(inventory->m_name) || !area->IsActive() || !area->HitTest(inventory))
+            continue;
+        if (m_click) {
+            area->EndHilight(true);
+            inventory->Use(&m_inventoryToAreaCallback);
+            if (m_hud)
+                m_hud->RemoveInventory(inventory);
+            m_state = kStateBusy;
+            m_selectedArea = area.get();
+            SetDefaultCursor();
+            used = true;
+        } else {
+            target = area.get();
+        }
+        break;
+    }
+    for (std::shared_ptr<GameplayArea> const& area : m_currentScene->m_areas) {
+        if (!area->IsActive())
+            continue;
+        if (!target && !used && area->HitTest(inventory)) {
+            target = area.get();
+            continue;
+        }
+        if (area.get() != target)
+            area->EndHilight(true);
+    }
+    if (m_click && !used) {
+        m_state = kStateBusy;
+        inventory->Unequip(&m_unequipCallback);
+        PlaySound(kSoundItemDrop);
+        SetDefaultCursor();
+    }
+    if (target && m_state != kStateBusy) {
+        toolTipText = target->m_actualName;
+        SetPickupCursor();
+        if (target->ShowHilight())
+            PlaySound(kSoundAreaHilight);
+    }
+}
+
+void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory,
+                               bool&)
+{
+    if (!m_currentScene)
+        return;
+    bool possibleMiss = false;
+    bool found = false;
+    if (m_click) {
+        possibleMiss = true;
+        for (std::shared_ptr<GameplayItem> const& item : m_currentScene->m_items) {
+            if (!item->IsActive() || item->IsFound() || !item->HitTest(pointer))
+                continue;
+            GameplayInventory* inventory = GetInventory(item->m_inventoryName);
+            m_state = kStateBusy;
+            item->Found(&m_itemFoundCallback, inventory);
+            m_lastFoundItem = item.get();
+            if (m_hud) {
+                m_hud->ShowInventory(inventory);
+                m_hud->EnableInventory(false, true);
+            }
+            if (m_itemClickSound)
+                m_itemClickSound->Play(nullptr);
+            found = true;
+            possibleMiss = false;
+            break;
+        }
+    }
+    if (!found) {
+        GameplayInventory* inventory = m_hud ? m_hud->GetInventoryAtPoint(pointer) : nullptr;
+        if (inventory) {
+            if (!inventory->IsComplete()) {
+                if (Inside(inventory->m_progressRect, pointer)) {
+                    toolTipText = inventory->m_progressTooltip;
+                } else {
+                    SetDefaultCursor();
+                    toolTipInventory = inventory;
+                }
+            } else if (m_click) {
+                m_equippedInventory = inventory;
+                inventory->Equip();
+                if (m_hud)
+                    m_hud->EnableHud(false);
+                SetPickupCursor();
+                return;
+            } else {
+                bool const shown = inventory->m_rolloverShown;
+                inventory->m_rolloverRequest = true;
+                toolTipText = inventory->m_displayName;
+                SetRolloverCursor();
+                if (!shown)
+                    PlaySound(kSoundItemHover);
+            }
+        } else {
+            GameplayArea* first = nullptr;
+            bool clickTaken = false;
+            for (std::shared_ptr<GameplayArea> const& area : m_currentScene->m_areas) {
+                if (!area->IsActive())
+                    continue;
+                if (!area->HitTest(pointer)) {
+                    area->EndHilight(true);
+                    continue;
+                }
+                bool const isFirst = !first;
+                if (isFirst)
+                    first = area.get();
+                if (m_click) {
+                    if (area->HasEventForInventory(str("default"))) {
+                        area->EndHilight(false);
+                        m_pendingEvent = area->GetEventForInventory(str("default"));
+                        m_selectedArea = area.get();
+                        SetDefaultCursor();
+                        possibleMiss = false;
+                        if (isFirst)
+                            clickTaken = true;
+                    } else if (area->m_clickDialog.length()) {
+                        ShowDialog(area->m_clickDialog, nullptr);
+                        PlaySound(kSoundAreaClick);
+                        SetDefaultCursor();
+                        possibleMiss = false;
+                        if (isFirst)
+                            clickTaken = true;
+                    }
+                } else {
+                    toolTipText = area->m_actualName;
+                    if (area->ShowHilight())
+                        PlaySound(kSoundAreaHilight);
+                }
+            }
+            if (first && !clickTaken) {
+                GameplayEvent* event = first->HasEventForInventory(str("default"))
+                                           ? GetEvent(first->GetEventForInventory(str("default")))
+                                           : nullptr;
+                if (event && event->m_action.length())
+                    SetPortalCursor(first);
+                else
+                    SetInfoCursor();
+            } else if (!first) {
+                SetDefaultCursor();
+            }
+        }
+    }
+    if (possibleMiss && !(m_hud && m_hud->HitTest(pointer))) {
+        PlaySound(kSoundItemMiss);
+        m_missList.push_back(0);
+        if (m_missList.size() >= m_crazyClickAmount)
+            StartCrazyClick();
+    }
+    if (!m_equippedInventory && toolTipText.length() == 0 && !toolTipInventory && m_state != kStateBusy && m_hud) {
+        if (m_hud->IsOverHint(pointer)) {
+            GameplayHint const* hint = m_hud->m_hint.get();
+            if (!hint || !Charged(*hint))
+                toolTipText = m_hintToolTipWait;
+            else
+                toolTipText = HasHintableInventory() ? m_hintToolTipCharged : m_hintToolTipNoItem;
+        } else if (m_hud->IsOverJournal(pointer)) {
+            toolTipText = m_journalToolTip;
+        } else if (m_hud->IsOverProgressBar(pointer)) {
+            toolTipText = m_progressBarLevelToolTip;
+        }
+    }
+}
+
+void Gameplay::MinigamePoll()
+{
+    // No minigame to poll (none was built, or the event that ended one
+    // queued work but started nothing): back to play, where queued
+    // animations run.
+    Minigame* minigame = GetActiveMinigame();
+    if (!minigame) {
+        ClearActiveMinigame();
+        m_state = kStatePlay;
+        return;
+    }
+    if (minigame->m_state != kMinigameDone)
+        return;
+    if (m_hud) {
+        m_hud->EnableHud(true);
+        m_hud->EnablePause(true);
+    }
+    if (!minigame->m_completed) {
+        m_state = kStatePlay;
+        m_selectedArea = nullptr;
+        m_pendingEvent = str();
+    } else {
+        if (!minigame->m_skipped)
+            ApplyMinigameCompletionBonus();
+        ClearActiveMinigame();
+        ActivateEvent(m_pendingEvent, false, true);
+        if (m_pendingAnimations.empty()) {
+            m_state = kStateBusy;
+            if (m_selectedArea)
+                m_selectedArea->Complete(true, &m_areaCompletedCallback);
+            PlaySound(kSoundAreaComplete);
+            m_equippedInventory = nullptr;
+            m_selectedArea = nullptr;
+            m_pendingEvent = str();
+            if (m_hud)
+                m_hud->EnableHud(false);
+        }
+    }
+    ClearActiveMinigame();
+}
+
+void Gameplay::ChooseHintStep(TPoint const& pointer)
+{
+    GameplayInventory* inventory = m_hud ? m_hud->GetInventoryAtPoint(pointer) : nullptr;
+    if (m_click) {
+        if (inventory && !inventory->IsComplete()) {
+            ShowHint(inventory, true);
+        } else {
+            m_state = kStateHint;
+            if (m_hud)
+                m_hud->ShowNormalInventory(&m_hintCompleteCallback);
+        }
+        return;
+    }
+    if (inventory && (inventory->m_flags & GameplayInventory::kActive) && !m_hudScroll) {
+        inventory->m_rolloverRequest = true;
+        SetHintCursor();
+    } else {
+        SetDefaultCursor();
+    }
+}
+
+void Gameplay::JournalDialogPoll()
+{
+    if (!m_journal)
+        return;
+    if (m_journal->m_state == kMinigameDone) {
+        m_state = kStatePlay;
+        if (m_hud)
+            m_hud->EnablePause(true);
+    } else if (m_journal->m_state == kMinigameExiting && m_journal->m_bookMode && m_hud) {
+        m_hud->ReturnJournalAnimation();
+    }
+}
+
+void Gameplay::JournalMinigamePoll()
+{
+    if (!m_journal || m_journal->m_state != kMinigameDone)
+        return;
+    if (m_hud)
+        m_hud->EnablePause(true);
+    if (!m_journal->m_skipped)
+        ApplyMinigameCompletionBonus();
+    LevelComplete();
+}
+
+// --- Drawing ---
+
+void Gameplay::Draw()
+{
+    if (m_broken) {
+        GameWindow::Draw();
+        return;
+    }
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->Begin2d();
+    GameWindow::Draw();
+    if (m_currentScene)
+        m_currentScene->Draw();
+
+    double const scaled = std::trunc(static_cast<double>(m_fadeSpec.mAlpha) * 255.0);
+    long long const whole = std::fabs(scaled) < 9.0e18 ? static_cast<long long>(scaled) : 0;
+    unsigned int const a = static_cast<unsigned int>(whole & 255);
+    if (a != 0) {
+        renderer->End2d();
+        renderer->Begin2d();
+        for (TTransformedLitVert& vertex : m_fadeVertices)
+            vertex.color.mValue = (vertex.color.mValue & 0x00FFFFFFu) | (a << 24);
+        renderer->SetTexture(nullptr);
+        renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, TVertexSet(m_fadeVertices, 4), m_fadeIndices, 6);
+    }
+    if (m_state == kStateDialog && m_dialogs) {
+        TDrawSpec const identity;
+        m_dialogs->Draw(identity);
+        m_dialogs->PostDraw(identity);
+    }
+    renderer->End2d();
+}
+
+void Gameplay::PostDraw()
+{
+    if (m_broken) {
+        GameWindow::PostDraw();
+        return;
+    }
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->Begin2d();
+    TDrawSpec const identity;
+    if ((m_state == kStateMinigame || m_state == kStateJournalMinigame) && m_minigameDialogCallback && m_dialogs) {
+        Minigame* minigame = m_state == kStateMinigame ? GetActiveMinigame() : m_journal;
+        m_dialogs->Draw(identity);
+        m_dialogs->PostDraw(minigame ? minigame->m_dialogSpec : identity);
+    }
+    if (m_currentScene)
+        m_currentScene->PostDraw();
+    if (m_hintPenalty)
+        m_hintPenalty->Draw(identity);
+    if (m_equippedInventory)
+        m_equippedInventory->Draw(identity);
+    if (m_hoverInventory)
+        m_hoverInventory->Draw(identity);
+    if (m_inventoryToolTip)
+        m_inventoryToolTip->Draw();
+    if (m_hintToolTip)
+        m_hintToolTip->Draw();
+    if (m_toolTip)
+        m_toolTip->Draw();
+    if (m_tutorials)
+        m_tutorials->Draw();
+    if (m_state == kStateClickLock && !m_paused && m_crazyClickCursor) {
+        TPoint const p = Pointer();
+        m_crazyClickCursor->Draw(TDrawSpec(TVec2(static_cast<float>(p.x), static_cast<float>(p.y))));
+    }
+    renderer->End2d();
+    if (m_modelPortals)
+        m_modelPortals->Draw();
+    GameWindow::PostDraw();
+}
+
+// --- Pause and resume ---
+
+void Gameplay::Pause()
+{
+    if (m_broken)
+        return;
+    for (std::shared_ptr<GameplayInventory> const& inventory : m_inventories)
+        inventory->Pause();
+    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
+        scene->Pause(scene.get() == m_currentScene);
+    for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects)
+        sound->Pause();
+    if (m_hintPenalty)
+        m_hintPenalty->Pause();
+    if (m_hud)
+        m_hud->Pause();
+    if (m_dialogs)
+        m_dialogs->Pause();
+    if (m_tutorials)
+        m_tutorials->Pause();
+    if (TransformManager* transforms = TransformManager::m_instance) {
+        transforms->Pause(m_hintTransform.get());
+        transforms->Pause(m_fadeTransform.get());
+        if (m_crazyClickTransform)
+            transforms->Pause(m_crazyClickTransform.get());
+    }
+    if (m_itemClickSound)
+        m_itemClickSound->Pause();
+    if (m_hintClickSound)
+        m_hintClickSound->Pause();
+    if (AudioManager* audio = AudioManager::m_instance)
+        for (SoundId id : {kSoundItemMiss, kSoundAreaClick, kSoundAreaHilight, kSoundAreaComplete, kSoundItemAppear})
+            if (m_soundIds[id])
+                audio->Pause(m_soundIds[id]);
+    m_paused = true;
+    SetDefaultCursor();
+    if (Minigame* minigame = GetActiveMinigame())
+        minigame->Pause();
+    if (m_state == kStateClickLock && m_cursorOverlay)
+        m_cursorOverlay->ShowCursor(true);
+    if ((m_state == kStateJournalDialog || m_state == kStateJournalMinigame) && m_journal)
+        m_journal->Pause();
+}
+
+void Gameplay::Resume()
+{
+    if (m_broken)
+        return;
+    for (std::shared_ptr<GameplayInventory> const& inventory : m_inventories)
+        inventory->Resume();
+    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
+        scene->Resume(scene.get() == m_currentScene);
+    for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects) {
+        if (sound->IsActive() && sound->m_effect && sound->m_effect->CurrentSound() == 0)
+            sound->Activate(false);
+        else
+            sound->Resume();
+    }
+    if (m_hintPenalty)
+        m_hintPenalty->Resume();
+    if (m_hud)
+        m_hud->Resume();
+    if (m_dialogs)
+        m_dialogs->Resume();
+    if (m_tutorials)
+        m_tutorials->Resume();
+    if (TransformManager* transforms = TransformManager::m_instance) {
+        transforms->Resume(m_hintTransform.get());
+        transforms->Resume(m_fadeTransform.get());
+        if (m_crazyClickTransform)
+            transforms->Resume(m_crazyClickTransform.get());
+    }
+    if (m_itemClickSound)
+        m_itemClickSound->Resume();
+    if (m_hintClickSound)
+        m_hintClickSound->Resume();
+    if (AudioManager* audio = AudioManager::m_instance)
+        for (SoundId id : {kSoundItemMiss, kSoundAreaClick, kSoundAreaHilight, kSoundAreaComplete, kSoundItemAppear})
+            if (m_soundIds[id])
+                audio->Resume(m_soundIds[id]);
+    m_paused = false;
+    if (Minigame* minigame = GetActiveMinigame())
+        minigame->Resume();
+    else if (m_equippedInventory && m_state == kStatePlay)
+        SetPickupCursor();
+    if (m_state == kStateClickLock && m_cursorOverlay)
+        m_cursorOverlay->ShowCursor(false);
+    if ((m_state == kStateJournalDialog || m_state == kStateJournalMinigame) && m_journal)
+        m_journal->Resume();
+}
