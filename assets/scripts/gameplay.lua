@@ -35,7 +35,7 @@ local function Tip( name, index, dialogx, dialogy, arrowx, arrowy, rotation )
 end
 
 MakeDialog{
-  Gameplay{ name = "gameplay", x = 0, y = 0, w = 800, h = 600, fadetime = 500,
+  Gameplay{ name = "playscreen", x = 0, y = 0, w = 800, h = 600, fadetime = 500,
 
     -- Times of the screen's own moves, in ms.
     modifiers = { scenetransition = 450, distancehinttoinventoryarc = 60, distancehinttoitemarc = 90,
