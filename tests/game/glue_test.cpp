@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/cursoroverlay.h"
+#include "game/gameplay.h"
 #include "game/gameplayglue.h"
 #include "game/gameplayjournalhud.h"
 #include "game/playerdata.h"
@@ -161,8 +162,8 @@ TEST_F(EWHudTest, TheMinigameReadyStartsTheActiveOneAndNoOther)
         EWGameplayHud* hud = Build();
         ASSERT_NE(hud, nullptr);
         TWindow* modal = Manager()->GetTopModalWindow();
-        Lua(("MakeDialog{ " + minigametest::MinigameScript("safe") + " }").c_str());
-        Lua(("MakeDialog{ " + minigametest::MinigameScript("bomb") + " }").c_str());
+        Lua(minigametest::MinigameScript("safe").c_str());
+        Lua(minigametest::MinigameScript("bomb").c_str());
         MinigameDouble* safe = minigametest::FindMinigameDouble(modal, "safe");
         MinigameDouble* bomb = minigametest::FindMinigameDouble(modal, "bomb");
         ASSERT_NE(safe, nullptr);
@@ -233,7 +234,7 @@ TEST_F(EWHudTest, TheDoublesAreMadeByAMinigameScriptAndTheJournalHasTwoViews)
         minigametest::RegisterMinigameDoubles();
         Lua("PushModal('screen')");
         TWindow* modal = Manager()->GetTopModalWindow();
-        Lua(("MakeDialog{ " + minigametest::MinigameScript("journal", true) + " }").c_str());
+        Lua(minigametest::MinigameScript("journal", true).c_str());
         TWindow* found = modal->GetChildWindow(str("journal"), -1);
         ASSERT_NE(found, nullptr);
         EXPECT_TRUE(found->IsKindOf(MinigameJournal::ClassId()));
@@ -256,7 +257,7 @@ TEST_F(EWHudTest, TheDoublesAreMadeByAMinigameScriptAndTheJournalHasTwoViews)
         EXPECT_FALSE(journal->m_paused);
 
         // A dialog asked for without the screen's hook goes nowhere.
-        Lua(("MakeDialog{ " + minigametest::MinigameScript("bomb") + " }").c_str());
+        Lua(minigametest::MinigameScript("bomb").c_str());
         MinigameDouble* bomb = minigametest::FindMinigameDouble(modal, "bomb");
         ASSERT_NE(bomb, nullptr);
         EXPECT_FALSE(bomb->ShowDialog(str("bombintro")));
@@ -378,6 +379,39 @@ TEST_F(LocationFixtureTest, AnOmittedKeyIsTheOnlyOneMissing)
             EXPECT_EQ(style->DoLuaString(str((std::string("gOk = (") + c.check + ") and 1 or 0").c_str())), 0);
             EXPECT_EQ(style->GetGlobalNumber(str("gOk")), 1) << c.omit;
         }
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture through the real loader: nothing reported, everything built.
+TEST_F(LocationFixtureTest, ThePlayScreenLoadsItWithoutAReport)
+{
+    Write({});
+    harness->Run([](GameHarness&) {
+        minigametest::RegisterMinigameDoubles();
+        PlayerData::m_instance->m_location = 2;
+        Lua("PushModal('playtest')");
+        Manager()->GetTopModalWindow()->SetWindowSize(800, 600);
+        testing::internal::CaptureStderr();
+        Lua(locationtest::GameplayDescription().c_str());
+        std::string const err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+        TWindow* window = Manager()->GetTopModalWindow()->GetChildWindow(str("gameplay"), -1);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsKindOf(Gameplay::ClassId()));
+        auto* screen = static_cast<Gameplay*>(window);
+        EXPECT_FALSE(screen->IsBroken());
+        ASSERT_NE(screen->m_hud, nullptr);
+        EXPECT_EQ(screen->m_hud->m_totalItemParts, static_cast<unsigned int>(LocationShape::kTotalItems));
+        EXPECT_EQ(screen->m_scenes.size(), static_cast<size_t>(LocationShape::kSceneCount));
+        EXPECT_EQ(screen->m_events.size(), LocationShape::EventNames().size());
+        EXPECT_EQ(screen->m_animations.size(), static_cast<size_t>(LocationShape::kAnimationCount));
+        EXPECT_EQ(screen->m_inventories.size(), static_cast<size_t>(LocationShape::kInventoryCount));
+        EXPECT_NE(minigametest::FindMinigameDouble(screen, "safe"), nullptr);
+        EXPECT_EQ(screen->m_journal, minigametest::FindJournalDouble(screen));
     });
 }
 

@@ -7,6 +7,7 @@
 #include "tests/render/imagewriters.h"
 #include "tests/support/minigamedouble.h"
 #include "tools/anmtool/anmwrite.h"
+#include "tools/mksound/mksound.h"
 
 namespace locationtest {
 
@@ -108,7 +109,7 @@ std::string SceneText(char const* scene, Item const* items, size_t count, char c
         std::snprintf(line, sizeof line,
                       "    { name = '%s', actualname = 'area_%s', depth = kAreas, image = 'loc/areas/%s',"
                       " x = %d, y = %d, %s events = %s },\n",
-                      a.name, a.name, a.name, a.x, a.y, a.portal ? "isportal = true, cursor = 'portal'," : "",
+                      a.name, a.name, a.name, a.x, a.y, a.portal ? "isportal = true," : "",
                       a.events);
         text += line;
     }
@@ -137,9 +138,9 @@ std::string LocationScript(LocationOptions const& o)
                             "    { name = 'dust', depth = kFront, image = 'loc/dust.png', x = 0, y = 0 },\n")},
         {"dialogs",
          "dialogs = {\n"
-         "  intro = { image = 'keeper', text = 'dlg_intro' },\n"
-         "  keyfound = { image = 'keeper', text = 'dlg_key' },\n"
-         "  journal = { image = 'keeper', text = 'dlg_journal' },\n"
+         "  intro = { image = 'keeper', text = 'dlg_intro', sound = 'voice_intro' },\n"
+         "  keyfound = { image = 'keeper', text = 'dlg_key', sound = 'voice_key' },\n"
+         "  journal = { image = 'keeper', text = 'dlg_journal', sound = 'voice_journal' },\n"
          "}"},
         {"events",
          "events = {\n"
@@ -182,6 +183,39 @@ std::string LocationScript(LocationOptions const& o)
 }
 
 char const kFont[] = "{ 'fonts/sans.mvec', 14, { 1, 1, 1, 1 } }";
+
+// The play screen's seven tutorials, each pointing at the hall's middle.
+std::string Tutorials()
+{
+    char const* const names[] = {"tutorial_item",       "tutorial_portal",    "tutorial_inventory",
+                                 "tutorial_itemonarea", "tutorial_hintjewel", "tutorial_journal",
+                                 "tutorial_hintselect"};
+    std::string text;
+    for (int i = 0; i < 7; ++i)
+        text += std::string(", ") + names[i] + " = { name = '" + names[i] + "', index = " + std::to_string(i) +
+                ", arrowx = 400, arrowy = 300, dialogx = 300, dialogy = 200 }";
+    return text;
+}
+
+// Every string id the location names, with the harness's window title.
+std::string StringTable()
+{
+    char const* const rows[][2] = {
+        {"windowtitle", "Emberwick Test"},   {"dlg_intro", "Welcome to the hall."},
+        {"dlg_key", "A key, whole again."},  {"dlg_journal", "Grandfather's journal!"},
+        {"inv_key", "Key"},                  {"inv_journal", "Journal"},
+        {"inv_gem", "Gem"},                  {"entry_journal", "I found the journal."},
+        {"goal_gemsingle", "Find the gem"}, {"goal_gemplural", "Find the gems"},
+    };
+    std::string xml = "<?xml version=\"1.0\"?><Workbook><Worksheet><Table>";
+    for (auto const& row : rows)
+        xml += std::string("<Row><Cell><Data ss:Type=\"String\">") + row[0] +
+               "</Data></Cell><Cell><Data ss:Type=\"String\">" + row[1] + "</Data></Cell></Row>";
+    for (Area const& a : kAreas)
+        xml += std::string("<Row><Cell><Data ss:Type=\"String\">area_") + a.name +
+               "</Data></Cell><Cell><Data ss:Type=\"String\">" + a.name + "</Data></Cell></Row>";
+    return xml + "</Table></Worksheet></Workbook>";
+}
 
 }  // namespace
 
@@ -256,9 +290,28 @@ void WriteFlatAnimation(fs::path const& assets, std::string const& name, std::ve
         WriteFlatPng(assets, name + "_mask.png", 0xFFFFFFFFu, w, h);
 }
 
+std::vector<std::string> const& LocationShape::SoundNames()
+{
+    static std::vector<std::string> const names = {"voice_intro", "voice_key", "voice_journal", "chime", "bell"};
+    return names;
+}
+
 void WriteLocation(fs::path const& assets, LocationOptions const& o)
 {
+    // The sound list: a short tone under each name, ids in list order.
+    std::vector<unsigned char> ogg;
+    std::string error;
+    if (nbMakeSound("sound rate=22050 channels=1 seconds=0.1\ntone freq=440 amp=0.5\n", &ogg, &error)) {
+        std::vector<std::string> const& names = LocationShape::SoundNames();
+        std::string list = std::to_string(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            list += "," + names[i] + "," + std::to_string(i + 1);
+            WriteFile(assets, "audio/" + std::to_string(i + 1) + ".ogg", std::string(ogg.begin(), ogg.end()));
+        }
+        WriteFile(assets, "audio/snd.txt", list);
+    }
     WriteFile(assets, "scripts/locations/" + std::to_string(o.location) + ".lua", LocationScript(o));
+    WriteFile(assets, "strings.xml", StringTable());
     if (o.withMinigames) {
         WriteFile(assets, "scripts/minigames/safe.lua", minigametest::MinigameScript("safe"));
         WriteFile(assets, "scripts/minigames/journal.lua", minigametest::MinigameScript("journal", true));
@@ -297,6 +350,7 @@ void WriteLocation(fs::path const& assets, LocationOptions const& o)
     // The dialogue's bubble and portrait.
     WriteFlatPng(assets, "loc/bubble.png", 0xFFF0F0E0u, 300, 100);
     WriteFlatPng(assets, "loc/keeper.png", 0xFF604020u, 100, 150);
+    WriteFlatPng(assets, "loc/arrow.png", 0xFFFFFFFFu, 20, 20);
 }
 
 std::string GameplayDescription(LocationOptions const& o)
@@ -318,7 +372,7 @@ std::string GameplayDescription(LocationOptions const& o)
                   " sounds = {} }, itemmiss = '', itemappear = '', itemhover = '', itemdrop = '', areaclick = '',"
                   " areahilight = '', areacomplete = '', crazyclick = '', journalclick = '' }"},
         {"playlist", std::string("playlist = { ") + (o.omitStyleKey == "location" ? "" : playlistEntry) +
-                         (o.omitStyleKey == "location" ? "" : " = {}") + " }"},
+                         (o.omitStyleKey == "location" ? "" : " = { hall = {}, cellar = {}, attic = {} }") + " }"},
         {"playlistinfo", "playlistinfo = {}"},
         {"iteminfo", "iteminfo = { imagemask = '_mask', timefound = 96, timevisible = 96, timetoinventory = 160,"
                      " timefadeaway = 96, distancearc = 40, peakarc = 0.5 }"},
@@ -333,7 +387,9 @@ std::string GameplayDescription(LocationOptions const& o)
         {"layerinfo", "layerinfo = { fadetime = 96 }"},
         {"sceneinfo", "sceneinfo = { showareadelay = 0, showareapredelay = 0 }"},
         {"animatedcursorinfo", "animatedcursorinfo = {}"},
-        {"tutorials", "tutorials = {}"},
+        {"tutorials", "tutorials = { info = { fadetime = 96, arrowtime = 96, arrowdist = 10, font = " + font +
+                          ", bounds = { x = 10, y = 10, w = 180, h = 60 }, arrowimage = 'loc/arrow.png',"
+                          " dialog = 'loc/bubble.png' }" + (o.withTutorials ? Tutorials() : std::string()) + " }"},
         {"crazyclick", "crazyclick = { name = 'crazy', image = 'loc/bubble.png' }"},
         {"hintpenalty", "hintpenalty = { timepenalty = 30000, timefloat = 480, font = " + font +
                             ", w = 200, h = 40 }"},

@@ -31,6 +31,9 @@ struct LocationOptions {
     // Minigame scripts: "safe" builds a MinigameDouble, "journal" a
     // MinigameJournalDouble (register them first: RegisterMinigameDoubles).
     bool withMinigames = true;
+    // The seven tutorials of the play screen in "tutorials" (always: its
+    // "info" table).
+    bool withTutorials = false;
 };
 
 // What the written location holds, for the tests' expectations.
@@ -43,6 +46,9 @@ struct LocationShape {
     static constexpr int kSoundEffectCount = 2;
     // The sound effect "chime" names group 1000 itself; "bell" names none.
     static constexpr int kChimeGroup = 1000;
+    // The sounds of audio/snd.txt (dialogue voices, the sound effects'
+    // sounds), ids from 1 in this order.
+    static std::vector<std::string> const& SoundNames();
     // Every event's name, in script order.
     static std::vector<std::string> EventNames();
     // Every animation's name, in script order (index = place).
@@ -60,7 +66,8 @@ struct LocationShape {
 };
 
 // Writes everything under assets (the folder the game reads as its
-// assets); folders are made as needed.
+// assets), the string table with the location's ids and the harness's
+// window title included; folders are made as needed.
 void WriteLocation(std::filesystem::path const& assets, LocationOptions const& options = {});
 
 // The Lua text that builds the play screen from its description (run it

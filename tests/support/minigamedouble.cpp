@@ -31,8 +31,8 @@ void RegisterMinigameDoubles(TWindowManager* manager)
 
 std::string MinigameScript(std::string const& name, bool journal)
 {
-    return std::string(journal ? "MinigameJournalDouble" : "MinigameDouble") + "{ name = '" + name +
-           "', x = 0, y = 0, w = 800, h = 600 }\n";
+    return std::string("MakeDialog{ ") + (journal ? "MinigameJournalDouble" : "MinigameDouble") + "{ name = '" +
+           name + "', x = 0, y = 0, w = 800, h = 600 } }\n";
 }
 
 void MinigameDouble::StartMinigame()

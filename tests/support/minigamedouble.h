@@ -18,7 +18,8 @@ namespace minigametest {
 void RegisterMinigameDoubles(TWindowManager* manager = nullptr);
 
 // The text of a minigame script that builds one double of the type under
-// the name as a child of the window running it (the play screen).
+// the name as a child of the window running it (the play screen), or of
+// the current window when run as a plain script.
 std::string MinigameScript(std::string const& name, bool journal = false);
 
 class MinigameDouble : public Minigame {
