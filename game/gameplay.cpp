@@ -15,13 +15,13 @@
 #include "framework/deltatime.h"
 #include "framework/modelportal.h"
 #include "framework/screenutils.h"
-#include "framework/settings.h"
 #include "framework/soundeffect.h"
 #include "framework/tooltip.h"
 #include "framework/transformmanager.h"
 #include "game/ewgameplayhud.h"
 #include "game/gameplayglue.h"
 #include "game/gameplayhintpenalty.h"
+#include "game/gamesettings.h"
 #include "game/playerdata.h"
 #include "nblib/script/script.h"
 #include "nblib/window/windowclass.h"
@@ -67,7 +67,7 @@ Gameplay::Gameplay()
     m_locationScript = std::make_unique<TScript>(nullptr);
     m_locationScript->LuaInit();
 
-    if (Settings* settings = Settings::m_instance) {
+    if (GameSettings* settings = GameSettings::Get()) {
         auto found = settings->m_windowMap.find(str("cursoroverlay"));
         if (found != settings->m_windowMap.end() && found->second &&
             found->second->IsKindOf(CursorOverlayController::ClassId()))
@@ -223,12 +223,6 @@ void Gameplay::OnCommand()
             kept.push_back(scene);
     m_scenes.swap(kept);
     m_saveOnDestroy = false;
-}
-
-void Gameplay::SaveGame()
-{
-    if (PlayerData* player = PlayerData::m_instance)
-        player->SaveProfile();
 }
 
 bool Gameplay::AllPartsFound() const { return gameplayglue::AllPartsFound(*this); }

@@ -221,12 +221,8 @@ bool Gameplay::ActivateEvent(str const& name, bool immediate, bool skipPreAnimat
         did = true;
         if (GetScene(e->m_action)) {
             ShowScene(e->m_action);
-        } else if (PlayerData* player = PlayerData::m_instance) {
-            player->m_location = static_cast<uint8_t>(player->m_location + 1);
-            player->SaveProfile();
-            FadeOut(str("SwapToModal( 'scripts/map.lua' );"));
         } else {
-            FadeOut(str("SwapToModal( 'scripts/map.lua' );"));
+            LeaveLocation();
         }
     }
     PlayerData* player = PlayerData::m_instance;

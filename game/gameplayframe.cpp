@@ -15,7 +15,6 @@
 #include "framework/modelportal.h"
 #include "framework/qfbutton.h"
 #include "framework/screenutils.h"
-#include "framework/settings.h"
 #include "framework/soundeffect.h"
 #include "framework/tooltip.h"
 #include "framework/transformmanager.h"
@@ -24,6 +23,7 @@
 #include "game/gameplayhint.h"
 #include "game/gameplayhintpenalty.h"
 #include "game/gameplayjournalhud.h"
+#include "game/gamesettings.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
@@ -35,7 +35,12 @@ namespace {
 constexpr int kAppBackground = TMessage::kAppBackground;
 constexpr int kAppForeground = TMessage::kAppForeground;
 
-TPoint Pointer() { return Settings::m_instance ? Settings::m_instance->m_mousePosition : TPoint(); }
+// The pointer as the main loop's mouse events left it.
+TPoint Pointer()
+{
+    GameSettings* settings = GameSettings::Get();
+    return settings ? settings->m_mousePosition : TPoint();
+}
 
 bool Inside(TRect const& r, TPoint const& p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
 
@@ -561,7 +566,7 @@ void Gameplay::Draw()
         return;
     }
     TRenderer* renderer = TRenderer::GetInstance();
-    renderer->Begin2d();
+    bool const opened = renderer->Begin2d();
     GameWindow::Draw();
     if (m_currentScene)
         m_currentScene->Draw();
@@ -582,7 +587,8 @@ void Gameplay::Draw()
         m_dialogs->Draw(identity);
         m_dialogs->PostDraw(identity);
     }
-    renderer->End2d();
+    if (opened)
+        renderer->End2d();
 }
 
 void Gameplay::PostDraw()
@@ -592,7 +598,7 @@ void Gameplay::PostDraw()
         return;
     }
     TRenderer* renderer = TRenderer::GetInstance();
-    renderer->Begin2d();
+    bool const opened = renderer->Begin2d();
     TDrawSpec const identity;
     if ((m_state == kStateMinigame || m_state == kStateJournalMinigame) && m_minigameDialogCallback && m_dialogs) {
         Minigame* minigame = m_state == kStateMinigame ? GetActiveMinigame() : m_journal;
@@ -619,7 +625,8 @@ void Gameplay::PostDraw()
         TPoint const p = Pointer();
         m_crazyClickCursor->Draw(TDrawSpec(TVec2(static_cast<float>(p.x), static_cast<float>(p.y))));
     }
-    renderer->End2d();
+    if (opened)
+        renderer->End2d();
     if (m_modelPortals)
         m_modelPortals->Draw();
     GameWindow::PostDraw();
