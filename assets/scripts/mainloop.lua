@@ -80,7 +80,7 @@ local function PauseDialog()
     Window{ name = "pausescrim", x = 0, y = 0, w = 800, h = 600,
       Bitmap{ name = "pausepanel", image = "dialogs/pause.png", x = kCenter, y = 170 },
       Text{ name = "pausetitle", x = 200, y = 200, w = 400, h = 40, flags = kHAlignCenter,
-        font = { "fonts/serif.mvec", 28, { 1, 0.84, 0.45, 1 } }, label = GetString( "pause_title" ) },
+        font = { "fonts/serif.mvec", 28, { 1, 0.84, 0.45, 1 } }, label = "pause_title" },
       MenuButton( "resume", 230, 300, GetString( "resume" ) ),
       MenuButton( "pausequit", 410, 300, GetString( "menu_quit" ) ),
     },

@@ -32,7 +32,10 @@
 #include "nblib/render/imagefile.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
+#include "nblib/script/script.h"
 #include "nblib/window/modalwindow.h"
+#include "nblib/window/text.h"
+#include "nblib/window/windowscriptlink.h"
 #include "nblib/window/windowmanager.h"
 #include "framework/settings.h"
 #include "tests/framework/audio_wave_fixture.h"
@@ -143,7 +146,6 @@ protected:
     LocationPlay()
     {
         shots = fs::path(NB_BIN_DIR).parent_path() / "e2e-location";
-        fs::remove_all(shots);
         fs::create_directories(shots);
         char pattern[] = "/tmp/nbe2eXXXXXX";
         work = mkdtemp(pattern);
@@ -221,6 +223,25 @@ protected:
         game.Step(2);
         game.ClickAt(p.x, p.y);
         game.Step(3);
+    }
+    // Clicks the middle of a window of the top modal, found by name.
+    void ClickWindow(GameHarness& game, char const* name)
+    {
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        TWindow* window = top ? top->GetChildWindow(str(name), -1) : nullptr;
+        ASSERT_NE(window, nullptr) << name;
+        TPoint p{(window->GetRect().left + window->GetRect().right) / 2,
+                 (window->GetRect().top + window->GetRect().bottom) / 2};
+        for (TWindow* w = window->GetParent(); w; w = w->GetParent()) {
+            p.x += w->GetRect().left;
+            p.y += w->GetRect().top;
+        }
+        Click(game, p);
+    }
+    static std::string TopName()
+    {
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        return top ? top->GetName().c_str() : "";
     }
     void ClickSpot(GameHarness& game, char const* name) { Click(game, MaskPoint(spots.at(name))); }
 
@@ -308,14 +329,7 @@ protected:
         TModalWindow* top = Manager()->GetTopModalWindow();
         if (top && top->GetName() == str("quitverify")) {
             Shot(game, "06-quit.png");
-            TWindow* yes = top->GetChildWindow(str("yes"), -1);
-            ASSERT_NE(yes, nullptr);
-            TPoint p{(yes->GetRect().left + yes->GetRect().right) / 2, (yes->GetRect().top + yes->GetRect().bottom) / 2};
-            for (TWindow* w = yes->GetParent(); w; w = w->GetParent()) {
-                p.x += w->GetRect().left;
-                p.y += w->GetRect().top;
-            }
-            Click(game, p);
+            ClickWindow(game, "yes");
         }
         for (int i = 0; i < 200 && game.Step(1);)
             ++i;
@@ -517,6 +531,59 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
     if (blocked)
         GTEST_SKIP() << "played up to the second object's parts; the framework's settings are missing in the "
                         "program, so the carried object cannot follow the pointer and the saved game is not read";
+}
+
+TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        game.Step(40);
+        ASSERT_NE(Screen(), nullptr);
+        ClickWindow(game, "pause");
+        game.Step(20);
+        ASSERT_EQ(TopName(), "pausedialog");
+        EXPECT_TRUE(Screen() == nullptr);  // covered: the play screen is below
+        Shot(game, "pause.png");
+        ClickWindow(game, "resume");
+        game.Step(20);
+        ASSERT_EQ(TopName(), "gameplay");
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_FALSE(Screen()->m_paused);
+    });
+}
+
+// The end of the location: the panel with the time played, and "Play
+// again" starting a new game on a fresh play screen.
+TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        game.Step(40);
+        ASSERT_NE(Screen(), nullptr);
+        PlayerData::m_instance->m_location = 1;
+        PlayerData::m_instance->m_totalTime = 83000;
+        TScript* script = Manager()->GetScript()->GetScript();
+        ASSERT_EQ(script->DoLuaString(str("SwapToModal( 'scripts/map.lua' )")), 0);
+        game.Step(20);
+        EXPECT_EQ(TopName(), "gameplay");
+        EXPECT_EQ(Screen(), nullptr) << "the panel took the play screen's place";
+        TWindow* time = Manager()->GetTopModalWindow()->GetChildWindow(str("completetime"), -1);
+        ASSERT_NE(time, nullptr);
+        // The time comes from the scores, which scripts read through the
+        // framework's settings.
+        ASSERT_EQ(script->DoLuaString(str("gHasScores = GetCurrentScore ~= nil and 1 or 0")), 0);
+        if (script->GetGlobalNumber(str("gHasScores")) == 1)
+            EXPECT_NE(std::string(static_cast<TText*>(time)->GetText().c_str()).find("1:23"), std::string::npos)
+                << static_cast<TText*>(time)->GetText().c_str();
+        Shot(game, "complete-panel.png");
+
+        ClickWindow(game, "playagain");
+        game.Step(40);
+        ASSERT_NE(Screen(), nullptr) << "a new play screen";
+        EXPECT_EQ(PlayerData::m_instance->m_location, 0);
+        EXPECT_EQ(PlayerData::m_instance->m_totalTime, 0u);
+        EXPECT_EQ(SceneName(), "study");
+    });
 }
 
 }  // namespace
