@@ -26,9 +26,6 @@
 #include "game/gameplay.h"
 #include "game/gamesettings.h"
 #include "game/playerdata.h"
-#include "nblib/lua/lauxlib.h"
-#include "nblib/lua/lua.h"
-#include "nblib/lua/lualib.h"
 #include "nblib/render/imagefile.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
@@ -39,85 +36,25 @@
 #include "nblib/window/windowmanager.h"
 #include "framework/settings.h"
 #include "tests/framework/audio_wave_fixture.h"
+#include "tests/game/game_fixture.h"
 #include "tests/support/gameharness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// An object of the location script: an item or an area, where it stands
-// and the picture whose mask takes its clicks.
+// An object of the location as its script placed it: an item or an area,
+// where it stands and the picture whose mask takes its clicks.
 struct Spot {
-    std::string name, scene, image, inventory;
+    std::string scene, mask;
     float x = 0, y = 0;
 };
-
-std::string Field(lua_State* L, int table, char const* key)
-{
-    lua_pushstring(L, key);
-    lua_gettable(L, table);
-    std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return s;
-}
-
-float Number(lua_State* L, int table, char const* key)
-{
-    lua_pushstring(L, key);
-    lua_gettable(L, table);
-    float const n = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
-    lua_pop(L, 1);
-    return n;
-}
-
-// The items and areas of every scene of the location script, by name.
-std::map<std::string, Spot> ReadLocation(fs::path const& script)
-{
-    std::map<std::string, Spot> spots;
-    std::ifstream in(script, std::ios::binary);
-    std::string const chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    lua_State* L = lua_open();
-    luaopen_base(L);
-    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), script.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-        ADD_FAILURE() << "cannot run " << script << ": " << (lua_isstring(L, -1) ? lua_tostring(L, -1) : "");
-        lua_close(L);
-        return spots;
-    }
-    lua_pushstring(L, "scenes");
-    lua_gettable(L, LUA_GLOBALSINDEX);
-    int const scenes = lua_gettop(L);
-    for (int s = 1, n = luaL_getn(L, scenes); s <= n; ++s) {
-        lua_rawgeti(L, scenes, s);
-        std::string const scene = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        lua_pushstring(L, scene.c_str());
-        lua_gettable(L, LUA_GLOBALSINDEX);
-        int const table = lua_gettop(L);
-        for (char const* kind : {"items", "areas"}) {
-            lua_pushstring(L, kind);
-            lua_gettable(L, table);
-            int const list = lua_gettop(L);
-            for (int i = 1, m = luaL_getn(L, list); i <= m; ++i) {
-                lua_rawgeti(L, list, i);
-                int const entry = lua_gettop(L);
-                Spot spot{Field(L, entry, "name"), scene, Field(L, entry, "image"), Field(L, entry, "inventory"),
-                          Number(L, entry, "x"), Number(L, entry, "y")};
-                spots[spot.name] = spot;
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
-    lua_close(L);
-    return spots;
-}
 
 // The screen point of the opaque mask pixel nearest the mask's centre: the
 // mask is one frame in size, centred on the object's position.
 TPoint MaskPoint(Spot const& spot)
 {
-    std::string const file = spot.image + "_mask.png";
+    std::string const file = spot.mask + ".png";
     unsigned char* pixels = nullptr;
     int w = 0, h = 0, side = 0, alpha = 0;
     if (!EzPngLoadImage(file.c_str(), &pixels, &w, &h, &side, nullptr, &alpha)) {
@@ -141,7 +78,7 @@ TPoint MaskPoint(Spot const& spot)
     return TPoint{static_cast<int>(spot.x) - w / 2 + bx, static_cast<int>(spot.y) - h / 2 + by};
 }
 
-class LocationPlay : public ::testing::Test {
+class LocationPlay : public gametest::GameTest {
 protected:
     LocationPlay()
     {
@@ -154,19 +91,19 @@ protected:
         std::ofstream(work / "alsoft.conf") << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n"
                                                "frequency = 44100\n[wave]\nfile = "
                                             << capture.string() << "\n";
-        spots = ReadLocation(fs::path(NB_BIN_DIR) / "assets" / "scripts" / "locations" / "1.lua");
+        // The game over the staged demo, not the fixture's own assets (the
+        // fixture's harness goes first: its end gives the clock back).
+        harness.reset();
         harness = std::make_unique<GameHarness>(fs::path(NB_BIN_DIR));
         // After the harness, which chooses the null driver.
         setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
     }
     ~LocationPlay() override
     {
-        harness.reset();
         std::error_code ec;
         fs::remove_all(work, ec);
     }
 
-    static TWindowManager* Manager() { return TWindowManager::GetInstance(); }
     static Gameplay* Screen()
     {
         TModalWindow* top = Manager()->GetTopModalWindow();
@@ -194,16 +131,22 @@ protected:
         Gameplay* screen = Screen();
         return screen && screen->m_currentScene ? screen->m_currentScene->m_name.c_str() : "";
     }
-    // Makes a player and selects it, as the profile screens would.
-    static void MakePlayer(char const* name)
+    // An item or area of the location, where the script placed it.
+    static Spot SpotOf(char const* name)
     {
-        auto* settings = static_cast<StoreSettings*>(GameSettings::Get());
-        int const user = static_cast<int>(settings->GetNumUsers());
-        settings->GetPrefs()->SetStr(str("name"), str(name), user, true);
-        settings->GetPrefs()->SetInt(str("curuser"), user, -1, true);
-        settings->GetHiscores()->SetProperty(TNbHiscores::kCurrentPlayer, str(name));
+        for (auto const& scene : Screen()->m_scenes) {
+            for (auto const& item : scene->m_items)
+                if (item->m_name == str(name))
+                    return {scene->m_name.c_str(), std::string((item->m_imageName + item->m_maskSuffix).c_str()),
+                            item->m_transform->GetX(), item->m_transform->GetY()};
+            for (auto const& area : scene->m_areas)
+                if (area->m_name == str(name))
+                    return {scene->m_name.c_str(), std::string((area->m_image + area->m_imageMask).c_str()),
+                            area->m_position.x, area->m_position.y};
+        }
+        ADD_FAILURE() << "no object " << name;
+        return {};
     }
-
     static GameplayInventory* Inventory(char const* name) { return Screen()->GetInventory(str(name)); }
     static TPoint Centre(TRect const& r) { return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
     static TPoint HomeOf(GameplayInventory* inventory)
@@ -243,7 +186,7 @@ protected:
         TModalWindow* top = Manager()->GetTopModalWindow();
         return top ? top->GetName().c_str() : "";
     }
-    void ClickSpot(GameHarness& game, char const* name) { Click(game, MaskPoint(spots.at(name))); }
+    void ClickSpot(GameHarness& game, char const* name) { Click(game, MaskPoint(SpotOf(name))); }
 
     // Answers the tip on screen as a player would: what it points at is
     // clicked. The names of what to click come from the location.
@@ -376,7 +319,7 @@ protected:
     void Find(GameHarness& game, char const* name)
     {
         ASSERT_TRUE(Settle(game)) << name;
-        ASSERT_EQ(SceneName(), spots.at(name).scene) << name;
+        ASSERT_EQ(SceneName(), SpotOf(name).scene) << name;
         ClickSpot(game, name);
         ASSERT_TRUE(Settle(game)) << name;
         EXPECT_TRUE(Item(name)->IsFound()) << name;
@@ -408,8 +351,6 @@ protected:
     fs::path shots, work, capture;
     std::vector<std::string> tipsAnswered;
     int dialogsSeen = 0;
-    std::map<std::string, Spot> spots;
-    std::unique_ptr<GameHarness> harness;
 };
 
 TEST_F(LocationPlay, TheLocationPlaysThrough)
@@ -562,8 +503,7 @@ TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
         ASSERT_NE(Screen(), nullptr);
         PlayerData::m_instance->m_location = 1;
         PlayerData::m_instance->m_totalTime = 83000;
-        TScript* script = Manager()->GetScript()->GetScript();
-        ASSERT_EQ(script->DoLuaString(str("SwapToModal( 'scripts/map.lua' )")), 0);
+        Lua("SwapToModal( 'scripts/map.lua' )");
         game.Step(20);
         EXPECT_EQ(TopName(), "gameplay");
         EXPECT_EQ(Screen(), nullptr) << "the panel took the play screen's place";
@@ -571,8 +511,8 @@ TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
         ASSERT_NE(time, nullptr);
         // The time comes from the scores, which scripts read through the
         // framework's settings.
-        ASSERT_EQ(script->DoLuaString(str("gHasScores = GetCurrentScore ~= nil and 1 or 0")), 0);
-        if (script->GetGlobalNumber(str("gHasScores")) == 1)
+        Lua("gHasScores = GetCurrentScore ~= nil and 1 or 0");
+        if (Number("gHasScores") == 1)
             EXPECT_NE(std::string(static_cast<TText*>(time)->GetText().c_str()).find("1:23"), std::string::npos)
                 << static_cast<TText*>(time)->GetText().c_str();
         Shot(game, "complete-panel.png");
