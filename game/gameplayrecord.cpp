@@ -26,7 +26,7 @@
 #include "framework/adventure/gameplaysound.h"
 #include "framework/characterdialogcontroller.h"
 #include "framework/logerror.h"
-#include "framework/settings.h"
+#include "game/gamesettings.h"
 #include "game/ewgameplayhud.h"
 #include "game/ewgameplayinventory.h"
 #include "game/gameplay.h"
@@ -148,7 +148,7 @@ bool RecordFits(Gameplay const& screen, std::vector<unsigned char> const& record
 
 void DeleteRecord()
 {
-    if (Settings* settings = Settings::m_instance)
+    if (GameSettings* settings = GameSettings::Get())
         settings->DeletePlayerData(str(PlayerData::ms_gameDataPreferenceName));
 }
 
@@ -167,19 +167,13 @@ bool Gameplay::CheckRecordLimits()
         return refuse("events", m_events.size(), kMaxIndexed);
     if (m_animations.size() > kMaxIndexed)
         return refuse("animations", m_animations.size(), kMaxIndexed);
+    // (An area with more click events than its record keeps reports that
+    // itself; only the extra marks are lost.)
     size_t items = 0;
     for (std::shared_ptr<GameplayScene> const& scene : m_scenes) {
         items += scene->m_items.size();
         if (scene->m_areas.size() > kMaxIndexed)
             return refuse("areas in a scene", scene->m_areas.size(), kMaxIndexed);
-        for (std::shared_ptr<GameplayArea> const& area : scene->m_areas)
-            if (area->m_clickEvents.size() > GameplayArea::kSavedClickEvents)
-                LogError(str::getFormatted("Area '%s' has %u click events; a saved game keeps the first %u",
-                                           area->m_name.c_str(),
-                                           static_cast<unsigned int>(area->m_clickEvents.size()),
-                                           static_cast<unsigned int>(GameplayArea::kSavedClickEvents))
-                             .c_str(),
-                         str(__FILE__), __LINE__, false);
     }
     if (items > kMaxIndexed)
         return refuse("items", items, kMaxIndexed);
@@ -235,16 +229,16 @@ void Gameplay::UpdateSavedGameData(bool timeOnly)
 
 bool Gameplay::LoadGame()
 {
-    Settings* settings = Settings::m_instance;
     PlayerData* player = PlayerData::m_instance;
-    str const name(PlayerData::ms_gameDataPreferenceName);
-    if (!settings || !player || !settings->HasPlayerData(name))
+    if (!player)
         return false;
+    // A deleted record is one byte; none, or an empty one, is no record.
     int const length = player->LoadGame(nullptr, 0);
-    if (length <= 0)
+    if (length <= 1)
         return false;
     std::vector<unsigned char> record(static_cast<size_t>(length));
-    if (player->LoadGame(record.data(), static_cast<unsigned int>(length)) != length)
+    // The store answers 0 once it has copied the record.
+    if (player->LoadGame(record.data(), static_cast<unsigned int>(length)) < 0)
         return false;
 
     str why;
