@@ -311,6 +311,11 @@ void Gameplay::StartCrazyClick()
         auto* set = new TM_InstructionSet();
         set->m_instructions.push_back(new TM_MovePath(m_crazyClickDuration, m_crazyClickPath, TVec2(0, 0), false, 0.0f,
                                                       0, TM_Instruction::ms_introOutro, true));
+        // A path that cannot be read ends at once; the lock still lasts its
+        // time.
+        float const alpha = m_crazyClickCursor ? m_crazyClickCursor->m_spec.mAlpha : 1.0f;
+        set->m_instructions.push_back(
+            new TM_Alpha(m_crazyClickDuration, alpha, alpha, 0, TM_Instruction::ms_none, true));
         manager->Add(m_crazyClickTransform.get(), set, new TM_TransformCallback{this, &CallbackCrazyClickComplete},
                      nullptr);
     }
