@@ -11,7 +11,7 @@
 //
 // Nothing in the record names what it holds, so a record read back is first
 // walked whole against the location just built; one that does not fit is
-// deleted and the visit starts fresh.
+// deleted and the visit starts fresh (gamerecord.h).
 #include <algorithm>
 
 #include "framework/adventure/gameplayanimation.h"
@@ -30,6 +30,7 @@
 #include "game/ewgameplayhud.h"
 #include "game/ewgameplayinventory.h"
 #include "game/gameplay.h"
+#include "game/gamerecord.h"
 #include "game/playerdata.h"
 
 namespace {
@@ -64,86 +65,27 @@ size_t PositionOf(std::vector<std::shared_ptr<T>> const& list, T const* entry)
     return list.size();
 }
 
-bool NamesAnimation(Gameplay const& screen, unsigned char index) { return screen.GetAnimationByIndex(index) != nullptr; }
-
-// Walks the record against the screen's lists; false with the reason when
-// any piece would be read outside the record or would name nothing.
-bool RecordFits(Gameplay const& screen, std::vector<unsigned char> const& record, str& why)
+// The location as the record sees it.
+GameRecordLayout Layout(Gameplay const& screen)
 {
-    size_t const size = record.size();
-    size_t const hudSize = screen.m_hud ? screen.m_hud->GetSaveDataSize() : 0;
-    size_t position = 7 + hudSize;
-    if (size < position) {
-        why = "the record is too short";
-        return false;
-    }
-    if (record[4] >= screen.m_scenes.size()) {
-        why = "its scene is not in the location";
-        return false;
-    }
-    if (record[5] > screen.m_events.size()) {
-        why = "its pending event is not in the location";
-        return false;
-    }
-    if (record[6] > screen.m_scenes[record[4]]->m_areas.size()) {
-        why = "its selected area is not in the scene";
-        return false;
-    }
-    position += 2 * screen.m_inventories.size();
-    if (size < position) {
-        why = "the record is too short";
-        return false;
-    }
+    GameRecordLayout layout;
+    layout.hudBytes = screen.m_hud ? screen.m_hud->GetSaveDataSize() : 0;
+    layout.inventories = screen.m_inventories.size();
+    layout.events = screen.m_events.size();
     for (std::shared_ptr<GameplayScene> const& scene : screen.m_scenes) {
+        GameRecordLayout::Scene shape;
         for (GameplayEntity const* entity : scene->m_drawList)
-            position += entity->GetSaveDataSize();
-        // The scene's own record: dialogue byte, counted queued animations,
-        // a fixed size per particle and sound.
-        if (size < position + 2) {
-            why = "the record is too short";
-            return false;
-        }
-        unsigned int const queued = record[position + 1];
-        position += 2;
-        if (size < position + queued) {
-            why = "the record is too short";
-            return false;
-        }
-        for (unsigned int i = 0; i < queued; ++i)
-            if (!NamesAnimation(screen, record[position + i])) {
-                why = "a queued animation is not in the location";
-                return false;
-            }
-        position += queued;
+            shape.entityBytes += entity->GetSaveDataSize();
+        shape.areas = scene->m_areas.size();
         if (!scene->m_particles.empty())
-            position += scene->m_particles.size() * scene->m_particles.front()->GetSaveDataSize();
+            shape.tailBytes += scene->m_particles.size() * scene->m_particles.front()->GetSaveDataSize();
         if (!scene->m_sounds.empty())
-            position += scene->m_sounds.size() * scene->m_sounds.front()->GetSaveDataSize();
+            shape.tailBytes += scene->m_sounds.size() * scene->m_sounds.front()->GetSaveDataSize();
+        layout.scenes.push_back(shape);
     }
-    if (size < position + 1) {
-        why = "the record is too short";
-        return false;
-    }
-    unsigned int const completed = record[position++];
-    if (size < position + completed) {
-        why = "the record is too short";
-        return false;
-    }
-    for (unsigned int i = 0; i < completed; ++i)
-        if (!NamesAnimation(screen, record[position + i])) {
-            why = "a completed animation is not in the location";
-            return false;
-        }
-    position += completed;
-    // Showing a dialogue the controller does not hold ends the game.
-    if (position < size) {
-        str const dialog(std::string(record.begin() + static_cast<long>(position), record.end()).c_str());
-        if (dialog.length() != size - position || !screen.m_dialogs || !screen.m_dialogs->Find(dialog)) {
-            why = "its pending dialogue is not in the location";
-            return false;
-        }
-    }
-    return true;
+    layout.hasAnimation = [&screen](unsigned char index) { return screen.GetAnimationByIndex(index) != nullptr; };
+    layout.hasDialog = [&screen](str const& name) { return screen.m_dialogs && screen.m_dialogs->Find(name); };
+    return layout;
 }
 
 void DeleteRecord()
@@ -242,7 +184,7 @@ bool Gameplay::LoadGame()
         return false;
 
     str why;
-    if (!RecordFits(*this, record, why)) {
+    if (!nbGameRecordFits(Layout(*this), record.data(), record.size(), why)) {
         LogError(str::getFormatted("The saved game does not fit location %u (%s); starting afresh",
                                    player->GetCurrentLocation(false), why.c_str())
                      .c_str(),
