@@ -174,6 +174,8 @@ public:
     void ShowHintMini();
 
     // --- Tutorials, cursors and the click lock (gameplaytutorials.cpp) ---
+    // A find: the item flies to its inventory, which the display scrolls to.
+    void FindItem(GameplayItem* item);
     bool CheckForTutorials();
     void UpdateTutorials(TPoint const& pointer, str& toolTip);
     void StartCrazyClick();

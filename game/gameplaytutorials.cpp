@@ -79,6 +79,18 @@ void Gameplay::SetHintCursor() { SwitchCursor(kCursorHint, nullptr); }
 
 // --- Tutorials ---
 
+void Gameplay::FindItem(GameplayItem* item)
+{
+    GameplayInventory* inventory = GetInventory(item->m_inventoryName);
+    m_state = kStateBusy;
+    item->Found(&m_itemFoundCallback, inventory);
+    m_lastFoundItem = item;
+    if (m_hud) {
+        m_hud->ShowInventory(inventory);
+        m_hud->EnableInventory(false, true);
+    }
+}
+
 bool Gameplay::CheckForTutorials()
 {
     if (m_pendingEvent.length() || m_pendingDialog.length() || m_state == kStateTutorial || m_state == kStateDialog)
@@ -185,14 +197,7 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
         for (std::shared_ptr<GameplayItem> const& item : m_currentScene->m_items) {
             if (item->m_name != str(kTutorialItemName) || !item->HitTest(pointer))
                 continue;
-            GameplayInventory* inventory = GetInventory(item->m_inventoryName);
-            m_state = kStateBusy;
-            item->Found(&m_itemFoundCallback, inventory);
-            m_lastFoundItem = item.get();
-            if (m_hud) {
-                m_hud->ShowInventory(inventory);
-                m_hud->EnableInventory(false, true);
-            }
+            FindItem(item.get());
             hide();
             if (m_itemClickSound)
                 m_itemClickSound->Play(nullptr);

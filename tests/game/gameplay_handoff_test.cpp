@@ -20,6 +20,23 @@ char const kStubs[] =
     "function SwapWithStoryboard(s) gCalls = gCalls .. 'SwapWithStoryboard ' .. s .. ';' end\n"
     "function SwapToModal(s) gCalls = gCalls .. 'SwapToModal ' .. s .. ';' end\n";
 
+class HandoffTest : public VisitTest {
+protected:
+    // The screen in play, and the event that starts the "safe" minigame run.
+    void StartSafe(Gameplay*& screen, minigametest::MinigameDouble*& safe)
+    {
+        screen = Open();
+        ASSERT_NE(screen, nullptr);
+        Settle(screen);
+        safe = FindMinigameDouble(screen, "safe");
+        ASSERT_NE(safe, nullptr);
+        screen->m_pendingEvent = str("gemcomplete");
+        Frames(screen);
+        ASSERT_EQ(screen->m_state, unsigned(Gameplay::kStateMinigame));
+        ASSERT_EQ(screen->GetActiveMinigame(), safe);
+    }
+};
+
 TEST_F(VisitTest, TheCompletionBonus)
 {
     harness->Run([this](GameHarness&) {
@@ -45,7 +62,7 @@ TEST_F(VisitTest, TheCompletionBonus)
     });
 }
 
-TEST_F(VisitTest, AMinigameFinishedSkippedOrLeft)
+TEST_F(HandoffTest, AMinigameFinishedSkippedOrLeft)
 {
     struct Case {
         char const* what;
@@ -59,15 +76,9 @@ TEST_F(VisitTest, AMinigameFinishedSkippedOrLeft)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         harness->Run([&](GameHarness&) {
-            Gameplay* screen = Open();
-            ASSERT_NE(screen, nullptr);
-            Settle(screen);
-            minigametest::MinigameDouble* safe = FindMinigameDouble(screen, "safe");
-            ASSERT_NE(safe, nullptr);
-            screen->m_pendingEvent = str("gemcomplete");
-            Frames(screen);
-            ASSERT_EQ(screen->m_state, unsigned(Gameplay::kStateMinigame));
-            EXPECT_EQ(screen->GetActiveMinigame(), safe);
+            Gameplay* screen = nullptr;
+            minigametest::MinigameDouble* safe = nullptr;
+            ASSERT_NO_FATAL_FAILURE(StartSafe(screen, safe));
 
             screen->m_levelTime = 100000;
             safe->Finish(c.completed, c.skipped);
@@ -89,16 +100,12 @@ TEST_F(VisitTest, AMinigameFinishedSkippedOrLeft)
     }
 }
 
-TEST_F(VisitTest, AMinigamesDialogueEndsAtTheMinigame)
+TEST_F(HandoffTest, AMinigamesDialogueEndsAtTheMinigame)
 {
     harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
-        minigametest::MinigameDouble* safe = FindMinigameDouble(screen, "safe");
-        ASSERT_NE(safe, nullptr);
-        screen->m_pendingEvent = str("gemcomplete");
-        Frames(screen);
+        Gameplay* screen = nullptr;
+        minigametest::MinigameDouble* safe = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartSafe(screen, safe));
         ASSERT_TRUE(safe->ShowDialog(str("intro")));
         EXPECT_EQ(screen->m_minigameDialogCallback, &safe->m_dialogDone);
         EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateMinigame)) << "the minigame keeps the screen";
