@@ -118,10 +118,7 @@ TEST_F(HandoffTest, AMinigamesDialogueEndsAtTheMinigame)
 
 TEST_F(VisitTest, TheJournalAsABook)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([this](Gameplay* screen) {
         minigametest::MinigameJournalDouble* journal = FindJournalDouble(screen);
         ASSERT_NE(journal, nullptr);
         screen->m_journalEntries = {str("entry_journal")};

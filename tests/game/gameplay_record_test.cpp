@@ -57,10 +57,7 @@ TEST_F(VisitTest, TheRecordsBytes)
 
 TEST_F(VisitTest, PiecesOfTheRecordAndWhenItChanges)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([this](Gameplay* screen) {
         Bytes const plain = Rebuilt(screen);
 
         // The third event is stored as 3; a dialogue name goes to the very

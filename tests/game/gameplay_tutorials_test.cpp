@@ -161,10 +161,7 @@ TEST_F(PlayTutorialTest, TheWaysOutOfTheItemExitAndCarriedInventoryTutorials)
 
 TEST_F(PlayTutorialTest, CursorModes)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([this](Gameplay* screen) {
         GameplayArea* door = screen->GetScene(str("hall"))->GetArea(str("halldoor"));
         struct Step {
             std::function<void()> set;
@@ -184,10 +181,7 @@ TEST_F(PlayTutorialTest, CursorModes)
 
 TEST_F(PlayTutorialTest, MissedClicksLockTheScreen)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([this](Gameplay* screen) {
         struct Case {
             unsigned int window, limit;
             int gapFrames, clicks;

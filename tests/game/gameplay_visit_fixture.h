@@ -37,7 +37,12 @@ protected:
         std::string const empty = "tutorials = {}";
         text.replace(text.find(empty), empty.size(), "tutorials = " + tutorials);
         Lua(text.c_str());
-        return Screen();
+        Gameplay* screen = Screen();
+        if (screen && !screen->IsBroken()) {
+            EXPECT_TRUE(screen->CreateTextures());
+            screen->FadeInCompleted();
+        }
+        return screen;
     }
     // A tutorials table with the given entries; the pop-up's pictures are
     // the fixture's bubble.
