@@ -36,6 +36,7 @@ class CursorOverlayController;
 class EWGameplayHud;
 class GameplayAnimation;
 class GameplayArea;
+class GameplayEntity;
 class GameplayEvent;
 class GameplayHintPenalty;
 class GameplayInventory;
@@ -174,6 +175,8 @@ public:
     void ShowHintMini();
 
     // --- Tutorials, cursors and the click lock (gameplaytutorials.cpp) ---
+    // A find: the item flies to its inventory, which the display scrolls to.
+    void FindItem(GameplayItem* item);
     bool CheckForTutorials();
     void UpdateTutorials(TPoint const& pointer, str& toolTip);
     void StartCrazyClick();
@@ -352,12 +355,20 @@ private:
     void PlaySound(SoundId id) const;
     // The entity of that kind named in any scene (scenes in order), or a
     // fatal report with the name and null.
-    GameplayArea* FindArea(str const& name) const;
     template <class T>
     T* FindEntity(str const& name, T* (GameplayScene::*get)(str const&) const) const;
-    // Sets "gActive" of one of the HUD's hint particle systems.
+    void SwitchSound(str const& name, bool on);
+    // Calls one of the entity's operations on the entity found by name.
+    template <class T>
+    void EntityCall(str const& name, T* (GameplayScene::*get)(str const&) const,
+                    void (GameplayEntity::*call)(bool), bool fade) const;
+    // One half of a scene change: the overlay's alpha from one value to the
+    // other over "scenetransition", then the callback.
     void FadeTransform(float from, float to, void (*done)(void*, TM_Transform*));
     void SetPlaylistFade(float from, float to);
+    // Pause and Resume: everything of the screen, the minigame or the
+    // journal it runs and its cursors.
+    void SetPaused(bool pause);
     // A minigame is running (the active minigame is set).
     bool HasActiveMinigame() const { return m_activeMinigame != m_minigames.end(); }
     void ClearActiveMinigame() { m_activeMinigame = m_minigames.end(); }

@@ -5,7 +5,7 @@
 #include "framework/adventure/gameplayscene.h"
 #include "framework/playlist.h"
 #include "framework/screenutils.h"
-#include "framework/settings.h"
+#include "game/gamesettings.h"
 #include "game/ewgameplayhud.h"
 #include "game/gameplay.h"
 #include "game/playerdata.h"
@@ -19,7 +19,7 @@ constexpr unsigned int kLastJournalLocation = 7;
 
 void DeleteRecord()
 {
-    if (Settings* settings = Settings::m_instance)
+    if (GameSettings* settings = GameSettings::Get())
         settings->DeletePlayerData(str(PlayerData::ms_gameDataPreferenceName));
 }
 

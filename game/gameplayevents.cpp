@@ -63,26 +63,29 @@ T* Gameplay::FindEntity(str const& name, T* (GameplayScene::*get)(str const&) co
     return nullptr;
 }
 
-GameplayArea* Gameplay::FindArea(str const& name) const { return FindEntity(name, &GameplayScene::GetArea); }
+template <class T>
+void Gameplay::EntityCall(str const& name, T* (GameplayScene::*get)(str const&) const,
+                          void (GameplayEntity::*call)(bool), bool fade) const
+{
+    if (T* entity = FindEntity(name, get))
+        (entity->*call)(fade);
+}
 
 // --- The entity operations: the entities take the opposite flag (fade) ---
 
 void Gameplay::ActivateArea(str const& name, bool immediate)
 {
-    if (GameplayArea* area = FindArea(name))
-        area->Activate(!immediate);
+    EntityCall(name, &GameplayScene::GetArea, &GameplayEntity::Activate, !immediate);
 }
 
 void Gameplay::DeactivateArea(str const& name, bool immediate)
 {
-    if (GameplayArea* area = FindArea(name))
-        area->Deactivate(!immediate);
+    EntityCall(name, &GameplayScene::GetArea, &GameplayEntity::Deactivate, !immediate);
 }
 
 void Gameplay::MakeAreaVisible(str const& name, bool immediate)
 {
-    if (GameplayArea* area = FindArea(name))
-        area->SetVisible(!immediate);
+    EntityCall(name, &GameplayScene::GetArea, &GameplayEntity::SetVisible, !immediate);
 }
 
 void Gameplay::CompleteArea(str const& name)
@@ -97,56 +100,45 @@ void Gameplay::CompleteArea(str const& name)
 
 void Gameplay::ActivateItem(str const& name, bool immediate)
 {
-    if (GameplayItem* item = FindEntity(name, &GameplayScene::GetItem))
-        item->Activate(!immediate);
+    EntityCall(name, &GameplayScene::GetItem, &GameplayEntity::Activate, !immediate);
 }
 
 void Gameplay::ActivateLayer(str const& name, bool immediate)
 {
-    if (GameplayLayer* layer = FindEntity(name, &GameplayScene::GetLayer))
-        layer->Activate(!immediate);
+    EntityCall(name, &GameplayScene::GetLayer, &GameplayEntity::Activate, !immediate);
 }
 
 void Gameplay::DeactivateLayer(str const& name, bool immediate)
 {
-    if (GameplayLayer* layer = FindEntity(name, &GameplayScene::GetLayer))
-        layer->Deactivate(!immediate);
+    EntityCall(name, &GameplayScene::GetLayer, &GameplayEntity::Deactivate, !immediate);
 }
 
 void Gameplay::ActivateParticles(str const& name, bool immediate)
 {
-    if (GameplayParticle* particle = FindEntity(name, &GameplayScene::GetParticle))
-        particle->Activate(!immediate);
+    EntityCall(name, &GameplayScene::GetParticle, &GameplayEntity::Activate, !immediate);
 }
 
 void Gameplay::DeactivateParticles(str const& name, bool immediate)
 {
-    if (GameplayParticle* particle = FindEntity(name, &GameplayScene::GetParticle))
-        particle->Deactivate(!immediate);
+    EntityCall(name, &GameplayScene::GetParticle, &GameplayEntity::Deactivate, !immediate);
 }
 
-void Gameplay::ActivateSound(str const& name)
+void Gameplay::ActivateSound(str const& name) { SwitchSound(name, true); }
+void Gameplay::DeactivateSound(str const& name) { SwitchSound(name, false); }
+
+void Gameplay::SwitchSound(str const& name, bool on)
 {
+    // The play screen's own effects first, then the scenes'.
     for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects)
         if (sound->m_name == name) {
-            sound->Activate(false);
+            if (on)
+                sound->Activate(false);
+            else
+                sound->Deactivate(false);
             return;
         }
     for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
-        if (scene->ActivateSound(name))
-            return;
-    Fatal(name);
-}
-
-void Gameplay::DeactivateSound(str const& name)
-{
-    for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects)
-        if (sound->m_name == name) {
-            sound->Deactivate(false);
-            return;
-        }
-    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
-        if (scene->DeactivateSound(name))
+        if (on ? scene->ActivateSound(name) : scene->DeactivateSound(name))
             return;
     Fatal(name);
 }

@@ -361,14 +361,7 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText, Gameplay
         for (std::shared_ptr<GameplayItem> const& item : m_currentScene->m_items) {
             if (!item->IsActive() || item->IsFound() || !item->HitTest(pointer))
                 continue;
-            GameplayInventory* inventory = GetInventory(item->m_inventoryName);
-            m_state = kStateBusy;
-            item->Found(&m_itemFoundCallback, inventory);
-            m_lastFoundItem = item.get();
-            if (m_hud) {
-                m_hud->ShowInventory(inventory);
-                m_hud->EnableInventory(false, true);
-            }
+            FindItem(item.get());
             if (m_itemClickSound)
                 m_itemClickSound->Play(nullptr);
             found = true;
@@ -634,91 +627,89 @@ void Gameplay::PostDraw()
 
 // --- Pause and resume ---
 
+namespace {
+
+template <class T>
+void PauseOrResume(T& object, bool pause)
+{
+    if (pause)
+        object.Pause();
+    else
+        object.Resume();
+}
+
+}  // namespace
+
 void Gameplay::Pause()
 {
-    if (m_broken)
-        return;
-    for (std::shared_ptr<GameplayInventory> const& inventory : m_inventories)
-        inventory->Pause();
-    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
-        scene->Pause(scene.get() == m_currentScene);
-    for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects)
-        sound->Pause();
-    if (m_hintPenalty)
-        m_hintPenalty->Pause();
-    if (m_hud)
-        m_hud->Pause();
-    if (m_dialogs)
-        m_dialogs->Pause();
-    if (m_tutorials)
-        m_tutorials->Pause();
-    if (TransformManager* transforms = TransformManager::m_instance) {
-        transforms->Pause(m_hintTransform.get());
-        transforms->Pause(m_fadeTransform.get());
-        if (m_crazyClickTransform)
-            transforms->Pause(m_crazyClickTransform.get());
-    }
-    if (m_itemClickSound)
-        m_itemClickSound->Pause();
-    if (m_hintClickSound)
-        m_hintClickSound->Pause();
-    if (AudioManager* audio = AudioManager::m_instance)
-        for (SoundId id : {kSoundItemMiss, kSoundAreaClick, kSoundAreaHilight, kSoundAreaComplete, kSoundItemAppear})
-            if (m_soundIds[id])
-                audio->Pause(m_soundIds[id]);
-    m_paused = true;
-    SetDefaultCursor();
-    if (Minigame* minigame = GetActiveMinigame())
-        minigame->Pause();
-    if (m_state == kStateClickLock && m_cursorOverlay)
-        m_cursorOverlay->ShowCursor(true);
-    if ((m_state == kStateJournalDialog || m_state == kStateJournalMinigame) && m_journal)
-        m_journal->Pause();
+    if (!m_broken)
+        SetPaused(true);
 }
 
 void Gameplay::Resume()
 {
-    if (m_broken)
-        return;
+    if (!m_broken)
+        SetPaused(false);
+}
+
+void Gameplay::SetPaused(bool pause)
+{
     for (std::shared_ptr<GameplayInventory> const& inventory : m_inventories)
-        inventory->Resume();
-    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
-        scene->Resume(scene.get() == m_currentScene);
+        PauseOrResume(*inventory, pause);
+    // The current scene's music and sound effects pause with it.
+    for (std::shared_ptr<GameplayScene> const& scene : m_scenes) {
+        if (pause)
+            scene->Pause(scene.get() == m_currentScene);
+        else
+            scene->Resume(scene.get() == m_currentScene);
+    }
     for (std::shared_ptr<GameplaySound> const& sound : m_soundEffects) {
-        if (sound->IsActive() && sound->m_effect && sound->m_effect->CurrentSound() == 0)
+        // An active effect that has picked no sound yet starts afresh.
+        if (!pause && sound->IsActive() && sound->m_effect && sound->m_effect->CurrentSound() == 0)
             sound->Activate(false);
         else
-            sound->Resume();
+            PauseOrResume(*sound, pause);
     }
     if (m_hintPenalty)
-        m_hintPenalty->Resume();
+        PauseOrResume(*m_hintPenalty, pause);
     if (m_hud)
-        m_hud->Resume();
+        PauseOrResume(*m_hud, pause);
     if (m_dialogs)
-        m_dialogs->Resume();
+        PauseOrResume(*m_dialogs, pause);
     if (m_tutorials)
-        m_tutorials->Resume();
-    if (TransformManager* transforms = TransformManager::m_instance) {
-        transforms->Resume(m_hintTransform.get());
-        transforms->Resume(m_fadeTransform.get());
-        if (m_crazyClickTransform)
-            transforms->Resume(m_crazyClickTransform.get());
-    }
+        PauseOrResume(*m_tutorials, pause);
+    if (TransformManager* transforms = TransformManager::m_instance)
+        for (TM_Transform* transform : {static_cast<TM_Transform*>(m_hintTransform.get()),
+                                        static_cast<TM_Transform*>(m_fadeTransform.get()),
+                                        static_cast<TM_Transform*>(m_crazyClickTransform.get())})
+            if (transform) {
+                if (pause)
+                    transforms->Pause(transform);
+                else
+                    transforms->Resume(transform);
+            }
     if (m_itemClickSound)
-        m_itemClickSound->Resume();
+        PauseOrResume(*m_itemClickSound, pause);
     if (m_hintClickSound)
-        m_hintClickSound->Resume();
+        PauseOrResume(*m_hintClickSound, pause);
     if (AudioManager* audio = AudioManager::m_instance)
         for (SoundId id : {kSoundItemMiss, kSoundAreaClick, kSoundAreaHilight, kSoundAreaComplete, kSoundItemAppear})
-            if (m_soundIds[id])
-                audio->Resume(m_soundIds[id]);
-    m_paused = false;
+            if (m_soundIds[id]) {
+                if (pause)
+                    audio->Pause(m_soundIds[id]);
+                else
+                    audio->Resume(m_soundIds[id]);
+            }
+    m_paused = pause;
+    if (pause)
+        SetDefaultCursor();
     if (Minigame* minigame = GetActiveMinigame())
-        minigame->Resume();
-    else if (m_equippedInventory && m_state == kStatePlay)
+        PauseOrResume(*minigame, pause);
+    else if (!pause && m_equippedInventory && m_state == kStatePlay)
         SetPickupCursor();
+    // During the click lock the overlay's own cursor stands in while paused.
     if (m_state == kStateClickLock && m_cursorOverlay)
-        m_cursorOverlay->ShowCursor(false);
+        m_cursorOverlay->ShowCursor(pause);
     if ((m_state == kStateJournalDialog || m_state == kStateJournalMinigame) && m_journal)
-        m_journal->Resume();
+        PauseOrResume(*m_journal, pause);
 }

@@ -10,7 +10,7 @@
 #include "framework/adventure/gameplayscene.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
-#include "framework/settings.h"
+#include "game/gamesettings.h"
 #include "framework/soundeffect.h"
 #include "framework/transformmanager.h"
 #include "game/ewgameplayhud.h"
@@ -164,7 +164,8 @@ void Gameplay::ShowHint(GameplayInventory* inventory, bool penalty)
     if (PlayerData* player = PlayerData::m_instance)
         player->AddTutorialShown(4);
     if (penalty && m_hintPenalty) {
-        TPoint const at = Settings::m_instance ? Settings::m_instance->m_mousePosition : TPoint();
+        GameSettings* settings = GameSettings::Get();
+        TPoint const at = settings ? settings->m_mousePosition : TPoint();
         m_hintPenalty->Show(at);
     }
     if (gauge)

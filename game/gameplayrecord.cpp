@@ -11,7 +11,7 @@
 //
 // Nothing in the record names what it holds, so a record read back is first
 // walked whole against the location just built; one that does not fit is
-// deleted and the visit starts fresh.
+// deleted and the visit starts fresh (gamerecord.h).
 #include <algorithm>
 
 #include "framework/adventure/gameplayanimation.h"
@@ -26,10 +26,11 @@
 #include "framework/adventure/gameplaysound.h"
 #include "framework/characterdialogcontroller.h"
 #include "framework/logerror.h"
-#include "framework/settings.h"
+#include "game/gamesettings.h"
 #include "game/ewgameplayhud.h"
 #include "game/ewgameplayinventory.h"
 #include "game/gameplay.h"
+#include "game/gamerecord.h"
 #include "game/playerdata.h"
 
 namespace {
@@ -64,91 +65,32 @@ size_t PositionOf(std::vector<std::shared_ptr<T>> const& list, T const* entry)
     return list.size();
 }
 
-bool NamesAnimation(Gameplay const& screen, unsigned char index) { return screen.GetAnimationByIndex(index) != nullptr; }
-
-// Walks the record against the screen's lists; false with the reason when
-// any piece would be read outside the record or would name nothing.
-bool RecordFits(Gameplay const& screen, std::vector<unsigned char> const& record, str& why)
+// The location as the record sees it.
+GameRecordLayout Layout(Gameplay const& screen)
 {
-    size_t const size = record.size();
-    size_t const hudSize = screen.m_hud ? screen.m_hud->GetSaveDataSize() : 0;
-    size_t position = 7 + hudSize;
-    if (size < position) {
-        why = "the record is too short";
-        return false;
-    }
-    if (record[4] >= screen.m_scenes.size()) {
-        why = "its scene is not in the location";
-        return false;
-    }
-    if (record[5] > screen.m_events.size()) {
-        why = "its pending event is not in the location";
-        return false;
-    }
-    if (record[6] > screen.m_scenes[record[4]]->m_areas.size()) {
-        why = "its selected area is not in the scene";
-        return false;
-    }
-    position += 2 * screen.m_inventories.size();
-    if (size < position) {
-        why = "the record is too short";
-        return false;
-    }
+    GameRecordLayout layout;
+    layout.hudBytes = screen.m_hud ? screen.m_hud->GetSaveDataSize() : 0;
+    layout.inventories = screen.m_inventories.size();
+    layout.events = screen.m_events.size();
     for (std::shared_ptr<GameplayScene> const& scene : screen.m_scenes) {
+        GameRecordLayout::Scene shape;
         for (GameplayEntity const* entity : scene->m_drawList)
-            position += entity->GetSaveDataSize();
-        // The scene's own record: dialogue byte, counted queued animations,
-        // a fixed size per particle and sound.
-        if (size < position + 2) {
-            why = "the record is too short";
-            return false;
-        }
-        unsigned int const queued = record[position + 1];
-        position += 2;
-        if (size < position + queued) {
-            why = "the record is too short";
-            return false;
-        }
-        for (unsigned int i = 0; i < queued; ++i)
-            if (!NamesAnimation(screen, record[position + i])) {
-                why = "a queued animation is not in the location";
-                return false;
-            }
-        position += queued;
+            shape.entityBytes += entity->GetSaveDataSize();
+        shape.areas = scene->m_areas.size();
         if (!scene->m_particles.empty())
-            position += scene->m_particles.size() * scene->m_particles.front()->GetSaveDataSize();
+            shape.tailBytes += scene->m_particles.size() * scene->m_particles.front()->GetSaveDataSize();
         if (!scene->m_sounds.empty())
-            position += scene->m_sounds.size() * scene->m_sounds.front()->GetSaveDataSize();
+            shape.tailBytes += scene->m_sounds.size() * scene->m_sounds.front()->GetSaveDataSize();
+        layout.scenes.push_back(shape);
     }
-    if (size < position + 1) {
-        why = "the record is too short";
-        return false;
-    }
-    unsigned int const completed = record[position++];
-    if (size < position + completed) {
-        why = "the record is too short";
-        return false;
-    }
-    for (unsigned int i = 0; i < completed; ++i)
-        if (!NamesAnimation(screen, record[position + i])) {
-            why = "a completed animation is not in the location";
-            return false;
-        }
-    position += completed;
-    // Showing a dialogue the controller does not hold ends the game.
-    if (position < size) {
-        str const dialog(std::string(record.begin() + static_cast<long>(position), record.end()).c_str());
-        if (dialog.length() != size - position || !screen.m_dialogs || !screen.m_dialogs->Find(dialog)) {
-            why = "its pending dialogue is not in the location";
-            return false;
-        }
-    }
-    return true;
+    layout.hasAnimation = [&screen](unsigned char index) { return screen.GetAnimationByIndex(index) != nullptr; };
+    layout.hasDialog = [&screen](str const& name) { return screen.m_dialogs && screen.m_dialogs->Find(name); };
+    return layout;
 }
 
 void DeleteRecord()
 {
-    if (Settings* settings = Settings::m_instance)
+    if (GameSettings* settings = GameSettings::Get())
         settings->DeletePlayerData(str(PlayerData::ms_gameDataPreferenceName));
 }
 
@@ -167,19 +109,13 @@ bool Gameplay::CheckRecordLimits()
         return refuse("events", m_events.size(), kMaxIndexed);
     if (m_animations.size() > kMaxIndexed)
         return refuse("animations", m_animations.size(), kMaxIndexed);
+    // (An area with more click events than its record keeps reports that
+    // itself; only the extra marks are lost.)
     size_t items = 0;
     for (std::shared_ptr<GameplayScene> const& scene : m_scenes) {
         items += scene->m_items.size();
         if (scene->m_areas.size() > kMaxIndexed)
             return refuse("areas in a scene", scene->m_areas.size(), kMaxIndexed);
-        for (std::shared_ptr<GameplayArea> const& area : scene->m_areas)
-            if (area->m_clickEvents.size() > GameplayArea::kSavedClickEvents)
-                LogError(str::getFormatted("Area '%s' has %u click events; a saved game keeps the first %u",
-                                           area->m_name.c_str(),
-                                           static_cast<unsigned int>(area->m_clickEvents.size()),
-                                           static_cast<unsigned int>(GameplayArea::kSavedClickEvents))
-                             .c_str(),
-                         str(__FILE__), __LINE__, false);
     }
     if (items > kMaxIndexed)
         return refuse("items", items, kMaxIndexed);
@@ -235,20 +171,20 @@ void Gameplay::UpdateSavedGameData(bool timeOnly)
 
 bool Gameplay::LoadGame()
 {
-    Settings* settings = Settings::m_instance;
     PlayerData* player = PlayerData::m_instance;
-    str const name(PlayerData::ms_gameDataPreferenceName);
-    if (!settings || !player || !settings->HasPlayerData(name))
+    if (!player)
         return false;
+    // A deleted record is one byte; none, or an empty one, is no record.
     int const length = player->LoadGame(nullptr, 0);
-    if (length <= 0)
+    if (length <= 1)
         return false;
     std::vector<unsigned char> record(static_cast<size_t>(length));
-    if (player->LoadGame(record.data(), static_cast<unsigned int>(length)) != length)
+    // The store answers 0 once it has copied the record.
+    if (player->LoadGame(record.data(), static_cast<unsigned int>(length)) < 0)
         return false;
 
     str why;
-    if (!RecordFits(*this, record, why)) {
+    if (!nbGameRecordFits(Layout(*this), record.data(), record.size(), why)) {
         LogError(str::getFormatted("The saved game does not fit location %u (%s); starting afresh",
                                    player->GetCurrentLocation(false), why.c_str())
                      .c_str(),

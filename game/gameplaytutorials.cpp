@@ -79,6 +79,18 @@ void Gameplay::SetHintCursor() { SwitchCursor(kCursorHint, nullptr); }
 
 // --- Tutorials ---
 
+void Gameplay::FindItem(GameplayItem* item)
+{
+    GameplayInventory* inventory = GetInventory(item->m_inventoryName);
+    m_state = kStateBusy;
+    item->Found(&m_itemFoundCallback, inventory);
+    m_lastFoundItem = item;
+    if (m_hud) {
+        m_hud->ShowInventory(inventory);
+        m_hud->EnableInventory(false, true);
+    }
+}
+
 bool Gameplay::CheckForTutorials()
 {
     if (m_pendingEvent.length() || m_pendingDialog.length() || m_state == kStateTutorial || m_state == kStateDialog)
@@ -185,14 +197,7 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
         for (std::shared_ptr<GameplayItem> const& item : m_currentScene->m_items) {
             if (item->m_name != str(kTutorialItemName) || !item->HitTest(pointer))
                 continue;
-            GameplayInventory* inventory = GetInventory(item->m_inventoryName);
-            m_state = kStateBusy;
-            item->Found(&m_itemFoundCallback, inventory);
-            m_lastFoundItem = item.get();
-            if (m_hud) {
-                m_hud->ShowInventory(inventory);
-                m_hud->EnableInventory(false, true);
-            }
+            FindItem(item.get());
             hide();
             if (m_itemClickSound)
                 m_itemClickSound->Play(nullptr);
@@ -311,6 +316,11 @@ void Gameplay::StartCrazyClick()
         auto* set = new TM_InstructionSet();
         set->m_instructions.push_back(new TM_MovePath(m_crazyClickDuration, m_crazyClickPath, TVec2(0, 0), false, 0.0f,
                                                       0, TM_Instruction::ms_introOutro, true));
+        // A path that cannot be read ends at once; the lock still lasts its
+        // time.
+        float const alpha = m_crazyClickCursor ? m_crazyClickCursor->m_spec.mAlpha : 1.0f;
+        set->m_instructions.push_back(
+            new TM_Alpha(m_crazyClickDuration, alpha, alpha, 0, TM_Instruction::ms_none, true));
         manager->Add(m_crazyClickTransform.get(), set, new TM_TransformCallback{this, &CallbackCrazyClickComplete},
                      nullptr);
     }

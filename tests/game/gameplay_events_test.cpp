@@ -21,10 +21,7 @@ std::vector<unsigned char> Indexes(std::initializer_list<int> list)
 
 TEST_F(GameplayTest, WhatAnEventReturns)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         struct Case {
             char const* event;
             bool did;
@@ -51,10 +48,7 @@ TEST_F(GameplayTest, WhatAnEventReturns)
 
 TEST_F(GameplayTest, PreAnimationsRunFirstAndTheEventThenGoesOn)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         GameplayArea* chest = screen->GetScene(str("hall"))->GetArea(str("chest"));
         ASSERT_NE(chest, nullptr);
 
@@ -81,10 +75,7 @@ TEST_F(GameplayTest, PreAnimationsRunFirstAndTheEventThenGoesOn)
 
 TEST_F(GameplayTest, AMinigameHoldsItsEventUntilItIsCompleted)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         minigametest::MinigameDouble* safe = FindMinigameDouble(screen, "safe");
         ASSERT_NE(safe, nullptr);
         GameplayLayer* lamp = screen->GetScene(str("hall"))->GetLayer(str("lamp"));
@@ -116,10 +107,7 @@ TEST_F(GameplayTest, AMinigameHoldsItsEventUntilItIsCompleted)
 
 TEST_F(GameplayTest, AMinigameLeftUnfinishedReturnsToPlay)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         minigametest::MinigameDouble* safe = FindMinigameDouble(screen, "safe");
         ASSERT_NE(safe, nullptr);
         screen->m_pendingEvent = str("gemcomplete");
@@ -143,10 +131,7 @@ TEST_F(GameplayTest, AMinigameLeftUnfinishedReturnsToPlay)
 
 TEST_F(GameplayTest, SceneActionsChangeTheSceneOrLeaveTheLocation)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         EXPECT_TRUE(screen->ActivateEvent(str("tocellar"), false, false));
         EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateSceneChange));
         EXPECT_EQ(screen->m_pendingScene, str("cellar"));
@@ -163,10 +148,7 @@ TEST_F(GameplayTest, SceneActionsChangeTheSceneOrLeaveTheLocation)
 
 TEST_F(GameplayTest, AnimationsOfAHiddenSceneWaitForIt)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         GameplayScene* attic = screen->GetScene(str("attic"));
         screen->ActivateEvent(str("atticdust"), false, false);
         EXPECT_EQ(attic->m_queuedAnimations, Indexes({3}));
@@ -182,10 +164,7 @@ TEST_F(GameplayTest, AnimationsOfAHiddenSceneWaitForIt)
 
 TEST_F(GameplayTest, TheCompletedListHoldsEachAnimationOnceInOrderOfLastStart)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         for (char const* name : {"lampglow", "lidshake", "lampglow"})
             screen->ActivateAnimation(str(name));
         EXPECT_EQ(screen->m_completedAnimations, Indexes({0, 2}));
@@ -194,10 +173,7 @@ TEST_F(GameplayTest, TheCompletedListHoldsEachAnimationOnceInOrderOfLastStart)
 
 TEST_F(GameplayTest, SceneChangesWaitForPlayAndTheFadeReturnKeepsAnAnimation)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         for (unsigned int state : {Gameplay::kStateDialog, Gameplay::kStateBusy}) {
             screen->m_state = state;
             screen->ShowScene(str("cellar"));
@@ -220,10 +196,7 @@ TEST_F(GameplayTest, SceneChangesWaitForPlayAndTheFadeReturnKeepsAnAnimation)
 
 TEST_F(GameplayTest, NamesThatMatchNothingAreFatal)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         testing::internal::CaptureStderr();
         screen->ActivateEvent(str("broken"), true, false);
         screen->ActivateAnimation(str("nosuchanimation"));

@@ -51,6 +51,18 @@ protected:
         }
         return screen;
     }
+    // Runs the body with the default location's play screen built and its
+    // first scene entered.
+    template <class F>
+    void Play(F const& body)
+    {
+        harness->Run([&](GameHarness&) {
+            Gameplay* screen = Open();
+            ASSERT_NE(screen, nullptr);
+            Settle(screen);
+            body(screen);
+        });
+    }
     static Gameplay* Screen()
     {
         TModalWindow* top = Manager()->GetTopModalWindow();

@@ -8,6 +8,7 @@
 #include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplayscene.h"
 #include "framework/adventure/gameplaytooltip.h"
+#include "framework/qfbutton.h"
 #include "framework/transformmanager.h"
 #include "nblib/script/message.h"
 #include "tests/game/gameplay_fixture.h"
@@ -25,10 +26,7 @@ GameplayItem* Item(Gameplay* screen, char const* name)
 
 TEST_F(GameplayTest, AFindFliesToItsInventoryAndClicksOnTheWayLeaveNoTrace)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         GameplayItem* key1 = Item(screen, "key1");
         GameplayItem* key2 = Item(screen, "key2");
         ASSERT_TRUE(key1 && key2);
@@ -51,10 +49,7 @@ TEST_F(GameplayTest, AFindFliesToItsInventoryAndClicksOnTheWayLeaveNoTrace)
 
 TEST_F(GameplayTest, TheCompletingFindsEventRunsOnTheNextPlayFrame)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         for (char const* name : {"key1", "key2"}) {
             ClickOn(screen, name);
             Frames(screen);
@@ -87,10 +82,7 @@ TEST_F(GameplayTest, TheCompletingFindsEventRunsOnTheNextPlayFrame)
 
 TEST_F(GameplayTest, ToolTipsOverIncompleteAndCompleteInventories)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         GameplayInventory* key = screen->GetInventory(str("key"));
         ASSERT_NE(key, nullptr);
         ASSERT_TRUE(key->m_flags & GameplayInventory::kActive);
@@ -116,10 +108,7 @@ TEST_F(GameplayTest, ToolTipsOverIncompleteAndCompleteInventories)
 
 TEST_F(GameplayTest, AnInventoryIsUsedOnAnAreaWithItsEventAndDroppedElsewhere)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         GameplayInventory* key = screen->GetInventory(str("key"));
         ASSERT_NE(key, nullptr);
         key->m_partsFound = key->m_partCount;
@@ -159,10 +148,7 @@ TEST_F(GameplayTest, AnInventoryIsUsedOnAnAreaWithItsEventAndDroppedElsewhere)
 
 TEST_F(GameplayTest, AClickOnNothingIsAMissButNotOnTheHud)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         struct Case {
             int x, y;
             size_t misses;
@@ -184,10 +170,7 @@ TEST_F(GameplayTest, AClickOnNothingIsAMissButNotOnTheHud)
 
 TEST_F(GameplayTest, TheApplicationsBackgroundAndForegroundMessages)
 {
-    harness->Run([this](GameHarness&) {
-        Gameplay* screen = Open();
-        ASSERT_NE(screen, nullptr);
-        Settle(screen);
+    Play([&](Gameplay* screen) {
         TMessage background(TMessage::kAppBackground, str("background"));
         TMessage foreground(TMessage::kAppForeground, str("foreground"));
         // Without a pause button the message is taken and nothing pauses.
@@ -210,12 +193,64 @@ TEST_F(GameplayTest, TheApplicationsBackgroundAndForegroundMessages)
     });
 }
 
-TEST_F(GameplayTest, DrawnFramesShowTheSceneTheFadeAndFoundItemsGone)
+TEST_F(GameplayTest, LeavingTheForegroundPressesThePauseButton)
 {
     harness->Run([this](GameHarness&) {
+        Manager()->AddWindowType(str("Button"), QFButton::ClassId());
         Gameplay* screen = Open();
         ASSERT_NE(screen, nullptr);
         Settle(screen);
+        // A closing button leaves its name in gReturnValue when it is pressed.
+        Manager()->DoLuaString(screen, str("MakeDialog{ Button{ name = 'pause', x = 700, y = 500, w = 40, h = 40,"
+                                           " close = true } }"));
+        TWindow* pause = screen->GetChildWindow(str("pause"), -1);
+        ASSERT_NE(pause, nullptr);
+        ASSERT_TRUE(pause->IsKindOf(QFButton::ClassId())) << pause->GetTypeName();
+        Lua("gReturnValue = ''");
+        TMessage background(TMessage::kAppBackground, str("background"));
+        EXPECT_TRUE(screen->OnMessage(&background));
+        EXPECT_EQ(String("gReturnValue"), "pause");
+        // Already paused (as the pause menu does), it is not pressed again.
+        Lua("gReturnValue = ''");
+        screen->Pause();
+        EXPECT_FALSE(screen->OnMessage(&background));
+        EXPECT_EQ(String("gReturnValue"), "");
+    });
+}
+
+// How many pixels of the frame have the colour (0xRRGGBB).
+int CountColour(unsigned int colour)
+{
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(TPlatform::GetInstance()->GetPlatformData()->GetWindow(), &width, &height);
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    int count = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        count += ((static_cast<unsigned int>(rgba[i]) << 16) | (rgba[i + 1] << 8) | rgba[i + 2]) == colour;
+    return count;
+}
+
+TEST_F(GameplayTest, ADialogueIsDrawnOverTheSceneOnlyWhileItIsShown)
+{
+    Play([&](Gameplay* screen) {
+        screen->ShowDialog(str("keyfound"), nullptr);
+        EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateDialog));
+        Frames(screen, 20);
+        unsigned int const portrait = 0x604020u;
+        DrawFrame([screen] { screen->Draw(); });
+        EXPECT_GT(CountColour(portrait), 1000);
+        // The same frame in another state leaves the dialogue out.
+        screen->m_state = Gameplay::kStateBusy;
+        DrawFrame([screen] { screen->Draw(); });
+        EXPECT_EQ(CountColour(portrait), 0);
+    });
+}
+
+TEST_F(GameplayTest, DrawnFramesShowTheSceneTheFadeAndFoundItemsGone)
+{
+    Play([&](Gameplay* screen) {
         auto draw = [screen] {
             DrawFrame([screen] { screen->Draw(); });
         };
