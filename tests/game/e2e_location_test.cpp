@@ -356,8 +356,8 @@ protected:
 TEST_F(LocationPlay, TheLocationPlaysThrough)
 {
     // Until the framework's settings run in the program, an object carried
-    // on the pointer cannot follow it (so cannot be used but through its
-    // tip) and the saved game is neither read back nor deleted.
+    // on the pointer cannot follow it, so it can be used only through its
+    // tip: the last use and the end wait for that.
     bool blocked = false;
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
@@ -397,10 +397,6 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         TakeHint(game);
         Find(game, "spyglasstube");
         EXPECT_EQ(Screen()->m_hud->m_partsFound, 5u);
-        if (!Settings::m_instance) {
-            blocked = true;
-            return;
-        }
         Quit(game);
     });
     std::vector<std::string> const tipsInOrder = {"tutorial_item", "tutorial_portal", "tutorial_inventory",
@@ -408,7 +404,7 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
     ASSERT_GE(tipsAnswered.size(), tipsInOrder.size());
     EXPECT_EQ(std::vector<std::string>(tipsAnswered.begin(), tipsAnswered.begin() + 4), tipsInOrder);
 
-    if (!blocked) {
+    {
         harness->Run([&](GameHarness& game) {
             ASSERT_NE(Screen(), nullptr);
             game.Step(40);
@@ -432,6 +428,10 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             EXPECT_TRUE(Inventory("telescope")->IsComplete());
             Walk(game, "area_grampsoffice", "garden");
             Shot(game, "08-spyglass.png");
+            if (!Settings::m_instance) {
+                blocked = true;
+                return;
+            }
             // The penalties charged so far are in the total already.
             unsigned int const penalties = PlayerData::m_instance->m_totalTime;
             unsigned int levelTime = 0;
@@ -457,9 +457,11 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         });
     }
 
-    // The capture: the study's music (its low A pad) and the find's chime.
+    // The capture (of the second start: the driver begins its file anew
+    // each time) holds the study's music (its low A pad) and the find's
+    // chime.
     std::vector<float> const left = audiotest::ReadLeft(capture.string());
-    ASSERT_GT(left.size(), size_t(5 * audiotest::kRate));
+    ASSERT_GT(left.size(), size_t(audiotest::kRate));
     size_t const window = audiotest::kRate / 20;
     double music = 0, chime = 0;
     for (size_t at = 0; at + window <= left.size(); at += window) {
@@ -470,8 +472,8 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
     EXPECT_GT(chime, 0.05) << "the find sound is heard";
 
     if (blocked)
-        GTEST_SKIP() << "played up to the second object's parts; the framework's settings are missing in the "
-                        "program, so the carried object cannot follow the pointer and the saved game is not read";
+        GTEST_SKIP() << "played up to the second object's last use; the framework's settings are missing in the "
+                        "program, so a carried object cannot follow the pointer";
 }
 
 TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
