@@ -23,9 +23,39 @@
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 std::function<void(char const* step)> g_startUpTrace;
 
 namespace {
+
+// ---- Start-up timing ----
+// With EMBERWICK_TIMING in the environment the game prints monotonic marks
+// (seconds, CLOCK_MONOTONIC) at Main's entry, once the main script has
+// built its first screen (the location loaded) and at the first frame
+// shown after that, then ends: bench/startup.sh reads them.
+bool gTiming = false;
+bool gTimingDrawn = false;
+
+void TimingMark(char const* what)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("timing %s %ld.%09ld\n", what, static_cast<long>(now.tv_sec), now.tv_nsec);
+    std::fflush(stdout);
+}
+
+void TimingFrameDrawn() { gTimingDrawn = true; }
+
+// The demo's play screen brings its own music and no title embers.
+bool PlayScreenOnTop(TWindowManager* manager)
+{
+    TModalWindow* top = manager ? manager->GetTopModalWindow() : nullptr;
+    return top && top->GetName() == str("gameplay");
+}
+// ----
 
 // The one event record of the loop, reused for every event.
 TEvent gEvent;
@@ -142,7 +172,12 @@ void MainStartUp(TPlatform* platform)
     if (TScript* script = WindowScript(manager))
         script->RunScript(str("scripts/mainloop.lua"));
     StepDone("main script");
-    StartTitleExtras(manager);
+    if (gTiming) {
+        TimingMark("loaded");
+        gPostDrawFunc = &TimingFrameDrawn;
+    }
+    if (!PlayScreenOnTop(manager))
+        StartTitleExtras(manager);
     // 12-13
     if (TScreen* screen = manager ? manager->GetScreen() : nullptr)
         screen->SetNeverClear(true);
@@ -198,7 +233,13 @@ bool MainHandleEvent(TEvent* event)
 bool MainStep(TPlatform* platform)
 {
     platform->GetEvent(&gEvent);
-    return MainHandleEvent(&gEvent);
+    bool const going = MainHandleEvent(&gEvent);
+    if (gTiming && gTimingDrawn) {
+        TimingMark("frame");
+        gPostDrawFunc = nullptr;
+        return false;
+    }
+    return going;
 }
 
 int PopModalsAboveRoot(std::function<TWindow*()> const& top, TWindow* root, std::function<void(str)> const& pop)
@@ -237,6 +278,9 @@ void MainShutDown(TPlatform* platform)
 
 void Main(TPlatform* platform, char const*)
 {
+    gTiming = std::getenv("EMBERWICK_TIMING") != nullptr;
+    if (gTiming)
+        TimingMark("entry");
     MainStartUp(platform);
     while (MainStep(platform)) {
     }

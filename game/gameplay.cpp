@@ -225,12 +225,6 @@ void Gameplay::OnCommand()
     m_saveOnDestroy = false;
 }
 
-void Gameplay::SaveGame()
-{
-    if (PlayerData* player = PlayerData::m_instance)
-        player->SaveProfile();
-}
-
 bool Gameplay::AllPartsFound() const { return gameplayglue::AllPartsFound(*this); }
 
 bool Gameplay::HudEmpty() const { return !m_hud || m_hud->m_inventories.empty(); }

@@ -146,34 +146,46 @@ public:
     void DialogComplete(TM_Transform* transform);
     void AnimationComplete(TM_Transform* transform);
     void FadeAwayCompleted(TM_Transform* transform);
-    void HintToDestination(TM_Transform*) {}
+    void HintToDestination(TM_Transform* transform);
 
     // --- Scene change and dialogues ---
     void ShowScene(str name);
     void ShowDialog(str const& name, Callback* preHide);
     void ShowMinigameDialog(str const& name, Callback* done);
 
-    // --- Saved game, completion, hints, tutorials and cursors (plain for now) ---
-    void UpdateSavedGameData(bool) {}
-    bool LoadGame() { return false; }
+    // --- The saved game record (gameplayrecord.cpp) ---
+    void UpdateSavedGameData(bool timeOnly);
+    bool LoadGame();
     void SaveGame();
-    void LevelComplete() { m_levelComplete = true; }
-    bool ShowJournalMinigame() { return false; }
-    void ShowJournalDialog() {}
-    void ApplyMinigameCompletionBonus() {}
-    bool CheckForTutorials() { return false; }
-    void UpdateTutorials(TPoint const&, str&) {}
-    bool HasHintableInventory() { return false; }
-    void ShowHint(GameplayInventory*, bool) {}
-    void ShowHintSelect() {}
-    void ShowHintMini() {}
-    void StartCrazyClick() {}
-    void SetDefaultCursor() { m_cursorMode = kCursorDefault; }
-    void SetPickupCursor() { m_cursorMode = kCursorPickup; }
-    void SetRolloverCursor() { m_cursorMode = kCursorRollover; }
-    void SetInfoCursor() { m_cursorMode = kCursorInfo; }
-    void SetPortalCursor(GameplayArea*) { m_cursorMode = kCursorPortal; }
-    void SetHintCursor() { m_cursorMode = kCursorHint; }
+
+    // --- Completion and hand-offs (gameplaycompletion.cpp) ---
+    void LevelComplete();
+    bool ShowJournalMinigame();
+    void ShowJournalDialog();
+    void ApplyMinigameCompletionBonus();
+    // An event's action names no scene: on to the next location's map.
+    void LeaveLocation();
+
+    // --- Hints (gameplayhints.cpp) ---
+    bool IsInventoryHintable(GameplayInventory* inventory);
+    bool HasHintableInventory();
+    std::vector<GameplayInventory*> GetHintableInventory();
+    void ShowHint(GameplayInventory* inventory, bool penalty);
+    void ShowHintSelect();
+    void ShowHintMini();
+
+    // --- Tutorials, cursors and the click lock (gameplaytutorials.cpp) ---
+    // A find: the item flies to its inventory, which the display scrolls to.
+    void FindItem(GameplayItem* item);
+    bool CheckForTutorials();
+    void UpdateTutorials(TPoint const& pointer, str& toolTip);
+    void StartCrazyClick();
+    void SetDefaultCursor();
+    void SetPickupCursor();
+    void SetRolloverCursor();
+    void SetInfoCursor();
+    void SetPortalCursor(GameplayArea* area);
+    void SetHintCursor();
 
     // --- The completion callbacks ---
     static void CallbackItemFoundComplete(void* context, TM_Transform* transform);
@@ -197,10 +209,10 @@ public:
 
     enum CursorMode : unsigned int {
         kCursorDefault = 0,
-        kCursorPickup = 1,
-        kCursorRollover = 2,
-        kCursorInfo = 3,
-        kCursorPortal = 4,
+        kCursorPortal = 1,
+        kCursorPickup = 2,
+        kCursorRollover = 3,
+        kCursorInfo = 4,
         kCursorHint = 5,
     };
 
@@ -222,6 +234,9 @@ public:
     bool m_destinationShown = false;
     bool m_hudScroll = false;
     bool m_saveOnDestroy = true;
+    // The location was left through an event's action: its record is gone
+    // and none is written for this visit.
+    bool m_recordDeleted = false;
     GameplayScene* m_currentScene = nullptr;
     str m_pendingScene;
     str m_pendingEvent;
@@ -357,6 +372,12 @@ private:
     // A minigame is running (the active minigame is set).
     bool HasActiveMinigame() const { return m_activeMinigame != m_minigames.end(); }
     void ClearActiveMinigame() { m_activeMinigame = m_minigames.end(); }
+
+    // Refuses (fatal report) a location whose lists the saved game record
+    // cannot tell apart; false then.
+    bool CheckRecordLimits();
+    // Switches the cursor mode (nothing when it is the present one).
+    void SwitchCursor(unsigned int mode, GameplayArea* area);
 
     bool m_broken = false;
     // "GameplayPause", "GameplayResume", "HudLeftClick", "HudRightClick" in

@@ -213,12 +213,8 @@ bool Gameplay::ActivateEvent(str const& name, bool immediate, bool skipPreAnimat
         did = true;
         if (GetScene(e->m_action)) {
             ShowScene(e->m_action);
-        } else if (PlayerData* player = PlayerData::m_instance) {
-            player->m_location = static_cast<uint8_t>(player->m_location + 1);
-            player->SaveProfile();
-            FadeOut(str("SwapToModal( 'scripts/map.lua' );"));
         } else {
-            FadeOut(str("SwapToModal( 'scripts/map.lua' );"));
+            LeaveLocation();
         }
     }
     PlayerData* player = PlayerData::m_instance;
@@ -388,8 +384,14 @@ void Gameplay::InventoryToAreaCompleted(TM_Transform*)
             UpdateSavedGameData(false);
             return;
         }
+        // An event may have completed the area already; its completion
+        // then brings no callback, and the screen would wait in its busy
+        // state for good.
+        bool const alreadyComplete = (m_selectedArea->m_flags & GameplayArea::kComplete) != 0;
         m_selectedArea->Complete(true, &m_areaCompletedCallback);
         PlaySound(kSoundAreaComplete);
+        if (alreadyComplete)
+            AreaCompleted(nullptr);
     } else {
         m_selectedArea->ShowCompleteParticles(&m_readyToShowMinigameCallback);
         PlaySound(kSoundAreaComplete);

@@ -361,14 +361,7 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText, Gameplay
         for (std::shared_ptr<GameplayItem> const& item : m_currentScene->m_items) {
             if (!item->IsActive() || item->IsFound() || !item->HitTest(pointer))
                 continue;
-            GameplayInventory* inventory = GetInventory(item->m_inventoryName);
-            m_state = kStateBusy;
-            item->Found(&m_itemFoundCallback, inventory);
-            m_lastFoundItem = item.get();
-            if (m_hud) {
-                m_hud->ShowInventory(inventory);
-                m_hud->EnableInventory(false, true);
-            }
+            FindItem(item.get());
             if (m_itemClickSound)
                 m_itemClickSound->Play(nullptr);
             found = true;

@@ -357,6 +357,8 @@ bool Gameplay::Load(TWindowStyle& style)
             if (area->m_cursor.length())
                 m_modelPortals->Load(area->m_cursor, t.animatedcursorinfo);
 
+    if (!CheckRecordLimits())
+        return false;
     if (LoadGame()) {
         str const name = m_currentScene ? m_currentScene->m_name : str();
         m_currentScene = nullptr;

@@ -102,7 +102,64 @@ function DisplayQuitVerify()
   }
 end
 
+-- ---- The demo's location -------------------------------------------------
+-- With the play screen the demo opens straight into location 1: a player
+-- is made when there is none, the profile is loaded, and a profile that
+-- has finished the demo's one location starts a new game. The pause
+-- button opens a small pause dialog; the end of the location shows the
+-- "location complete" panel (scripts/map.lua), whose buttons come back
+-- here.
+local function PauseDialog()
+  GameplayPause()
+  PushModal( "pausedialog" )
+  MakeDialog{
+    Window{ name = "pausescrim", x = 0, y = 0, w = 800, h = 600,
+      Bitmap{ name = "pausepanel", image = "dialogs/pause.png", x = kCenter, y = 170 },
+      Text{ name = "pausetitle", x = 200, y = 200, w = 400, h = 40, flags = kHAlignCenter,
+        font = { "fonts/serif.mvec", 28, { 1, 0.84, 0.45, 1 } }, label = "pause_title" },
+      MenuButton( "resume", 230, 300, GetString( "resume" ) ),
+      MenuButton( "pausequit", 410, 300, GetString( "menu_quit" ) ),
+    },
+  }
+end
+
+local function PlayLocation()
+  if GetNumUsers and CreateNewUser and GetNumUsers() == 0 then
+    CreateNewUser( "Player" )
+  end
+  LoadProfile()
+  if GetCurrentLocation( true ) >= 1 then
+    NewGame()
+  end
+  while true do
+    PushModal( "gameplay" )
+    ReadFile( "scripts/gameplay.lua" )
+    local again = false
+    while not again do
+      local m = WaitForMessage()
+      if m and m.type == kButtonPress then
+        if m.name == "pause" then
+          PauseDialog()
+        elseif m.name == "resume" then
+          PopModal( "pausedialog" )
+          GameplayResume()
+        elseif m.name == "pausequit" or m.name == "completequit" then
+          PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+        elseif m.name == "playagain" then
+          NewGame()
+          again = true
+        end
+      end
+    end
+    PopModal( "gameplay" )
+  end
+end
+-- ---------------------------------------------------------------------------
+
 return function()
+  if Gameplay then
+    return PlayLocation()
+  end
   AddPointer()
   PushModal( "title" )
   -- With the game's window types the title is a screen of its own: its
@@ -163,7 +220,7 @@ return function()
           SetLabel( "greeting", "Welcome, " .. Plain( name ) )
         end
       elseif m.name == "map" then
-        DisplayDialog{ "scripts/map.lua" }
+        DisplayDialog{ "scripts/mapdemo.lua" }
       elseif m.name == "quit" then
         PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
       end

@@ -1,7 +1,6 @@
 // The demo as the build stages it, through the game harness: Escape drops
 // the quit dialog over a scrim, "No" slides it away, "Yes" ends the game,
-// and the profile was saved on the way out; the title paints the whole
-// window under the game's own pointer.
+// and the profile was saved on the way out.
 #include <SDL2/SDL.h>
 
 #include "framework/audiomanager.h"
@@ -13,7 +12,6 @@
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/script.h"
 #include "nblib/window/modalwindow.h"
-#include "nblib/window/text.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
 #include "tests/support/gameharness.h"
@@ -51,28 +49,17 @@ bool StepUntil(GameHarness& game, F condition)
     return condition();
 }
 
-std::string Greeting()
-{
-    TWindow* w = Top()->GetChildWindow(str("greeting"), -1);
-    return w && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().c_str() : "(none)";
-}
-
 TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
 {
     GameHarness harness(NB_BIN_DIR);
-    // A first start asks the player's name; a player made here is the one
-    // greeted from then on.
+    // A first start makes a player and goes straight into the location.
     harness.Run([](GameHarness& game) {
         game.Settle();
-        ASSERT_EQ(Top()->GetName(), str("scripts/newplayer.lua"));
-        Settings::m_instance->CreateNewUser(str("Ann"));
-    });
-
-    harness.Run([](GameHarness& game) {
-        game.Settle();
-        ASSERT_EQ(Greeting(), "Welcome back, Ann");
-        TModalWindow* title = Top();
-        PlayerData::m_instance->m_location = 6;
+        ASSERT_EQ(Top()->GetName(), str("gameplay"));
+        EXPECT_GE(Settings::m_instance->GetNumUsers(), 1);
+        TModalWindow* play = Top();
+        // A mark the way out must save.
+        PlayerData::m_instance->m_totalTime = 123456;
 
         for (char const* answer : {"no", "yes"}) {
             game.Key(SDLK_ESCAPE);
@@ -96,9 +83,9 @@ TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
 
             Click(game, button);
             if (std::string(answer) == "no") {
-                // It rises away and the title is on top again.
+                // It rises away and the location is on top again.
                 EXPECT_EQ(panel->GetState(), DialogWindow::kExiting);
-                ASSERT_TRUE(StepUntil(game, [&] { return Top() == title; }));
+                ASSERT_TRUE(StepUntil(game, [&] { return Top() == play; }));
                 EXPECT_FALSE(game.Ended());
             } else {
                 EXPECT_TRUE(StepUntil(game, [&] { return game.Ended(); }));
@@ -106,25 +93,11 @@ TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
         }
     });
 
-    // What the way out saved.
+    // What the way out saved: the same player, back in the location.
     harness.Run([](GameHarness& game) {
         game.Settle();
-        EXPECT_EQ(Greeting(), "Welcome back, Ann");
-        EXPECT_EQ(PlayerData::m_instance->m_location, 6);
-
-        // The game draws the pointer, and the title paints the whole window:
-        // moved on over the black above the picture, it leaves no copy.
-        game.MoveTo(20, 30);
-        game.Settle();
-        game.MoveTo(140, 30);
-        game.Settle();
-        game.Step(2);
-        unsigned char was[4] = {};
-        unsigned char now[4] = {};
-        ASSERT_TRUE(game.ReadPixel(22, 35, was));
-        ASSERT_TRUE(game.ReadPixel(142, 35, now));
-        EXPECT_EQ(was[0] + was[1] + was[2], 0);
-        EXPECT_GT(now[0] + now[1] + now[2], 300);
+        EXPECT_EQ(Top()->GetName(), str("gameplay"));
+        EXPECT_EQ(PlayerData::m_instance->m_totalTime, 123456u);
     });
 }
 

@@ -9,6 +9,12 @@
 -- hit mask named with the suffix "_mask", which the play screen's style
 -- gives as "imagemask". Scenes and their front layers are whole pages
 -- placed at 0, 0. The play screen's bar covers y 490 to 600.
+--
+-- The play screen's first two tips wait for particular names: the first
+-- for a click on the item "item_hammer_2" (here the coil of wick), the
+-- second for the exit "area_grampsoffice" (the study's door). Both are in
+-- the first scene. The exits show the normal pointer: they have no 3D
+-- portal model ("cursor").
 
 -- Depths: greater is drawn first.
 local kBack, kAreas, kItems, kFront = 1000, 600, 500, 100
@@ -36,7 +42,7 @@ study = {
       image = "location01/items/lanternbase", x = 152, y = 366 },
     { name = "chimney", inventory = "lantern", inventoryparts = { 2 }, depth = kItems,
       image = "location01/items/chimney", x = 560, y = 418 },
-    { name = "wick", inventory = "lantern", inventoryparts = { 3 }, depth = kItems,
+    { name = "item_hammer_2", inventory = "lantern", inventoryparts = { 3 }, depth = kItems,
       image = "location01/items/wick", x = 390, y = 322 },
     { name = "eyepiece", inventory = "telescope", inventoryparts = { 2 }, depth = kItems,
       image = "location01/items/eyepiece", x = 322, y = 248 },
@@ -44,7 +50,7 @@ study = {
       image = "location01/items/lens", x = 300, y = 300 },
   },
   areas = {
-    { name = "studydoor", actualname = "area_studydoor", isportal = true, cursor = "portal", depth = kAreas,
+    { name = "area_grampsoffice", actualname = "area_studydoor", isportal = true, depth = kAreas,
       image = "location01/areas/studydoor", x = 681, y = 278,
       hilightcenterx = 681, hilightcentery = 278, path = "630,140,730,140,730,420,630,420",
       events = { default = { eventname = "togarden" } } },
@@ -70,7 +76,7 @@ garden = {
       image = "location01/items/tripod", x = 668, y = 392 },
   },
   areas = {
-    { name = "gardendoor", actualname = "area_gardendoor", isportal = true, cursor = "portal", depth = kAreas,
+    { name = "gardendoor", actualname = "area_gardendoor", isportal = true, depth = kAreas,
       image = "location01/areas/gardendoor", x = 105, y = 326,
       hilightcenterx = 105, hilightcentery = 326, path = "64,210,146,210,146,440,64,440",
       events = { default = { eventname = "tostudy" } } },
@@ -108,7 +114,7 @@ events = {
   -- on, the stand is seen but not yet of use, the garden is dark but for
   -- its fireflies.
   { name = "start", inventory = { "lantern" },
-    areas = { activate = { "studydoor", "gardendoor" }, visible = { "hook", "stand" } },
+    areas = { activate = { "area_grampsoffice", "gardendoor" }, visible = { "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets" } },
   { name = "togarden", action = "garden" },

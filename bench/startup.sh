@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Start-up of the demo: from the process's start to the first frame of
+# location 1, offscreen with openal-soft's null driver, in a fresh user
+# folder. The game's timing switch (EMBERWICK_TIMING) prints monotonic
+# marks at Main's entry, after the location is loaded and at the first
+# frame shown, then ends. Ten runs; the medians are printed beside the
+# targets (first frame under 1 s, location load under 300 ms).
+set -u
+build=${1:-build}
+game="$build/bin/emberwick"
+[ -x "$game" ] || { echo "startup: no $game"; exit 1; }
+exec python3 - "$game" <<'PY'
+import os, statistics, subprocess, sys, tempfile, time
+
+game = sys.argv[1]
+runs = 10
+
+def once(home, extra):
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null", EMBERWICK_TIMING="1",
+               XDG_DATA_HOME=home, **extra)
+    start = time.monotonic()
+    out = subprocess.run([game], env=env, capture_output=True, text=True, timeout=60).stdout
+    marks = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[0] == "timing":
+            marks[parts[1]] = float(parts[2])
+    if not {"entry", "loaded", "frame"} <= marks.keys():
+        raise SystemExit("startup: the game printed no timing marks:\n" + out)
+    return marks["frame"] - start, marks["loaded"] - marks["entry"], marks["entry"] - start
+
+def series(name, extra):
+    rows = []
+    with tempfile.TemporaryDirectory() as home:
+        for _ in range(runs):
+            rows.append(once(home, extra))
+    first = statistics.median(r[0] for r in rows) * 1000
+    load = statistics.median(r[1] for r in rows) * 1000
+    entry = statistics.median(r[2] for r in rows) * 1000
+    print(f"{name:<22} first frame {first:7.1f} ms   entry to loaded {load:7.1f} ms   process to entry {entry:6.1f} ms")
+    return first, load
+
+print(f"median of {runs} runs")
+first, load = series("location 1", {})
+print(f"targets: first frame < 1000 ms {'met' if first < 1000 else 'MISSED'}, "
+      f"load < 300 ms {'met' if load < 300 else 'MISSED'}")
+PY

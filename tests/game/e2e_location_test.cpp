@@ -1,0 +1,537 @@
+// The demo's first location played through by a player: the real program
+// over the staged assets (offscreen, fake clock, openal-soft's wave driver
+// capturing the sound), clicks whose points come from the location script
+// and the objects' masks. Screenshots of each stage are kept in the build
+// folder (e2e-location/).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/adventure/gameplayarea.h"
+#include "framework/adventure/gameplayinventory.h"
+#include "framework/adventure/gameplayitem.h"
+#include "framework/adventure/gameplayscene.h"
+#include "framework/adventure/gameplaytutorial.h"
+#include "game/gameplayhint.h"
+#include "game/ewgameplayhud.h"
+#include "game/gameplay.h"
+#include "framework/settings.h"
+#include "game/playerdata.h"
+#include "nblib/render/imagefile.h"
+#include "nblib/store/hiscore.h"
+#include "nblib/store/prefs.h"
+#include "nblib/script/script.h"
+#include "nblib/window/modalwindow.h"
+#include "nblib/window/text.h"
+#include "nblib/window/windowscriptlink.h"
+#include "nblib/window/windowmanager.h"
+#include "framework/settings.h"
+#include "tests/framework/audio_wave_fixture.h"
+#include "tests/game/game_fixture.h"
+#include "tests/support/gameharness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An object of the location as its script placed it: an item or an area,
+// where it stands and the picture whose mask takes its clicks.
+struct Spot {
+    std::string scene, mask;
+    float x = 0, y = 0;
+};
+
+// The screen point of the opaque mask pixel nearest the mask's centre: the
+// mask is one frame in size, centred on the object's position.
+TPoint MaskPoint(Spot const& spot)
+{
+    std::string const file = spot.mask + ".png";
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0, side = 0, alpha = 0;
+    if (!EzPngLoadImage(file.c_str(), &pixels, &w, &h, &side, nullptr, &alpha)) {
+        ADD_FAILURE() << "no mask " << file;
+        return TPoint{static_cast<int>(spot.x), static_cast<int>(spot.y)};
+    }
+    int best = -1, bx = 0, by = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (pixels[(y * side + x) * 4 + 3] < 128)
+                continue;
+            int const d = (x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2);
+            if (best < 0 || d < best) {
+                best = d;
+                bx = x;
+                by = y;
+            }
+        }
+    EzPngFreeImage(pixels);
+    EXPECT_GE(best, 0) << file << " has no opaque pixel";
+    return TPoint{static_cast<int>(spot.x) - w / 2 + bx, static_cast<int>(spot.y) - h / 2 + by};
+}
+
+class LocationPlay : public gametest::GameTest {
+protected:
+    LocationPlay()
+    {
+        shots = fs::path(NB_BIN_DIR).parent_path() / "e2e-location";
+        fs::create_directories(shots);
+        char pattern[] = "/tmp/nbe2eXXXXXX";
+        work = mkdtemp(pattern);
+        capture = work / "capture.wav";
+        // The wave driver writes everything played to one file.
+        std::ofstream(work / "alsoft.conf") << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n"
+                                               "frequency = 44100\n[wave]\nfile = "
+                                            << capture.string() << "\n";
+        // The game over the staged demo, not the fixture's own assets (the
+        // fixture's harness goes first: its end gives the clock back).
+        harness.reset();
+        harness = std::make_unique<GameHarness>(fs::path(NB_BIN_DIR));
+        // After the harness, which chooses the null driver.
+        setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
+    }
+    ~LocationPlay() override
+    {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    }
+
+    static Gameplay* Screen()
+    {
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        TWindow* w = top ? top->GetChildWindow(str("playscreen"), -1) : nullptr;
+        return w && w->IsKindOf(Gameplay::ClassId()) ? static_cast<Gameplay*>(w) : nullptr;
+    }
+    static GameplayItem* Item(char const* name)
+    {
+        for (auto const& scene : Screen()->m_scenes)
+            for (auto const& item : scene->m_items)
+                if (item->m_name == str(name))
+                    return item.get();
+        return nullptr;
+    }
+    static GameplayArea* Area(char const* name)
+    {
+        for (auto const& scene : Screen()->m_scenes)
+            for (auto const& area : scene->m_areas)
+                if (area->m_name == str(name))
+                    return area.get();
+        return nullptr;
+    }
+    static std::string SceneName()
+    {
+        Gameplay* screen = Screen();
+        return screen && screen->m_currentScene ? screen->m_currentScene->m_name.c_str() : "";
+    }
+    // An item or area of the location, where the script placed it.
+    static Spot SpotOf(char const* name)
+    {
+        for (auto const& scene : Screen()->m_scenes) {
+            for (auto const& item : scene->m_items)
+                if (item->m_name == str(name))
+                    return {scene->m_name.c_str(), std::string((item->m_imageName + item->m_maskSuffix).c_str()),
+                            item->m_transform->GetX(), item->m_transform->GetY()};
+            for (auto const& area : scene->m_areas)
+                if (area->m_name == str(name))
+                    return {scene->m_name.c_str(), std::string((area->m_image + area->m_imageMask).c_str()),
+                            area->m_position.x, area->m_position.y};
+        }
+        ADD_FAILURE() << "no object " << name;
+        return {};
+    }
+    static GameplayInventory* Inventory(char const* name) { return Screen()->GetInventory(str(name)); }
+    static TPoint Centre(TRect const& r) { return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    static TPoint HomeOf(GameplayInventory* inventory)
+    {
+        return TPoint{static_cast<int>(inventory->m_homePosition.x), static_cast<int>(inventory->m_homePosition.y)};
+    }
+    static std::string TutorialShown()
+    {
+        Gameplay* screen = Screen();
+        GameplayTutorial* tip = screen && screen->m_tutorials ? screen->m_tutorials->GetCurrent() : nullptr;
+        return tip && screen->m_state == Gameplay::kStateTutorial ? tip->GetName().c_str() : "";
+    }
+
+    void Click(GameHarness& game, TPoint p)
+    {
+        game.MoveTo(p.x, p.y);
+        game.Step(2);
+        game.ClickAt(p.x, p.y);
+        game.Step(3);
+    }
+    // Clicks the middle of a window of the top modal, found by name.
+    void ClickWindow(GameHarness& game, char const* name)
+    {
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        TWindow* window = top ? top->GetChildWindow(str(name), -1) : nullptr;
+        ASSERT_NE(window, nullptr) << name;
+        TPoint p{(window->GetRect().left + window->GetRect().right) / 2,
+                 (window->GetRect().top + window->GetRect().bottom) / 2};
+        for (TWindow* w = window->GetParent(); w; w = w->GetParent()) {
+            p.x += w->GetRect().left;
+            p.y += w->GetRect().top;
+        }
+        Click(game, p);
+    }
+    static std::string TopName()
+    {
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        return top ? top->GetName().c_str() : "";
+    }
+    void ClickSpot(GameHarness& game, char const* name) { Click(game, MaskPoint(SpotOf(name))); }
+
+    // Answers the tip on screen as a player would: what it points at is
+    // clicked. The names of what to click come from the location.
+    void AnswerTutorial(GameHarness& game, std::string const& tip)
+    {
+        // A tip still up after a click that did not answer it is answered
+        // again, and counted once.
+        if (tipsAnswered.empty() || tipsAnswered.back() != tip)
+            tipsAnswered.push_back(tip);
+        Gameplay* screen = Screen();
+        game.Step(30);  // the tip fades in and is read
+        if (tip == "tutorial_item") {
+            ClickSpot(game, "item_hammer_2");
+        } else if (tip == "tutorial_portal") {
+            ClickSpot(game, "area_grampsoffice");
+        } else if (tip == "tutorial_inventory") {
+            for (auto const& inventory : screen->m_inventories)
+                if (inventory->IsComplete() && (inventory->m_flags & GameplayInventory::kActive)) {
+                    Click(game, HomeOf(inventory.get()));
+                    break;
+                }
+        } else if (tip == "tutorial_itemonarea") {
+            for (auto const& area : screen->m_currentScene->m_areas)
+                if (screen->m_equippedInventory && area->HasEventForInventory(screen->m_equippedInventory->m_name)) {
+                    ClickSpot(game, area->m_name.c_str());
+                    break;
+                }
+        } else if (tip == "tutorial_hintjewel") {
+            Click(game, Centre(screen->m_hud->m_hint->m_bounds));
+        } else if (tip == "tutorial_hintselect") {
+            for (auto const& inventory : screen->m_inventories)
+                if (!inventory->IsComplete() && (inventory->m_flags & GameplayInventory::kActive)) {
+                    Click(game, HomeOf(inventory.get()));
+                    break;
+                }
+        } else {
+            ADD_FAILURE() << "an unexpected tip " << tip;
+        }
+    }
+
+    // Waits for the hint jar (or its tip) and takes one hint on the first
+    // object still to complete.
+    void TakeHint(GameHarness& game)
+    {
+        bool hinted = false;
+        for (int i = 0; i < 4000 && !hinted; ++i) {
+            Gameplay* screen = Screen();
+            ASSERT_NE(screen, nullptr);
+            std::string const tip = TutorialShown();
+            if (!tip.empty()) {
+                AnswerTutorial(game, tip);
+            } else if (screen->m_state == Gameplay::kStatePlay && screen->m_hud->m_hint->m_state >= 3) {
+                Click(game, Centre(screen->m_hud->m_hint->m_bounds));
+                game.Step(60);
+                if (TutorialShown().empty() && Screen()->m_state == Gameplay::kStateChooseHint)
+                    for (auto const& inventory : Screen()->m_inventories)
+                        if (!inventory->IsComplete() && (inventory->m_flags & GameplayInventory::kActive)) {
+                            Click(game, HomeOf(inventory.get()));
+                            break;
+                        }
+            } else {
+                game.Step(1);
+            }
+            for (int j = 0; j < 10 && Screen(); ++j) {
+                hinted = hinted || Screen()->m_state == Gameplay::kStateHint || Screen()->m_destinationShown;
+                game.Step(1);
+            }
+        }
+        ASSERT_TRUE(hinted) << "a hint was shown";
+        for (int i = 0; i < 400 && !Screen()->m_destinationShown; ++i)
+            game.Step(1);
+        Shot(game, "05-hint.png");
+        // A click anywhere ends the hint.
+        Click(game, TPoint{400, 100});
+        ASSERT_TRUE(Settle(game));
+    }
+    // Escape and "Yes" in the quit dialog (or Escape alone while the main
+    // flow has no dialog yet); the game ends and saves.
+    void Quit(GameHarness& game)
+    {
+        game.Key(SDLK_ESCAPE);
+        // The dialog's buttons wait for its screen to fade in.
+        game.Step(90);
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        if (top && top->GetName() == str("quitverify")) {
+            Shot(game, "06-quit.png");
+            ClickWindow(game, "yes");
+        }
+        for (int i = 0; i < 200 && game.Step(1);)
+            ++i;
+        EXPECT_TRUE(game.Ended());
+    }
+
+    // Steps until the play screen is back in play (state 0) with nothing
+    // pending, answering tips and reading dialogues on the way; false when
+    // it never gets there within limit frames.
+    bool Settle(GameHarness& game, int limit = 1500)
+    {
+        int quiet = 0;
+        for (int i = 0; i < limit; ++i) {
+            Gameplay* screen = Screen();
+            if (!screen)
+                return false;
+            std::string const tip = TutorialShown();
+            if (!tip.empty()) {
+                AnswerTutorial(game, tip);
+                continue;
+            }
+            if (screen->m_state == Gameplay::kStateDialog) {
+                dialogsSeen++;
+                game.Step(40);  // the dialogue slides in and is read
+                Click(game, TPoint{400, 300});
+                game.Step(40);
+                continue;
+            }
+            if (screen->m_state == Gameplay::kStatePlay && screen->m_pendingEvent.length() == 0 &&
+                screen->m_pendingDialog.length() == 0 && screen->m_pendingScene.length() == 0 &&
+                screen->m_pendingAnimations.empty()) {
+                // A few quiet frames: a tip may follow the end of another.
+                if (++quiet >= 8)
+                    return true;
+            } else {
+                quiet = 0;
+            }
+            if (!game.Step(1))
+                return false;
+        }
+        return false;
+    }
+    // Finds an item as a player would and waits for its flight to end.
+    void Find(GameHarness& game, char const* name)
+    {
+        ASSERT_TRUE(Settle(game)) << name;
+        ASSERT_EQ(SceneName(), SpotOf(name).scene) << name;
+        ClickSpot(game, name);
+        ASSERT_TRUE(Settle(game)) << name;
+        EXPECT_TRUE(Item(name)->IsFound()) << name;
+    }
+    // Walks through the exit of the current scene.
+    void Walk(GameHarness& game, char const* exit, char const* to)
+    {
+        ASSERT_TRUE(Settle(game)) << exit;
+        ClickSpot(game, exit);
+        game.Step(10);
+        ASSERT_TRUE(Settle(game)) << exit;
+        EXPECT_EQ(SceneName(), to);
+    }
+    // Picks the complete inventory up from the bar and uses it on the area.
+    void Use(GameHarness& game, char const* inventory, char const* area)
+    {
+        ASSERT_TRUE(Settle(game)) << inventory;
+        if (!Inventory(inventory)->IsComplete() || !(Inventory(inventory)->m_flags & GameplayInventory::kActive))
+            return;  // a tip has had it used already
+        Click(game, HomeOf(Inventory(inventory)));
+        game.Step(20);
+        if (TutorialShown().empty() && Screen()->m_equippedInventory)
+            ClickSpot(game, area);
+        ASSERT_TRUE(Settle(game)) << inventory;
+    }
+
+    void Shot(GameHarness& game, char const* name) { EXPECT_TRUE(game.GrabFrame(shots / name)) << name; }
+
+    fs::path shots, work, capture;
+    std::vector<std::string> tipsAnswered;
+    int dialogsSeen = 0;
+};
+
+TEST_F(LocationPlay, TheLocationPlaysThrough)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        ASSERT_NE(Screen(), nullptr) << "the demo opens on the play screen";
+        EXPECT_EQ(PlayerData::m_instance->m_tutorialsShown, 0);
+        game.Step(40);
+        EXPECT_EQ(SceneName(), "study");
+        Shot(game, "01-start.png");
+
+        // The first tips: the wick is found through the item tip, the
+        // study's door taken through the exit tip.
+        ASSERT_TRUE(Settle(game));
+        ASSERT_TRUE(Item("item_hammer_2")->IsFound());
+        EXPECT_EQ(SceneName(), "garden");
+        Shot(game, "02-garden.png");
+        Find(game, "handle");
+        Walk(game, "gardendoor", "study");
+        Find(game, "lanternbase");
+        int const dialogsBefore = dialogsSeen;
+        ClickSpot(game, "chimney");
+        ASSERT_TRUE(Settle(game));
+        // The lantern is whole: its event speaks and wakes the post.
+        EXPECT_TRUE(Inventory("lantern")->IsComplete());
+        EXPECT_GT(dialogsSeen, dialogsBefore);
+        EXPECT_TRUE(Area("hook")->IsActive());
+        Shot(game, "03-lantern.png");
+
+        // Back in the garden the tips have the lantern taken from the bar
+        // and hung on its post: the post is done, the light comes, and the
+        // spyglass's parts come into play.
+        Walk(game, "area_grampsoffice", "garden");
+        Use(game, "lantern", "hook");
+        EXPECT_TRUE(Area("hook")->m_flags & GameplayArea::kComplete);
+        EXPECT_TRUE(Inventory("telescope")->m_flags & GameplayInventory::kActive);
+        Shot(game, "04-lantern-hung.png");
+
+        TakeHint(game);
+        Find(game, "spyglasstube");
+        EXPECT_EQ(Screen()->m_hud->m_partsFound, 5u);
+        Quit(game);
+    });
+    std::vector<std::string> const tipsInOrder = {"tutorial_item", "tutorial_portal", "tutorial_inventory",
+                                                  "tutorial_itemonarea"};
+    ASSERT_GE(tipsAnswered.size(), tipsInOrder.size());
+    EXPECT_EQ(std::vector<std::string>(tipsAnswered.begin(), tipsAnswered.begin() + 4), tipsInOrder);
+
+    {
+        harness->Run([&](GameHarness& game) {
+            ASSERT_NE(Screen(), nullptr);
+            game.Step(40);
+            ASSERT_TRUE(Settle(game));
+            // The record is back: the scene, the objects found, the bar.
+            EXPECT_EQ(SceneName(), "garden");
+            for (char const* found : {"item_hammer_2", "handle", "lanternbase", "chimney", "spyglasstube"}) {
+                EXPECT_TRUE(Item(found)->IsFound()) << found;
+                EXPECT_FALSE(Item(found)->IsActive()) << found;
+            }
+            EXPECT_FALSE(Item("tripod")->IsFound());
+            EXPECT_EQ(Screen()->m_hud->m_partsFound, 5u);
+            EXPECT_TRUE(Area("hook")->m_flags & GameplayArea::kComplete);
+            Shot(game, "07-restored.png");
+
+            Find(game, "tripod");
+            Walk(game, "gardendoor", "study");
+            Find(game, "eyepiece");
+            ClickSpot(game, "lens");
+            ASSERT_TRUE(Settle(game));
+            EXPECT_TRUE(Inventory("telescope")->IsComplete());
+            Walk(game, "area_grampsoffice", "garden");
+            Shot(game, "08-spyglass.png");
+            ASSERT_NE(Settings::m_instance, nullptr);
+            // The penalties charged so far are in the total already.
+            unsigned int const penalties = PlayerData::m_instance->m_totalTime;
+            unsigned int levelTime = 0;
+            // The last use ends the level, and the screen goes with it.
+            ASSERT_TRUE(Settle(game));
+            ASSERT_TRUE(Inventory("telescope")->IsComplete());
+            Click(game, HomeOf(Inventory("telescope")));
+            game.Step(20);
+            ASSERT_NE(Screen()->m_equippedInventory, nullptr);
+            ClickSpot(game, "stand");
+            // Frame by frame, so the level time is read up to its end: the
+            // closing dialogue is read for 40 frames, then clicked away.
+            int reading = 0;
+            bool ended = false;
+            for (int i = 0; i < 1500 && Screen(); ++i) {
+                if (Screen()->m_state == Gameplay::kStateDialog && ++reading >= 40) {
+                    reading = 0;
+                    Click(game, TPoint{400, 300});
+                } else {
+                    game.Step(1);
+                }
+                // The level's time as it stood when the level ended.
+                if (Screen() && !ended) {
+                    levelTime = Screen()->m_levelTime;
+                    ended = Screen()->m_levelComplete;
+                }
+            }
+            game.Step(60);
+            Shot(game, "09-complete.png");
+            PlayerData* player = PlayerData::m_instance;
+            EXPECT_EQ(player->m_location, 1);
+            // Within the one frame in which the level ends.
+            EXPECT_NEAR(double(player->m_totalTime), double(levelTime + penalties), 16.0);
+            EXPECT_LT(PlayerData::m_instance->LoadGame(nullptr, 0), 2) << "no saved game is left";
+            TModalWindow* top = Manager()->GetTopModalWindow();
+            ASSERT_NE(top, nullptr);
+            EXPECT_NE(top->GetChildWindow(str("completepanel"), -1), nullptr) << "the completion panel";
+            EXPECT_NE(top->GetChildWindow(str("playagain"), -1), nullptr);
+        });
+    }
+
+    // The capture (of the second start: the driver begins its file anew
+    // each time) holds the study's music (its low A pad) and the find's
+    // chime.
+    std::vector<float> const left = audiotest::ReadLeft(capture.string());
+    ASSERT_GT(left.size(), size_t(audiotest::kRate));
+    size_t const window = audiotest::kRate / 20;
+    double music = 0, chime = 0;
+    for (size_t at = 0; at + window <= left.size(); at += window) {
+        music = std::max(music, audiotest::Level(left, at, window, 220.0));
+        chime = std::max(chime, audiotest::Level(left, at, window, 1975.53));
+    }
+    EXPECT_GT(music, 0.01) << "the music is heard";
+    EXPECT_GT(chime, 0.01) << "the find sound is heard";
+}
+
+TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        game.Step(40);
+        ASSERT_NE(Screen(), nullptr);
+        ClickWindow(game, "pause");
+        game.Step(20);
+        ASSERT_EQ(TopName(), "pausedialog");
+        EXPECT_TRUE(Screen() == nullptr);  // covered: the play screen is below
+        Shot(game, "pause.png");
+        ClickWindow(game, "resume");
+        game.Step(20);
+        ASSERT_EQ(TopName(), "gameplay");
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_FALSE(Screen()->m_paused);
+    });
+}
+
+// The end of the location: the panel with the time played, and "Play
+// again" starting a new game on a fresh play screen.
+TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        game.Step(40);
+        ASSERT_NE(Screen(), nullptr);
+        PlayerData::m_instance->m_location = 1;
+        PlayerData::m_instance->m_totalTime = 83000;
+        Lua("SwapToModal( 'scripts/map.lua' )");
+        game.Step(20);
+        EXPECT_EQ(TopName(), "gameplay");
+        EXPECT_EQ(Screen(), nullptr) << "the panel took the play screen's place";
+        TWindow* time = Manager()->GetTopModalWindow()->GetChildWindow(str("completetime"), -1);
+        ASSERT_NE(time, nullptr);
+        // The time comes from the scores, which scripts read through the
+        // framework's settings.
+        Lua("gHasScores = GetCurrentScore ~= nil and 1 or 0");
+        if (Number("gHasScores") == 1)
+            EXPECT_NE(std::string(static_cast<TText*>(time)->GetText().c_str()).find("1:23"), std::string::npos)
+                << static_cast<TText*>(time)->GetText().c_str();
+        Shot(game, "complete-panel.png");
+
+        ClickWindow(game, "playagain");
+        game.Step(40);
+        ASSERT_NE(Screen(), nullptr) << "a new play screen";
+        EXPECT_EQ(PlayerData::m_instance->m_location, 0);
+        EXPECT_EQ(PlayerData::m_instance->m_totalTime, 0u);
+        EXPECT_EQ(SceneName(), "study");
+    });
+}
+
+}  // namespace
