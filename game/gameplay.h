@@ -177,6 +177,9 @@ public:
     // --- Tutorials, cursors and the click lock (gameplaytutorials.cpp) ---
     // A find: the item flies to its inventory, which the display scrolls to.
     void FindItem(GameplayItem* item);
+    // The carried inventory used on the area: it flies there and leaves
+    // the display.
+    void UseInventoryOn(GameplayArea* area);
     bool CheckForTutorials();
     void UpdateTutorials(TPoint const& pointer, str& toolTip);
     void StartCrazyClick();

@@ -312,13 +312,7 @@ void Gameplay::InventoryOnAreaStep(TPoint const&, str& toolTipText)
         if (!area->HasEventForInventory(inventory->m_name) || !area->IsActive() || !area->HitTest(inventory))
             continue;
         if (m_click) {
-            area->EndHilight(true);
-            inventory->Use(&m_inventoryToAreaCallback);
-            if (m_hud)
-                m_hud->RemoveInventory(inventory);
-            m_state = kStateBusy;
-            m_selectedArea = area.get();
-            SetDefaultCursor();
+            UseInventoryOn(area.get());
             used = true;
         } else {
             target = area.get();

@@ -77,6 +77,18 @@ void Gameplay::SetInfoCursor() { SwitchCursor(kCursorInfo, nullptr); }
 void Gameplay::SetPortalCursor(GameplayArea* area) { SwitchCursor(kCursorPortal, area); }
 void Gameplay::SetHintCursor() { SwitchCursor(kCursorHint, nullptr); }
 
+void Gameplay::UseInventoryOn(GameplayArea* area)
+{
+    area->EndHilight(true);
+    GameplayInventory* inventory = m_equippedInventory;
+    inventory->Use(&m_inventoryToAreaCallback);
+    if (m_hud)
+        m_hud->RemoveInventory(inventory);
+    m_state = kStateBusy;
+    m_selectedArea = area;
+    SetDefaultCursor();
+}
+
 // --- Tutorials ---
 
 void Gameplay::FindItem(GameplayItem* item)
@@ -257,14 +269,7 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
             }
             bool const hit = area->HitTest(pointer);
             if (hit && clicked) {
-                area->EndHilight(true);
-                GameplayInventory* inventory = m_equippedInventory;
-                inventory->Use(&m_inventoryToAreaCallback);
-                if (m_hud)
-                    m_hud->RemoveInventory(inventory);
-                m_state = kStateBusy;
-                m_selectedArea = area.get();
-                SetDefaultCursor();
+                UseInventoryOn(area.get());
                 hide();
                 return;
             }

@@ -176,8 +176,9 @@ TEST_F(VisitTest, RecordsThatDoNotFitStartAfresh)
             Store(Bytes(good.begin(), good.begin() + static_cast<long>(n)));
             screen->m_completedAnimations.clear();
             EXPECT_EQ(screen->LoadGame(), n == dialogAt) << n;
-            if (n != dialogAt)
+            if (n != dialogAt) {
                 EXPECT_FALSE(HasRecord()) << "a record refused is deleted";
+            }
         }
         // Altered in one place.
         struct Case {

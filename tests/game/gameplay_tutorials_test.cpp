@@ -72,8 +72,9 @@ TEST_F(PlayTutorialTest, WhichTutorialIsDue)
             bool const shown = screen->CheckForTutorials();
             EXPECT_EQ(shown, *c.expected != 0);
             EXPECT_EQ(Showing(screen), c.expected);
-            if (shown)
+            if (shown) {
                 EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateTutorial));
+            }
         });
     }
 }
