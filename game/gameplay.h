@@ -379,6 +379,8 @@ private:
     // Refuses (fatal report) a location whose lists the saved game record
     // cannot tell apart; false then.
     bool CheckRecordLimits();
+    // Removes the player's saved game record of this location.
+    static void DeleteRecord();
     // Switches the cursor mode (nothing when it is the present one).
     void SwitchCursor(unsigned int mode, GameplayArea* area);
 

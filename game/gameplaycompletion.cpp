@@ -17,12 +17,6 @@ namespace {
 // The journal puzzle exists for the first seven locations only.
 constexpr unsigned int kLastJournalLocation = 7;
 
-void DeleteRecord()
-{
-    if (Settings* settings = Settings::m_instance)
-        settings->DeletePlayerData(str(PlayerData::ms_gameDataPreferenceName));
-}
-
 TWindow* ParentModal(TWindow* window)
 {
     for (TWindow* w = window ? window->GetParent() : nullptr; w; w = w->GetParent())

@@ -88,13 +88,13 @@ GameRecordLayout Layout(Gameplay const& screen)
     return layout;
 }
 
-void DeleteRecord()
+}  // namespace
+
+void Gameplay::DeleteRecord()
 {
     if (Settings* settings = Settings::m_instance)
         settings->DeletePlayerData(str(PlayerData::ms_gameDataPreferenceName));
 }
-
-}  // namespace
 
 bool Gameplay::CheckRecordLimits()
 {
