@@ -8,6 +8,7 @@
 #include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplayscene.h"
 #include "framework/adventure/gameplaytooltip.h"
+#include "framework/cursoroverlay.h"
 #include "framework/qfbutton.h"
 #include "framework/transformmanager.h"
 #include "nblib/script/message.h"
@@ -275,6 +276,41 @@ TEST_F(GameplayTest, DrawnFramesShowTheSceneTheFadeAndFoundItemsGone)
         unsigned int const dimmed = Pixel(50, 420);
         EXPECT_LT(dimmed >> 16, 0x40u);
         EXPECT_GT(screen->GetFadeOverlayAlpha(), 0.0f);
+    });
+}
+
+// The lock's cursor (the fixture's light bubble) is drawn at the pointer
+// while the screen is locked, follows it, and is gone once play resumes.
+TEST_F(GameplayTest, TheLockCursorIsDrawnAtThePointer)
+{
+    Play([&](Gameplay* screen) {
+        unsigned int const bubble = 0xF0F0E0u;
+        // The pointers are drawn after the windows.
+        auto draw = [screen] {
+            DrawFrame([screen] {
+                screen->Draw();
+                screen->PostDraw();
+            });
+        };
+        // The game draws its own pointers while the pointer is over the
+        // window and the system's is hidden.
+        Settings::m_instance->m_pointerInWindow = true;
+        Settings::m_instance->m_cursorOSShown = false;
+        PointAt(200, 200);
+        draw();
+        EXPECT_NE(Pixel(210, 210), bubble);
+        screen->StartCrazyClick();
+        ASSERT_EQ(screen->m_state, unsigned(Gameplay::kStateClickLock));
+        draw();
+        EXPECT_EQ(Pixel(210, 210), bubble);
+        EXPECT_NE(Pixel(560, 210), bubble);
+        PointAt(550, 200);
+        draw();
+        EXPECT_EQ(Pixel(560, 210), bubble);
+        EXPECT_NE(Pixel(210, 210), bubble);
+        screen->m_state = Gameplay::kStatePlay;
+        draw();
+        EXPECT_EQ(CountColour(bubble), 0);
     });
 }
 
