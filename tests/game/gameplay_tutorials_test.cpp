@@ -5,8 +5,13 @@
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayscene.h"
 #include "framework/adventure/gameplaytutorial.h"
+#include "framework/modelportal.h"
 #include "game/gameplayjournalhud.h"
 #include "tests/game/gameplay_visit_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 namespace gameplaytest {
 namespace {
@@ -162,8 +167,19 @@ TEST_F(PlayTutorialTest, TheWaysOutOfTheItemExitAndCarriedInventoryTutorials)
 
 TEST_F(PlayTutorialTest, CursorModes)
 {
+    // A portal model for the hall's door: shown in the portal mode only.
+    {
+        std::filesystem::create_directories(root / "assets" / "portals");
+        std::ofstream(root / "assets" / "portals" / "door.lua")
+            << "modelinfo = { states = { state00 = { position = { 0, 0, 1 }, rotation = { 0, 0, 0 } },\n"
+               "                         state01 = { position = { 10, 4, 1 }, rotation = { 0, 2, 0 } } } }\n";
+    }
     Play([this](Gameplay* screen) {
         GameplayArea* door = screen->GetScene(str("hall"))->GetArea(str("halldoor"));
+        door->m_cursor = str("portals/door.lua");
+        Lua("gPortalTest = { model = {} }");
+        std::unique_ptr<TLuaTable> portal(Script()->GetGlobalTable(str("gPortalTest")));
+        screen->m_modelPortals->Load(door->m_cursor, portal.get());
         struct Step {
             std::function<void()> set;
             unsigned int mode;
@@ -176,6 +192,7 @@ TEST_F(PlayTutorialTest, CursorModes)
         for (Step const& s : steps) {
             s.set();
             EXPECT_EQ(screen->m_cursorMode, s.mode);
+            EXPECT_EQ(screen->m_modelPortals->GetShown() != nullptr, s.mode == 1) << s.mode;
         }
     });
 }
