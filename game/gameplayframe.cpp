@@ -50,6 +50,14 @@ bool Charged(GameplayHint const& hint)
 }
 
 // The string-table text of a key.
+// The event an area runs for a plain click (made once: the frame step asks
+// for it while the pointer is over an area).
+str const& DefaultEvent()
+{
+    static str const name("default");
+    return name;
+}
+
 str Text(str const& key)
 {
     TPlatform* platform = TPlatform::GetInstance();
@@ -204,7 +212,8 @@ void Gameplay::UpdateToolTips(TPoint const& pointer, str const& text, GameplayIn
     if (m_state == kStateChooseHint) {
         if (m_hintToolTip) {
             TPoint const at(static_cast<int>(m_hintToolTipX), static_cast<int>(m_hintToolTipY));
-            m_hintToolTip->ShowToolTip(Text(str("hinttooltip")), at, atOnce);
+            static str const key("hinttooltip");
+            m_hintToolTip->ShowToolTip(Text(key), at, atOnce);
         }
         if (m_inventoryToolTip)
             m_inventoryToolTip->HideToolTip(false);
@@ -402,9 +411,9 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText, Gameplay
                 if (isFirst)
                     first = area.get();
                 if (m_click) {
-                    if (area->HasEventForInventory(str("default"))) {
+                    if (area->HasEventForInventory(DefaultEvent())) {
                         area->EndHilight(false);
-                        m_pendingEvent = area->GetEventForInventory(str("default"));
+                        m_pendingEvent = area->GetEventForInventory(DefaultEvent());
                         m_selectedArea = area.get();
                         SetDefaultCursor();
                         possibleMiss = false;
@@ -425,8 +434,8 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText, Gameplay
                 }
             }
             if (first && !clickTaken) {
-                GameplayEvent* event = first->HasEventForInventory(str("default"))
-                                           ? GetEvent(first->GetEventForInventory(str("default")))
+                GameplayEvent* event = first->HasEventForInventory(DefaultEvent())
+                                           ? GetEvent(first->GetEventForInventory(DefaultEvent()))
                                            : nullptr;
                 if (event && event->m_action.length())
                     SetPortalCursor(first);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "framework/adventure/gameplayinventory.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/screenutils.h"
@@ -105,7 +106,7 @@ void GameplayHint::SetFillRow(int row)
 void GameplayHint::SetEmission(bool on)
 {
     if (TScript* script = m_particles.GetScript())
-        script->SetGlobalNumber(str("gActive"), on ? 1 : 0);
+        script->SetGlobalNumber(adventure::ActiveGlobalName(), on ? 1 : 0);
 }
 
 void GameplayHint::Update(TPoint const& mouse)

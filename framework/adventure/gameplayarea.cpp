@@ -44,7 +44,7 @@ void ReleaseWhenDone(std::shared_ptr<TLuaParticleSystem>& system)
 {
     if (!system || system->GetParticleCount() != 0)
         return;
-    if (system->GetScript() && system->GetScript()->GetGlobalNumber(str("gActive")) != 0)
+    if (system->GetScript() && system->GetScript()->GetGlobalNumber(adventure::ActiveGlobalName()) != 0)
         return;
     system.reset();
 }

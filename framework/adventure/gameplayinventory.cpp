@@ -51,10 +51,16 @@ void Cancel(TM_Transform& target)
         manager->Delete(&target);
 }
 
+str const& ActiveGlobalName()
+{
+    static str const name("gActive");
+    return name;
+}
+
 void SetParticlesActive(TLuaParticleSystem& system, bool active)
 {
     if (TScript* script = system.GetScript())
-        script->SetGlobalNumber(str("gActive"), active ? 1.0 : 0.0);
+        script->SetGlobalNumber(ActiveGlobalName(), active ? 1.0 : 0.0);
 }
 
 void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed)
@@ -63,7 +69,7 @@ void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed)
         return;
     system->Update(elapsed > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(elapsed));
     TScript* script = system->GetScript();
-    bool const emitting = script && script->GetGlobalNumber(str("gActive")) != 0.0;
+    bool const emitting = script && script->GetGlobalNumber(ActiveGlobalName()) != 0.0;
     if (system->GetParticleCount() == 0 && !emitting) {
         delete system;
         system = nullptr;

@@ -59,6 +59,9 @@ void Cancel(TM_Transform& target);
 void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed);
 // The effect's script global "gActive".
 void SetParticlesActive(TLuaParticleSystem& system, bool active);
+// The name of an effect script's emission switch, "gActive" (made once:
+// frame steps read it).
+str const& ActiveGlobalName();
 
 }  // namespace adventure
 
