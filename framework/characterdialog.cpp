@@ -45,12 +45,7 @@ str VoiceName(str const& sound, int group)
     return str(name.c_str());
 }
 
-str LineText(str const& id)
-{
-    TPlatform* platform = TPlatform::GetInstance();
-    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-    return table ? table->GetString(id, str(), str(), str(), str(), str()) : id;
-}
+str LineText(str const& id) { return nbLocalisedText(id); }
 
 TransformManager* Manager()
 {

@@ -55,9 +55,7 @@ bool QFButton::BuildLabel(TWindowStyle& style)
     str const text = style.GetString(str("text"), str());
     str shown = text.substr(1, -1);
     if (text.substr(0, 1) != str("#")) {
-        TPlatform* platform = TPlatform::GetInstance();
-        TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-        shown = table ? table->GetString(text, str(), str(), str(), str(), str()) : text;
+        shown = nbLocalisedText(text);
     }
     str const plain = StripMarkup(shown);
     TColor const noShadow{0, 0, 0, 0.5f};

@@ -36,11 +36,8 @@ EWGameplayInventory::EWGameplayInventory(TLuaTable* inventory, TLuaTable* invent
         if (own)
             m_scaleToJournal = static_cast<float>(own->GetNumber("scaletojournal", 0));
     }
-    if (m_journalEntry.length()) {
-        TPlatform* platform = TPlatform::GetInstance();
-        if (TStringTable* strings = platform ? platform->GetStringTable() : nullptr)
-            m_journalEntry = strings->GetString(m_journalEntry, str(), str(), str(), str(), str());
-    }
+    if (m_journalEntry.length())
+        m_journalEntry = nbLocalisedText(m_journalEntry);
 }
 
 EWGameplayInventory::~EWGameplayInventory()

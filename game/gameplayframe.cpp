@@ -58,12 +58,7 @@ str const& DefaultEvent()
     return name;
 }
 
-str Text(str const& key)
-{
-    TPlatform* platform = TPlatform::GetInstance();
-    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-    return table ? table->GetString(key) : key;
-}
+str Text(str const& key) { return nbLocalisedText(key); }
 
 }  // namespace
 

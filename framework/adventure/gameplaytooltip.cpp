@@ -38,12 +38,7 @@ constexpr unsigned int kScreenWidth = 800;
 
 using adventure::ReadUnsigned;
 
-str LocalisedName(str const& id)
-{
-    TPlatform* platform = TPlatform::GetInstance();
-    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-    return table ? table->GetString(id, str(), str(), str(), str(), str()) : id;
-}
+str LocalisedName(str const& id) { return nbLocalisedText(id); }
 
 unsigned int Delta()
 {

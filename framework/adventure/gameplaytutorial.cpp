@@ -21,12 +21,7 @@ namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 
 // The localised text of an id; the id itself without a string table.
-str LocalisedText(str const& id)
-{
-    TPlatform* platform = TPlatform::GetInstance();
-    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-    return table ? table->GetString(id, str(), str(), str(), str(), str()) : id;
-}
+str LocalisedText(str const& id) { return nbLocalisedText(id); }
 
 }  // namespace
 

@@ -133,6 +133,12 @@ TStringTable* TPlatform::GetStringTable() {
     return mData->mStringTable;
 }
 
+str nbLocalisedText(str const& id) {
+    TPlatform* platform = TPlatform::GetInstance();
+    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+    return table ? table->GetString(id, str(), str(), str(), str(), str()) : id;
+}
+
 TSoundManager* TPlatform::GetSoundManager() {
     return mData->mSoundManager;
 }

@@ -132,3 +132,7 @@ private:
     TTaskList mTextureRefreshListeners;
     bool mScreenMade = false; // the first SetDisplay made the root screen
 };
+
+// The text of a string id in the program's string table; the id itself
+// when there is no platform or no table.
+str nbLocalisedText(str const& id);

@@ -39,9 +39,7 @@ str ResolveLabel(str label)
         if (literal)
             return label;
     }
-    TPlatform* platform = TPlatform::GetInstance();
-    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-    return table ? table->GetString(label, str(), str(), str(), str(), str()) : label;
+    return nbLocalisedText(label);
 }
 
 } // namespace
