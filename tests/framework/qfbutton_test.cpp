@@ -189,7 +189,7 @@ TEST_F(QFButtonTest, ToggleUsesTheOnSetAndRadioOnlyTheAlpha)
 
 TEST_F(QFButtonTest, SlotPastTheListDrawsNothing)
 {
-    QFButton* b = Make(1);
+    ASSERT_NE(Make(1), nullptr);
     Move(110, 110);
     EXPECT_EQ(Shown(), 0);
     Move(300, 300);

@@ -137,7 +137,9 @@ TEST_P(PauseMatrix, TheSourcePlaysOnlyWhenBothFlagsAreClear) {
         size_t const queued = s.queuedData.size();
         fake->MarkProcessed(src, 1);
         Pump();
-        if (s.paused) EXPECT_EQ(s.queuedData.size(), queued) << "refilled while paused, step " << i;
+        if (s.paused) {
+            EXPECT_EQ(s.queuedData.size(), queued) << "refilled while paused, step " << i;
+        }
     }
 }
 
