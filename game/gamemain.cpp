@@ -33,7 +33,8 @@ namespace {
 
 // ---- Start-up timing ----
 // With EMBERWICK_TIMING in the environment the game prints monotonic marks
-// (seconds, CLOCK_MONOTONIC) at Main's entry, once the main script has
+// (seconds, CLOCK_MONOTONIC) at Main's entry, once the saved display is
+// made (window, GL context and sound devices), once the main script has
 // built its first screen (the location loaded) and at the first frame
 // shown after that, then ends: bench/startup.sh reads them.
 bool gTiming = false;
@@ -146,6 +147,9 @@ void MainStartUp(TPlatform* platform)
         renderer->SetOption(str("new_subtractive"), str("1"));
         renderer->SetOption(str("new_render_blend"), str("1"));
         renderer->SetOption(str("mac_use_hw_cursors"), str("1"));
+        // Every OpenGL we run on takes textures of any power-of-two sides:
+        // an 800 x 110 picture then needs 1024 x 128 texels, not 1024 x 1024.
+        renderer->SetOption(str("texture_rectangle"), str("1"));
     }
     StepDone("renderer options");
     // 5-8
@@ -155,6 +159,8 @@ void MainStartUp(TPlatform* platform)
     platform->AdoptTask(tick);
     settings->InitGameSettings();
     StepDone("saved settings");
+    if (gTiming)
+        TimingMark("display");
     InitChannelShiftsAndMasks();
     // 9
     RegisterWindowTypes(manager, g_windowTypes, g_windowTypeCount);

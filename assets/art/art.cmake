@@ -8,13 +8,22 @@
 # The title screen's picture, shown at twice its size.
 nb_art_picture(title.svg images/title.png)
 
-# Location 1: the study by lamplight and the moonlit garden. The scenes and
-# their foreground layers are whole 800x600 pages, placed at 0,0.
+# Location 1: the study by lamplight and the moonlit garden. The scenes are
+# whole 800x600 pages, placed at 0,0. Their foreground pieces and the
+# garden's pool of light are drawn on whole pages too, but each is cut to
+# its own rectangle (x y width height on the page; scripts/locations/1.lua
+# places it at that x, y): mostly empty full-page layers would cost a
+# 1024x1024 texture each and a full-window fill every frame.
 foreach(scene study garden)
   nb_art_picture(location01/${scene}.svg location01/${scene}.png)
-  nb_art_picture(location01/${scene}_front.svg location01/${scene}_front.png)
 endforeach()
-nb_art_picture(location01/garden_lightpool.svg location01/garden_lightpool.png)
+nb_art_picture(location01/study_front.svg location01/study_chair.png CROP 0 397 310 203)
+nb_art_picture(location01/study_front.svg location01/study_plant.png CROP 506 328 196 180)
+nb_art_picture(location01/study_front.svg location01/study_curtain.png CROP 227 54 93 272)
+nb_art_picture(location01/garden_front.svg location01/garden_bush.png CROP 618 358 182 146)
+nb_art_picture(location01/garden_front.svg location01/garden_grass.png CROP 38 394 544 108)
+nb_art_picture(location01/garden_front.svg location01/garden_branch.png CROP 188 0 154 68)
+nb_art_picture(location01/garden_lightpool.svg location01/garden_lightpool.png CROP 139 139 382 382)
 
 # Hidden objects: frame 0 the look in the scene, frame 1 the found look.
 foreach(item lanternbase chimney wick handle eyepiece lens spyglasstube tripod)

@@ -52,6 +52,7 @@ std::string StartUpState(TPlatform* platform)
     TRenderer* renderer = TRenderer::PeekInstance();
     out += std::string(" fps=") + (!renderer ? "?" : renderer->GetFrameRateOption() ? "on" : "off");
     out += std::string(" hwcursors=") + (renderer ? renderer->GetOption(str("mac_use_hw_cursors")).c_str() : "?");
+    out += std::string(" rect=") + (renderer ? renderer->GetOption(str("texture_rectangle")).c_str() : "?");
     // The title reaches the window once the saved display has made it.
     SDL_Window* window = platform->GetPlatformData()->GetWindow();
     out += std::string(" title=") + (window ? SDL_GetWindowTitle(window) : "(no window)");
@@ -116,16 +117,16 @@ TEST_F(GameTest, StartUpRunsItsStepsInOrder)
     std::string const a = " title=(no window) button=engine cursors=no script=no vsync=unset";
     std::string const b = " title=Emberwick Test button=";
     std::vector<std::string> const expected = {
-        "frame time: D----- list=0 fps=on hwcursors=0" + a,
-        "singletons: DSPATW list=0 fps=on hwcursors=0" + a,
-        "update list: DSPATW list=2 fps=on hwcursors=0" + a,
-        "renderer options: DSPATW list=2 fps=off hwcursors=1" + a,
-        "title: DSPATW list=2 fps=off hwcursors=1" + a,
-        "saved settings: DSPATW list=2 fps=off hwcursors=1" + b + "engine cursors=no script=no vsync=unset",
-        "window types: DSPATW list=2 fps=off hwcursors=1" + b + "QFButton cursors=no script=no vsync=unset",
-        "cursor overlay: DSPATW list=2 fps=off hwcursors=1" + b + "QFButton cursors=yes script=no vsync=unset",
-        "main script: DSPATW list=2 fps=off hwcursors=1" + b + "QFButton cursors=yes script=ran vsync=unset",
-        "vsync: DSPATW list=2 fps=off hwcursors=1" + b + "QFButton cursors=yes script=ran vsync=1",
+        "frame time: D----- list=0 fps=on hwcursors=0 rect=0" + a,
+        "singletons: DSPATW list=0 fps=on hwcursors=0 rect=0" + a,
+        "update list: DSPATW list=2 fps=on hwcursors=0 rect=0" + a,
+        "renderer options: DSPATW list=2 fps=off hwcursors=1 rect=1" + a,
+        "title: DSPATW list=2 fps=off hwcursors=1 rect=1" + a,
+        "saved settings: DSPATW list=2 fps=off hwcursors=1 rect=1" + b + "engine cursors=no script=no vsync=unset",
+        "window types: DSPATW list=2 fps=off hwcursors=1 rect=1" + b + "QFButton cursors=no script=no vsync=unset",
+        "cursor overlay: DSPATW list=2 fps=off hwcursors=1 rect=1" + b + "QFButton cursors=yes script=no vsync=unset",
+        "main script: DSPATW list=2 fps=off hwcursors=1 rect=1" + b + "QFButton cursors=yes script=ran vsync=unset",
+        "vsync: DSPATW list=2 fps=off hwcursors=1 rect=1" + b + "QFButton cursors=yes script=ran vsync=1",
     };
     EXPECT_EQ(steps, expected);
     // Between runs the singletons are gone; Settings went at the shutdown.

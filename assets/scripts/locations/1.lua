@@ -7,8 +7,10 @@
 -- assets/art). Items, areas and inventories are animations registered at
 -- their centre, so x and y below are their centres in the scene; each has a
 -- hit mask named with the suffix "_mask", which the play screen's style
--- gives as "imagemask". Scenes and their front layers are whole pages
--- placed at 0, 0. The play screen's bar covers y 490 to 600.
+-- gives as "imagemask". Scenes are whole pages placed at 0, 0; the pieces
+-- of the foreground and the pool of light are cut from whole pages, and x, y
+-- are their top-left corners on the page (assets/art/art.cmake lists the
+-- same rectangles). The play screen's bar covers y 490 to 600.
 --
 -- The play screen's first two tips wait for particular names: the first
 -- for a click on the item "item_hammer_2" (here the coil of wick), the
@@ -35,7 +37,9 @@ study = {
   dialog = "intro",
   layers = {
     { name = "studyback", depth = kBack, image = "location01/study.png", x = 0, y = 0 },
-    { name = "studyfront", depth = kFront, image = "location01/study_front.png", x = 0, y = 0 },
+    { name = "studychair", depth = kFront, image = "location01/study_chair.png", x = 0, y = 397 },
+    { name = "studyplant", depth = kFront, image = "location01/study_plant.png", x = 506, y = 328 },
+    { name = "studycurtain", depth = kFront, image = "location01/study_curtain.png", x = 227, y = 54 },
   },
   items = {
     { name = "lanternbase", inventory = "lantern", inventoryparts = { 1 }, depth = kItems,
@@ -64,8 +68,10 @@ garden = {
   layers = {
     { name = "gardenback", depth = kBack, image = "location01/garden.png", x = 0, y = 0 },
     -- The lantern's light, off until the lantern hangs on its post.
-    { name = "lightpool", depth = kBack - 1, image = "location01/garden_lightpool.png", x = 0, y = 0 },
-    { name = "gardenfront", depth = kFront, image = "location01/garden_front.png", x = 0, y = 0 },
+    { name = "lightpool", depth = kBack - 1, image = "location01/garden_lightpool.png", x = 139, y = 139 },
+    { name = "gardenbush", depth = kFront, image = "location01/garden_bush.png", x = 618, y = 358 },
+    { name = "gardengrass", depth = kFront, image = "location01/garden_grass.png", x = 38, y = 394 },
+    { name = "gardenbranch", depth = kFront, image = "location01/garden_branch.png", x = 188, y = 0 },
   },
   items = {
     { name = "handle", inventory = "lantern", inventoryparts = { 4 }, depth = kItems,
