@@ -89,14 +89,14 @@ nb_art_picture(ui/thumb.svg images/slider/thumbover.png FRAME 2)
 # the scale about that location (where the map's zoom ends, so that it hands
 # over without a jump) under the page's frame and the caption's banner, and
 # its route, the journey's road alone on a clear page that lines up with it.
-nb_art_picture(map/map.svg images/map/large.png STYLE ".banner, .route { display: none; }")
+nb_art_picture(map/map.svg images/map/large.png STYLE ".banner, .routes { display: none }")
 foreach(journey 00 01 02 03 04 05 06 07 08)
   math(EXPR number "${journey} + 1")
   nb_art_point(map/map.svg location0${number} x y)
-  set(zoom "transform: translate(-${x}px, -${y}px) scale(2);")
-  nb_art_picture(map/map.svg images/map/region${journey}.png STYLE ".land { ${zoom} } .route { display: none; }")
+  set(zoom "transform: translate(-${x}px, -${y}px) scale(2)")
+  nb_art_picture(map/map.svg images/map/region${journey}.png STYLE ".land { ${zoom} }" ".routes { display: none }")
   nb_art_picture(map/map.svg images/map/route${journey}.png
-    STYLE ".land, .page, .banner, .route { display: none; } .routes { ${zoom} } .route.j${journey} { display: inline; }")
+    STYLE ".land, .page, .banner, .route { display: none }" ".routes { ${zoom} }" ".route.j${journey} { display: inline }")
 endforeach()
 foreach(picture dot carriage compass)
   nb_art_picture(map/${picture}.svg images/map/${picture}.png)
