@@ -74,3 +74,39 @@ nb_art_picture(tutorial/arrow.svg tutorial/arrow.png)
 foreach(panel quit pause complete)
   nb_art_picture(dialogs/${panel}.svg dialogs/${panel}.png)
 endforeach()
+
+# The title screen's backdrop, the "Paused" sign, the game's own pointer
+# (frame 0, its hot spot the top-left pixel) with its shadow (frame 1),
+# and the panel of the sliding dialogs.
+nb_art_picture(ui/backdrop.svg images/backdrop.png)
+nb_art_picture(ui/paused.svg images/paused.png)
+nb_art_picture(ui/pointer.svg images/cursor_arrow.png FRAME 0)
+nb_art_picture(ui/pointer.svg images/cursor_shadow.png FRAME 1)
+nb_art_picture(dialogs/dialog.svg dialogs/dialog.png)
+# The sound-level slider: the rail's pieces, and the thumb at rest, pressed
+# and under the pointer.
+foreach(piece railtop railmiddle railbottom)
+  nb_art_picture(ui/rail.svg images/slider/${piece}.png ELEMENT ${piece})
+endforeach()
+nb_art_picture(ui/thumb.svg images/slider/thumb.png FRAME 0)
+nb_art_picture(ui/thumb.svg images/slider/thumbdown.png FRAME 1)
+nb_art_picture(ui/thumb.svg images/slider/thumbover.png FRAME 2)
+
+# The location map (scripts/mapdemo.lua): one country, map/map.svg, drawn
+# under a view per picture. The large map is the whole country. The journey
+# NN, to the location NN + 1, has its regional map, the country at twice
+# the scale about that location (where the map's zoom ends, so that it hands
+# over without a jump) under the page's frame and the caption's banner, and
+# its route, the journey's road alone on a clear page that lines up with it.
+nb_art_picture(map/map.svg images/map/large.png STYLE ".banner, .routes { display: none }")
+foreach(journey 00 01 02 03 04 05 06 07 08)
+  math(EXPR number "${journey} + 1")
+  nb_art_point(map/map.svg location0${number} x y)
+  set(zoom "transform: translate(-${x}px, -${y}px) scale(2)")
+  nb_art_picture(map/map.svg images/map/region${journey}.png STYLE ".land { ${zoom} }" ".routes { display: none }")
+  nb_art_picture(map/map.svg images/map/route${journey}.png
+    STYLE ".land, .page, .banner, .route { display: none }" ".routes { ${zoom} }" ".route.j${journey} { display: inline }")
+endforeach()
+foreach(picture dot carriage compass)
+  nb_art_picture(map/${picture}.svg images/map/${picture}.png)
+endforeach()

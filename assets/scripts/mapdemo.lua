@@ -3,8 +3,8 @@
 -- regional map fades in, the coach crossing it while the road is drawn,
 -- then ContinueMap. Opened with body = 'startfull' by a map that faded in
 -- over the play screen, or 'skipintro' to come in without the fade; a
--- "fadeout" command leaves at once with it. The art is painted by
--- tools/demoimage/make-map.py, which places the locations as below.
+-- "fadeout" command leaves at once with it. The art is drawn from
+-- assets/art/map/map.svg, which places the locations as below.
 local dialog = gDialogTable or {}
 
 -- Leaves the map: the screen fades to black and closes the map's dialog.
