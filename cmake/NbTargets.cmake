@@ -22,6 +22,13 @@ function(nb_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE NB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" NB_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  # The test code itself is built for debugging: the code under test keeps
+  # the build's optimisation, and the test sources, mostly GoogleTest's
+  # macros, compile in half the time (a clean build on two cores is mostly
+  # tests).
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
   include(GoogleTest)
   # ENV is set by the test executable itself, before any test runs: ctest's
   # ENVIRONMENT property does not survive test discovery with more than one

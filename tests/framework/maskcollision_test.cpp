@@ -197,10 +197,12 @@ TEST_F(MaskTest, HighlightOfA20By10FrameTexelByTexel)
                 ADD_FAILURE() << "texel " << x << "," << y << ": " << std::hex << got << " expected "
                               << expected[static_cast<size_t>(y * 36 + x)];
             bool const border = x < 4 || y < 4 || x >= 32 || y >= 22;
-            if (border)
+            if (border) {
                 EXPECT_EQ(got, 0u) << x << "," << y;
-            if (x >= 13 && x < 23 && y >= 11 && y < 15)  // under the opaque block
+            }
+            if (x >= 13 && x < 23 && y >= 11 && y < 15) {  // under the opaque block
                 EXPECT_EQ(got, 0u) << x << "," << y;
+            }
         }
     }
     highlight->Unlock();

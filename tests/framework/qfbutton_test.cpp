@@ -43,6 +43,10 @@ void* operator new(std::size_t size, std::nothrow_t const&) noexcept
         ++gAllocations;
     return std::malloc(size ? size : 1);
 }
+// Our operator new allocates with malloc, which the compiler cannot see
+// when it checks that frees match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -55,6 +59,7 @@ void operator delete(void* p, std::nothrow_t const&) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 using namespace widgets;
 

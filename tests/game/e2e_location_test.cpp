@@ -520,9 +520,10 @@ TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
         // The time comes from the scores, which scripts read through the
         // framework's settings.
         Lua("gHasScores = GetCurrentScore ~= nil and 1 or 0");
-        if (Number("gHasScores") == 1)
+        if (Number("gHasScores") == 1) {
             EXPECT_NE(std::string(static_cast<TText*>(time)->GetText().c_str()).find("1:23"), std::string::npos)
                 << static_cast<TText*>(time)->GetText().c_str();
+        }
         Shot(game, "complete-panel.png");
 
         ClickWindow(game, "playagain");

@@ -113,9 +113,11 @@ TEST_F(GameTest, TheKeyStaysOutOfFilesAndTheStoreToolReadsThePreferences)
     ASSERT_FALSE(user.empty());
     ASSERT_TRUE(fs::exists(user / "prefs.dat"));
     std::string const key = BuildKey();
-    for (auto const& entry : fs::recursive_directory_iterator(user.parent_path().parent_path()))
-        if (entry.is_regular_file())
+    for (auto const& entry : fs::recursive_directory_iterator(user.parent_path().parent_path())) {
+        if (entry.is_regular_file()) {
             EXPECT_EQ(ReadAll(entry.path()).find(key), std::string::npos) << entry.path();
+        }
+    }
 
     std::string const command = std::string(NB_BIN_DIR) + "/prefstool --key-file " + NB_BUILD_DIR +
                                 "/emberwick.key dump " + (user / "prefs.dat").string() + " 2>&1";

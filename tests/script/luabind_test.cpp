@@ -102,7 +102,11 @@ TEST_F(BindTest, ArgumentConversions)
 struct Producer {
     bool Bool() { return true; }
     int Int() { return -3; }
+    // A const-qualified return type must bind like a plain one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
     int const IntConst() { return 4; }
+#pragma GCC diagnostic pop
     unsigned int Unsigned() { return 4000000000u; }
     unsigned char Byte() { return 200; }
     float Float() { return 0.5f; }

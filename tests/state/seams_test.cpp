@@ -16,8 +16,9 @@ TEST_F(StateTest, StartRegistersAtMostOneHandlerAndStopWritesTheFiles) {
         TGameState::Create(nullptr);  // no platform here: made as the facade would
         seams.StartGameState(c.vantor, c.post);
         ASSERT_EQ(static_cast<int>(TGameStateData::mHandlers.size()), c.handlers);
-        if (c.handlers)
+        if (c.handlers) {
             EXPECT_EQ(dynamic_cast<TPostMetricsHandler*>(TGameStateData::mHandlers[0]) != nullptr, c.postHandler);
+        }
         seams.StopGameState();
         EXPECT_EQ(TGameState::GetInstance(), nullptr);
     }
