@@ -66,12 +66,13 @@ foreach(cursor normal portal use lock)
 endforeach()
 
 # The dialogue's speaker and speech panel, the tutorial's box and arrow, and
-# the panels of the quit, pause and "location complete" dialogs.
+# the panels of the pause and "location complete" dialogs (the quit dialog
+# slides in on the sliding dialogs' panel, dialogs/dialog.png, below).
 nb_art_picture(characters/keeper.svg characters/keeper.png)
 nb_art_picture(dialogs/speech.svg dialogs/speech.png)
 nb_art_picture(tutorial/box.svg tutorial/box.png)
 nb_art_picture(tutorial/arrow.svg tutorial/arrow.png)
-foreach(panel quit pause complete)
+foreach(panel pause complete)
   nb_art_picture(dialogs/${panel}.svg dialogs/${panel}.png)
 endforeach()
 
