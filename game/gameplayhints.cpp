@@ -37,7 +37,7 @@ HintTarget FindHintTarget(Gameplay const& screen, GameplayInventory const* inven
         return target;
     std::vector<GameplayScene*> examined;
     std::vector<GameplayScene*> queue{screen.m_currentScene};
-    str const exitName("default");
+    static str const exitName("default");
     for (size_t front = 0; front < queue.size(); ++front) {
         GameplayScene* scene = queue[front];
         examined.push_back(scene);
@@ -77,7 +77,7 @@ bool Gameplay::HasHintableInventory()
 {
     if (!m_hud)
         return false;
-    std::vector<GameplayInventory*> const bar = m_hud->m_inventories;
+    std::vector<GameplayInventory*> const& bar = m_hud->m_inventories;
     return std::any_of(bar.begin(), bar.end(), [this](GameplayInventory* i) { return IsInventoryHintable(i); });
 }
 
@@ -86,8 +86,7 @@ std::vector<GameplayInventory*> Gameplay::GetHintableInventory()
     std::vector<GameplayInventory*> hintable;
     if (!m_hud)
         return hintable;
-    std::vector<GameplayInventory*> const bar = m_hud->m_inventories;
-    for (GameplayInventory* inventory : bar)
+    for (GameplayInventory* inventory : m_hud->m_inventories)
         if (IsInventoryHintable(inventory))
             hintable.push_back(inventory);
     return hintable;

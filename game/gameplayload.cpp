@@ -13,6 +13,7 @@
 #include "framework/audiomanager.h"
 #include "framework/characterdialogcontroller.h"
 #include "framework/cursoroverlay.h"
+#include "framework/frameworkutils.h"
 #include "framework/logerror.h"
 #include "framework/modelportal.h"
 #include "framework/particlefunctions.h"
@@ -86,18 +87,13 @@ TLuaTable* StyleTable(TWindowStyle& style, char const* key) { return OnlyTable(s
 
 TLuaTable* ScriptTable(TScript& script, char const* name) { return OnlyTable(script.GetGlobalTable(str(name))); }
 
-// Calls f with each value of the list in traversal order; the value handle
-// is released after the call.
+// Calls f with each value of the list (none when there is no list) in
+// traversal order; the value handle lives for the one call.
 template <class F>
 void ForEach(TLuaTable* list, F f)
 {
-    if (!list)
-        return;
-    TLuaObjectWrapper* key = nullptr;
-    while (TLuaTable* value = list->GetNext(&key)) {
-        f(value);
-        delete value;
-    }
+    if (list)
+        nbForEachEntry(*list, [&f](TLuaObjectWrapper const&, TLuaTable& value) { f(&value); });
 }
 
 // A minigame name becomes a script path: only letters, digits and

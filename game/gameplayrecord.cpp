@@ -230,7 +230,7 @@ bool Gameplay::LoadGame()
                 break;
             }
     }
-    m_pendingDialog = str(std::string(record.begin() + static_cast<long>(position), record.end()).c_str());
+    m_pendingDialog = str(reinterpret_cast<char const*>(data) + position, record.size() - position);
 
     m_currentScene = m_scenes[data[4]].get();
     if (m_hud)

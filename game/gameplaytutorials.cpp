@@ -31,13 +31,27 @@ enum TutorialBit : unsigned int {
     kTutorialHintSelect = 6,
 };
 
-char const* const kTutorialNames[] = {"tutorial_item",       "tutorial_portal",    "tutorial_inventory",
-                                      "tutorial_itemonarea", "tutorial_hintjewel", "tutorial_journal",
-                                      "tutorial_hintselect"};
+// The names are compared every frame: made once.
+str const& TutorialName(unsigned int bit)
+{
+    static str const names[] = {"tutorial_item",       "tutorial_portal",    "tutorial_inventory",
+                                "tutorial_itemonarea", "tutorial_hintjewel", "tutorial_journal",
+                                "tutorial_hintselect"};
+    return names[bit];
+}
 
 // What the first two tutorials point at.
-char const kTutorialItemName[] = "item_hammer_2";
-char const kTutorialAreaName[] = "area_grampsoffice";
+str const& TutorialItemName()
+{
+    static str const name("item_hammer_2");
+    return name;
+}
+
+str const& TutorialAreaName()
+{
+    static str const name("area_grampsoffice");
+    return name;
+}
 
 bool Inside(TRect const& r, TPoint const& p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
 
@@ -114,7 +128,7 @@ bool Gameplay::CheckForTutorials()
     auto due = [shown](unsigned int bit) { return (shown & (1u << bit)) == 0; };
     // A tutorial the table lacks is never shown: nothing would end it.
     auto show = [this](unsigned int bit, TVec2 const& at) {
-        str const name(kTutorialNames[bit]);
+        str const& name = TutorialName(bit);
         bool known = false;
         for (std::shared_ptr<GameplayTutorial> const& tutorial : m_tutorials->GetTutorials())
             known = known || tutorial->GetName() == name;
@@ -129,7 +143,7 @@ bool Gameplay::CheckForTutorials()
     // The first two point at one item and one exit: only while they are here.
     if (due(kTutorialItem) && play && m_currentScene) {
         for (std::shared_ptr<GameplayItem> const& item : m_currentScene->m_items)
-            if (item->m_name == str(kTutorialItemName) && item->IsActive() && !item->IsFound()) {
+            if (item->m_name == TutorialItemName() && item->IsActive() && !item->IsFound()) {
                 if (show(kTutorialItem, TVec2()))
                     return true;
                 break;
@@ -137,7 +151,7 @@ bool Gameplay::CheckForTutorials()
     }
     if (due(kTutorialPortal) && play && m_currentScene) {
         for (std::shared_ptr<GameplayArea> const& area : m_currentScene->m_areas)
-            if (area->m_name == str(kTutorialAreaName) && area->IsActive()) {
+            if (area->m_name == TutorialAreaName() && area->IsActive()) {
                 if (show(kTutorialPortal, TVec2()))
                     return true;
                 break;
@@ -203,11 +217,11 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
             PlaySound(kSoundAreaHilight);
     };
 
-    if (name == str(kTutorialNames[kTutorialItem])) {
+    if (name == TutorialName(kTutorialItem)) {
         if (!clicked || !m_currentScene)
             return;
         for (std::shared_ptr<GameplayItem> const& item : m_currentScene->m_items) {
-            if (item->m_name != str(kTutorialItemName) || !item->HitTest(pointer))
+            if (item->m_name != TutorialItemName() || !item->HitTest(pointer))
                 continue;
             FindItem(item.get());
             hide();
@@ -215,11 +229,11 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
                 m_itemClickSound->Play(nullptr);
             return;
         }
-    } else if (name == str(kTutorialNames[kTutorialPortal])) {
+    } else if (name == TutorialName(kTutorialPortal)) {
         if (!m_currentScene)
             return;
         for (std::shared_ptr<GameplayArea> const& area : m_currentScene->m_areas) {
-            if (area->m_name != str(kTutorialAreaName)) {
+            if (area->m_name != TutorialAreaName()) {
                 if (area->IsActive())
                     area->EndHilight(true);
                 SetDefaultCursor();
@@ -240,7 +254,7 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
                 hilight(area.get());
             }
         }
-    } else if (name == str(kTutorialNames[kTutorialInventory])) {
+    } else if (name == TutorialName(kTutorialInventory)) {
         GameplayInventory* inventory = m_hud ? m_hud->GetInventoryAtPoint(pointer) : nullptr;
         if (!inventory || !inventory->IsComplete()) {
             SetDefaultCursor();
@@ -257,7 +271,7 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
                 m_hud->EnableHud(false);
             SetPickupCursor();
         }
-    } else if (name == str(kTutorialNames[kTutorialItemOnArea])) {
+    } else if (name == TutorialName(kTutorialItemOnArea)) {
         SetPickupCursor();
         if (!m_currentScene || !m_equippedInventory)
             return;
@@ -276,19 +290,19 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
             if (hit || area->HitTest(m_tutorials->GetCurrentArrowPosition()))
                 hilight(area.get());
         }
-    } else if (name == str(kTutorialNames[kTutorialHintJewel])) {
+    } else if (name == TutorialName(kTutorialHintJewel)) {
         SetDefaultCursor();
         GameplayHint* gauge = m_hud ? m_hud->m_hint.get() : nullptr;
         if (clicked && gauge && Charged(*gauge) && Inside(gauge->m_bounds, pointer)) {
             hide();
             ShowHintSelect();
         }
-    } else if (name == str(kTutorialNames[kTutorialJournal])) {
+    } else if (name == TutorialName(kTutorialJournal)) {
         if (clicked && m_hud && m_hud->m_journal && m_hud->m_journal->HitTest(pointer, TDrawSpec())) {
             hide();
             ShowJournalDialog();
         }
-    } else if (name == str(kTutorialNames[kTutorialHintSelect])) {
+    } else if (name == TutorialName(kTutorialHintSelect)) {
         GameplayInventory* inventory = m_hud ? m_hud->GetInventoryAtPoint(pointer) : nullptr;
         if (!clicked) {
             if (!inventory || !(inventory->m_flags & GameplayInventory::kActive) || m_hudScroll) {

@@ -16,8 +16,8 @@
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
-#include "tests/render/imagewriters.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/locationfixture.h"
 
 namespace gametest {
 
@@ -51,16 +51,13 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
     void WriteMainLoop(std::string const& text) { WriteAsset("scripts/mainloop.lua", text); }
-    // A PNG of one colour.
+    // A PNG of one colour (r, g, b, a bytes).
     void WriteImage(std::string const& name, int width, int height, unsigned char const (&rgba)[4])
     {
-        TPngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        for (int i = 0; i < width * height; ++i)
-            spec.samples.insert(spec.samples.end(), rgba, rgba + 4);
-        TBytes const png = MakePng(spec);
-        WriteAsset(name, std::string(png.begin(), png.end()));
+        unsigned int const argb = static_cast<unsigned int>(rgba[3]) << 24 |
+                                  static_cast<unsigned int>(rgba[0]) << 16 |
+                                  static_cast<unsigned int>(rgba[1]) << 8 | rgba[2];
+        locationtest::WriteFlatPng(root / "assets", name, argb, width, height);
     }
     // A file the build staged for the demo (fonts, sounds, art), copied in
     // under its own name or another.
