@@ -1,8 +1,8 @@
 #include "game/ewgameplayhud.h"
 
 #include "framework/adventure/gameplayinventory.h"
-#include "framework/deltatime.h"
 #include "framework/logerror.h"
+#include "framework/screenutils.h"
 #include "framework/transformmanager.h"
 #include "game/ewgameplayinventory.h"
 #include "framework/settings.h"
@@ -90,7 +90,7 @@ void EWGameplayHud::Draw()
 bool EWGameplayHud::OnTaskAnimate()
 {
     if (!m_paused) {
-        int const elapsed = DeltaTime::m_instance ? static_cast<int>(DeltaTime::m_instance->m_delta) : 0;
+        int const elapsed = nbFrameDelta();
         for (int i = 0; i < 3; ++i)
             Particles(i)->Update(elapsed);
         TPoint mouse{0, 0};
