@@ -145,10 +145,7 @@ void EWGameplayHud::SetSaveData(unsigned char const* data)
 
 bool EWGameplayHud::IsOverHint(TPoint const& point)
 {
-    if (!m_hint)
-        return false;
-    TRect const& r = m_hint->m_bounds;
-    return r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
+    return m_hint && m_hint->IsOver(point);
 }
 
 bool EWGameplayHud::IsOverJournal(TPoint const& point)

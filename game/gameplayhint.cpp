@@ -33,11 +33,6 @@ TRect RectOf(TLuaTable const& table, float dx, float dy)
                  AddSaturated(top, LuaBind::ToInt(table.GetNumber("h", 0)))};
 }
 
-bool Inside(TRect const& r, TPoint const& p)
-{
-    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
-}
-
 }  // namespace
 
 GameplayHint::GameplayHint(TLuaTable* table)
@@ -138,7 +133,7 @@ void GameplayHint::Update(TPoint const& mouse)
         break;
     }
 
-    bool const over = m_state == kStatePulsing && Inside(m_bounds, mouse);
+    bool const over = m_state == kStatePulsing && IsOver(mouse);
     if (over != m_hover) {
         nbHudStop(m_hilightTransform);
         nbHudAnimate(m_hilightTransform, {new TM_Alpha(m_timeHilight, over ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent,
@@ -148,6 +143,12 @@ void GameplayHint::Update(TPoint const& mouse)
 
     m_progressSource.m_value.x = m_bonusTransform.GetX();
     m_particles.Update(nbFrameDelta());
+}
+
+bool GameplayHint::IsOver(TPoint const& point) const
+{
+    TRect const& r = m_bounds;
+    return r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
 }
 
 void GameplayHint::Draw(TDrawSpec const& spec)

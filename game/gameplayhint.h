@@ -64,6 +64,10 @@ public:
     void Pause();
     void Resume();
 
+    // The point in the mouse-sensitive bounds: left and top edges in, right
+    // and bottom out.
+    bool IsOver(TPoint const& point) const;
+
     // One byte: the fill row's low 8 bits.
     void GetSaveData(std::vector<unsigned char>& data) const;
     // Restores the level from that byte: full at the full row, else charging
