@@ -150,9 +150,7 @@ bool EWGameplayHud::IsOverHint(TPoint const& point)
 
 bool EWGameplayHud::IsOverJournal(TPoint const& point)
 {
-    if (!m_journal || !m_journal->m_active)
-        return false;
-    return m_journal->HitTest(point, TDrawSpec());
+    return m_journal && m_journal->HitTest(point, TDrawSpec());
 }
 
 void EWGameplayHud::StartJournalAnimation()
