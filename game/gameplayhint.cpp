@@ -13,7 +13,6 @@
 #include "nblib/render/animtexture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
-#include "nblib/script/script.h"
 
 namespace {
 
@@ -96,12 +95,6 @@ int GameplayHint::FillRow() const
 void GameplayHint::SetFillRow(int row)
 {
     m_sprite->mDrawSpec.mSrcRect.top = row;
-}
-
-void GameplayHint::SetEmission(bool on)
-{
-    if (TScript* script = m_particles.GetScript())
-        script->SetGlobalNumber(adventure::ActiveGlobalName(), on ? 1 : 0);
 }
 
 void GameplayHint::Update(TPoint const& mouse)
@@ -253,7 +246,7 @@ void GameplayHint::DecreaseHintTime()
     nbHudAnimate(m_bonusTransform,
                  {new TM_Move(m_timeBonus, TVec2(1, 0), TVec2(0, 0), false, 0, TM_Instruction::ms_none, true)},
                  HudDone{this, &GameplayHint::CallbackBonusComplete});
-    SetEmission(true);
+    adventure::SetParticlesActive(m_particles, true);
 }
 
 void GameplayHint::Pause()
@@ -309,5 +302,5 @@ void GameplayHint::CallbackRechargeComplete(void* context, TM_Transform*)
 
 void GameplayHint::CallbackBonusComplete(void* context, TM_Transform*)
 {
-    static_cast<GameplayHint*>(context)->SetEmission(false);
+    adventure::SetParticlesActive(static_cast<GameplayHint*>(context)->m_particles, false);
 }

@@ -113,5 +113,4 @@ private:
     // Moves the level to the full row over the time, linear, ending in
     // CallbackRechargeComplete; state 2.
     void StartLevelMove(float from, unsigned int duration);
-    void SetEmission(bool on);
 };
