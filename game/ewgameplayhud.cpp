@@ -3,11 +3,11 @@
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/logerror.h"
 #include "framework/screenutils.h"
-#include "framework/transformmanager.h"
 #include "game/ewgameplayinventory.h"
 #include "framework/settings.h"
 #include "game/gameplayhint.h"
 #include "game/gameplayjournalhud.h"
+#include "game/hudmotion.h"
 #include "game/playerdata.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/renderer.h"
@@ -112,8 +112,7 @@ void EWGameplayHud::Pause()
         m_hint->Pause();
     if (m_journal)
         m_journal->Pause();
-    if (TransformManager::m_instance)
-        TransformManager::m_instance->Pause(&m_pulseTransform);
+    nbHudPause(m_pulseTransform);
 }
 
 void EWGameplayHud::Resume()
@@ -123,8 +122,7 @@ void EWGameplayHud::Resume()
         m_hint->Resume();
     if (m_journal)
         m_journal->Resume();
-    if (TransformManager::m_instance)
-        TransformManager::m_instance->Resume(&m_pulseTransform);
+    nbHudResume(m_pulseTransform);
 }
 
 void EWGameplayHud::GetSaveData(std::vector<unsigned char>& data)
