@@ -118,8 +118,6 @@ void GameplayHint::Update(TPoint const& mouse)
         break;
     }
     case kStateEmpty:
-        // A drain still running would fight the charge.
-        nbHudStop(m_levelTransform);
         StartLevelMove(static_cast<float>(m_sourceRect.bottom), m_timeToCharge);
         break;
     default:
@@ -171,6 +169,8 @@ void GameplayHint::Draw(TDrawSpec const& spec)
 
 void GameplayHint::StartLevelMove(float from, unsigned int duration)
 {
+    // A drain or a charge still running would fight this one.
+    nbHudStop(m_levelTransform);
     float const top = static_cast<float>(m_sourceRect.top);
     nbHudAnimate(m_levelTransform,
                  {new TM_Move(duration, TVec2(0, top), TVec2(0, from), false, 0, TM_Instruction::ms_none, true)},
@@ -208,7 +208,6 @@ void GameplayHint::ContinueCharge()
     }
     float const level = m_levelTransform.GetY();
     float const part = (level - static_cast<float>(m_sourceRect.top)) / static_cast<float>(FillHeight());
-    nbHudStop(m_levelTransform);
     StartLevelMove(level, nbScriptUnsigned(static_cast<double>(static_cast<float>(m_timeToCharge) * part)));
 }
 

@@ -110,7 +110,7 @@ private:
     void SetFillRow(int row);
     // The fill rectangle's height in rows; 0 or less when it has none.
     int FillHeight() const { return m_sourceRect.bottom - m_sourceRect.top; }
-    // Moves the level to the full row over the time, linear, ending in
-    // CallbackRechargeComplete; state 2.
+    // Stops any level move, then moves the level to the full row over the
+    // time, linear, ending in CallbackRechargeComplete; state 2.
     void StartLevelMove(float from, unsigned int duration);
 };
