@@ -1,13 +1,13 @@
 #include "game/ewgameplayhud.h"
 
 #include "framework/adventure/gameplayinventory.h"
-#include "framework/deltatime.h"
 #include "framework/logerror.h"
-#include "framework/transformmanager.h"
+#include "framework/screenutils.h"
 #include "game/ewgameplayinventory.h"
 #include "framework/settings.h"
 #include "game/gameplayhint.h"
 #include "game/gameplayjournalhud.h"
+#include "game/hudmotion.h"
 #include "game/playerdata.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/renderer.h"
@@ -90,7 +90,7 @@ void EWGameplayHud::Draw()
 bool EWGameplayHud::OnTaskAnimate()
 {
     if (!m_paused) {
-        int const elapsed = DeltaTime::m_instance ? static_cast<int>(DeltaTime::m_instance->m_delta) : 0;
+        int const elapsed = nbFrameDelta();
         for (int i = 0; i < 3; ++i)
             Particles(i)->Update(elapsed);
         TPoint mouse{0, 0};
@@ -112,8 +112,7 @@ void EWGameplayHud::Pause()
         m_hint->Pause();
     if (m_journal)
         m_journal->Pause();
-    if (TransformManager::m_instance)
-        TransformManager::m_instance->Pause(&m_pulseTransform);
+    nbHudPause(m_pulseTransform);
 }
 
 void EWGameplayHud::Resume()
@@ -123,8 +122,7 @@ void EWGameplayHud::Resume()
         m_hint->Resume();
     if (m_journal)
         m_journal->Resume();
-    if (TransformManager::m_instance)
-        TransformManager::m_instance->Resume(&m_pulseTransform);
+    nbHudResume(m_pulseTransform);
 }
 
 void EWGameplayHud::GetSaveData(std::vector<unsigned char>& data)
@@ -145,17 +143,12 @@ void EWGameplayHud::SetSaveData(unsigned char const* data)
 
 bool EWGameplayHud::IsOverHint(TPoint const& point)
 {
-    if (!m_hint)
-        return false;
-    TRect const& r = m_hint->m_bounds;
-    return r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
+    return m_hint && m_hint->IsOver(point);
 }
 
 bool EWGameplayHud::IsOverJournal(TPoint const& point)
 {
-    if (!m_journal || !m_journal->m_active)
-        return false;
-    return m_journal->HitTest(point, TDrawSpec());
+    return m_journal && m_journal->HitTest(point, TDrawSpec());
 }
 
 void EWGameplayHud::StartJournalAnimation()

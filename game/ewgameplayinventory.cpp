@@ -6,7 +6,6 @@
 #include "framework/scriptnumber.h"
 #include "framework/transformmanager.h"
 #include "game/hudmotion.h"
-#include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/luaobject.h"

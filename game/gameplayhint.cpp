@@ -13,7 +13,6 @@
 #include "nblib/render/animtexture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
-#include "nblib/script/script.h"
 
 namespace {
 
@@ -31,11 +30,6 @@ TRect RectOf(TLuaTable const& table, float dx, float dy)
     int const top = LuaBind::ToInt(table.GetNumber("y", 0) + dy);
     return TRect{left, top, AddSaturated(left, LuaBind::ToInt(table.GetNumber("w", 0))),
                  AddSaturated(top, LuaBind::ToInt(table.GetNumber("h", 0)))};
-}
-
-bool Inside(TRect const& r, TPoint const& p)
-{
-    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
 
 }  // namespace
@@ -103,12 +97,6 @@ void GameplayHint::SetFillRow(int row)
     m_sprite->mDrawSpec.mSrcRect.top = row;
 }
 
-void GameplayHint::SetEmission(bool on)
-{
-    if (TScript* script = m_particles.GetScript())
-        script->SetGlobalNumber(adventure::ActiveGlobalName(), on ? 1 : 0);
-}
-
 void GameplayHint::Update(TPoint const& mouse)
 {
     if (m_broken)
@@ -130,15 +118,13 @@ void GameplayHint::Update(TPoint const& mouse)
         break;
     }
     case kStateEmpty:
-        // A drain still running would fight the charge.
-        nbHudStop(m_levelTransform);
         StartLevelMove(static_cast<float>(m_sourceRect.bottom), m_timeToCharge);
         break;
     default:
         break;
     }
 
-    bool const over = m_state == kStatePulsing && Inside(m_bounds, mouse);
+    bool const over = m_state == kStatePulsing && IsOver(mouse);
     if (over != m_hover) {
         nbHudStop(m_hilightTransform);
         nbHudAnimate(m_hilightTransform, {new TM_Alpha(m_timeHilight, over ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent,
@@ -148,6 +134,12 @@ void GameplayHint::Update(TPoint const& mouse)
 
     m_progressSource.m_value.x = m_bonusTransform.GetX();
     m_particles.Update(nbFrameDelta());
+}
+
+bool GameplayHint::IsOver(TPoint const& point) const
+{
+    TRect const& r = m_bounds;
+    return r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
 }
 
 void GameplayHint::Draw(TDrawSpec const& spec)
@@ -177,6 +169,8 @@ void GameplayHint::Draw(TDrawSpec const& spec)
 
 void GameplayHint::StartLevelMove(float from, unsigned int duration)
 {
+    // A drain or a charge still running would fight this one.
+    nbHudStop(m_levelTransform);
     float const top = static_cast<float>(m_sourceRect.top);
     nbHudAnimate(m_levelTransform,
                  {new TM_Move(duration, TVec2(0, top), TVec2(0, from), false, 0, TM_Instruction::ms_none, true)},
@@ -214,7 +208,6 @@ void GameplayHint::ContinueCharge()
     }
     float const level = m_levelTransform.GetY();
     float const part = (level - static_cast<float>(m_sourceRect.top)) / static_cast<float>(FillHeight());
-    nbHudStop(m_levelTransform);
     StartLevelMove(level, nbScriptUnsigned(static_cast<double>(static_cast<float>(m_timeToCharge) * part)));
 }
 
@@ -252,7 +245,7 @@ void GameplayHint::DecreaseHintTime()
     nbHudAnimate(m_bonusTransform,
                  {new TM_Move(m_timeBonus, TVec2(1, 0), TVec2(0, 0), false, 0, TM_Instruction::ms_none, true)},
                  HudDone{this, &GameplayHint::CallbackBonusComplete});
-    SetEmission(true);
+    adventure::SetParticlesActive(m_particles, true);
 }
 
 void GameplayHint::Pause()
@@ -308,5 +301,5 @@ void GameplayHint::CallbackRechargeComplete(void* context, TM_Transform*)
 
 void GameplayHint::CallbackBonusComplete(void* context, TM_Transform*)
 {
-    static_cast<GameplayHint*>(context)->SetEmission(false);
+    adventure::SetParticlesActive(static_cast<GameplayHint*>(context)->m_particles, false);
 }

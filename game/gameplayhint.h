@@ -64,6 +64,10 @@ public:
     void Pause();
     void Resume();
 
+    // The point in the mouse-sensitive bounds: left and top edges in, right
+    // and bottom out.
+    bool IsOver(TPoint const& point) const;
+
     // One byte: the fill row's low 8 bits.
     void GetSaveData(std::vector<unsigned char>& data) const;
     // Restores the level from that byte: full at the full row, else charging
@@ -106,8 +110,7 @@ private:
     void SetFillRow(int row);
     // The fill rectangle's height in rows; 0 or less when it has none.
     int FillHeight() const { return m_sourceRect.bottom - m_sourceRect.top; }
-    // Moves the level to the full row over the time, linear, ending in
-    // CallbackRechargeComplete; state 2.
+    // Stops any level move, then moves the level to the full row over the
+    // time, linear, ending in CallbackRechargeComplete; state 2.
     void StartLevelMove(float from, unsigned int duration);
-    void SetEmission(bool on);
 };

@@ -2,7 +2,6 @@
 
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/audiomanager.h"
-#include "framework/instruction.h"
 #include "framework/transformmanager.h"
 #include "nblib/script/luaobject.h"
 
