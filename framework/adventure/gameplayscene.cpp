@@ -35,7 +35,7 @@ void BuildList(TLuaTable* scene, char const* key, bool required, str const& scen
         return;
     }
     nbForEachEntry(*list, [&](TLuaObjectWrapper const&, TLuaTable& entry) {
-        if (!nbIsTable(entry)) {
+        if (!nbHoldsTable(&entry)) {
             Report(str::getFormatted("Scene '%s': an entry of %s is not a table", sceneName.c_str(), key), __LINE__);
             return;
         }
