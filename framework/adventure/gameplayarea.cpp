@@ -20,17 +20,10 @@
 
 namespace {
 
+using adventure::ReadString;
+using adventure::ReadUnsigned;
+
 str const kDefaultInventory("default");
-
-unsigned int ReadUnsigned(TLuaTable* table, char const* key)
-{
-    return table ? adventure::ReadUnsigned(*table, key) : 0;
-}
-
-str ReadString(TLuaTable* table, char const* key)
-{
-    return table ? table->GetString(key, str()) : str();
-}
 
 // The emission switch of a particle description, when there is one.
 void SetEmitting(std::shared_ptr<TLuaParticleSystem> const& system, bool on)
@@ -100,7 +93,7 @@ GameplayArea::GameplayArea(TLuaTable* table, TLuaTable* info)
     m_hilightParticles = ReadString(info, "hilightparticles");
     m_timeHilightFade = ReadUnsigned(info, "timehilightfade");
     m_timeHilightFadeFast = ReadUnsigned(info, "timehilightfadefast");
-    m_alphaHilightMin = info ? static_cast<float>(info->GetNumber("alphahilightmin", 0)) : 0.0f;
+    m_alphaHilightMin = adventure::ReadFloat(info, "alphahilightmin");
     m_timeVisible = ReadUnsigned(info, "timevisible");
     m_timeCompleteFade = ReadUnsigned(info, "timecompletefade");
     m_spriteTransform = std::make_unique<TM_Transform2D>(m_sprite->mDrawSpec);

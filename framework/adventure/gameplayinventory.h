@@ -40,6 +40,10 @@ namespace adventure {
 // A number of a script table read as unsigned 32-bit: the fraction dropped,
 // negatives 0, values past the range the largest value.
 unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaultValue = 0);
+// The same readers over a table that may be null (absent: the default).
+unsigned int ReadUnsigned(TLuaTable const* table, char const* key);
+str ReadString(TLuaTable const* table, char const* key);
+float ReadFloat(TLuaTable const* table, char const* key, double defaultValue = 0);
 
 // One instruction set of the given instructions (null ones left out), handed
 // to the transform manager as a new queue on the target with a transform
