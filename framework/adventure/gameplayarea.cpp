@@ -16,7 +16,6 @@
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/texture.h"
 #include "nblib/script/luaobject.h"
-#include "nblib/script/script.h"
 
 namespace {
 
@@ -35,11 +34,8 @@ void SetEmitting(std::shared_ptr<TLuaParticleSystem> const& system, bool on)
 // A system that is switched off and has no live particle left goes.
 void ReleaseWhenDone(std::shared_ptr<TLuaParticleSystem>& system)
 {
-    if (!system || system->GetParticleCount() != 0)
-        return;
-    if (system->GetScript() && system->GetScript()->GetGlobalNumber(adventure::ActiveGlobalName()) != 0)
-        return;
-    system.reset();
+    if (system && adventure::ParticlesDone(*system))
+        system.reset();
 }
 
 void DrawSystem(std::shared_ptr<TLuaParticleSystem> const& system, TDrawSpec const& parent)

@@ -78,14 +78,20 @@ void SetParticlesActive(TLuaParticleSystem& system, bool active)
         script->SetGlobalNumber(ActiveGlobalName(), active ? 1.0 : 0.0);
 }
 
+bool ParticlesDone(TLuaParticleSystem& system)
+{
+    if (system.GetParticleCount() != 0)
+        return false;
+    TScript* script = system.GetScript();
+    return !script || script->GetGlobalNumber(ActiveGlobalName()) == 0.0;
+}
+
 void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed)
 {
     if (!system)
         return;
     system->Update(elapsed > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(elapsed));
-    TScript* script = system->GetScript();
-    bool const emitting = script && script->GetGlobalNumber(ActiveGlobalName()) != 0.0;
-    if (system->GetParticleCount() == 0 && !emitting) {
+    if (ParticlesDone(*system)) {
         delete system;
         system = nullptr;
     }

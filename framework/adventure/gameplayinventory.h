@@ -58,8 +58,10 @@ bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instru
 // Removes every animation of the target from the transform manager.
 void Cancel(TM_Transform& target);
 
-// Advances a particle effect and deletes it once it has no live particle and
-// its "gActive" reads 0; nothing when there is none.
+// Whether an effect is over: no live particle and its "gActive" reads 0.
+bool ParticlesDone(TLuaParticleSystem& system);
+// Advances a particle effect and deletes it once it is over; nothing when
+// there is none.
 void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed);
 // The effect's script global "gActive".
 void SetParticlesActive(TLuaParticleSystem& system, bool active);
