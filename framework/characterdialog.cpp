@@ -8,7 +8,6 @@
 #include "framework/logerror.h"
 #include "framework/scriptnumber.h"
 #include "framework/transformmanager.h"
-#include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/textsprite.h"
@@ -44,8 +43,6 @@ str VoiceName(str const& sound, int group)
     name += std::to_string(group);
     return str(name.c_str());
 }
-
-str LineText(str const& id) { return nbLocalisedText(id); }
 
 TransformManager* Manager()
 {
@@ -141,7 +138,7 @@ bool CharacterDialog::Build(TLuaTable* dialog, TLuaTable* shared)
     unsigned int const boxW = nbScriptUnsigned(w);
     unsigned int const boxH = nbScriptUnsigned(h);
     m_textSprite = TTextSprite::Create(boxW, boxH, 1, fontName.c_str(), m_lineHeight, colour, 0);
-    m_textSprite->SetText(LineText(dialog->GetString("text", str())));
+    m_textSprite->SetText(nbLocalisedText(dialog->GetString("text", str())));
     m_textSprite->mDrawSpec.mCenter = TVec2(w / 2, h / 2);
     m_textSprite->mDrawSpec.mFlags |= kDrawUseCenter;
     X(m_textSprite->mDrawSpec) = -wb / 2;

@@ -3,7 +3,6 @@
 #include "framework/logerror.h"
 #include "framework/qfbutton.h"
 #include "framework/textobject.h"
-#include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/textsprite.h"
 #include "nblib/script/luabind.h"

@@ -16,21 +16,13 @@
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/texture.h"
 #include "nblib/script/luaobject.h"
-#include "nblib/script/script.h"
 
 namespace {
 
+using adventure::ReadString;
+using adventure::ReadUnsigned;
+
 str const kDefaultInventory("default");
-
-unsigned int ReadUnsigned(TLuaTable* table, char const* key)
-{
-    return table ? adventure::ReadUnsigned(*table, key) : 0;
-}
-
-str ReadString(TLuaTable* table, char const* key)
-{
-    return table ? table->GetString(key, str()) : str();
-}
 
 // The emission switch of a particle description, when there is one.
 void SetEmitting(std::shared_ptr<TLuaParticleSystem> const& system, bool on)
@@ -42,11 +34,8 @@ void SetEmitting(std::shared_ptr<TLuaParticleSystem> const& system, bool on)
 // A system that is switched off and has no live particle left goes.
 void ReleaseWhenDone(std::shared_ptr<TLuaParticleSystem>& system)
 {
-    if (!system || system->GetParticleCount() != 0)
-        return;
-    if (system->GetScript() && system->GetScript()->GetGlobalNumber(adventure::ActiveGlobalName()) != 0)
-        return;
-    system.reset();
+    if (system && adventure::ParticlesDone(*system))
+        system.reset();
 }
 
 void DrawSystem(std::shared_ptr<TLuaParticleSystem> const& system, TDrawSpec const& parent)
@@ -100,7 +89,7 @@ GameplayArea::GameplayArea(TLuaTable* table, TLuaTable* info)
     m_hilightParticles = ReadString(info, "hilightparticles");
     m_timeHilightFade = ReadUnsigned(info, "timehilightfade");
     m_timeHilightFadeFast = ReadUnsigned(info, "timehilightfadefast");
-    m_alphaHilightMin = info ? static_cast<float>(info->GetNumber("alphahilightmin", 0)) : 0.0f;
+    m_alphaHilightMin = adventure::ReadFloat(info, "alphahilightmin");
     m_timeVisible = ReadUnsigned(info, "timevisible");
     m_timeCompleteFade = ReadUnsigned(info, "timecompletefade");
     m_spriteTransform = std::make_unique<TM_Transform2D>(m_sprite->mDrawSpec);
@@ -111,9 +100,9 @@ GameplayArea::GameplayArea(TLuaTable* table, TLuaTable* info)
         return;
     }
     nbForEachEntry(*events, [this](TLuaObjectWrapper const& key, TLuaTable const& entry) {
-        auto event = std::make_shared<ClickEvent>();
-        event->inventory = key.AsString();
-        event->eventname = entry.GetString("eventname", str());
+        ClickEvent event;
+        event.inventory = key.AsString();
+        event.eventname = entry.GetString("eventname", str());
         m_clickEvents.push_back(event);
     });
     delete events;
@@ -257,12 +246,12 @@ bool GameplayArea::HitTest(GameplayInventory* inventory)
     return m_mask->Collide(inventory->m_mask, m_sprite->mDrawSpec, inventory->m_image->mDrawSpec);
 }
 
-GameplayArea::ClickEvent* GameplayArea::FindEvent(str const& inventory) const
+GameplayArea::ClickEvent const* GameplayArea::FindEvent(str const& inventory) const
 {
     bool const isDefault = inventory == kDefaultInventory;
-    for (std::shared_ptr<ClickEvent> const& event : m_clickEvents)
-        if (event->inventory == inventory || (isDefault && event->used))
-            return event.get();
+    for (ClickEvent const& event : m_clickEvents)
+        if (event.inventory == inventory || (isDefault && event.used))
+            return &event;
     return nullptr;
 }
 
@@ -273,7 +262,7 @@ bool GameplayArea::HasEventForInventory(str const& inventory)
 
 str GameplayArea::GetEventForInventory(str const& inventory)
 {
-    if (ClickEvent* event = FindEvent(inventory))
+    if (ClickEvent const* event = FindEvent(inventory))
         return event->eventname;
     LogError(str::getFormatted("Cannot find event for inventory '%s'!", inventory.c_str()).c_str(), str(__FILE__),
              __LINE__, false);
@@ -282,9 +271,9 @@ str GameplayArea::GetEventForInventory(str const& inventory)
 
 void GameplayArea::InventoryUsed(str const& inventory)
 {
-    for (std::shared_ptr<ClickEvent> const& event : m_clickEvents)
-        if (event->inventory == inventory) {
-            event->used = 1;
+    for (ClickEvent& event : m_clickEvents)
+        if (event.inventory == inventory) {
+            event.used = 1;
             return;
         }
 }
@@ -557,7 +546,7 @@ void GameplayArea::GetSaveData(std::vector<unsigned char>& data) const
 {
     unsigned char used = 0;
     for (size_t i = 0; i < m_clickEvents.size() && i < kSavedClickEvents; ++i)
-        if (m_clickEvents[i]->used)
+        if (m_clickEvents[i].used)
             used |= static_cast<unsigned char>(1u << i);
     data.push_back(m_flags);
     data.push_back(used);
@@ -567,7 +556,7 @@ void GameplayArea::SetSaveData(unsigned char const* data)
 {
     m_flags = data[0];
     for (size_t i = 0; i < m_clickEvents.size(); ++i)
-        m_clickEvents[i]->used = i < kSavedClickEvents && (data[1] >> i) & 1u ? 1 : 0;
+        m_clickEvents[i].used = i < kSavedClickEvents && (data[1] >> i) & 1u ? 1 : 0;
     if (m_flags & kComplete) {
         if (m_hasCompletedFrame) {
             m_flags &= static_cast<unsigned char>(~kVisible);

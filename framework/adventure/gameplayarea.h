@@ -141,7 +141,7 @@ public:
     ParticleVector m_size;
     ParticleVector m_hilightCenter;
     ParticlePathRandom m_path;
-    std::vector<std::shared_ptr<ClickEvent>> m_clickEvents;
+    std::vector<ClickEvent> m_clickEvents;
     str m_particleComplete1;
     str m_particleComplete2;
     str m_hilightParticles;
@@ -159,7 +159,7 @@ public:
 
 private:
     // The first click event matching the name, or null.
-    ClickEvent* FindEvent(str const& inventory) const;
+    ClickEvent const* FindEvent(str const& inventory) const;
     // Draws one frame of the looks at the given alpha (the sprite's own
     // alpha is put back).
     void DrawFrame(int frame, TDrawSpec const& parent, float alpha);

@@ -2,11 +2,6 @@
 
 #include <memory>
 
-bool nbIsTable(TLuaObjectWrapper const& value)
-{
-    return nbHoldsTable(&value);
-}
-
 std::vector<str> nbReadNameList(TLuaTable const* table, char const* key)
 {
     std::vector<str> names;

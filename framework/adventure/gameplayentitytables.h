@@ -8,9 +8,6 @@
 #include "nblib/base/str.h"
 #include "nblib/script/luaobject.h"
 
-// Whether a handle holds a table (a walk hands out every value as a table handle).
-bool nbIsTable(TLuaObjectWrapper const& value);
-
 // The values of the list under key, in traversal order, each as text: a
 // string as it is, a number in its Lua text form, anything else "". Empty
 // when the key is absent or not a table.

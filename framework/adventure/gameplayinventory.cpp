@@ -27,6 +27,21 @@ unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaul
     return nbScriptUnsigned(table.GetNumber(key, defaultValue));
 }
 
+unsigned int ReadUnsigned(TLuaTable const* table, char const* key)
+{
+    return table ? ReadUnsigned(*table, key) : 0;
+}
+
+str ReadString(TLuaTable const* table, char const* key)
+{
+    return table ? table->GetString(key, str()) : str();
+}
+
+float ReadFloat(TLuaTable const* table, char const* key, double defaultValue)
+{
+    return static_cast<float>(table ? table->GetNumber(key, defaultValue) : defaultValue);
+}
+
 unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
                     void (*function)(void*, TM_Transform*), void* context)
 {
@@ -63,14 +78,20 @@ void SetParticlesActive(TLuaParticleSystem& system, bool active)
         script->SetGlobalNumber(ActiveGlobalName(), active ? 1.0 : 0.0);
 }
 
+bool ParticlesDone(TLuaParticleSystem& system)
+{
+    if (system.GetParticleCount() != 0)
+        return false;
+    TScript* script = system.GetScript();
+    return !script || script->GetGlobalNumber(ActiveGlobalName()) == 0.0;
+}
+
 void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed)
 {
     if (!system)
         return;
     system->Update(elapsed > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(elapsed));
-    TScript* script = system->GetScript();
-    bool const emitting = script && script->GetGlobalNumber(ActiveGlobalName()) != 0.0;
-    if (system->GetParticleCount() == 0 && !emitting) {
+    if (ParticlesDone(*system)) {
         delete system;
         system = nullptr;
     }
@@ -80,25 +101,12 @@ void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed)
 
 namespace {
 
+using adventure::ReadFloat;
+using adventure::ReadString;
 using adventure::ReadUnsigned;
 using adventure::RunSet;
 
 float const kSmooth = TM_Instruction::ms_introOutro;
-
-str ReadString(TLuaTable const* table, char const* key)
-{
-    return table ? table->GetString(key, str()) : str();
-}
-
-float ReadFloat(TLuaTable const* table, char const* key, double defaultValue = 0)
-{
-    return static_cast<float>(table ? table->GetNumber(key, defaultValue) : defaultValue);
-}
-
-unsigned int ReadCount(TLuaTable const* table, char const* key)
-{
-    return table ? ReadUnsigned(*table, key) : 0;
-}
 
 std::shared_ptr<TTexture> NamedTexture(str const& name)
 {
@@ -130,27 +138,27 @@ GameplayInventory::GameplayInventory(TLuaTable* table, TLuaTable* info)
     m_displayName = ReadString(table, "actualname");
     m_eventName = ReadString(table, "event");
     m_imageName = ReadString(table, "image");
-    m_partCount = ReadCount(table, "partcount");
+    m_partCount = ReadUnsigned(table, "partcount");
 
     m_maskSuffix = ReadString(info, "imagemask");
     m_particleName = ReadString(info, "particles");
-    m_minWidth = ReadCount(info, "minwidth");
-    m_timeToUse = ReadCount(info, "timetouse");
+    m_minWidth = ReadUnsigned(info, "minwidth");
+    m_timeToUse = ReadUnsigned(info, "timetouse");
     m_rotateToUse = ReadFloat(info, "rotatetouse");
-    m_timeUnequip = ReadCount(info, "timeunequip");
-    m_timeEquip = ReadCount(info, "timeequip");
+    m_timeUnequip = ReadUnsigned(info, "timeunequip");
+    m_timeEquip = ReadUnsigned(info, "timeequip");
     m_scaleEquip = ReadFloat(info, "scaleequip");
-    m_timeVisible = ReadCount(info, "timevisible");
-    m_timeFadePart = ReadCount(info, "timefadepart");
-    m_timeToMove = ReadCount(info, "timetomove");
+    m_timeVisible = ReadUnsigned(info, "timevisible");
+    m_timeFadePart = ReadUnsigned(info, "timefadepart");
+    m_timeToMove = ReadUnsigned(info, "timetomove");
     m_silhouetteAlpha = ReadFloat(info, "silhouettealpha");
-    m_timeRolloverGlow = ReadCount(info, "timerolloverglow");
-    m_timeRolloverOffset = ReadCount(info, "timerolloveroffset");
+    m_timeRolloverGlow = ReadUnsigned(info, "timerolloverglow");
+    m_timeRolloverOffset = ReadUnsigned(info, "timerolloveroffset");
     m_rolloverOffset = TVec2(ReadFloat(info, "offsetrolloverx"), ReadFloat(info, "offsetrollovery"));
     m_rolloverRestOffset = TVec2(ReadFloat(info, "offsetrolloverstartx"), ReadFloat(info, "offsetrolloverstarty"));
     m_offsetAlpha = ReadFloat(info, "offsetalpha");
     m_barWidth = ReadFloat(info, "barwidth");
-    m_fillTime = ReadCount(info, "filltime");
+    m_fillTime = ReadUnsigned(info, "filltime");
     m_progressTooltip = ReadString(info, "progressbaritemtooltip");
     float const barY = ReadFloat(info, "bary");
     float const fillY = barY + ReadFloat(info, "barfilly");

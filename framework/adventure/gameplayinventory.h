@@ -40,6 +40,10 @@ namespace adventure {
 // A number of a script table read as unsigned 32-bit: the fraction dropped,
 // negatives 0, values past the range the largest value.
 unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaultValue = 0);
+// The same readers over a table that may be null (absent: the default).
+unsigned int ReadUnsigned(TLuaTable const* table, char const* key);
+str ReadString(TLuaTable const* table, char const* key);
+float ReadFloat(TLuaTable const* table, char const* key, double defaultValue = 0);
 
 // One instruction set of the given instructions (null ones left out), handed
 // to the transform manager as a new queue on the target with a transform
@@ -54,8 +58,10 @@ bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instru
 // Removes every animation of the target from the transform manager.
 void Cancel(TM_Transform& target);
 
-// Advances a particle effect and deletes it once it has no live particle and
-// its "gActive" reads 0; nothing when there is none.
+// Whether an effect is over: no live particle and its "gActive" reads 0.
+bool ParticlesDone(TLuaParticleSystem& system);
+// Advances a particle effect and deletes it once it is over; nothing when
+// there is none.
 void UpdateParticles(TLuaParticleSystem*& system, unsigned int elapsed);
 // The effect's script global "gActive".
 void SetParticlesActive(TLuaParticleSystem& system, bool active);

@@ -13,6 +13,10 @@
 
 namespace {
 
+using adventure::ReadFloat;
+using adventure::ReadString;
+using adventure::ReadUnsigned;
+
 float const kSmooth = TM_Instruction::ms_introOutro;
 
 // Starts an effect over the item's position from a description.
@@ -37,22 +41,18 @@ GameplayItem::GameplayItem(TLuaTable* table, TLuaTable* info) : GameplayEntity(t
     m_mask = TSprite::Create(0);
     m_transform = std::make_unique<TM_Transform2D>(m_sprite->mDrawSpec);
 
-    if (table) {
-        m_inventoryName = table->GetString("inventory", str());
-        m_imageName = table->GetString("image", str());
-    }
-    if (info) {
-        m_maskSuffix = info->GetString("imagemask", str());
-        m_trailName = info->GetString("particles", str());
-        m_splashName = info->GetString("particlesplash", str());
-        m_rotateFound = static_cast<float>(info->GetNumber("rotatefound", 0));
-        m_distanceArc = static_cast<float>(info->GetNumber("distancearc", 0));
-        m_peakArc = static_cast<float>(info->GetNumber("peakarc", 0));
-        m_timeFound = adventure::ReadUnsigned(*info, "timefound");
-        m_timeVisible = adventure::ReadUnsigned(*info, "timevisible");
-        m_timeToInventory = adventure::ReadUnsigned(*info, "timetoinventory");
-        m_timeFadeAway = adventure::ReadUnsigned(*info, "timefadeaway");
-    }
+    m_inventoryName = ReadString(table, "inventory");
+    m_imageName = ReadString(table, "image");
+    m_maskSuffix = ReadString(info, "imagemask");
+    m_trailName = ReadString(info, "particles");
+    m_splashName = ReadString(info, "particlesplash");
+    m_rotateFound = ReadFloat(info, "rotatefound");
+    m_distanceArc = ReadFloat(info, "distancearc");
+    m_peakArc = ReadFloat(info, "peakarc");
+    m_timeFound = ReadUnsigned(info, "timefound");
+    m_timeVisible = ReadUnsigned(info, "timevisible");
+    m_timeToInventory = ReadUnsigned(info, "timetoinventory");
+    m_timeFadeAway = ReadUnsigned(info, "timefadeaway");
 
     std::unique_ptr<TLuaTable> parts(table ? table->GetTable("inventoryparts") : nullptr);
     if (!parts) {

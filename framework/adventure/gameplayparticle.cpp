@@ -39,7 +39,7 @@ GameplayParticle::~GameplayParticle()
 void GameplayParticle::AddDataSource(TLuaObjectWrapper const& key, TLuaTable const& value)
 {
     auto source = std::make_shared<ParticleVector>();
-    int const count = nbIsTable(value) ? value.GetSize() : 0;
+    int const count = nbHoldsTable(&value) ? value.GetSize() : 0;
     if (count >= 1 && count <= 4) {
         source->m_size = static_cast<uint8_t>(count);
         float* components[4] = {&source->m_value.x, &source->m_value.y, &source->m_value.z, &source->m_value.w};

@@ -35,7 +35,7 @@ void BuildList(TLuaTable* scene, char const* key, bool required, str const& scen
         return;
     }
     nbForEachEntry(*list, [&](TLuaObjectWrapper const&, TLuaTable& entry) {
-        if (!nbIsTable(entry)) {
+        if (!nbHoldsTable(&entry)) {
             Report(str::getFormatted("Scene '%s': an entry of %s is not a table", sceneName.c_str(), key), __LINE__);
             return;
         }
@@ -52,6 +52,28 @@ T* FindNamed(std::vector<std::shared_ptr<T>> const& list, str const& name)
         if (entity->m_name == name)
             return entity.get();
     return nullptr;
+}
+
+// Restores each entity's record from the records laid end to end at p; the
+// position after the last.
+template <class T>
+unsigned char const* RestoreEach(std::vector<std::shared_ptr<T>> const& list, unsigned char const* p)
+{
+    for (std::shared_ptr<T> const& entity : list) {
+        entity->SetSaveData(p);
+        p += entity->GetSaveDataSize();
+    }
+    return p;
+}
+
+// The length of the list's records together.
+template <class T>
+unsigned int RecordSize(std::vector<std::shared_ptr<T>> const& list)
+{
+    unsigned int size = 0;
+    for (std::shared_ptr<T> const& entity : list)
+        size += entity->GetSaveDataSize();
+    return size;
 }
 
 }  // namespace
@@ -269,28 +291,11 @@ void GameplayScene::SetSaveData(unsigned char const* data)
     unsigned int const count = data[1];
     m_queuedAnimations.insert(m_queuedAnimations.end(), data + 2, data + 2 + count);
     unsigned char const* p = data + 2 + count;
-    if (!m_particles.empty()) {
-        unsigned int const step = m_particles.front()->GetSaveDataSize();
-        for (std::shared_ptr<GameplayParticle> const& particle : m_particles) {
-            particle->SetSaveData(p);
-            p += step;
-        }
-    }
-    if (!m_sounds.empty()) {
-        unsigned int const step = m_sounds.front()->GetSaveDataSize();
-        for (std::shared_ptr<GameplaySound> const& sound : m_sounds) {
-            sound->SetSaveData(p);
-            p += step;
-        }
-    }
+    p = RestoreEach(m_particles, p);
+    RestoreEach(m_sounds, p);
 }
 
 unsigned int GameplayScene::GetSaveDataSize() const
 {
-    unsigned int size = 2 + static_cast<unsigned int>(SavedAnimationCount());
-    if (!m_particles.empty())
-        size += static_cast<unsigned int>(m_particles.size()) * m_particles.front()->GetSaveDataSize();
-    if (!m_sounds.empty())
-        size += static_cast<unsigned int>(m_sounds.size()) * m_sounds.front()->GetSaveDataSize();
-    return size;
+    return 2 + static_cast<unsigned int>(SavedAnimationCount()) + RecordSize(m_particles) + RecordSize(m_sounds);
 }

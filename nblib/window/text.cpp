@@ -1,7 +1,6 @@
 #include "nblib/window/text.h"
 
 #include "nblib/base/debug.h"
-#include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/textgraphic.h"

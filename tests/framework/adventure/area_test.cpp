@@ -80,11 +80,11 @@ TEST_F(AreaTest, ClickEventsMatchInListOrder)
     // finds follows from it.
     std::vector<std::string> order;
     for (auto const& e : area->m_clickEvents)
-        order.push_back(e->inventory.c_str());
+        order.push_back(e.inventory.c_str());
     auto eventOf = [&](std::string const& inventory) -> std::string {
         for (auto const& e : area->m_clickEvents)
-            if (inventory == e->inventory.c_str())
-                return e->eventname.c_str();
+            if (inventory == e.inventory.c_str())
+                return e.eventname.c_str();
         return "";
     };
     EXPECT_EQ(eventOf("crowbar"), "");
@@ -342,11 +342,11 @@ TEST_F(AreaTest, RecordHoldsFlagsAndEightUsedMarks)
     EXPECT_EQ(record, (std::vector<unsigned char>{0x05, 0x05}));
 
     GameplayArea* fresh = Area("name = 'nine', image = 'anims/door', x = 200, y = 150, " + events);
-    fresh->m_clickEvents[4]->used = 1;
+    fresh->m_clickEvents[4].used = 1;
     fresh->SetSaveData(record.data());
     std::vector<unsigned char> used;
     for (auto const& e : fresh->m_clickEvents)
-        used.push_back(e->used);
+        used.push_back(e.used);
     EXPECT_EQ(used, (std::vector<unsigned char>{1, 0, 1, 0, 0, 0, 0, 0, 0}));
 
     // Restores: what the flags byte says comes back with the images it needs.
