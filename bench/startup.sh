@@ -20,9 +20,9 @@ import os, statistics, subprocess, sys, tempfile, time
 game = sys.argv[1]
 runs = 10
 
-def once(home, extra):
+def once(home):
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null", EMBERWICK_TIMING="1",
-               XDG_DATA_HOME=home, **extra)
+               XDG_DATA_HOME=home)
     start = time.monotonic()
     out = subprocess.run([game], env=env, capture_output=True, text=True, timeout=60).stdout
     marks = {}
@@ -35,18 +35,18 @@ def once(home, extra):
     return (marks["frame"] - start, marks["entry"] - start, marks["display"] - marks["entry"],
             marks["loaded"] - marks["display"], marks["frame"] - marks["loaded"])
 
-def series(name, extra):
+def series(name):
     rows = []
     with tempfile.TemporaryDirectory() as home:
         for _ in range(runs):
-            rows.append(once(home, extra))
+            rows.append(once(home))
     first, entry, display, load, frame = (statistics.median(r[i] for r in rows) * 1000 for i in range(5))
     print(f"{name}: first frame {first:.1f} ms; its spans: process to entry {entry:.1f}, display {display:.1f},"
           f" location load {load:.1f}, first frame drawn {frame:.1f} ms")
     return first, load
 
 print(f"median of {runs} runs")
-first, load = series("location 1", {})
+first, load = series("location 1")
 print(f"targets: first frame < 1000 ms {'met' if first < 1000 else 'MISSED'}, "
       f"location load < 300 ms {'met' if load < 300 else 'MISSED'}")
 PY

@@ -4,6 +4,11 @@
 local kAppBackground = kUserMessageBase + 1
 local kAppForeground = kUserMessageBase + 2
 
+-- Ends the game.
+local function QuitNow()
+  PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+end
+
 local function ShowPaused()
   PushModal( "paused" )
   MakeDialog{
@@ -83,7 +88,7 @@ end
 -- Escape ends the demo at once.
 function DisplayQuitVerify()
   if not DialogWindow then
-    PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+    QuitNow()
     return
   end
   PushModal( "quitverify" )
@@ -94,8 +99,7 @@ function DisplayQuitVerify()
         soundin = "click", particles = { 0, 0, 400 }, particlescript = "assets/fx/dialogtrail.lua",
         Text{ name = "quitquestion", x = 0, y = 44, w = 400, h = 60, flags = kHAlignCenter,
           font = { "fonts/serif.mvec", 26, { 1, 0.84, 0.45, 1 } }, label = "#Leave Emberwick?" },
-        MenuButton( "yes", 30, 150, "Yes",
-          { command = function() PostMessage( CreateNamedMessage( kQuitNow, "quit" ) ) end } ),
+        MenuButton( "yes", 30, 150, "Yes", { command = QuitNow } ),
         MenuButton( "no", 210, 150, "No", { command = function() WindowReturn( "no" ) end } ),
       },
     },
@@ -144,7 +148,7 @@ local function PlayLocation()
           PopModal( "pausedialog" )
           GameplayResume()
         elseif m.name == "pausequit" or m.name == "completequit" then
-          PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+          QuitNow()
         elseif m.name == "playagain" then
           NewGame()
           again = true
@@ -222,7 +226,7 @@ return function()
       elseif m.name == "map" then
         DisplayDialog{ "scripts/mapdemo.lua" }
       elseif m.name == "quit" then
-        PostMessage( CreateNamedMessage( kQuitNow, "quit" ) )
+        QuitNow()
       end
     elseif m and m.type == kAppBackground and not paused then
       paused = true

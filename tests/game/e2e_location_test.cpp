@@ -7,12 +7,9 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,7 +31,6 @@
 #include "nblib/window/text.h"
 #include "nblib/window/windowscriptlink.h"
 #include "nblib/window/windowmanager.h"
-#include "framework/settings.h"
 #include "tests/framework/audio_wave_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/gameharness.h"
@@ -113,17 +109,15 @@ protected:
     static GameplayItem* Item(char const* name)
     {
         for (auto const& scene : Screen()->m_scenes)
-            for (auto const& item : scene->m_items)
-                if (item->m_name == str(name))
-                    return item.get();
+            if (GameplayItem* item = scene->GetItem(str(name)))
+                return item;
         return nullptr;
     }
     static GameplayArea* Area(char const* name)
     {
         for (auto const& scene : Screen()->m_scenes)
-            for (auto const& area : scene->m_areas)
-                if (area->m_name == str(name))
-                    return area.get();
+            if (GameplayArea* area = scene->GetArea(str(name)))
+                return area;
         return nullptr;
     }
     static std::string SceneName()
@@ -135,14 +129,12 @@ protected:
     static Spot SpotOf(char const* name)
     {
         for (auto const& scene : Screen()->m_scenes) {
-            for (auto const& item : scene->m_items)
-                if (item->m_name == str(name))
-                    return {scene->m_name.c_str(), std::string((item->m_imageName + item->m_maskSuffix).c_str()),
-                            item->m_transform->GetX(), item->m_transform->GetY()};
-            for (auto const& area : scene->m_areas)
-                if (area->m_name == str(name))
-                    return {scene->m_name.c_str(), std::string((area->m_image + area->m_imageMask).c_str()),
-                            area->m_position.x, area->m_position.y};
+            if (GameplayItem* item = scene->GetItem(str(name)))
+                return {scene->m_name.c_str(), std::string((item->m_imageName + item->m_maskSuffix).c_str()),
+                        item->m_transform->GetX(), item->m_transform->GetY()};
+            if (GameplayArea* area = scene->GetArea(str(name)))
+                return {scene->m_name.c_str(), std::string((area->m_image + area->m_imageMask).c_str()),
+                        area->m_position.x, area->m_position.y};
         }
         ADD_FAILURE() << "no object " << name;
         return {};
@@ -173,13 +165,9 @@ protected:
         TModalWindow* top = Manager()->GetTopModalWindow();
         TWindow* window = top ? top->GetChildWindow(str(name), -1) : nullptr;
         ASSERT_NE(window, nullptr) << name;
-        TPoint p{(window->GetRect().left + window->GetRect().right) / 2,
-                 (window->GetRect().top + window->GetRect().bottom) / 2};
-        for (TWindow* w = window->GetParent(); w; w = w->GetParent()) {
-            p.x += w->GetRect().left;
-            p.y += w->GetRect().top;
-        }
-        Click(game, p);
+        TRect onScreen;
+        window->GetWindowRect(&onScreen);
+        Click(game, Centre(onScreen));
     }
     static std::string TopName()
     {
@@ -187,6 +175,16 @@ protected:
         return top ? top->GetName().c_str() : "";
     }
     void ClickSpot(GameHarness& game, char const* name) { Click(game, MaskPoint(SpotOf(name))); }
+    // Clicks in the bar the first object of the screen in play that is
+    // whole (complete) or still missing parts.
+    void ClickInventory(GameHarness& game, Gameplay* screen, bool complete)
+    {
+        for (auto const& inventory : screen->m_inventories)
+            if (inventory->IsComplete() == complete && (inventory->m_flags & GameplayInventory::kActive)) {
+                Click(game, HomeOf(inventory.get()));
+                return;
+            }
+    }
 
     // Answers the tip on screen as a player would: what it points at is
     // clicked. The names of what to click come from the location.
@@ -203,11 +201,7 @@ protected:
         } else if (tip == "tutorial_portal") {
             ClickSpot(game, "area_grampsoffice");
         } else if (tip == "tutorial_inventory") {
-            for (auto const& inventory : screen->m_inventories)
-                if (inventory->IsComplete() && (inventory->m_flags & GameplayInventory::kActive)) {
-                    Click(game, HomeOf(inventory.get()));
-                    break;
-                }
+            ClickInventory(game, screen, true);
         } else if (tip == "tutorial_itemonarea") {
             for (auto const& area : screen->m_currentScene->m_areas)
                 if (screen->m_equippedInventory && area->HasEventForInventory(screen->m_equippedInventory->m_name)) {
@@ -217,11 +211,7 @@ protected:
         } else if (tip == "tutorial_hintjewel") {
             Click(game, Centre(screen->m_hud->m_hint->m_bounds));
         } else if (tip == "tutorial_hintselect") {
-            for (auto const& inventory : screen->m_inventories)
-                if (!inventory->IsComplete() && (inventory->m_flags & GameplayInventory::kActive)) {
-                    Click(game, HomeOf(inventory.get()));
-                    break;
-                }
+            ClickInventory(game, screen, false);
         } else {
             ADD_FAILURE() << "an unexpected tip " << tip;
         }
@@ -242,11 +232,7 @@ protected:
                 Click(game, Centre(screen->m_hud->m_hint->m_bounds));
                 game.Step(60);
                 if (TutorialShown().empty() && Screen()->m_state == Gameplay::kStateChooseHint)
-                    for (auto const& inventory : Screen()->m_inventories)
-                        if (!inventory->IsComplete() && (inventory->m_flags & GameplayInventory::kActive)) {
-                            Click(game, HomeOf(inventory.get()));
-                            break;
-                        }
+                    ClickInventory(game, Screen(), false);
             } else {
                 game.Step(1);
             }

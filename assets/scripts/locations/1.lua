@@ -31,6 +31,13 @@ inventory = {
     image = "location01/inventory/telescope", partcount = 4 },
 }
 
+-- A hidden object: the part of its inventory it fills, its picture in
+-- location01/items/ and its centre in the scene.
+local function Item( name, inventory, part, picture, x, y )
+  return { name = name, inventory = inventory, inventoryparts = { part }, depth = kItems,
+           image = "location01/items/" .. picture, x = x, y = y }
+end
+
 scenes = { "study", "garden" }
 
 study = {
@@ -42,16 +49,11 @@ study = {
     { name = "studycurtain", depth = kFront, image = "location01/study_curtain.png", x = 227, y = 54 },
   },
   items = {
-    { name = "lanternbase", inventory = "lantern", inventoryparts = { 1 }, depth = kItems,
-      image = "location01/items/lanternbase", x = 152, y = 366 },
-    { name = "chimney", inventory = "lantern", inventoryparts = { 2 }, depth = kItems,
-      image = "location01/items/chimney", x = 560, y = 418 },
-    { name = "item_hammer_2", inventory = "lantern", inventoryparts = { 3 }, depth = kItems,
-      image = "location01/items/wick", x = 390, y = 322 },
-    { name = "eyepiece", inventory = "telescope", inventoryparts = { 2 }, depth = kItems,
-      image = "location01/items/eyepiece", x = 322, y = 248 },
-    { name = "lens", inventory = "telescope", inventoryparts = { 3 }, depth = kItems,
-      image = "location01/items/lens", x = 300, y = 300 },
+    Item( "lanternbase", "lantern", 1, "lanternbase", 152, 366 ),
+    Item( "chimney", "lantern", 2, "chimney", 560, 418 ),
+    Item( "item_hammer_2", "lantern", 3, "wick", 390, 322 ),
+    Item( "eyepiece", "telescope", 2, "eyepiece", 322, 248 ),
+    Item( "lens", "telescope", 3, "lens", 300, 300 ),
   },
   areas = {
     { name = "area_grampsoffice", actualname = "area_studydoor", isportal = true, depth = kAreas,
@@ -74,12 +76,9 @@ garden = {
     { name = "gardenbranch", depth = kFront, image = "location01/garden_branch.png", x = 188, y = 0 },
   },
   items = {
-    { name = "handle", inventory = "lantern", inventoryparts = { 4 }, depth = kItems,
-      image = "location01/items/handle", x = 236, y = 392 },
-    { name = "spyglasstube", inventory = "telescope", inventoryparts = { 1 }, depth = kItems,
-      image = "location01/items/spyglasstube", x = 452, y = 470 },
-    { name = "tripod", inventory = "telescope", inventoryparts = { 4 }, depth = kItems,
-      image = "location01/items/tripod", x = 668, y = 392 },
+    Item( "handle", "lantern", 4, "handle", 236, 392 ),
+    Item( "spyglasstube", "telescope", 1, "spyglasstube", 452, 470 ),
+    Item( "tripod", "telescope", 4, "tripod", 668, 392 ),
   },
   areas = {
     { name = "gardendoor", actualname = "area_gardendoor", isportal = true, depth = kAreas,
