@@ -98,9 +98,9 @@ function DisplayQuitVerify()
         transform = { timeenter = 450, timeenterbounce = 160, timeexit = 350, moveenterbounce = 18 },
         soundin = "click", particles = { 0, 0, 400 }, particlescript = "assets/fx/dialogtrail.lua",
         Text{ name = "quitquestion", x = 0, y = 44, w = 400, h = 60, flags = kHAlignCenter,
-          font = { "fonts/serif.mvec", 26, { 1, 0.84, 0.45, 1 } }, label = "#Leave Emberwick?" },
-        MenuButton( "yes", 30, 150, "Yes", { command = QuitNow } ),
-        MenuButton( "no", 210, 150, "No", { command = function() WindowReturn( "no" ) end } ),
+          font = { "fonts/serif.mvec", 26, { 1, 0.84, 0.45, 1 } }, label = "#" .. GetString( "quitverify_title" ) },
+        MenuButton( "yes", 30, 150, GetString( "yes" ), { command = QuitNow } ),
+        MenuButton( "no", 210, 150, GetString( "no" ), { command = function() WindowReturn( "no" ) end } ),
       },
     },
   }
