@@ -343,9 +343,8 @@ private:
     bool Fail(char const* message);
     // One frame's input step in state 0 and its parts.
     void PlayStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory, bool& atOnce);
-    void InventoryOnAreaStep(TPoint const& pointer, str& toolTipText);
-    void ItemHudAreaStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory,
-                         bool& atOnce);
+    void InventoryOnAreaStep(str& toolTipText);
+    void ItemHudAreaStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory);
     void MinigamePoll();
     void ChooseHintStep(TPoint const& pointer);
     void JournalDialogPoll();

@@ -300,12 +300,12 @@ void Gameplay::PlayStep(TPoint const& pointer, str& toolTipText, GameplayInvento
         return;
     }
     if (m_equippedInventory)
-        InventoryOnAreaStep(pointer, toolTipText);
+        InventoryOnAreaStep(toolTipText);
     else
-        ItemHudAreaStep(pointer, toolTipText, toolTipInventory, atOnce);
+        ItemHudAreaStep(pointer, toolTipText, toolTipInventory);
 }
 
-void Gameplay::InventoryOnAreaStep(TPoint const&, str& toolTipText)
+void Gameplay::InventoryOnAreaStep(str& toolTipText)
 {
     if (!m_currentScene)
         return;
@@ -347,8 +347,8 @@ void Gameplay::InventoryOnAreaStep(TPoint const&, str& toolTipText)
     }
 }
 
-void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory,
-                               bool&)
+void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText,
+                               GameplayInventory*& toolTipInventory)
 {
     if (!m_currentScene)
         return;
