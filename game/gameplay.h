@@ -354,6 +354,9 @@ private:
     bool AllPartsFound() const;
     // The HUD's bar holds no inventory.
     bool HudEmpty() const;
+    // With every part found the journal puzzle starts, or with the bar empty
+    // the location is complete: true then; false while play goes on.
+    bool FinishIfAllFound();
     void PlaySound(SoundId id) const;
     // The entity of that kind named in any scene (scenes in order), or a
     // fatal report with the name and null.

@@ -121,6 +121,18 @@ void Gameplay::LevelComplete()
         m_currentScene->m_playlist->FadeOut();
 }
 
+bool Gameplay::FinishIfAllFound()
+{
+    if (!AllPartsFound())
+        return false;
+    if (ShowJournalMinigame())
+        return true;
+    if (!HudEmpty())
+        return false;
+    LevelComplete();
+    return true;
+}
+
 void Gameplay::LeaveLocation()
 {
     // The record belongs to the location being left; the next one must not

@@ -412,8 +412,7 @@ void Gameplay::AreaCompleted(TM_Transform*)
     m_selectedArea = nullptr;
     if (m_levelComplete || m_pendingDialog.length())
         return;
-    if (AllPartsFound() && !ShowJournalMinigame() && HudEmpty())
-        LevelComplete();
+    FinishIfAllFound();
 }
 
 void Gameplay::DialogComplete(TM_Transform* transform)
@@ -426,16 +425,9 @@ void Gameplay::DialogComplete(TM_Transform* transform)
     }
     if (m_levelComplete || m_equippedInventory)
         return;
-    if (AllPartsFound()) {
-        if (ShowJournalMinigame()) {
-            UpdateSavedGameData(false);
-            return;
-        }
-        if (HudEmpty()) {
-            LevelComplete();
-            UpdateSavedGameData(false);
-            return;
-        }
+    if (FinishIfAllFound()) {
+        UpdateSavedGameData(false);
+        return;
     }
     m_state = kStatePlay;
     if (m_hud)

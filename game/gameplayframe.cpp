@@ -279,10 +279,7 @@ void Gameplay::PlayStep(TPoint const& pointer, str& toolTipText, GameplayInvento
                     m_pendingEvent = str();
             }
         } else {
-            if (AllPartsFound() && ShowJournalMinigame()) {
-            } else if (AllPartsFound() && HudEmpty()) {
-                LevelComplete();
-            } else {
+            if (!FinishIfAllFound()) {
                 m_state = kStatePlay;
                 if (m_hud)
                     m_hud->EnableInventory(true, true);
