@@ -215,14 +215,17 @@ void Gameplay::OnCommand()
     if (m_broken)
         return;
     SaveGame();
-    // Only the scene shown stays: the others' music and sounds must not
-    // outlive the screen's last frames.
+    KeepOnlyCurrentScene();
+    m_saveOnDestroy = false;
+}
+
+void Gameplay::KeepOnlyCurrentScene()
+{
     std::vector<std::shared_ptr<GameplayScene>> kept;
     for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
         if (scene.get() == m_currentScene)
             kept.push_back(scene);
     m_scenes.swap(kept);
-    m_saveOnDestroy = false;
 }
 
 bool Gameplay::AllPartsFound() const { return gameplayglue::AllPartsFound(*this); }

@@ -357,6 +357,9 @@ private:
     // With every part found the journal puzzle starts, or with the bar empty
     // the location is complete: true then; false while play goes on.
     bool FinishIfAllFound();
+    // Only the scene shown stays: the others' music and sounds must not
+    // outlive the screen's last frames.
+    void KeepOnlyCurrentScene();
     void PlaySound(SoundId id) const;
     // The entity of that kind named in any scene (scenes in order), or a
     // fatal report with the name and null.

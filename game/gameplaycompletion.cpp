@@ -94,12 +94,7 @@ void Gameplay::LevelComplete()
     if (player)
         player->SaveProfile();
     m_levelComplete = true;
-
-    std::vector<std::shared_ptr<GameplayScene>> kept;
-    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
-        if (scene.get() == m_currentScene)
-            kept.push_back(scene);
-    m_scenes.swap(kept);
+    KeepOnlyCurrentScene();
 
     unsigned int const next = player ? player->GetCurrentLocation(false) : 0;
     if (next == 10) {
