@@ -350,6 +350,9 @@ private:
     void JournalDialogPoll();
     void JournalMinigamePoll();
     void UpdateToolTips(TPoint const& pointer, str const& text, GameplayInventory* inventory, bool atOnce);
+    // The string-table text of a tool tip's key, looked up again only when
+    // the key changes (the tip is shown on every frame the pointer rests).
+    str const& ToolTipText(str const& key);
     // All the level's item parts found (the HUD's counters equal).
     bool AllPartsFound() const;
     // The HUD's bar holds no inventory.
@@ -390,6 +393,8 @@ private:
     void SwitchCursor(unsigned int mode, GameplayArea* area);
 
     bool m_broken = false;
+    str m_toolTipKey;
+    str m_toolTipText;
     // "GameplayPause", "GameplayResume", "HudLeftClick", "HudRightClick" in
     // the GUI state: removed with the screen only while they still call it.
     TLuaBindings m_bindings;
