@@ -1,8 +1,6 @@
 // The play screen's events, the entities they name, the completion handlers
 // of its own animations and the scene change.
 #include <algorithm>
-#include <cctype>
-#include <string>
 
 #include "framework/adventure/gameplayanimation.h"
 #include "framework/adventure/gameplayarea.h"
@@ -29,14 +27,6 @@ namespace {
 
 void Fatal(str const& name) { LogError(name.c_str(), str(__FILE__), __LINE__, true); }
 
-std::string Lower(str const& text)
-{
-    std::string out = text.c_str() ? text.c_str() : "";
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // An inventory whose completion goes into the journal: the journal itself
 // (exact name) or a page or piece of it (searched inside the name, case
 // ignored).
@@ -44,9 +34,8 @@ bool IsJournalType(str const& name)
 {
     if (name == str("inventory_grampsjournal"))
         return true;
-    std::string const lower = Lower(name);
     for (char const* part : {"inventory_journalpage", "inventory_journalpiece", "inventory_letterpage"})
-        if (lower.find(part) != std::string::npos)
+        if (name.find(str(part), str::kNoCase) != str::npos)
             return true;
     return false;
 }
