@@ -148,6 +148,7 @@ T* FirstNamed(std::vector<std::shared_ptr<T>> const& list, str const& name)
 GameplayScene* Gameplay::GetScene(str const& name) const { return FirstNamed(m_scenes, name); }
 GameplayEvent* Gameplay::GetEvent(str const& name) const { return FirstNamed(m_events, name); }
 GameplayInventory* Gameplay::GetInventory(str const& name) const { return FirstNamed(m_inventories, name); }
+GameplayAnimation* Gameplay::GetAnimation(str const& name) const { return FirstNamed(m_animations, name); }
 
 GameplayAnimation* Gameplay::GetAnimationByIndex(unsigned char index) const
 {

@@ -119,6 +119,7 @@ public:
     GameplayScene* GetScene(str const& name) const;
     GameplayEvent* GetEvent(str const& name) const;
     GameplayInventory* GetInventory(str const& name) const;
+    GameplayAnimation* GetAnimation(str const& name) const;
     GameplayAnimation* GetAnimationByIndex(unsigned char index) const;
     std::vector<GameplayItem*> GetItemsForInventory(GameplayInventory* inventory, bool notFoundOnly) const;
 

@@ -218,12 +218,7 @@ bool Gameplay::ActivateEvent(str const& name, bool immediate, bool skipPreAnimat
 
 void Gameplay::ActivateAnimation(str const& name)
 {
-    GameplayAnimation* a = nullptr;
-    for (std::shared_ptr<GameplayAnimation> const& animation : m_animations)
-        if (animation->m_name == name) {
-            a = animation.get();
-            break;
-        }
+    GameplayAnimation* a = GetAnimation(name);
     if (!a) {
         Fatal(name);
         return;
