@@ -5,7 +5,6 @@
 #include "framework/adventure/gameplayscene.h"
 #include "framework/playlist.h"
 #include "framework/screenutils.h"
-#include "framework/settings.h"
 #include "game/ewgameplayhud.h"
 #include "game/gameplay.h"
 #include "game/playerdata.h"

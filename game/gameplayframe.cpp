@@ -27,7 +27,6 @@
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
-#include "nblib/files/stringtable.h"
 #include "nblib/script/message.h"
 
 namespace {
