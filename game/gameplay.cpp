@@ -1,26 +1,17 @@
 #include "game/gameplay.h"
 
 #include "framework/adventure/gameplayanimation.h"
-#include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplayscene.h"
-#include "framework/adventure/gameplaysound.h"
 #include "framework/adventure/gameplaytooltip.h"
-#include "framework/adventure/gameplaytutorial.h"
 #include "framework/audiomanager.h"
-#include "framework/characterdialogcontroller.h"
 #include "framework/cursoroverlay.h"
 #include "framework/deltatime.h"
-#include "framework/modelportal.h"
 #include "framework/screenutils.h"
-#include "framework/soundeffect.h"
-#include "framework/tooltip.h"
-#include "framework/transformmanager.h"
 #include "game/ewgameplayhud.h"
 #include "game/gameplayglue.h"
-#include "game/gameplayhintpenalty.h"
 #include "framework/settings.h"
 #include "game/playerdata.h"
 #include "nblib/script/script.h"
@@ -148,6 +139,7 @@ T* FirstNamed(std::vector<std::shared_ptr<T>> const& list, str const& name)
 GameplayScene* Gameplay::GetScene(str const& name) const { return FirstNamed(m_scenes, name); }
 GameplayEvent* Gameplay::GetEvent(str const& name) const { return FirstNamed(m_events, name); }
 GameplayInventory* Gameplay::GetInventory(str const& name) const { return FirstNamed(m_inventories, name); }
+GameplayAnimation* Gameplay::GetAnimation(str const& name) const { return FirstNamed(m_animations, name); }
 
 GameplayAnimation* Gameplay::GetAnimationByIndex(unsigned char index) const
 {
@@ -215,14 +207,17 @@ void Gameplay::OnCommand()
     if (m_broken)
         return;
     SaveGame();
-    // Only the scene shown stays: the others' music and sounds must not
-    // outlive the screen's last frames.
+    KeepOnlyCurrentScene();
+    m_saveOnDestroy = false;
+}
+
+void Gameplay::KeepOnlyCurrentScene()
+{
     std::vector<std::shared_ptr<GameplayScene>> kept;
     for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
         if (scene.get() == m_currentScene)
             kept.push_back(scene);
     m_scenes.swap(kept);
-    m_saveOnDestroy = false;
 }
 
 bool Gameplay::AllPartsFound() const { return gameplayglue::AllPartsFound(*this); }

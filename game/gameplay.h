@@ -119,6 +119,7 @@ public:
     GameplayScene* GetScene(str const& name) const;
     GameplayEvent* GetEvent(str const& name) const;
     GameplayInventory* GetInventory(str const& name) const;
+    GameplayAnimation* GetAnimation(str const& name) const;
     GameplayAnimation* GetAnimationByIndex(unsigned char index) const;
     std::vector<GameplayItem*> GetItemsForInventory(GameplayInventory* inventory, bool notFoundOnly) const;
 
@@ -343,18 +344,26 @@ private:
     bool Fail(char const* message);
     // One frame's input step in state 0 and its parts.
     void PlayStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory, bool& atOnce);
-    void InventoryOnAreaStep(TPoint const& pointer, str& toolTipText);
-    void ItemHudAreaStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory,
-                         bool& atOnce);
+    void InventoryOnAreaStep(str& toolTipText);
+    void ItemHudAreaStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory);
     void MinigamePoll();
     void ChooseHintStep(TPoint const& pointer);
     void JournalDialogPoll();
     void JournalMinigamePoll();
     void UpdateToolTips(TPoint const& pointer, str const& text, GameplayInventory* inventory, bool atOnce);
+    // The string-table text of a tool tip's key, looked up again only when
+    // the key changes (the tip is shown on every frame the pointer rests).
+    str const& ToolTipText(str const& key);
     // All the level's item parts found (the HUD's counters equal).
     bool AllPartsFound() const;
     // The HUD's bar holds no inventory.
     bool HudEmpty() const;
+    // With every part found the journal puzzle starts, or with the bar empty
+    // the location is complete: true then; false while play goes on.
+    bool FinishIfAllFound();
+    // Only the scene shown stays: the others' music and sounds must not
+    // outlive the screen's last frames.
+    void KeepOnlyCurrentScene();
     void PlaySound(SoundId id) const;
     // The entity of that kind named in any scene (scenes in order), or a
     // fatal report with the name and null.
@@ -385,6 +394,8 @@ private:
     void SwitchCursor(unsigned int mode, GameplayArea* area);
 
     bool m_broken = false;
+    str m_toolTipKey;
+    str m_toolTipText;
     // "GameplayPause", "GameplayResume", "HudLeftClick", "HudRightClick" in
     // the GUI state: removed with the screen only while they still call it.
     TLuaBindings m_bindings;

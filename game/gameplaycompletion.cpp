@@ -5,7 +5,6 @@
 #include "framework/adventure/gameplayscene.h"
 #include "framework/playlist.h"
 #include "framework/screenutils.h"
-#include "framework/settings.h"
 #include "game/ewgameplayhud.h"
 #include "game/gameplay.h"
 #include "game/playerdata.h"
@@ -94,12 +93,7 @@ void Gameplay::LevelComplete()
     if (player)
         player->SaveProfile();
     m_levelComplete = true;
-
-    std::vector<std::shared_ptr<GameplayScene>> kept;
-    for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
-        if (scene.get() == m_currentScene)
-            kept.push_back(scene);
-    m_scenes.swap(kept);
+    KeepOnlyCurrentScene();
 
     unsigned int const next = player ? player->GetCurrentLocation(false) : 0;
     if (next == 10) {
@@ -119,6 +113,18 @@ void Gameplay::LevelComplete()
     }
     if (m_currentScene && m_currentScene->m_playlist)
         m_currentScene->m_playlist->FadeOut();
+}
+
+bool Gameplay::FinishIfAllFound()
+{
+    if (!AllPartsFound())
+        return false;
+    if (ShowJournalMinigame())
+        return true;
+    if (!HudEmpty())
+        return false;
+    LevelComplete();
+    return true;
 }
 
 void Gameplay::LeaveLocation()

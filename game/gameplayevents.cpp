@@ -1,8 +1,6 @@
 // The play screen's events, the entities they name, the completion handlers
 // of its own animations and the scene change.
 #include <algorithm>
-#include <cctype>
-#include <string>
 
 #include "framework/adventure/gameplayanimation.h"
 #include "framework/adventure/gameplayarea.h"
@@ -29,14 +27,6 @@ namespace {
 
 void Fatal(str const& name) { LogError(name.c_str(), str(__FILE__), __LINE__, true); }
 
-std::string Lower(str const& text)
-{
-    std::string out = text.c_str() ? text.c_str() : "";
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // An inventory whose completion goes into the journal: the journal itself
 // (exact name) or a page or piece of it (searched inside the name, case
 // ignored).
@@ -44,9 +34,8 @@ bool IsJournalType(str const& name)
 {
     if (name == str("inventory_grampsjournal"))
         return true;
-    std::string const lower = Lower(name);
     for (char const* part : {"inventory_journalpage", "inventory_journalpiece", "inventory_letterpage"})
-        if (lower.find(part) != std::string::npos)
+        if (name.find(str(part), str::kNoCase) != str::npos)
             return true;
     return false;
 }
@@ -229,12 +218,7 @@ bool Gameplay::ActivateEvent(str const& name, bool immediate, bool skipPreAnimat
 
 void Gameplay::ActivateAnimation(str const& name)
 {
-    GameplayAnimation* a = nullptr;
-    for (std::shared_ptr<GameplayAnimation> const& animation : m_animations)
-        if (animation->m_name == name) {
-            a = animation.get();
-            break;
-        }
+    GameplayAnimation* a = GetAnimation(name);
     if (!a) {
         Fatal(name);
         return;
@@ -412,8 +396,7 @@ void Gameplay::AreaCompleted(TM_Transform*)
     m_selectedArea = nullptr;
     if (m_levelComplete || m_pendingDialog.length())
         return;
-    if (AllPartsFound() && !ShowJournalMinigame() && HudEmpty())
-        LevelComplete();
+    FinishIfAllFound();
 }
 
 void Gameplay::DialogComplete(TM_Transform* transform)
@@ -426,16 +409,9 @@ void Gameplay::DialogComplete(TM_Transform* transform)
     }
     if (m_levelComplete || m_equippedInventory)
         return;
-    if (AllPartsFound()) {
-        if (ShowJournalMinigame()) {
-            UpdateSavedGameData(false);
-            return;
-        }
-        if (HudEmpty()) {
-            LevelComplete();
-            UpdateSavedGameData(false);
-            return;
-        }
+    if (FinishIfAllFound()) {
+        UpdateSavedGameData(false);
+        return;
     }
     m_state = kStatePlay;
     if (m_hud)

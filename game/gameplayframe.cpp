@@ -27,7 +27,6 @@
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
-#include "nblib/files/stringtable.h"
 #include "nblib/script/message.h"
 
 namespace {
@@ -49,7 +48,6 @@ bool Charged(GameplayHint const& hint)
     return hint.m_state == GameplayHint::kStateFull || hint.m_state == GameplayHint::kStatePulsing;
 }
 
-// The string-table text of a key.
 // The event an area runs for a plain click (made once: the frame step asks
 // for it while the pointer is over an area).
 str const& DefaultEvent()
@@ -57,8 +55,6 @@ str const& DefaultEvent()
     static str const name("default");
     return name;
 }
-
-str Text(str const& key) { return nbLocalisedText(key); }
 
 }  // namespace
 
@@ -208,7 +204,7 @@ void Gameplay::UpdateToolTips(TPoint const& pointer, str const& text, GameplayIn
         if (m_hintToolTip) {
             TPoint const at(static_cast<int>(m_hintToolTipX), static_cast<int>(m_hintToolTipY));
             static str const key("hinttooltip");
-            m_hintToolTip->ShowToolTip(Text(key), at, atOnce);
+            m_hintToolTip->ShowToolTip(ToolTipText(key), at, atOnce);
         }
         if (m_inventoryToolTip)
             m_inventoryToolTip->HideToolTip(false);
@@ -224,12 +220,21 @@ void Gameplay::UpdateToolTips(TPoint const& pointer, str const& text, GameplayIn
     }
     if (m_toolTip) {
         if (text.length())
-            m_toolTip->ShowToolTip(Text(text), pointer, atOnce);
+            m_toolTip->ShowToolTip(ToolTipText(text), pointer, atOnce);
         else
             m_toolTip->HideToolTip(false);
     }
     if (m_hintToolTip)
         m_hintToolTip->HideToolTip(false);
+}
+
+str const& Gameplay::ToolTipText(str const& key)
+{
+    if (key != m_toolTipKey) {
+        m_toolTipKey = key;
+        m_toolTipText = nbLocalisedText(key);
+    }
+    return m_toolTipText;
 }
 
 void Gameplay::PlayStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory, bool& atOnce)
@@ -279,10 +284,7 @@ void Gameplay::PlayStep(TPoint const& pointer, str& toolTipText, GameplayInvento
                     m_pendingEvent = str();
             }
         } else {
-            if (AllPartsFound() && ShowJournalMinigame()) {
-            } else if (AllPartsFound() && HudEmpty()) {
-                LevelComplete();
-            } else {
+            if (!FinishIfAllFound()) {
                 m_state = kStatePlay;
                 if (m_hud)
                     m_hud->EnableInventory(true, true);
@@ -300,12 +302,12 @@ void Gameplay::PlayStep(TPoint const& pointer, str& toolTipText, GameplayInvento
         return;
     }
     if (m_equippedInventory)
-        InventoryOnAreaStep(pointer, toolTipText);
+        InventoryOnAreaStep(toolTipText);
     else
-        ItemHudAreaStep(pointer, toolTipText, toolTipInventory, atOnce);
+        ItemHudAreaStep(pointer, toolTipText, toolTipInventory);
 }
 
-void Gameplay::InventoryOnAreaStep(TPoint const&, str& toolTipText)
+void Gameplay::InventoryOnAreaStep(str& toolTipText)
 {
     if (!m_currentScene)
         return;
@@ -347,8 +349,8 @@ void Gameplay::InventoryOnAreaStep(TPoint const&, str& toolTipText)
     }
 }
 
-void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory,
-                               bool&)
+void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText,
+                               GameplayInventory*& toolTipInventory)
 {
     if (!m_currentScene)
         return;

@@ -15,24 +15,16 @@
 
 #include "framework/cursoroverlay.h"
 #include "game/ewgameplayhud.h"
+#include "game/gameplay.h"
 #include "game/minigame.h"
 
 namespace gameplayglue {
-
-// The click states the glue sets or tests.
-enum : unsigned int {
-    kPlay = 0,
-    kBusy = 2,
-    kMinigame = 5,
-    kChooseHint = 6,
-    kAnimation = 11,
-};
 
 // The display has laid out the hintable inventories: the player chooses.
 template <class Screen>
 void HintHudIntroAnimate(Screen& screen)
 {
-    screen.m_state = kChooseHint;
+    screen.m_state = Gameplay::kStateChooseHint;
 }
 
 // The bar has finished scrolling: its inventories take clicks again.
@@ -46,7 +38,7 @@ void HudItemAnimateComplete(Screen& screen)
 template <class Screen>
 void UnequipCompleted(Screen& screen)
 {
-    screen.m_state = kPlay;
+    screen.m_state = Gameplay::kStatePlay;
     screen.m_equippedInventory = nullptr;
     if (screen.m_hud)
         screen.m_hud->EnableHud(true);
@@ -56,7 +48,7 @@ void UnequipCompleted(Screen& screen)
 template <class Screen>
 void CrazyClickComplete(Screen& screen)
 {
-    screen.m_state = kPlay;
+    screen.m_state = Gameplay::kStatePlay;
     if (screen.m_cursorOverlay)
         screen.m_cursorOverlay->ShowCursor(true);
     if (screen.m_hud)
@@ -69,7 +61,7 @@ void CrazyClickComplete(Screen& screen)
 template <class Screen>
 void ReadyToShowMinigame(Screen& screen)
 {
-    screen.m_state = kMinigame;
+    screen.m_state = Gameplay::kStateMinigame;
     if (Minigame* minigame = screen.GetActiveMinigame())
         minigame->StartMinigame();
     if (screen.m_hud)
@@ -82,15 +74,15 @@ void HudInventoryFadeinCompleted(Screen& screen)
 {
     if (screen.m_hud)
         screen.m_hud->EnableInventory(true, true);
-    if (screen.m_state == kBusy)
-        screen.m_state = kPlay;
+    if (screen.m_state == Gameplay::kStateBusy)
+        screen.m_state = Gameplay::kStatePlay;
     screen.UpdateSavedGameData(false);
 }
 
 template <class Screen>
 void HintComplete(Screen& screen)
 {
-    screen.m_state = kPlay;
+    screen.m_state = Gameplay::kStatePlay;
     screen.SetDefaultCursor();
     if (screen.m_hud)
         screen.m_hud->EnableHud(true);
@@ -111,7 +103,7 @@ void DialogPreHide(Screen& screen)
 template <class Screen>
 void InventoryToJournalCompleted(Screen& screen, TM_Transform* transform)
 {
-    screen.m_state = kPlay;
+    screen.m_state = Gameplay::kStatePlay;
     screen.m_equippedInventory = nullptr;
     if (screen.m_hud) {
         screen.m_hud->InventoryToJournalComplete(transform);
@@ -133,8 +125,8 @@ template <class Screen>
 void FadeReturnCompleted(Screen& screen)
 {
     screen.m_showAreas = true;
-    if (screen.m_state != kAnimation)
-        screen.m_state = kPlay;
+    if (screen.m_state != Gameplay::kStateAnimation)
+        screen.m_state = Gameplay::kStatePlay;
     screen.UpdateSavedGameData(false);
     if (screen.m_pendingEvent.length() == 0 && AllPartsFound(screen))
         screen.ShowJournalMinigame();

@@ -5,6 +5,8 @@
 #include "framework/adventure/gameplayanimation.h"
 #include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayevent.h"
+#include "framework/adventure/gameplayinventory.h"
+#include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplaylayer.h"
 #include "framework/adventure/gameplayscene.h"
 #include "tests/game/gameplay_fixture.h"
@@ -203,6 +205,43 @@ TEST_F(GameplayTest, NamesThatMatchNothingAreFatal)
         std::string const said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("ERROR:nosuchlayer   FILE:"), std::string::npos) << said;
         EXPECT_NE(said.find("ERROR:nosuchanimation   FILE:"), std::string::npos) << said;
+    });
+}
+
+// A completed inventory goes into the journal when it is the journal itself
+// (exact name) or a page or piece of it (found inside the name, any case);
+// any other stays in play.
+TEST_F(GameplayTest, ACompletedInventoryGoesIntoTheJournalByItsName)
+{
+    Play([&](Gameplay* screen) {
+        GameplayInventory* journal = screen->GetInventory(str("inventory_grampsjournal"));
+        GameplayItem* page = screen->GetScene(str("hall"))->GetItem(str("page1"));
+        ASSERT_NE(journal, nullptr);
+        ASSERT_NE(page, nullptr);
+        // Without its dialogue the event sends the inventory straight on.
+        screen->GetEvent(str("journalfound"))->m_dialog = str();
+        struct Case {
+            char const* name;
+            bool intoJournal;
+        } const cases[] = {
+            {"inventory_grampsjournal", true},  {"Inventory_GrampsJournal", false},
+            {"inventory_journalpage3", true},   {"old_Inventory_JournalPiece_b", true},
+            {"INVENTORY_LETTERPAGE", true},     {"inventory_journal", false},
+            {"inventory_letter_page", false},
+        };
+        for (Case const& c : cases) {
+            journal->m_name = str(c.name);
+            page->m_inventoryName = str(c.name);
+            // The find being completed brings the last part.
+            journal->m_partsFound = journal->m_partCount - 1;
+            screen->m_state = Gameplay::kStateBusy;
+            screen->m_equippedInventory = nullptr;
+            screen->m_lastFoundItem = page;
+            screen->ItemFoundComplete(nullptr);
+            EXPECT_EQ(screen->m_state, unsigned(c.intoJournal ? Gameplay::kStateBusy : Gameplay::kStatePlay))
+                << c.name;
+            EXPECT_EQ(screen->m_equippedInventory, c.intoJournal ? journal : nullptr) << c.name;
+        }
     });
 }
 

@@ -38,11 +38,17 @@ protected:
     // screen, or null.
     Gameplay* Open(LocationOptions const& options = {})
     {
+        return OpenDescription(locationtest::GameplayDescription(options), options);
+    }
+    // Builds the play screen from that description text for the options'
+    // location; the screen, or null.
+    Gameplay* OpenDescription(std::string const& description, LocationOptions const& options)
+    {
         Manager()->AddWindowType(str("GameplayHud"), EWGameplayHud::ClassId());
         minigametest::RegisterMinigameDoubles();
         PlayerData::m_instance->m_location = static_cast<uint8_t>(options.location - 1);
         PushModal("playtest")->SetWindowSize(800, 600);
-        Lua(locationtest::GameplayDescription(options).c_str());
+        Lua(description.c_str());
         // What the framework does next: the textures, then the fade in.
         Gameplay* screen = Screen();
         if (screen && !screen->IsBroken()) {

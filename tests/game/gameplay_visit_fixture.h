@@ -29,20 +29,10 @@ protected:
     // the given table text.
     Gameplay* OpenWithTutorials(std::string const& tutorials, LocationOptions const& options = {})
     {
-        Manager()->AddWindowType(str("GameplayHud"), EWGameplayHud::ClassId());
-        minigametest::RegisterMinigameDoubles();
-        PlayerData::m_instance->m_location = static_cast<uint8_t>(options.location - 1);
-        PushModal("playtest")->SetWindowSize(800, 600);
         std::string text = locationtest::GameplayDescription(options);
         std::string const empty = "tutorials = {}";
         text.replace(text.find(empty), empty.size(), "tutorials = " + tutorials);
-        Lua(text.c_str());
-        Gameplay* screen = Screen();
-        if (screen && !screen->IsBroken()) {
-            EXPECT_TRUE(screen->CreateTextures());
-            screen->FadeInCompleted();
-        }
-        return screen;
+        return OpenDescription(text, options);
     }
     // A tutorials table with the given entries; the pop-up's pictures are
     // the fixture's bubble.
