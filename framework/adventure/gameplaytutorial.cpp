@@ -144,21 +144,9 @@ void GameplayTutorial::Draw()
     m_arrow->Draw(m_popupSpec);
 }
 
-void GameplayTutorial::Pause()
-{
-    if (TransformManager* transforms = TransformManager::m_instance) {
-        transforms->Pause(&m_popupTransform);
-        transforms->Pause(m_arrowTransform.get());
-    }
-}
+void GameplayTutorial::Pause() { nbPauseTransforms(true, {&m_popupTransform, m_arrowTransform.get()}); }
 
-void GameplayTutorial::Resume()
-{
-    if (TransformManager* transforms = TransformManager::m_instance) {
-        transforms->Resume(&m_popupTransform);
-        transforms->Resume(m_arrowTransform.get());
-    }
-}
+void GameplayTutorial::Resume() { nbPauseTransforms(false, {&m_popupTransform, m_arrowTransform.get()}); }
 
 TPoint GameplayTutorial::GetArrowPosition() const
 {

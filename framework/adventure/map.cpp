@@ -261,15 +261,7 @@ void Map::DisableButtons(bool fade, float alpha)
 void Map::SetMapPaused(bool paused)
 {
     m_mapPaused = paused;
-    if (TransformManager* transforms = TransformManager::m_instance)
-        for (TM_Transform* transform : {static_cast<TM_Transform*>(m_screenFadeTransform.get()),
-                                        static_cast<TM_Transform*>(m_revealTransform.get()),
-                                        static_cast<TM_Transform*>(m_zoomTransform.get())}) {
-            if (paused)
-                transforms->Pause(transform);
-            else
-                transforms->Resume(transform);
-        }
+    nbPauseTransforms(paused, {m_screenFadeTransform.get(), m_revealTransform.get(), m_zoomTransform.get()});
     if (m_travel) {
         if (paused)
             m_travel->Pause();

@@ -139,15 +139,8 @@ void MapTravel::PostDraw()
 void MapTravel::SetPaused(bool paused)
 {
     m_paused = paused;
-    if (TransformManager* transforms = TransformManager::m_instance)
-        for (TM_Transform* transform :
-             {static_cast<TM_Transform*>(&m_mapTransform), static_cast<TM_Transform*>(&m_markerPositionTransform),
-              static_cast<TM_Transform*>(&m_layerTransform), static_cast<TM_Transform*>(&m_markerMotionTransform)}) {
-            if (paused)
-                transforms->Pause(transform);
-            else
-                transforms->Resume(transform);
-        }
+    nbPauseTransforms(paused,
+                      {&m_mapTransform, &m_markerPositionTransform, &m_layerTransform, &m_markerMotionTransform});
     for (AnimatedBitmap* bitmap : {m_children.get(), m_background.get(), m_foreground.get()})
         if (bitmap) {
             if (paused)
