@@ -5,10 +5,10 @@
 
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
-#include "framework/deltatime.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/qfbutton.h"
+#include "framework/screenutils.h"
 #include "framework/transformmanager.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/renderer.h"
@@ -644,7 +644,7 @@ bool GameplayHud::OnTaskAnimate()
         RevealHintableInventory();
     else if (reveal == kRevealNormal)
         RevealNormalInventory();
-    unsigned int const delta = DeltaTime::m_instance ? DeltaTime::m_instance->m_delta : 0;
+    unsigned int const delta = static_cast<unsigned int>(nbFrameDelta());
     for (GameplayInventory* inventory : m_inventories)
         inventory->Update(delta);
     return false;
