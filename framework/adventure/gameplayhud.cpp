@@ -265,8 +265,7 @@ void GameplayHud::Resume()
 
 void GameplayHud::UpdateScrollButtons(bool animate)
 {
-    EnableButton(m_leftButton, m_hudEnabled && !m_startReached, animate);
-    EnableButton(m_rightButton, m_hudEnabled && !m_endReached, animate);
+    EnableInventory(m_hudEnabled, animate);
 }
 
 void GameplayHud::EnableHud(bool enabled)
