@@ -462,14 +462,18 @@ std::vector<int> GameplayHud::SlotPositions() const
     return slots;
 }
 
-void GameplayHud::ParkOutsideRun()
+void GameplayHud::ParkOutsideRun(bool animated)
 {
     int const y = static_cast<int>(m_vertPlacement);
     for (size_t i = 0; i < m_inventories.size(); ++i) {
-        if (i < m_firstVisible)
-            m_inventories[i]->SetPosition(LeftPark(m_inventories[i]), y);
-        else if (i > m_lastVisible)
-            m_inventories[i]->SetPosition(RightPark(m_inventories[i]), y);
+        if (i >= m_firstVisible && i <= m_lastVisible)
+            continue;
+        GameplayInventory* inventory = m_inventories[i];
+        int const x = i < m_firstVisible ? LeftPark(inventory) : RightPark(inventory);
+        if (animated)
+            inventory->MoveToPosition(x, y, nullptr, 0);
+        else
+            inventory->SetPosition(x, y);
     }
 }
 
@@ -479,16 +483,7 @@ void GameplayHud::UpdateAndShiftInventory(bool animated, int shift, Callback* ca
     if (m_inventories.empty())
         return;
     int const y = static_cast<int>(m_vertPlacement);
-    if (!animated) {
-        ParkOutsideRun();
-    } else {
-        for (size_t i = 0; i < m_inventories.size(); ++i) {
-            if (i < m_firstVisible)
-                m_inventories[i]->MoveToPosition(LeftPark(m_inventories[i]), y, nullptr, 0);
-            else if (i > m_lastVisible)
-                m_inventories[i]->MoveToPosition(RightPark(m_inventories[i]), y, nullptr, 0);
-        }
-    }
+    ParkOutsideRun(animated);
     std::vector<int> const slots = SlotPositions();
     for (size_t k = 0; k < slots.size(); ++k) {
         GameplayInventory* inventory = m_inventories[m_firstVisible + k];
@@ -580,7 +575,7 @@ void GameplayHud::CallbackHideHintableInventoryComplete(void* context, TM_Transf
 
 void GameplayHud::SlideRunIn(bool fromRight)
 {
-    ParkOutsideRun();
+    ParkOutsideRun(false);
     int const y = static_cast<int>(m_vertPlacement);
     std::vector<int> const slots = SlotPositions();
     for (size_t k = 0; k < slots.size(); ++k) {
