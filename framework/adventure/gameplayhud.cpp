@@ -5,10 +5,10 @@
 
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
-#include "framework/deltatime.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
 #include "framework/qfbutton.h"
+#include "framework/screenutils.h"
 #include "framework/transformmanager.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/renderer.h"
@@ -265,8 +265,7 @@ void GameplayHud::Resume()
 
 void GameplayHud::UpdateScrollButtons(bool animate)
 {
-    EnableButton(m_leftButton, m_hudEnabled && !m_startReached, animate);
-    EnableButton(m_rightButton, m_hudEnabled && !m_endReached, animate);
+    EnableInventory(m_hudEnabled, animate);
 }
 
 void GameplayHud::EnableHud(bool enabled)
@@ -463,14 +462,18 @@ std::vector<int> GameplayHud::SlotPositions() const
     return slots;
 }
 
-void GameplayHud::ParkOutsideRun()
+void GameplayHud::ParkOutsideRun(bool animated)
 {
     int const y = static_cast<int>(m_vertPlacement);
     for (size_t i = 0; i < m_inventories.size(); ++i) {
-        if (i < m_firstVisible)
-            m_inventories[i]->SetPosition(LeftPark(m_inventories[i]), y);
-        else if (i > m_lastVisible)
-            m_inventories[i]->SetPosition(RightPark(m_inventories[i]), y);
+        if (i >= m_firstVisible && i <= m_lastVisible)
+            continue;
+        GameplayInventory* inventory = m_inventories[i];
+        int const x = i < m_firstVisible ? LeftPark(inventory) : RightPark(inventory);
+        if (animated)
+            inventory->MoveToPosition(x, y, nullptr, 0);
+        else
+            inventory->SetPosition(x, y);
     }
 }
 
@@ -480,16 +483,7 @@ void GameplayHud::UpdateAndShiftInventory(bool animated, int shift, Callback* ca
     if (m_inventories.empty())
         return;
     int const y = static_cast<int>(m_vertPlacement);
-    if (!animated) {
-        ParkOutsideRun();
-    } else {
-        for (size_t i = 0; i < m_inventories.size(); ++i) {
-            if (i < m_firstVisible)
-                m_inventories[i]->MoveToPosition(LeftPark(m_inventories[i]), y, nullptr, 0);
-            else if (i > m_lastVisible)
-                m_inventories[i]->MoveToPosition(RightPark(m_inventories[i]), y, nullptr, 0);
-        }
-    }
+    ParkOutsideRun(animated);
     std::vector<int> const slots = SlotPositions();
     for (size_t k = 0; k < slots.size(); ++k) {
         GameplayInventory* inventory = m_inventories[m_firstVisible + k];
@@ -581,7 +575,7 @@ void GameplayHud::CallbackHideHintableInventoryComplete(void* context, TM_Transf
 
 void GameplayHud::SlideRunIn(bool fromRight)
 {
-    ParkOutsideRun();
+    ParkOutsideRun(false);
     int const y = static_cast<int>(m_vertPlacement);
     std::vector<int> const slots = SlotPositions();
     for (size_t k = 0; k < slots.size(); ++k) {
@@ -644,7 +638,7 @@ bool GameplayHud::OnTaskAnimate()
         RevealHintableInventory();
     else if (reveal == kRevealNormal)
         RevealNormalInventory();
-    unsigned int const delta = DeltaTime::m_instance ? DeltaTime::m_instance->m_delta : 0;
+    unsigned int const delta = static_cast<unsigned int>(nbFrameDelta());
     for (GameplayInventory* inventory : m_inventories)
         inventory->Update(delta);
     return false;

@@ -159,9 +159,9 @@ private:
     int RightPark(GameplayInventory const* inventory) const;
     // The x of each visible inventory's slot, first to last.
     std::vector<int> SlotPositions() const;
-    // Places the inventories before the run at the left park and those after
-    // it at the right park.
-    void ParkOutsideRun();
+    // Places (or, animated, moves) the inventories before the run to the
+    // left park and those after it to the right park.
+    void ParkOutsideRun(bool animated);
     // The reveals: the run parked outside and slid in from one side, the
     // n-th after n hide delays; the last visible one carries the stored
     // callback, which is then forgotten.

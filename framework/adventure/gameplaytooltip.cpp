@@ -11,9 +11,9 @@
 #include "framework/fonttable.h"
 #include "framework/instruction.h"
 #include "framework/logerror.h"
+#include "framework/screenutils.h"
 #include "framework/transformmanager.h"
 #include "framework/windowmanager.h"
-#include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -37,13 +37,6 @@ constexpr float kTinyScale = 0.001f;
 constexpr unsigned int kScreenWidth = 800;
 
 using adventure::ReadUnsigned;
-
-str LocalisedName(str const& id) { return nbLocalisedText(id); }
-
-unsigned int Delta()
-{
-    return DeltaTime::m_instance ? DeltaTime::m_instance->m_delta : 0;
-}
 
 unsigned int RectWidth(TRect const& r)
 {
@@ -190,7 +183,7 @@ void GameplayToolTip::ShowToolTip(GameplayInventory* inventory, std::vector<Game
         if (m_retired)
             return;
         if (!immediately && m_timer < m_timeInitialWait) {
-            m_timer += Delta();
+            m_timer += static_cast<unsigned int>(nbFrameDelta());
             return;
         }
         InitializeToolTip(inventory, items);
@@ -206,7 +199,7 @@ void GameplayToolTip::ShowToolTip(GameplayInventory* inventory, std::vector<Game
         HideToolTip(false);
         m_retired = true;
     } else {
-        m_timer += Delta();
+        m_timer += static_cast<unsigned int>(nbFrameDelta());
     }
 }
 
@@ -258,7 +251,7 @@ void GameplayToolTip::InitializeToolTip(GameplayInventory* inventory, std::vecto
     if (!m_title)
         return;
     m_sprite->SetTexture(nullptr);
-    str const name = inventory ? LocalisedName(inventory->m_displayName) : str();
+    str const name = inventory ? nbLocalisedText(inventory->m_displayName) : str();
     m_state = kFadingIn;
     m_inventory = inventory;
     std::vector<std::shared_ptr<TAnimatedTexture>> images;

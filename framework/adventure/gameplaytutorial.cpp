@@ -8,7 +8,6 @@
 #include "framework/logerror.h"
 #include "framework/scriptnumber.h"
 #include "framework/transformmanager.h"
-#include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/textsprite.h"
@@ -19,9 +18,6 @@
 namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
-
-// The localised text of an id; the id itself without a string table.
-str LocalisedText(str const& id) { return nbLocalisedText(id); }
 
 }  // namespace
 
@@ -96,7 +92,7 @@ void GameplayTutorial::MakeText(TLuaTable* bounds, TLuaTable* font)
     m_text = TTextSprite::Create(width, height, 1, face.c_str(), m_lineHeight, colour, 1);
     if (!m_text)
         return;
-    m_text->SetText(LocalisedText(m_name));
+    m_text->SetText(nbLocalisedText(m_name));
     m_dialog->AddChild(m_text);
     // Lowered until nothing needs scrolling, but never below one pixel.
     while (m_lineHeight > 1 && m_text->GetMaxScroll(TDrawSpec()) != 0)
@@ -144,21 +140,9 @@ void GameplayTutorial::Draw()
     m_arrow->Draw(m_popupSpec);
 }
 
-void GameplayTutorial::Pause()
-{
-    if (TransformManager* transforms = TransformManager::m_instance) {
-        transforms->Pause(&m_popupTransform);
-        transforms->Pause(m_arrowTransform.get());
-    }
-}
+void GameplayTutorial::Pause() { nbPauseTransforms(true, {&m_popupTransform, m_arrowTransform.get()}); }
 
-void GameplayTutorial::Resume()
-{
-    if (TransformManager* transforms = TransformManager::m_instance) {
-        transforms->Resume(&m_popupTransform);
-        transforms->Resume(m_arrowTransform.get());
-    }
-}
+void GameplayTutorial::Resume() { nbPauseTransforms(false, {&m_popupTransform, m_arrowTransform.get()}); }
 
 TPoint GameplayTutorial::GetArrowPosition() const
 {

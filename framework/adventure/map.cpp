@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr int kAppBackground = TMessage::kUserMessageBase + 1;
-constexpr int kAppForeground = TMessage::kUserMessageBase + 2;
-
 // The text as a Lua string literal: quotes, backslashes and line ends
 // escaped, so that it stays one value inside the command it is put in.
 std::string LuaQuoted(str const& text)
@@ -264,15 +261,7 @@ void Map::DisableButtons(bool fade, float alpha)
 void Map::SetMapPaused(bool paused)
 {
     m_mapPaused = paused;
-    if (TransformManager* transforms = TransformManager::m_instance)
-        for (TM_Transform* transform : {static_cast<TM_Transform*>(m_screenFadeTransform.get()),
-                                        static_cast<TM_Transform*>(m_revealTransform.get()),
-                                        static_cast<TM_Transform*>(m_zoomTransform.get())}) {
-            if (paused)
-                transforms->Pause(transform);
-            else
-                transforms->Resume(transform);
-        }
+    nbPauseTransforms(paused, {m_screenFadeTransform.get(), m_revealTransform.get(), m_zoomTransform.get()});
     if (m_travel) {
         if (paused)
             m_travel->Pause();
@@ -441,15 +430,15 @@ bool Map::OnMessage(TMessage* message)
     bool const again = message == m_lastMessage && now == m_lastMessageTime;
     m_lastMessage = message;
     m_lastMessageTime = now;
-    if (again && (message->mType == kAppBackground || message->mType == kAppForeground))
+    if (again && (message->mType == TMessage::kAppBackground || message->mType == TMessage::kAppForeground))
         return true;
-    if (message->mType == kAppBackground && !m_mapPaused) {
+    if (message->mType == TMessage::kAppBackground && !m_mapPaused) {
         TWindow* menu = GetChildWindow(str("menu"), 1);
         if (menu && menu != this && menu->IsKindOf(QFButton::ClassId()))
             static_cast<QFButton*>(menu)->DoCommand();
         return true;
     }
-    if (message->mType == kAppForeground && m_mapPaused) {
+    if (message->mType == TMessage::kAppForeground && m_mapPaused) {
         PauseMap();
         return true;
     }

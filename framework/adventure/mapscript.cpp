@@ -82,3 +82,16 @@ TM_InstructionSet* nbInstructionSet(std::initializer_list<TM_Instruction*> instr
             set->m_instructions.push_back(instruction);
     return set;
 }
+
+void nbPauseTransforms(bool paused, std::initializer_list<TM_Transform*> transforms)
+{
+    TransformManager* manager = TransformManager::m_instance;
+    if (!manager)
+        return;
+    for (TM_Transform* transform : transforms) {
+        if (paused)
+            manager->Pause(transform);
+        else
+            manager->Resume(transform);
+    }
+}

@@ -27,3 +27,7 @@ class TM_Instruction;
 
 // A set of the given instructions (null ones left out), owned by the caller.
 TM_InstructionSet* nbInstructionSet(std::initializer_list<TM_Instruction*> instructions);
+
+// Pauses, or resumes, the animations of each transform; nothing without a
+// transform manager.
+void nbPauseTransforms(bool paused, std::initializer_list<TM_Transform*> transforms);

@@ -139,15 +139,8 @@ void MapTravel::PostDraw()
 void MapTravel::SetPaused(bool paused)
 {
     m_paused = paused;
-    if (TransformManager* transforms = TransformManager::m_instance)
-        for (TM_Transform* transform :
-             {static_cast<TM_Transform*>(&m_mapTransform), static_cast<TM_Transform*>(&m_markerPositionTransform),
-              static_cast<TM_Transform*>(&m_layerTransform), static_cast<TM_Transform*>(&m_markerMotionTransform)}) {
-            if (paused)
-                transforms->Pause(transform);
-            else
-                transforms->Resume(transform);
-        }
+    nbPauseTransforms(paused,
+                      {&m_mapTransform, &m_markerPositionTransform, &m_layerTransform, &m_markerMotionTransform});
     for (AnimatedBitmap* bitmap : {m_children.get(), m_background.get(), m_foreground.get()})
         if (bitmap) {
             if (paused)
@@ -174,17 +167,17 @@ void MapTravel::StartCrossfade(unsigned int duration)
                nullptr, nullptr);
 }
 
-void MapTravel::FadeLayers(float to, Callback* done, void (*function)(void*, TM_Transform*))
+void MapTravel::FadeLayers(float to, Callback* done)
 {
     m_pending = done;
     nbAddQueue(&m_layerTransform,
                nbInstructionSet({new TM_Alpha(m_layerFadeTime, to, m_layerTransform.GetAlpha(), 0,
                                               TM_Instruction::ms_introOutro, true)}),
-               nullptr, new TM_TransformCallback{this, function});
+               nullptr, new TM_TransformCallback{this, &CallbackReportCompletion});
 }
 
-void MapTravel::StartFadeInLayers(Callback* done) { FadeLayers(1.0f, done, &CallbackFadeInLayersComplete); }
-void MapTravel::StartFadeOutLayers(Callback* done) { FadeLayers(0.0f, done, &CallbackFadeOutLayersComplete); }
+void MapTravel::StartFadeInLayers(Callback* done) { FadeLayers(1.0f, done); }
+void MapTravel::StartFadeOutLayers(Callback* done) { FadeLayers(0.0f, done); }
 
 unsigned int MapTravel::StartTravelAnimation(Callback* done)
 {
@@ -205,7 +198,7 @@ unsigned int MapTravel::StartTravelAnimation(Callback* done)
     nbAddQueue(&m_markerPositionTransform,
                nbInstructionSet({new TM_Move(half, middle, start, false, 0, TM_Instruction::ms_outro, true)}),
                nbInstructionSet({new TM_Move(half, end, middle, false, m_travelDelay, TM_Instruction::ms_intro, true)}),
-               new TM_TransformCallback{this, &CallbackTravelAnimationComplete});
+               new TM_TransformCallback{this, &CallbackReportCompletion});
 
     if (m_bobDistance != 0 || m_rockAmount != 0)
         m_restart = true;
@@ -230,17 +223,7 @@ void MapTravel::ReportCompletion(TM_Transform* transform)
         m_pending = nullptr;
 }
 
-void MapTravel::CallbackFadeInLayersComplete(void* context, TM_Transform* transform)
-{
-    static_cast<MapTravel*>(context)->ReportCompletion(transform);
-}
-
-void MapTravel::CallbackFadeOutLayersComplete(void* context, TM_Transform* transform)
-{
-    static_cast<MapTravel*>(context)->ReportCompletion(transform);
-}
-
-void MapTravel::CallbackTravelAnimationComplete(void* context, TM_Transform* transform)
+void MapTravel::CallbackReportCompletion(void* context, TM_Transform* transform)
 {
     static_cast<MapTravel*>(context)->ReportCompletion(transform);
 }

@@ -47,9 +47,8 @@ public:
     // length: travel time and travel delay, in ms.
     unsigned int StartTravelAnimation(Callback* done);
 
-    static void CallbackFadeInLayersComplete(void* context, TM_Transform* transform);
-    static void CallbackFadeOutLayersComplete(void* context, TM_Transform* transform);
-    static void CallbackTravelAnimationComplete(void* context, TM_Transform* transform);
+    // The end of a layer fade or of the journey: the pending record hears.
+    static void CallbackReportCompletion(void* context, TM_Transform* transform);
     static void CallbackRestartSecondary(void* context, TM_Transform* transform);
 
     // --- Read by the map and tests ---
@@ -69,8 +68,8 @@ public:
     unsigned int GetSoundId() const { return m_soundId; }
 
 private:
-    // Fades the decorations to the alpha, calling function at the end.
-    void FadeLayers(float to, Callback* done, void (*function)(void*, TM_Transform*));
+    // Fades the decorations to the alpha; done is called at the end.
+    void FadeLayers(float to, Callback* done);
     // Calls the pending record once and forgets it, unless the call stored
     // another.
     void ReportCompletion(TM_Transform* transform);

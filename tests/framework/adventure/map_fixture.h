@@ -39,6 +39,9 @@ struct FakeProgress : PlayerProgress {
     int saves = 0;
 };
 
+// A transform callback that counts its calls in the int its context points to.
+inline void Count(void* context, TM_Transform*) { ++*static_cast<int*>(context); }
+
 // A PNG of one colour.
 inline TBytes SolidPng(int w, int h, std::vector<unsigned char> const& rgba)
 {

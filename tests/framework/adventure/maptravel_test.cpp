@@ -22,8 +22,6 @@
 namespace maptest {
 namespace {
 
-void Count(void* context, TM_Transform*) { ++*static_cast<int*>(context); }
-
 class TravelTest : public SceneTest {
 protected:
     void SetUp() override

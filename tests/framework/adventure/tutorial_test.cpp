@@ -42,7 +42,6 @@ protected:
         auto tutorials = lua.Table(table);
         return std::make_unique<GameplayTutorialController>(tutorials.get());
     }
-    static void Count(void* context, TM_Transform*) { ++*static_cast<int*>(context); }
 };
 
 TEST_F(TutorialTest, QuarterTurnPointsDownAndTheArrowBouncesStraightDownFromItsHome)
