@@ -214,7 +214,8 @@ void Gameplay::UpdateToolTips(TPoint const& pointer, str const& text, GameplayIn
     }
     if (m_inventoryToolTip) {
         if (inventory)
-            m_inventoryToolTip->ShowToolTip(inventory, GetItemsForInventory(inventory, true), m_click);
+            m_inventoryToolTip->ShowToolTipWith(
+                inventory, [this, inventory]() { return GetItemsForInventory(inventory, true); }, m_click);
         else
             m_inventoryToolTip->HideToolTip(false);
     }

@@ -176,6 +176,12 @@ str GameplayToolTip::ApplyTextMask(str const& mask, str const& name)
 
 void GameplayToolTip::ShowToolTip(GameplayInventory* inventory, std::vector<GameplayItem*> items, bool immediately)
 {
+    ShowToolTipWith(inventory, [&items]() { return std::move(items); }, immediately);
+}
+
+void GameplayToolTip::ShowToolTipWith(GameplayInventory* inventory,
+                                      std::function<std::vector<GameplayItem*>()> const& items, bool immediately)
+{
     // A tool tip whose style had no font has no title to show.
     if (!m_title)
         return;
@@ -186,7 +192,7 @@ void GameplayToolTip::ShowToolTip(GameplayInventory* inventory, std::vector<Game
             m_timer += static_cast<unsigned int>(nbFrameDelta());
             return;
         }
-        InitializeToolTip(inventory, items);
+        InitializeToolTip(inventory, items());
         return;
     }
     if (inventory != m_inventory) {

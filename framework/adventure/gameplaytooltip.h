@@ -9,6 +9,7 @@
 // drawing pass and CreateTextures when textures were lost.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     // Every frame the pointer is over the inventory; immediately skips the
     // initial wait (the player has just clicked).
     void ShowToolTip(GameplayInventory* inventory, std::vector<GameplayItem*> items, bool immediately);
+    // The same, with the items asked for only when the tip is laid out
+    // (the list is read once, when the tip first shows).
+    void ShowToolTipWith(GameplayInventory* inventory, std::function<std::vector<GameplayItem*>()> const& items,
+                         bool immediately);
     // Every frame the pointer is over no inventory; immediately hides at once.
     void HideToolTip(bool immediately);
     // The tool tip sprite under a default draw spec, unless hidden.
