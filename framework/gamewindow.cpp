@@ -93,7 +93,11 @@ bool GameWindow::MessageListener::OnMessage(TMessage* message)
         }
         return false;
     }
-    m_window->OnMessage(message);
+    // The normal routing goes on; a screen that it reaches anyway (the
+    // focus window, or on its way to the modal) hears the message there.
+    TWindowManager* manager = TWindowManager::GetInstance();
+    if (!manager || !manager->RoutesToWindow(m_window))
+        m_window->OnMessage(message);
     return false;
 }
 

@@ -424,14 +424,6 @@ void Map::Draw()
 
 bool Map::OnMessage(TMessage* message)
 {
-    // The screen's message listener hands every message on to the screen
-    // before the focus window (this map) hears of it: act on it once.
-    unsigned int const now = DeltaTime::Now();
-    bool const again = message == m_lastMessage && now == m_lastMessageTime;
-    m_lastMessage = message;
-    m_lastMessageTime = now;
-    if (again && (message->mType == TMessage::kAppBackground || message->mType == TMessage::kAppForeground))
-        return true;
     if (message->mType == TMessage::kAppBackground && !m_mapPaused) {
         TWindow* menu = GetChildWindow(str("menu"), 1);
         if (menu && menu != this && menu->IsKindOf(QFButton::ClassId()))

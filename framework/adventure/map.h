@@ -114,10 +114,6 @@ private:
     unsigned int m_musicFadeToRegional = 0;
     unsigned int m_musicFadeToTravel = 0;
     float m_musicVolume = 0.0f;
-    // The last message heard and when: the same message reaches the map
-    // twice, through its listener and as the focus window.
-    TMessage const* m_lastMessage = nullptr;
-    unsigned int m_lastMessageTime = 0;
     // False when set-up stopped at a fatal report: nothing runs then while
     // the quit is on its way.
     bool m_setUp = false;

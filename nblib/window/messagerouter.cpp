@@ -80,6 +80,20 @@ void TMessageRouter::DispatchWindowMessage(TMessage* message)
     delete message;
 }
 
+bool TMessageRouter::RoutesToWindow(TMessageWindow const* target)
+{
+    TMessageWindow* window = GetFocusMessageWindow();
+    if (!window)
+        window = GetTopModalMessageWindow();
+    for (; window; window = window->GetMessageParent()) {
+        if (window == target)
+            return true;
+        if (window->IsModalLevel())
+            return window->GetDefaultFocusWindow() == target;
+    }
+    return false;
+}
+
 void TMessageRouter::SendWindowMessage(TMessageWindow* window, TMessage* message)
 {
     while (window) {

@@ -48,6 +48,13 @@ public:
 
     size_t GetQueuedCount() const { return mQueue.size(); }
 
+    // Whether a message without a target that no listener takes is offered
+    // to the window: the focus window and its parents up to their modal
+    // level, then that level's default focus window (with no focus, the top
+    // modal and its default focus window). A listener that hands messages
+    // to a window on that path would make it hear them twice.
+    bool RoutesToWindow(TMessageWindow const* window);
+
 protected:
     virtual TMessageWindow* GetFocusMessageWindow() { return nullptr; }
     virtual TMessageWindow* GetTopModalMessageWindow() { return nullptr; }

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TModalWindow* Top() { return TWindowManager::GetInstance()->GetTopModalWindow(); }
@@ -102,3 +105,22 @@ TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
 }
 
 }  // namespace
+
+// The play screen is the focus window and a screen with a message listener:
+// leaving the foreground must press its pause button once, not once per way
+// the message reaches it.
+TEST(Demo, LeavingTheForegroundOpensOnePauseDialog)
+{
+    GameHarness harness(NB_BIN_DIR);
+    harness.Run([](GameHarness& game) {
+        game.Settle();
+        ASSERT_EQ(Top()->GetName(), str("gameplay"));
+        TWindowManager* manager = TWindowManager::GetInstance();
+        manager->PostWindowMessage(new TMessage(TMessage::kAppBackground, str("background")));
+        game.Settle();
+        std::vector<std::string> stack;
+        for (TModalWindow* modal : manager->GetModalStack())
+            stack.push_back(modal->GetName().c_str());
+        EXPECT_EQ(stack, (std::vector<std::string>{"pausedialog", "gameplay", "_screen_"}));
+    });
+}
