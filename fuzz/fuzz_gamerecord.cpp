@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/gamerecord.h"
+#include "game/play/gamerecord.h"
 
 namespace {
 

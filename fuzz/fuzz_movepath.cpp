@@ -1,8 +1,8 @@
 // Path-file text through a path move: the text is read as a path file, the
 // path built with a start, offset and easing taken from the first bytes, and
 // updated to its end. Every position must be a number and the path must end.
-#include "framework/instruction.h"
-#include "framework/transform.h"
+#include "framework/motion/instruction.h"
+#include "framework/motion/transform.h"
 #include "nblib/render/drawspec.h"
 
 #include <cmath>

@@ -1,3 +1,7 @@
+// game: the game's entry and main loop (this file), the window-type table,
+// player progress and the program's seams; play/ holds the play screen and
+// minigames/ the minigames.
+//
 // The game's entry: KelvaneInit sets the engine configuration the game needs
 // before the engine starts, and Main is the game's main function that the
 // engine calls once. Main is start-up, the event loop of single steps and

@@ -1,7 +1,7 @@
 #include "game/playerdata.h"
 
-#include "framework/logerror.h"
-#include "framework/settings.h"
+#include "framework/core/logerror.h"
+#include "framework/core/settings.h"
 #include "nblib/script/script.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/window/windowmanager.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "framework/singleton.h"
+#include "framework/core/singleton.h"
 #include "nblib/base/str.h"
 #include "nblib/script/luabind.h"
 

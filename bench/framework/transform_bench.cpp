@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bench/alloccount.h"
-#include "framework/deltatime.h"
-#include "framework/instruction.h"
-#include "framework/transform.h"
-#include "framework/transformmanager.h"
+#include "framework/motion/deltatime.h"
+#include "framework/motion/instruction.h"
+#include "framework/motion/transform.h"
+#include "framework/motion/transformmanager.h"
 #include "nblib/render/drawspec.h"
 
 namespace {

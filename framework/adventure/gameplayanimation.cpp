@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/animatedbitmap.h"
-#include "framework/scriptnumber.h"
+#include "framework/widgets/animatedbitmap.h"
+#include "framework/core/scriptnumber.h"
 #include "nblib/script/luaobject.h"
 
 namespace {

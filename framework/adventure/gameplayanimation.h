@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/callback.h"
+#include "framework/core/callback.h"
 #include "nblib/base/str.h"
 
 class AnimatedBitmap;

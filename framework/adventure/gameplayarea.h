@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "framework/adventure/gameplayentity.h"
-#include "framework/particlefunctions.h"
-#include "framework/transform.h"
+#include "framework/screens/particlefunctions.h"
+#include "framework/motion/transform.h"
 #include "nblib/base/rect.h"
 #include "nblib/base/str.h"
 #include "nblib/base/vec.h"

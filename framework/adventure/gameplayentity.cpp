@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/scriptnumber.h"
+#include "framework/core/scriptnumber.h"
 #include "nblib/script/luaobject.h"
 
 GameplayEntity::GameplayEntity(TLuaTable* table, TLuaTable*)

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/frameworkutils.h"
+#include "framework/core/frameworkutils.h"
 #include "nblib/base/str.h"
 #include "nblib/script/luaobject.h"
 

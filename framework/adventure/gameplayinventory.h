@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/callback.h"
-#include "framework/particlefunctions.h"
-#include "framework/transform.h"
+#include "framework/core/callback.h"
+#include "framework/screens/particlefunctions.h"
+#include "framework/motion/transform.h"
 #include "nblib/base/rect.h"
 #include "nblib/base/str.h"
 #include "nblib/base/vec.h"

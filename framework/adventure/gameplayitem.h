@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "framework/adventure/gameplayentity.h"
-#include "framework/callback.h"
-#include "framework/particlefunctions.h"
-#include "framework/transform.h"
+#include "framework/core/callback.h"
+#include "framework/screens/particlefunctions.h"
+#include "framework/motion/transform.h"
 #include "nblib/base/str.h"
 
 class GameplayInventory;

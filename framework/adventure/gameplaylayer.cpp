@@ -1,11 +1,11 @@
 #include "framework/adventure/gameplaylayer.h"
 
 #include "framework/adventure/gameplayinventory.h"
-#include "framework/animatedbitmap.h"
-#include "framework/deltatime.h"
-#include "framework/instruction.h"
-#include "framework/scriptnumber.h"
-#include "framework/transformmanager.h"
+#include "framework/widgets/animatedbitmap.h"
+#include "framework/motion/deltatime.h"
+#include "framework/motion/instruction.h"
+#include "framework/core/scriptnumber.h"
+#include "framework/motion/transformmanager.h"
 #include "nblib/script/luaobject.h"
 
 GameplayLayer::GameplayLayer(TLuaTable* table, TLuaTable* info)

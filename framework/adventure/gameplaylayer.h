@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/adventure/gameplayentity.h"
-#include "framework/transform.h"
+#include "framework/motion/transform.h"
 #include "nblib/render/drawspec.h"
 
 class AnimatedBitmap;

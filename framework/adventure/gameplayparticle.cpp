@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "framework/adventure/gameplayentitytables.h"
-#include "framework/logerror.h"
-#include "framework/particlefunctions.h"
+#include "framework/core/logerror.h"
+#include "framework/screens/particlefunctions.h"
 #include "nblib/render/drawspec.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/luaobject.h"

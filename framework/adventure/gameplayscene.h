@@ -1,3 +1,7 @@
+// framework/adventure: the adventure scene layer, a library of its own: scene
+// entities, layers, items, areas, inventories, events, particles and sounds,
+// scenes (this file), the HUD and its tool tip, tutorials, the location map.
+//
 // GameplayScene: one painted scene of a location. It owns the scene's hidden
 // items, areas, layers, particle effects and sound effects, keeps the first
 // three in drawing order, carries the scene's music playlist, the entry

@@ -1,6 +1,6 @@
 #include "framework/adventure/gameplaysound.h"
 
-#include "framework/soundeffect.h"
+#include "framework/audio/soundeffect.h"
 
 void GameplaySound::SoundCallBack::OnComplete(std::shared_ptr<TSoundInstance>, std::shared_ptr<TSound>)
 {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/transform.h"
+#include "framework/motion/transform.h"
 #include "nblib/base/colour.h"
 #include "nblib/base/str.h"
 #include "nblib/base/vec.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/callback.h"
-#include "framework/gamewindow.h"
-#include "framework/transform.h"
+#include "framework/core/callback.h"
+#include "framework/screens/gamewindow.h"
+#include "framework/motion/transform.h"
 #include "nblib/render/drawspec.h"
 #include "nblib/script/luabind.h"
 

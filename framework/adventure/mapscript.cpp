@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/logerror.h"
-#include "framework/transformmanager.h"
+#include "framework/core/logerror.h"
+#include "framework/motion/transformmanager.h"
 #include "nblib/script/luaobject.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "framework/frameworkutils.h"
+#include "framework/core/frameworkutils.h"
 #include "nblib/base/str.h"
 
 // An image name made from a format that data gives, such as "map%02d.png",

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "framework/callback.h"
-#include "framework/transform.h"
+#include "framework/core/callback.h"
+#include "framework/motion/transform.h"
 #include "nblib/render/drawspec.h"
 
 class AnimatedBitmap;

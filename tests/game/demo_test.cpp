@@ -3,11 +3,11 @@
 // and the profile was saved on the way out.
 #include <SDL2/SDL.h>
 
-#include "framework/audiomanager.h"
-#include "framework/dialogwindow.h"
-#include "framework/gamewindow.h"
-#include "framework/qfbutton.h"
-#include "framework/settings.h"
+#include "framework/audio/audiomanager.h"
+#include "framework/screens/dialogwindow.h"
+#include "framework/screens/gamewindow.h"
+#include "framework/widgets/qfbutton.h"
+#include "framework/core/settings.h"
 #include "game/playerdata.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/script.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "framework/settings.h"
+#include "framework/core/settings.h"
 #include "nblib/script/script.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"

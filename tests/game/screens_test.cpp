@@ -1,8 +1,8 @@
 // Screens in the running game with openal-soft's null driver: the music of a
 // screen that pauses while another screen covers it, and music a new screen
 // finds already playing.
-#include "framework/audiomanager.h"
-#include "framework/gamewindow.h"
+#include "framework/audio/audiomanager.h"
+#include "framework/screens/gamewindow.h"
 #include "tests/game/game_fixture.h"
 
 namespace {

@@ -3,13 +3,13 @@
 // their order; the window-type table.
 #include <SDL2/SDL.h>
 
-#include "framework/audiomanager.h"
-#include "framework/cursoroverlay.h"
-#include "framework/customtextedit.h"
-#include "framework/qfbutton.h"
-#include "framework/deltatime.h"
-#include "framework/transformmanager.h"
-#include "framework/windowmanager.h"
+#include "framework/audio/audiomanager.h"
+#include "framework/widgets/cursoroverlay.h"
+#include "framework/widgets/customtextedit.h"
+#include "framework/widgets/qfbutton.h"
+#include "framework/motion/deltatime.h"
+#include "framework/motion/transformmanager.h"
+#include "framework/core/windowmanager.h"
 #include "game/gamemain.h"
 #include "game/playerdata.h"
 #include "game/windowtypes.h"

@@ -1,10 +1,10 @@
 // The framework's widgets in the running game: the main loop keeps Settings'
 // mouse-down flag, the window manager routes the synthetic mouse, and the
 // audio manager (openal-soft's null driver) shows which sounds played.
-#include "framework/audiomanager.h"
-#include "framework/qfbutton.h"
-#include "framework/settings.h"
-#include "framework/slider.h"
+#include "framework/audio/audiomanager.h"
+#include "framework/widgets/qfbutton.h"
+#include "framework/core/settings.h"
+#include "framework/widgets/slider.h"
 #include "tests/game/game_fixture.h"
 
 namespace {

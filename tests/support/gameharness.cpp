@@ -7,10 +7,10 @@
 #include <fstream>
 #include <vector>
 
-#include "framework/audiomanager.h"
-#include "framework/deltatime.h"
-#include "framework/transformmanager.h"
-#include "framework/windowmanager.h"
+#include "framework/audio/audiomanager.h"
+#include "framework/motion/deltatime.h"
+#include "framework/motion/transformmanager.h"
+#include "framework/core/windowmanager.h"
 #include "game/gamemain.h"
 #include "game/playerdata.h"
 #include "game/programseams.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/minigame.h"
+#include "game/minigames/minigame.h"
 
 class TWindowManager;
 

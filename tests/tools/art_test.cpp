@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/particlefunctions.h"
+#include "framework/screens/particlefunctions.h"
 #include "nblib/files/file.h"
 #include "nblib/lua/lauxlib.h"
 #include "nblib/lua/lua.h"

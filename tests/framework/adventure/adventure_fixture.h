@@ -13,7 +13,7 @@
 #include "framework/adventure/gameplayentity.h"
 #include "nblib/render/drawspec.h"
 #include "nblib/render/renderer.h"
-#include "tests/framework/bitmap_fixture.h"
+#include "tests/framework/widgets/bitmap_fixture.h"
 
 namespace adventuretest {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/adventure/gameplayanimation.h"
-#include "framework/animatedbitmap.h"
+#include "framework/widgets/animatedbitmap.h"
 #include "tests/framework/adventure/adventure_fixture.h"
 
 namespace adventuretest {

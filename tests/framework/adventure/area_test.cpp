@@ -9,9 +9,9 @@
 
 #include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayinventory.h"
-#include "framework/callback.h"
-#include "framework/maskcollisionsprite.h"
-#include "framework/windowmanager.h"
+#include "framework/core/callback.h"
+#include "framework/widgets/maskcollisionsprite.h"
+#include "framework/core/windowmanager.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/script.h"

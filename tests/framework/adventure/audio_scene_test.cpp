@@ -9,9 +9,9 @@
 
 #include "framework/adventure/gameplayscene.h"
 #include "framework/adventure/gameplaysound.h"
-#include "framework/playlist.h"
-#include "framework/soundeffect.h"
-#include "tests/framework/audio_fixture.h"
+#include "framework/audio/playlist.h"
+#include "framework/audio/soundeffect.h"
+#include "tests/framework/audio/audio_fixture.h"
 
 namespace {
 

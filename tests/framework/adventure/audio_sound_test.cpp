@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/adventure/gameplaysound.h"
-#include "framework/soundeffect.h"
-#include "tests/framework/audio_fixture.h"
+#include "framework/audio/soundeffect.h"
+#include "tests/framework/audio/audio_fixture.h"
 
 namespace audiotest {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "framework/adventure/gameplaysound.h"
-#include "tests/framework/audio_wave_fixture.h"
+#include "tests/framework/audio/audio_wave_fixture.h"
 
 namespace audiotest {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/adventure/gameplayentity.h"
-#include "tests/framework/lua_fixture.h"
+#include "tests/framework/core/lua_fixture.h"
 
 namespace {
 

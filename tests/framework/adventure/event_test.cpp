@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/adventure/gameplayevent.h"
-#include "tests/framework/lua_fixture.h"
+#include "tests/framework/core/lua_fixture.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/callback.h"
-#include "framework/deltatime.h"
-#include "framework/transformmanager.h"
-#include "tests/framework/bitmap_fixture.h"
-#include "tests/framework/lua_fixture.h"
+#include "framework/core/callback.h"
+#include "framework/motion/deltatime.h"
+#include "framework/motion/transformmanager.h"
+#include "tests/framework/widgets/bitmap_fixture.h"
+#include "tests/framework/core/lua_fixture.h"
 #include "tests/render/animfixture.h"
 
 namespace adventuretest {

@@ -11,7 +11,7 @@
 #include "framework/adventure/gameplayhud.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
-#include "framework/qfbutton.h"
+#include "framework/widgets/qfbutton.h"
 #include "nblib/platform/event.h"
 #include "nblib/render/sprite.h"
 #include "nblib/script/luabind.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/adventure/gameplayinventory.h"
-#include "framework/maskcollisionsprite.h"
-#include "framework/windowmanager.h"
+#include "framework/widgets/maskcollisionsprite.h"
+#include "framework/core/windowmanager.h"
 #include "nblib/render/animsprite.h"
 #include "tests/framework/adventure/finds_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/adventure/gameplaylayer.h"
-#include "framework/animatedbitmap.h"
+#include "framework/widgets/animatedbitmap.h"
 #include "tests/framework/adventure/adventure_fixture.h"
 
 namespace adventuretest {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "framework/adventure/mapprogress.h"
-#include "framework/deltatime.h"
-#include "framework/transformmanager.h"
+#include "framework/motion/deltatime.h"
+#include "framework/motion/transformmanager.h"
 #include "nblib/files/file.h"
-#include "tests/framework/lua_fixture.h"
+#include "tests/framework/core/lua_fixture.h"
 #include "tests/render/imagewriters.h"
 #include "tests/render/renderfixture.h"
 #include "tests/render/textfonts.h"

@@ -13,12 +13,12 @@
 
 #include "framework/adventure/map.h"
 #include "framework/adventure/maptravel.h"
-#include "framework/qfbutton.h"
+#include "framework/widgets/qfbutton.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
 #include "nblib/window/modalwindow.h"
 #include "tests/framework/adventure/map_fixture.h"
-#include "tests/framework/screens_fixture.h"
+#include "tests/framework/screens/screens_fixture.h"
 
 namespace maptest {
 namespace {

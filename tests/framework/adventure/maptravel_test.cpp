@@ -10,14 +10,14 @@
 
 #include "framework/adventure/mapscript.h"
 #include "framework/adventure/maptravel.h"
-#include "framework/animatedbitmap.h"
-#include "framework/audiomanager.h"
-#include "framework/instruction.h"
-#include "framework/volumegroup.h"
+#include "framework/widgets/animatedbitmap.h"
+#include "framework/audio/audiomanager.h"
+#include "framework/motion/instruction.h"
+#include "framework/audio/volumegroup.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
 #include "tests/framework/adventure/map_fixture.h"
-#include "tests/framework/audio_fixture.h"
+#include "tests/framework/audio/audio_fixture.h"
 
 namespace maptest {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/adventure/gameplayparticle.h"
-#include "framework/particlefunctions.h"
+#include "framework/screens/particlefunctions.h"
 #include "nblib/lua/lua.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/particlecollection.h"

@@ -15,7 +15,7 @@
 #include "framework/adventure/gameplayparticle.h"
 #include "framework/adventure/gameplayscene.h"
 #include "framework/adventure/gameplaysound.h"
-#include "framework/soundeffect.h"
+#include "framework/audio/soundeffect.h"
 #include "tests/framework/adventure/scenes_fixture.h"
 
 namespace scenestest {

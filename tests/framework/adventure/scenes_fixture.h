@@ -16,7 +16,7 @@
 #include "nblib/render/animfile.h"
 #include "nblib/render/drawspec.h"
 #include "nblib/render/renderer.h"
-#include "tests/framework/bitmap_fixture.h"
+#include "tests/framework/widgets/bitmap_fixture.h"
 #include "tests/render/imagewriters.h"
 #include "tools/anmtool/anmwrite.h"
 

@@ -10,7 +10,7 @@
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplaytooltip.h"
-#include "framework/windowmanager.h"
+#include "framework/core/windowmanager.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/sprite.h"

@@ -1,0 +1,57 @@
+#include "framework/core/frameworkutils.h"
+
+#include "nblib/base/colour.h"
+#include "nblib/lua/lua.h"
+
+int g_redShift = 0;
+int g_greenShift = 0;
+int g_blueShift = 0;
+int g_alphaShift = 0;
+unsigned int g_alphaMask = 0;
+
+str NumberToStrTimeFormat(unsigned int seconds)
+{
+    return str::getFormatted("%02u:%02u:%02u", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+}
+
+namespace {
+
+// The position of a lone 255 byte in the word; the lowest byte leaves the
+// shift as it was.
+void FindShift(TColor32 colour, int* shift)
+{
+    unsigned int const word = colour.mValue;
+    if (word == 0xFF000000u)
+        *shift = 24;
+    else if (word == 0x00FF0000u)
+        *shift = 16;
+    else if (word == 0x0000FF00u)
+        *shift = 8;
+}
+
+}  // namespace
+
+void InitChannelShiftsAndMasks()
+{
+    TColor32 red(0u), green(0u), blue(0u), alpha(0u);
+    red.SetRed(255);
+    green.SetGreen(255);
+    blue.SetBlue(255);
+    alpha.SetAlpha(255);
+    FindShift(red, &g_redShift);
+    FindShift(green, &g_greenShift);
+    FindShift(blue, &g_blueShift);
+    FindShift(alpha, &g_alphaShift);
+    g_alphaMask = 255u << g_alphaShift;
+}
+
+bool nbHoldsTable(TLuaObjectWrapper const* value)
+{
+    if (!value)
+        return false;
+    lua_State* L = value->GetState();
+    value->Push();
+    bool const table = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return table;
+}

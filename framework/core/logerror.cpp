@@ -1,0 +1,32 @@
+#include "framework/core/logerror.h"
+
+#include "nblib/base/debug.h"
+#include "nblib/script/script.h"
+#include "nblib/window/windowmanager.h"
+#include "nblib/window/windowscriptlink.h"
+
+namespace {
+
+// The last component of a source path written with either separator.
+char const* FileName(char const* path)
+{
+    char const* name = path;
+    for (char const* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    return name;
+}
+
+}  // namespace
+
+void LogError(char const* message, str file, int line, bool fatal)
+{
+    WriteDbg("ERROR:%s   FILE:%s LINE:%d", message ? message : "", FileName(file.c_str()), line);
+    if (!fatal)
+        return;
+    TWindowManager* manager = TWindowManager::GetInstance();
+    TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
+    TScript* script = link ? link->GetScript() : nullptr;
+    if (script)
+        script->DoLuaString(str("PostMessage( CreateNamedMessage( kQuitNow, \"quit\" ) )"));
+}
