@@ -36,7 +36,10 @@ bool LinesIntersect(TPoint const& p1, TPoint const& p2, TPoint const& p3, TPoint
     float const c2 = a2 * static_cast<float>(p3.x) + b2 * static_cast<float>(p3.y);
     float const det = a1 * b2 - b1 * a2;
     if (det == 0) {
-        if (!parallelCounts)
+        // A single point lies on no line, whichever argument it is (its own
+        // quotients would be undefined, the other segment's all zero).
+        bool const degenerate = (p1.x == p2.x && p1.y == p2.y) || (p3.x == p4.x && p3.y == p4.y);
+        if (!parallelCounts || degenerate)
             return false;
         float const qa = a2 / a1;
         float const qb = b2 / b1;

@@ -52,6 +52,12 @@ TEST(TriangleTest, PointCases)
         {{2, 2}, true, true},     // its segment meets the corner (10, 10): two edges, each end excluded
         {{2, 2}, false, false},   // ends included: three crossings
     };
+    // A triangle of no area contains nothing, not even its own corners.
+    Triangle const flat{{0, 0}, {4, 4}, {4, 4}};
+    for (bool edges : {true, false}) {
+        EXPECT_FALSE(flat.Contains(TPoint{2, 2}, edges));
+        EXPECT_FALSE(flat.Contains(TPoint{1, 3}, edges));
+    }
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << " edges " << c.edgesInside);
         EXPECT_EQ(kCorner.Contains(c.p, c.edgesInside), c.inside);
@@ -72,6 +78,8 @@ TEST(TriangleTest, SegmentCases)
         {{0, 0}, {2, 2}, {1, 1}, {3, 3}, true, true, false},        // through the origin
         {{1, 1}, {1, 1}, {0, 3}, {2, 3}, true, true, false},        // a point
         {{1, 1}, {1, 1}, {2, 3}, {4, 7}, true, true, false},        // a point
+        {{2, 3}, {4, 7}, {1, 1}, {1, 1}, true, true, false},        // a point second, either side
+        {{0, 3}, {2, 3}, {1, 3}, {1, 3}, true, true, false},        // a point on the other segment
         {{0, 0}, {10, 0}, {5, -5}, {5, 5}, true, false, true},      // each range waived on its own flat axis
         {{0, 0}, {10, 0}, {5, 1}, {5, 5}, true, true, false},       // the vertical one stops above
         {{0, 0}, {10, 0}, {10, -5}, {10, 5}, true, true, true},     // touching the end
