@@ -596,9 +596,10 @@ std::array<TM_Transform*, 4> GameplayInventory::Transforms()
 
 void GameplayInventory::GetSaveData(std::vector<unsigned char>& data) const
 {
-    // Bit 7 is both the active flag and part 8; parts past 8 do not fit.
+    // Bit 7 is the active flag: only the first seven parts fit the record
+    // (an eighth would make a used-up inventory read back as in the bar).
     unsigned char shown = (m_flags & kActive) ? 0x80 : 0x00;
-    for (size_t i = 0; i < m_partSet.size() && i < 8; ++i)
+    for (size_t i = 0; i < m_partSet.size() && i < 7; ++i)
         if (m_partSet[i])
             shown |= static_cast<unsigned char>(1u << i);
     data.push_back(shown);

@@ -274,8 +274,8 @@ TEST_F(InventoryTest, RecordIsRead)
 
 TEST_F(InventoryTest, RecordOfTenParts)
 {
-    // Eight parts fit byte 0, the eighth in the active bit; from the ninth
-    // on, parts read back as not shown.
+    // Reading takes bit i for part i + 1 (the eighth in the active bit);
+    // from the ninth on, parts read back as not shown.
     std::vector<FramePaint> frames(12, Flat(kWhite));
     Animation("jar", 4, 4, frames);
     Image("jar_mask", 4, 4, Flat(kWhite));
@@ -285,7 +285,8 @@ TEST_F(InventoryTest, RecordOfTenParts)
     EXPECT_EQ(jar->m_partSet, (std::vector<bool>{true, true, true, true, true, true, true, true, false, false}));
     EXPECT_EQ(jar->m_flags & GameplayInventory::kComplete, 0);
 
-    // A shown eighth part of an inventory out of the bar reads back in the bar.
+    // Parts past the seventh are not written: a shown eighth part of an
+    // inventory out of the bar must not make it read back in the bar.
     auto other = Make("{ name = 'jar', image = 'anims/jar', partcount = 10 }");
     other->Activate(nullptr, false);
     other->m_partSet[7] = true;
@@ -293,7 +294,18 @@ TEST_F(InventoryTest, RecordOfTenParts)
     other->m_flags &= static_cast<unsigned char>(~GameplayInventory::kActive);
     std::vector<unsigned char> record;
     other->GetSaveData(record);
-    EXPECT_EQ(record, (std::vector<unsigned char>{0x80, 0}));
+    EXPECT_EQ(record, (std::vector<unsigned char>{0x00, 0}));
+
+    // A used-up inventory of nine parts stays used up across a save and load.
+    auto nine = Make("{ name = 'jar', image = 'anims/jar', partcount = 9 }");
+    unsigned char const usedUp[2] = {0x05, 9};
+    nine->SetSaveData(usedUp);
+    record.clear();
+    nine->GetSaveData(record);
+    EXPECT_EQ(record, (std::vector<unsigned char>{0x7F, 9}));
+    auto again = Make("{ name = 'jar', image = 'anims/jar', partcount = 9 }");
+    again->SetSaveData(record.data());
+    EXPECT_EQ(again->m_flags, GameplayInventory::kUsed);
 }
 
 TEST_F(InventoryTest, KeptCallbackFiresOnce)
