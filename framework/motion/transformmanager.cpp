@@ -215,7 +215,9 @@ unsigned int TransformManager::Add(TM_Transform* transform, TM_InstructionSet* s
                                    TM_QueueCallback* qc)
 {
     if (!transform || !set) {
+        // Everything handed over is the manager's, taken or not.
         LogError("invalid param", str(__FILE__), __LINE__, false);
+        delete set;
         delete tc;
         delete qc;
         return 0;

@@ -137,7 +137,8 @@ public:
 
     // A new queue for the target running the set; the callbacks are the
     // manager's from now on (tc replaces the target's present one). The new
-    // queue's id; 0 for a null target or set.
+    // queue's id; 0 for a null target or set (whatever was handed over is
+    // freed then as well).
     unsigned int Add(TM_Transform* transform, TM_InstructionSet* set, TM_TransformCallback* tc, TM_QueueCallback* qc);
     // Appends the set to the queue (qc, when given, replaces its callback).
     // An unknown id is reported as "invalid param" and gives 0; the set then

@@ -223,6 +223,19 @@ TEST_F(ManagerTest, UnknownQueueIdIsReportedAndLeavesTheSetToTheCaller)
     delete set;
 }
 
+TEST_F(ManagerTest, ANullTargetIsReportedAndItsSetFreed)
+{
+    ProbeRef probe;
+    TM_InstructionSet* set = ProbeSet(10, 0, &probe);
+    Calls calls;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager->Add(nullptr, set, calls.NewTransform(), calls.NewQueue()), 0u);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR:invalid param"), std::string::npos);
+    // The probe's log is held by the test alone once the set is gone.
+    EXPECT_EQ(probe.use_count(), 1);
+    EXPECT_EQ(manager->GetGroupCount(), 0u);
+}
+
 TEST_F(ManagerTest, QueueIdsGrowByOneAcrossTargets)
 {
     Sprite a, b;
