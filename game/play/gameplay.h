@@ -161,6 +161,10 @@ public:
     void UpdateSavedGameData(bool timeOnly);
     bool LoadGame();
     void SaveGame();
+    // Writes a rebuilt record to the profile once kRecordWriteInterval ms of
+    // play have passed since the last write, so a crash loses little.
+    void SaveGameWhenDue(unsigned int elapsed);
+    static constexpr unsigned int kRecordWriteInterval = 5000;
 
     // --- Completion and hand-offs (gameplaycompletion.cpp) ---
     void LevelComplete();
@@ -277,6 +281,8 @@ public:
     unsigned int m_completionBonus = 0;
     std::shared_ptr<GameplayHintPenalty> m_hintPenalty;
     std::vector<unsigned char> m_savedGameData;
+    bool m_recordRebuilt = false;        // rebuilt since it was last written
+    unsigned int m_sinceRecordWritten = 0;
     CursorOverlayController* m_cursorOverlay = nullptr;
     str m_cursorDefault;
     str m_cursorPickup;

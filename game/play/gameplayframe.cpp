@@ -139,6 +139,7 @@ bool Gameplay::OnTaskAnimate()
 
     if (m_state != kStateJournalDialog)
         m_levelTime += elapsed;
+    SaveGameWhenDue(elapsed);
     if (m_dialogs)
         m_dialogs->Update();
     m_hintLocus.m_value = TVec4(m_hintTransform->GetX(), m_hintTransform->GetY(), 0, 0);

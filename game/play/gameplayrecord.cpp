@@ -1,6 +1,7 @@
 // The play screen's saved game record: the state of every object by its
 // position, rebuilt in memory after each step of progress and written into
-// the profile's "gamedata" block when the screen is left.
+// the profile's "gamedata" block when the screen is left, and every few
+// seconds of play while it changes.
 //
 // The record, in order: the level time (4 bytes, most significant first),
 // the current scene's position, 1 + the pending event's position (0: none),
@@ -136,6 +137,7 @@ void Gameplay::UpdateSavedGameData(bool timeOnly)
         return;
     }
     std::vector<unsigned char>& record = m_savedGameData;
+    m_recordRebuilt = true;
     record.clear();
     PutTime(record, m_levelTime);
     size_t const scene = m_currentScene ? PositionOf(m_scenes, static_cast<GameplayScene const*>(m_currentScene)) : 0;
@@ -256,4 +258,16 @@ void Gameplay::SaveGame()
     UpdateSavedGameData(true);
     player->SaveGame(m_savedGameData.data(), static_cast<unsigned int>(m_savedGameData.size()));
     player->m_gameState = 3;
+    m_recordRebuilt = false;
+    m_sinceRecordWritten = 0;
+}
+
+void Gameplay::SaveGameWhenDue(unsigned int elapsed)
+{
+    m_sinceRecordWritten = elapsed > ~m_sinceRecordWritten ? ~0u : m_sinceRecordWritten + elapsed;
+    // A completed or abandoned visit has no record left to write.
+    if (m_levelComplete || m_recordDeleted || m_savedGameData.empty())
+        return;
+    if (m_recordRebuilt && m_sinceRecordWritten >= kRecordWriteInterval)
+        SaveGame();
 }

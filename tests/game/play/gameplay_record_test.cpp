@@ -156,6 +156,30 @@ TEST_F(VisitTest, AVisitLeftAndTakenUpAgain)
     });
 }
 
+TEST_F(VisitTest, ProgressReachesTheProfileWithinSecondsWithoutLeaving)
+{
+    harness->Run([this](GameHarness&) {
+        MakePlayer("ann");
+        Gameplay* screen = Open();
+        ASSERT_NE(screen, nullptr);
+        Settle(screen);
+        ASSERT_TRUE(ClickOn(screen, "key1"));
+        Frames(screen);
+        ASSERT_TRUE(FramesUntil(screen, Gameplay::kStatePlay));
+        // Soon after the find the record is in the profile, as a crash would
+        // leave it; not on every frame, and not again while nothing changes.
+        unsigned int const frames = Gameplay::kRecordWriteInterval / 16 + 2;
+        Frames(screen, frames);
+        ASSERT_TRUE(HasRecord());
+        Bytes const stored = Stored();
+        EXPECT_EQ(Bytes(stored.begin() + 4, stored.end()), Bytes(screen->m_savedGameData.begin() + 4,
+                                                                  screen->m_savedGameData.end()));
+        Frames(screen, frames);
+        EXPECT_EQ(Stored(), stored) << "no rebuild, no new write";
+        Close();
+    });
+}
+
 TEST_F(VisitTest, RecordsThatDoNotFitStartAfresh)
 {
     harness->Run([this](GameHarness&) {
