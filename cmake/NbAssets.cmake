@@ -4,6 +4,9 @@
 # game, the tools and the tests all find one folder.
 
 set(NB_ASSET_STAGE ${CMAKE_BINARY_DIR}/bin/assets)
+# Made now, not by the first command that writes into it: the commands run
+# inside it, and a Makefile enters that folder before any rule would make it.
+file(MAKE_DIRECTORY ${NB_ASSET_STAGE})
 
 # Files and folders of assets/ that hold only the sources of generated files
 # (SVG art, sound descriptions, animation frames, the string list): they are
@@ -19,6 +22,9 @@ function(nb_generated_asset name)
   set(outputs)
   foreach(rel IN LISTS ARG_OUTPUTS)
     list(APPEND outputs ${NB_ASSET_STAGE}/${rel})
+    # The folders the commands write into exist before any of them runs.
+    get_filename_component(dir ${NB_ASSET_STAGE}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
   endforeach()
   # cmake_parse_arguments merged every COMMAND into one list: split them again.
   set(commands)
