@@ -10,6 +10,7 @@
 #include "framework/widgets/qfbutton.h"
 #include "framework/screens/screenutils.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
@@ -252,15 +253,13 @@ TPoint GameplayHud::GetClickedHintPosition()
 void GameplayHud::Pause()
 {
     m_paused = true;
-    if (TransformManager::m_instance)
-        TransformManager::m_instance->Pause(m_hintTransform.get());
+    nbPauseTransform(true, m_hintTransform.get());
 }
 
 void GameplayHud::Resume()
 {
     m_paused = false;
-    if (TransformManager::m_instance)
-        TransformManager::m_instance->Resume(m_hintTransform.get());
+    nbPauseTransform(false, m_hintTransform.get());
 }
 
 void GameplayHud::UpdateScrollButtons(bool animate)
@@ -289,14 +288,14 @@ void GameplayHud::EnablePause(bool enable)
 
 void GameplayHud::FadeInHintBackground()
 {
-    adventure::RunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 1.0f, TM_Instruction::ms_useCurrent, 0,
+    nbRunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 1.0f, TM_Instruction::ms_useCurrent, 0,
                                                       TM_Instruction::ms_introOutro, true)});
 }
 
 void GameplayHud::FadeOutHintBackground()
 {
-    adventure::Cancel(*m_hintTransform);
-    adventure::RunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 0.0f, TM_Instruction::ms_useCurrent, 0,
+    nbCancelTransform(*m_hintTransform);
+    nbRunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 0.0f, TM_Instruction::ms_useCurrent, 0,
                                                       TM_Instruction::ms_introOutro, true)});
 }
 

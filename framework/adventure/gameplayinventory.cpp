@@ -13,6 +13,7 @@
 #include "framework/core/settings.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/luaparticlesystem.h"
@@ -40,30 +41,6 @@ str ReadString(TLuaTable const* table, char const* key)
 float ReadFloat(TLuaTable const* table, char const* key, double defaultValue)
 {
     return static_cast<float>(table ? table->GetNumber(key, defaultValue) : defaultValue);
-}
-
-unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
-                    void (*function)(void*, TM_Transform*), void* context)
-{
-    TM_TransformCallback* callback = function ? new TM_TransformCallback{context, function} : nullptr;
-    return nbAddQueue(&target, nbInstructionSet(instructions), nullptr, callback);
-}
-
-bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instructions)
-{
-    TransformManager* manager = TransformManager::m_instance;
-    TM_InstructionSet* set = nbInstructionSet(instructions);
-    if (!manager || queue == 0 || manager->Add(queue, set, nullptr) == 0) {
-        delete set;
-        return false;
-    }
-    return true;
-}
-
-void Cancel(TM_Transform& target)
-{
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Delete(&target);
 }
 
 str const& ActiveGlobalName()
@@ -104,7 +81,6 @@ namespace {
 using adventure::ReadFloat;
 using adventure::ReadString;
 using adventure::ReadUnsigned;
-using adventure::RunSet;
 
 float const kSmooth = TM_Instruction::ms_introOutro;
 
@@ -277,7 +253,7 @@ void GameplayInventory::Activate(Callback* callback, bool animated)
         return;
     m_kept = callback;
     m_imageTransform->SetAlpha(0);
-    RunSet(*m_imageTransform, {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)},
+    nbRunSet(*m_imageTransform, {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)},
            &CallbackActivateComplete, this);
     StartParticleSystem();
 }
@@ -326,7 +302,7 @@ void GameplayInventory::ActivatePart(unsigned int part, bool count)
     } else {
         if (m_fadingParts.empty()) {
             m_partSpec.mAlpha = 0;
-            RunSet(m_partTransform, {new TM_Alpha(m_timeFadePart, 1.0f, 0.0f, 0, kSmooth, true)},
+            nbRunSet(m_partTransform, {new TM_Alpha(m_timeFadePart, 1.0f, 0.0f, 0, kSmooth, true)},
                    &CallbackPartFadeComplete, this);
         }
         m_partSet[part - 1] = true;
@@ -358,10 +334,10 @@ void GameplayInventory::UpdateProgressBar()
 
 void GameplayInventory::AnimateFill(float fraction)
 {
-    RunSet(m_progressTransform, {new TM_Move(m_fillTime, TVec2(fraction * m_barWidth, 0),
+    nbRunSet(m_progressTransform, {new TM_Move(m_fillTime, TVec2(fraction * m_barWidth, 0),
                                              TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)});
     if (fraction == 1.0f)
-        RunSet(m_progressTransform,
+        nbRunSet(m_progressTransform,
                {new TM_Alpha(m_fillTime, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
 }
 
@@ -382,8 +358,8 @@ void GameplayInventory::Update(unsigned int elapsed)
 
     if (m_rolloverRequest != m_rolloverShown) {
         bool const up = m_rolloverRequest;
-        adventure::Cancel(*m_glowTransform);
-        RunSet(*m_glowTransform,
+        nbCancelTransform(*m_glowTransform);
+        nbRunSet(*m_glowTransform,
                {new TM_Move(m_timeRolloverOffset, up ? m_rolloverOffset : m_rolloverRestOffset,
                             TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
                 new TM_Alpha(m_timeRolloverGlow, up ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
@@ -496,8 +472,8 @@ void GameplayInventory::Draw(TDrawSpec const& spec)
 void GameplayInventory::Equip()
 {
     m_flags |= kEquipped;
-    adventure::Cancel(*m_imageTransform);
-    RunSet(*m_imageTransform, {new TM_Scale(m_timeEquip, TVec3(m_scaleEquip, m_scaleEquip, m_scaleEquip),
+    nbCancelTransform(*m_imageTransform);
+    nbRunSet(*m_imageTransform, {new TM_Scale(m_timeEquip, TVec3(m_scaleEquip, m_scaleEquip, m_scaleEquip),
                                             TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)});
 }
 
@@ -506,8 +482,8 @@ void GameplayInventory::Unequip(Callback* callback)
     if (!(m_flags & kEquipped))
         return;
     m_kept = callback;
-    adventure::Cancel(*m_imageTransform);
-    RunSet(*m_imageTransform,
+    nbCancelTransform(*m_imageTransform);
+    nbRunSet(*m_imageTransform,
            {new TM_Move(m_timeUnequip, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
             new TM_Scale(m_timeUnequip, TVec3(1, 1, 1), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
            &CallbackUnequipComplete, this);
@@ -524,9 +500,9 @@ void GameplayInventory::Use(Callback* callback)
 {
     m_kept = callback;
     m_flags = static_cast<unsigned char>((m_flags | kUsed) & ~kEquipped);
-    adventure::Cancel(*m_imageTransform);
+    nbCancelTransform(*m_imageTransform);
     float const r = m_rotateToUse;
-    RunSet(*m_imageTransform,
+    nbRunSet(*m_imageTransform,
            {new TM_Alpha(m_timeToUse, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true),
             new TM_Rotate(m_timeToUse, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
             new TM_Scale(m_timeToUse, TVec3(0, 0, 0), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
@@ -543,7 +519,7 @@ void GameplayInventory::MoveToPosition(int x, int y, Callback* callback, unsigne
     m_kept = callback;
     m_flags |= kMoving;
     m_homePosition = TVec2(static_cast<float>(x), static_cast<float>(y));
-    RunSet(*m_imageTransform,
+    nbRunSet(*m_imageTransform,
            {new TM_Move(m_timeToMove, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, delay, kSmooth, true)},
            &CallbackMoveToPositionComplete, this);
 }
@@ -575,16 +551,14 @@ bool GameplayInventory::HitTest(TPoint const& point)
 
 void GameplayInventory::Pause()
 {
-    if (TransformManager* manager = TransformManager::m_instance)
-        for (TM_Transform* t : Transforms())
-            manager->Pause(t);
+    for (TM_Transform* t : Transforms())
+        nbPauseTransform(true, t);
 }
 
 void GameplayInventory::Resume()
 {
-    if (TransformManager* manager = TransformManager::m_instance)
-        for (TM_Transform* t : Transforms())
-            manager->Resume(t);
+    for (TM_Transform* t : Transforms())
+        nbPauseTransform(false, t);
 }
 
 std::array<TM_Transform*, 4> GameplayInventory::Transforms()

@@ -5,6 +5,7 @@
 #include "framework/core/logerror.h"
 #include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/luaparticlesystem.h"
@@ -103,7 +104,7 @@ void GameplayItem::Activate(bool fade)
     if (!fade)
         return;
     m_transform->SetAlpha(0);
-    adventure::RunSet(*m_transform,
+    nbRunSet(*m_transform,
                       {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
 }
 
@@ -133,9 +134,9 @@ void GameplayItem::Found(Callback* finder, GameplayInventory* inventory)
     m_flags |= kCrossfading | kFoundLook;
     m_finder = finder;
     m_target = inventory;
-    adventure::Cancel(*m_transform);
+    nbCancelTransform(*m_transform);
     float const r = m_rotateFound;
-    adventure::RunSet(
+    nbRunSet(
         *m_transform,
         {new TM_Rotate(m_timeFound, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
          new TM_Alpha(m_timeFound, 0.0f, 1.0f, 0, kSmooth, true)},
@@ -167,7 +168,7 @@ void GameplayItem::CrossfadeComplete(TM_Transform*)
     TVec2 const to = m_target ? m_target->m_homePosition : from;
     float const dx = to.x - from.x;
     float const dy = to.y - from.y;
-    adventure::RunSet(*m_transform,
+    nbRunSet(*m_transform,
                       {new TM_Move(m_timeToInventory, TVec2(dx, -m_distanceArc), TVec2(0, 0), false, 0,
                                    TM_Instruction::ms_none, false),
                        new TM_Move(m_timeToInventory, TVec2(0, dy + m_distanceArc), TVec2(0, 0), false, 0,
@@ -190,7 +191,7 @@ void GameplayItem::MovedToInventoryComplete(TM_Transform* transform)
         finder->Call(transform);
     if (m_trail)
         adventure::SetParticlesActive(*m_trail, false);
-    adventure::RunSet(*m_transform, {new TM_Alpha(m_timeFadeAway, 0.0f, 1.0f, 0, kSmooth, true)},
+    nbRunSet(*m_transform, {new TM_Alpha(m_timeFadeAway, 0.0f, 1.0f, 0, kSmooth, true)},
                       &CallbackFadeToInventoryComplete, this);
 }
 
@@ -248,12 +249,10 @@ void GameplayItem::PostDraw(TDrawSpec const& parent)
 
 void GameplayItem::Pause()
 {
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(m_transform.get());
+    nbPauseTransform(true, m_transform.get());
 }
 
 void GameplayItem::Resume()
 {
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(m_transform.get());
+    nbPauseTransform(false, m_transform.get());
 }

@@ -6,6 +6,7 @@
 #include "framework/motion/instruction.h"
 #include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/script/luaobject.h"
 
 GameplayLayer::GameplayLayer(TLuaTable* table, TLuaTable* info)
@@ -35,15 +36,13 @@ void GameplayLayer::PostDraw(TDrawSpec const&) {}
 void GameplayLayer::Pause()
 {
     m_bitmap->Pause();
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(&m_transform);
+    nbPauseTransform(true, &m_transform);
 }
 
 void GameplayLayer::Resume()
 {
     m_bitmap->Resume();
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(&m_transform);
+    nbPauseTransform(false, &m_transform);
 }
 
 void GameplayLayer::SetSaveData(unsigned char const* data)
@@ -59,12 +58,12 @@ void GameplayLayer::CancelFade()
 {
     // The layer's transform carries only its fades: a fade-out still running
     // would otherwise hide the layer again when it ends.
-    adventure::Cancel(m_transform);
+    nbCancelTransform(m_transform);
 }
 
 void GameplayLayer::Fade(float target, bool notify)
 {
-    adventure::RunSet(
+    nbRunSet(
         m_transform,
         {new TM_Alpha(m_fadetime, target, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)},
         notify ? &CallbackDeactivateComplete : nullptr, this);

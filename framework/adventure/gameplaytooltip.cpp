@@ -14,6 +14,7 @@
 #include "framework/screens/screenutils.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -218,7 +219,7 @@ void GameplayToolTip::HideToolTip(bool immediately)
     }
     // The running show animation goes either way: its end would show the
     // tool tip again.
-    adventure::Cancel(*m_transform);
+    nbCancelTransform(*m_transform);
     if (immediately) {
         m_state = kHidden;
         m_retired = true;
@@ -227,7 +228,7 @@ void GameplayToolTip::HideToolTip(bool immediately)
     }
     if (TransformManager::m_instance) {
         float const s = kTinyScale;
-        adventure::RunSet(
+        nbRunSet(
             *m_transform,
             {new TM_Alpha(m_timeOutro, 0.0f, m_transform->GetAlpha(), 0, TM_Instruction::ms_introOutro, true),
              new TM_Move(m_timeOutro, InventoryHome(), TVec2(m_transform->GetX(), m_transform->GetY()), false, 0,
@@ -271,7 +272,7 @@ void GameplayToolTip::InitializeToolTip(GameplayInventory* inventory, std::vecto
     if (TransformManager::m_instance) {
         float const s = m_scale;
         float const tiny = kTinyScale;
-        adventure::RunSet(
+        nbRunSet(
             *m_transform,
             {new TM_Alpha(m_timeIntro, 1.0f, 0.0f, 0, TM_Instruction::ms_introOutro, true),
              new TM_Move(m_timeIntro, m_position, InventoryHome(), false, 0, TM_Instruction::ms_introOutro, true),

@@ -16,6 +16,7 @@
 #include "framework/core/scriptnumber.h"
 #include "framework/widgets/textobject.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"

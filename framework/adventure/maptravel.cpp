@@ -8,6 +8,7 @@
 #include "framework/core/logerror.h"
 #include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
 #include "nblib/script/luaobject.h"

@@ -8,6 +8,7 @@
 #include "framework/core/logerror.h"
 #include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/textsprite.h"
@@ -329,11 +330,7 @@ void CharacterDialog::Hold(bool pause)
 {
     if (!m_usable || !m_shown)
         return;
-    if (TransformManager* manager = Manager()) {
-        TM_Transform* const targets[2] = {&m_portraitTransform, &m_bubbleTransform};
-        for (TM_Transform* t : targets)
-            pause ? manager->Pause(t) : manager->Resume(t);
-    }
+    nbPauseTransforms(pause, {&m_portraitTransform, &m_bubbleTransform});
     if (m_speaking)
         pause ? DialogAudio::Current().Pause(m_voice) : DialogAudio::Current().Resume(m_voice);
 }

@@ -8,6 +8,7 @@
 #include "framework/core/logerror.h"
 #include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
 #include "nblib/script/luaobject.h"
@@ -234,16 +235,14 @@ void CharacterDialogController::Pause()
 {
     for (auto const& entry : m_dialogues)
         entry.second->Pause();
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(&m_scrimTransform);
+    nbPauseTransform(true, &m_scrimTransform);
 }
 
 void CharacterDialogController::Resume()
 {
     for (auto const& entry : m_dialogues)
         entry.second->Resume();
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(&m_scrimTransform);
+    nbPauseTransform(false, &m_scrimTransform);
 }
 
 void CharacterDialogController::CallbackDialogCheck(void* controller, TM_Transform* transform)

@@ -9,6 +9,7 @@
 #include "framework/screens/particlefunctions.h"
 #include "framework/screens/screenutils.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
@@ -325,8 +326,7 @@ void DialogWindow::Pause()
     for (auto const& bitmap : m_bitmaps)
         bitmap->Pause();
     m_paused = true;
-    if (TransformManager* transforms = TransformManager::m_instance)
-        transforms->Pause(m_transform.get());
+    nbPauseTransform(true, m_transform.get());
 }
 
 void DialogWindow::Resume()
@@ -334,8 +334,7 @@ void DialogWindow::Resume()
     for (auto const& bitmap : m_bitmaps)
         bitmap->Resume();
     m_paused = false;
-    if (TransformManager* transforms = TransformManager::m_instance)
-        transforms->Resume(m_transform.get());
+    nbPauseTransform(false, m_transform.get());
 }
 
 bool DialogWindow::OnTaskAnimate()

@@ -9,6 +9,7 @@
 #include "framework/screens/screenutils.h"
 #include "framework/widgets/slider.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
@@ -315,16 +316,14 @@ void GameWindow::CallbackFadeOutCompleted(void* context, TM_Transform*)
 
 void GameWindow::OnPause()
 {
-    if (TransformManager* transforms = TransformManager::m_instance)
-        transforms->Pause(m_fadeTransform.get());
+    nbPauseTransform(true, m_fadeTransform.get());
     if (m_pauseMusicOnPause && m_musicId && AudioManager::m_instance)
         AudioManager::m_instance->Pause(m_musicId);
 }
 
 void GameWindow::OnResume()
 {
-    if (TransformManager* transforms = TransformManager::m_instance)
-        transforms->Resume(m_fadeTransform.get());
+    nbPauseTransform(false, m_fadeTransform.get());
     if (m_pauseMusicOnPause && m_musicId && AudioManager::m_instance)
         AudioManager::m_instance->Resume(m_musicId);
 }

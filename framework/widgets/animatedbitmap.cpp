@@ -19,6 +19,7 @@
 #include "nblib/script/luaobject.h"
 #include "nblib/window/windowstyle.h"
 #include "framework/audio/soundeffect.h"
+#include "framework/motion/transformsets.h"
 
 AnimatedBitmap::SoundHooks AnimatedBitmap::ms_sound = {
     [](TLuaTable* description) {
@@ -574,8 +575,7 @@ void AnimatedBitmap::ForEachSound(void (*hook)(SoundEffect*))
 void AnimatedBitmap::Pause()
 {
     m_paused = true;
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(&m_transform);
+    nbPauseTransform(true, &m_transform);
     ForEachSound(ms_sound.pause);
     for (auto const& child : m_children.list)
         child->Pause();
@@ -584,8 +584,7 @@ void AnimatedBitmap::Pause()
 void AnimatedBitmap::Resume()
 {
     m_paused = false;
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(&m_transform);
+    nbPauseTransform(false, &m_transform);
     ForEachSound(ms_sound.resume);
     for (auto const& child : m_children.list)
         child->Resume();

@@ -10,6 +10,7 @@
 #include "framework/core/settings.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -412,15 +413,9 @@ bool QFButton::OnMessageListener(TMessage* message)
         return false;
     TModalWindow* modal = FindParentModal();
     bool const covered = modal && modal->GetClock().IsPaused();
-    TransformManager* transforms = TransformManager::m_instance;
-    if (covered && !m_fadePaused) {
-        m_fadePaused = true;
-        if (transforms)
-            transforms->Pause(&m_fadeTransform);
-    } else if (!covered && m_fadePaused) {
-        m_fadePaused = false;
-        if (transforms)
-            transforms->Resume(&m_fadeTransform);
+    if (covered != m_fadePaused) {
+        m_fadePaused = covered;
+        nbPauseTransform(covered, &m_fadeTransform);
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include "framework/screens/screenutils.h"
 #include "game/play/ewgameplayinventory.h"
 #include "framework/core/settings.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/gameplayhint.h"
 #include "game/play/gameplayjournalhud.h"
 #include "game/play/hudmotion.h"
@@ -112,7 +113,7 @@ void EWGameplayHud::Pause()
         m_hint->Pause();
     if (m_journal)
         m_journal->Pause();
-    nbHudPause(m_pulseTransform);
+    nbPauseTransform(true, &m_pulseTransform);
 }
 
 void EWGameplayHud::Resume()
@@ -122,7 +123,7 @@ void EWGameplayHud::Resume()
         m_hint->Resume();
     if (m_journal)
         m_journal->Resume();
-    nbHudResume(m_pulseTransform);
+    nbPauseTransform(false, &m_pulseTransform);
 }
 
 void EWGameplayHud::GetSaveData(std::vector<unsigned char>& data)

@@ -24,6 +24,7 @@
 #include "game/play/gameplayhintpenalty.h"
 #include "game/play/gameplayjournalhud.h"
 #include "framework/core/settings.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
@@ -679,16 +680,11 @@ void Gameplay::SetPaused(bool pause)
         PauseOrResume(*m_dialogs, pause);
     if (m_tutorials)
         PauseOrResume(*m_tutorials, pause);
-    if (TransformManager* transforms = TransformManager::m_instance)
-        for (TM_Transform* transform : {static_cast<TM_Transform*>(m_hintTransform.get()),
-                                        static_cast<TM_Transform*>(m_fadeTransform.get()),
-                                        static_cast<TM_Transform*>(m_crazyClickTransform.get())})
-            if (transform) {
-                if (pause)
-                    transforms->Pause(transform);
-                else
-                    transforms->Resume(transform);
-            }
+    for (TM_Transform* transform : {static_cast<TM_Transform*>(m_hintTransform.get()),
+                                    static_cast<TM_Transform*>(m_fadeTransform.get()),
+                                    static_cast<TM_Transform*>(m_crazyClickTransform.get())})
+        if (transform)
+            nbPauseTransform(pause, transform);
     if (m_itemClickSound)
         PauseOrResume(*m_itemClickSound, pause);
     if (m_hintClickSound)

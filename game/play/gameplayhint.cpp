@@ -8,6 +8,7 @@
 #include "framework/core/logerror.h"
 #include "framework/screens/screenutils.h"
 #include "framework/core/scriptnumber.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -108,10 +109,10 @@ void GameplayHint::Update(TPoint const& mouse)
     case kStateFull: {
         // Down to the low point and back up, in one queue.
         unsigned int const queue =
-            nbHudAnimate(m_glowTransform,
+            nbRunSet(m_glowTransform,
                          {new TM_Alpha(m_timePulse, m_alphaMinPulse, 1.0f, 0, TM_Instruction::ms_introOutro, true)},
-                         HudDone{this, &GameplayHint::CallbackPulseComplete});
-        nbHudAppend(queue, {new TM_Alpha(m_timePulse, 1.0f, m_alphaMinPulse, 0, TM_Instruction::ms_introOutro, true)});
+                         &GameplayHint::CallbackPulseComplete, this);
+        nbAppendSet(queue, {new TM_Alpha(m_timePulse, 1.0f, m_alphaMinPulse, 0, TM_Instruction::ms_introOutro, true)});
         m_state = kStatePulsing;
         if (m_chargedCallback)
             m_chargedCallback->Call(nullptr);
@@ -126,8 +127,8 @@ void GameplayHint::Update(TPoint const& mouse)
 
     bool const over = m_state == kStatePulsing && IsOver(mouse);
     if (over != m_hover) {
-        nbHudStop(m_hilightTransform);
-        nbHudAnimate(m_hilightTransform, {new TM_Alpha(m_timeHilight, over ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent,
+        nbCancelTransform(m_hilightTransform);
+        nbRunSet(m_hilightTransform, {new TM_Alpha(m_timeHilight, over ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent,
                                                        0, TM_Instruction::ms_introOutro, true)});
         m_hover = over;
     }
@@ -170,11 +171,11 @@ void GameplayHint::Draw(TDrawSpec const& spec)
 void GameplayHint::StartLevelMove(float from, unsigned int duration)
 {
     // A drain or a charge still running would fight this one.
-    nbHudStop(m_levelTransform);
+    nbCancelTransform(m_levelTransform);
     float const top = static_cast<float>(m_sourceRect.top);
-    nbHudAnimate(m_levelTransform,
+    nbRunSet(m_levelTransform,
                  {new TM_Move(duration, TVec2(0, top), TVec2(0, from), false, 0, TM_Instruction::ms_none, true)},
-                 HudDone{this, &GameplayHint::CallbackRechargeComplete});
+                 &GameplayHint::CallbackRechargeComplete, this);
     m_state = kStateMoving;
 }
 
@@ -182,17 +183,17 @@ void GameplayHint::Charge(bool full)
 {
     if (m_broken)
         return;
-    nbHudStop(m_glowTransform);
+    nbCancelTransform(m_glowTransform);
     if (full) {
         // A charge still under way must not end later and start a second
         // pulse.
-        nbHudStop(m_levelTransform);
+        nbCancelTransform(m_levelTransform);
         SetFillRow(m_sourceRect.top);
         m_state = kStateFull;
         return;
     }
     if (m_state == kStateFull || m_state == kStatePulsing)
-        nbHudAnimate(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
+        nbRunSet(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
                                                     TM_Instruction::ms_introOutro, true)});
     m_state = kStateEmpty;
 }
@@ -215,14 +216,14 @@ void GameplayHint::RemoveCharge()
 {
     if (m_broken)
         return;
-    nbHudStop(m_glowTransform);
-    nbHudStop(m_levelTransform);
+    nbCancelTransform(m_glowTransform);
+    nbCancelTransform(m_levelTransform);
     m_state = kStateMoving;
-    nbHudAnimate(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
+    nbRunSet(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
                                                 TM_Instruction::ms_introOutro, true)});
     float const top = static_cast<float>(m_sourceRect.top);
     float const bottom = static_cast<float>(m_sourceRect.bottom);
-    nbHudAnimate(m_levelTransform, {new TM_Move(m_timeToDrain, TVec2(0, bottom), TVec2(0, top), false, 0,
+    nbRunSet(m_levelTransform, {new TM_Move(m_timeToDrain, TVec2(0, bottom), TVec2(0, top), false, 0,
                                                 TM_Instruction::ms_introOutro, true)});
 }
 
@@ -242,26 +243,26 @@ void GameplayHint::DecreaseHintTime()
         else
             Charge(true);
     }
-    nbHudAnimate(m_bonusTransform,
+    nbRunSet(m_bonusTransform,
                  {new TM_Move(m_timeBonus, TVec2(1, 0), TVec2(0, 0), false, 0, TM_Instruction::ms_none, true)},
-                 HudDone{this, &GameplayHint::CallbackBonusComplete});
+                 &GameplayHint::CallbackBonusComplete, this);
     adventure::SetParticlesActive(m_particles, true);
 }
 
 void GameplayHint::Pause()
 {
-    nbHudPause(m_glowTransform);
-    nbHudPause(m_hilightTransform);
-    nbHudPause(m_levelTransform);
-    nbHudPause(m_bonusTransform);
+    nbPauseTransform(true, &m_glowTransform);
+    nbPauseTransform(true, &m_hilightTransform);
+    nbPauseTransform(true, &m_levelTransform);
+    nbPauseTransform(true, &m_bonusTransform);
 }
 
 void GameplayHint::Resume()
 {
-    nbHudResume(m_glowTransform);
-    nbHudResume(m_hilightTransform);
-    nbHudResume(m_levelTransform);
-    nbHudResume(m_bonusTransform);
+    nbPauseTransform(false, &m_glowTransform);
+    nbPauseTransform(false, &m_hilightTransform);
+    nbPauseTransform(false, &m_levelTransform);
+    nbPauseTransform(false, &m_bonusTransform);
 }
 
 void GameplayHint::GetSaveData(std::vector<unsigned char>& data) const

@@ -2,6 +2,7 @@
 
 #include "framework/motion/instruction.h"
 #include "framework/core/scriptnumber.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -73,8 +74,8 @@ void GameplayJournalHud::Draw(TDrawSpec const& spec)
 
 void GameplayJournalHud::FadeHilight(float to)
 {
-    nbHudStop(m_hilightTransform);
-    nbHudAnimate(m_hilightTransform, {new TM_Alpha(m_timeHilight, to, TM_Instruction::ms_useCurrent, 0,
+    nbCancelTransform(m_hilightTransform);
+    nbRunSet(m_hilightTransform, {new TM_Alpha(m_timeHilight, to, TM_Instruction::ms_useCurrent, 0,
                                                    TM_Instruction::ms_introOutro, true)});
 }
 
@@ -103,7 +104,7 @@ void GameplayJournalHud::OpenJournal()
         return;
     float const smooth = TM_Instruction::ms_introOutro;
     TVec3 const scale(m_scaleOpen, m_scaleOpen, m_scaleOpen);
-    nbHudAnimate(m_buttonTransform,
+    nbRunSet(m_buttonTransform,
                  {new TM_Alpha(m_timeOpen, 0.0f, TM_Instruction::ms_useCurrent, 0, smooth, true),
                   new TM_Scale(m_timeOpen, scale, TM_Instruction::ms_useCurrentTVec3, 0, smooth, true),
                   new TM_Move(m_timeOpen, TVec2(kOpenX, kOpenY), TM_Instruction::ms_useCurrentTVec2, false, 0, smooth,
@@ -118,8 +119,8 @@ void GameplayJournalHud::CloseJournal()
     if (m_state != kStateOpened)
         return;
     // An opening flight still under way would carry the button off again.
-    nbHudStop(m_buttonTransform);
-    nbHudAnimate(m_buttonTransform, {new TM_Alpha(m_timeClose, 1.0f, TM_Instruction::ms_useCurrent, 0,
+    nbCancelTransform(m_buttonTransform);
+    nbRunSet(m_buttonTransform, {new TM_Alpha(m_timeClose, 1.0f, TM_Instruction::ms_useCurrent, 0,
                                                   TM_Instruction::ms_introOutro, true)});
     m_active = true;
     m_state = kStateIdle;
@@ -135,8 +136,8 @@ void GameplayJournalHud::CloseJournal()
 
 void GameplayJournalHud::Pause()
 {
-    nbHudPause(m_buttonTransform);
-    nbHudPause(m_hilightTransform);
+    nbPauseTransform(true, &m_buttonTransform);
+    nbPauseTransform(true, &m_hilightTransform);
     nbHudPauseSound(m_soundHover);
     nbHudPauseSound(m_soundScaleUp);
     nbHudPauseSound(m_soundScaleDown);
@@ -144,8 +145,8 @@ void GameplayJournalHud::Pause()
 
 void GameplayJournalHud::Resume()
 {
-    nbHudResume(m_buttonTransform);
-    nbHudResume(m_hilightTransform);
+    nbPauseTransform(false, &m_buttonTransform);
+    nbPauseTransform(false, &m_hilightTransform);
     nbHudResumeSound(m_soundHover);
     nbHudResumeSound(m_soundScaleUp);
     nbHudResumeSound(m_soundScaleDown);
