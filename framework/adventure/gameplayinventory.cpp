@@ -545,8 +545,7 @@ void GameplayInventory::SetPosition(int x, int y)
 
 bool GameplayInventory::HitTest(TPoint const& point)
 {
-    TRect const r = m_mask->GetRect(m_image->mDrawSpec);
-    return r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
+    return m_mask->GetRect(m_image->mDrawSpec).Contains(point);
 }
 
 void GameplayInventory::Pause()

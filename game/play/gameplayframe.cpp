@@ -42,13 +42,6 @@ TPoint Pointer()
     return settings ? settings->m_mousePosition : TPoint();
 }
 
-bool Inside(TRect const& r, TPoint const& p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
-
-bool Charged(GameplayHint const& hint)
-{
-    return hint.m_state == GameplayHint::kStateFull || hint.m_state == GameplayHint::kStatePulsing;
-}
-
 // The event an area runs for a plain click (made once: the frame step asks
 // for it while the pointer is over an area).
 str const& DefaultEvent()
@@ -247,7 +240,7 @@ void Gameplay::PlayStep(TPoint const& pointer, str& toolTipText, GameplayInvento
     }
     if (!m_equippedInventory && m_click && m_hud) {
         GameplayHint* hint = m_hud->m_hint.get();
-        if (hint && Charged(*hint) && Inside(hint->m_bounds, pointer)) {
+        if (hint && hint->IsCharged() && hint->m_bounds.Contains(pointer)) {
             if (HasHintableInventory()) {
                 ShowHintSelect();
             } else {
@@ -375,7 +368,7 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText,
         GameplayInventory* inventory = m_hud ? m_hud->GetInventoryAtPoint(pointer) : nullptr;
         if (inventory) {
             if (!inventory->IsComplete()) {
-                if (Inside(inventory->m_progressRect, pointer)) {
+                if (inventory->m_progressRect.Contains(pointer)) {
                     toolTipText = inventory->m_progressTooltip;
                 } else {
                     SetDefaultCursor();
@@ -454,7 +447,7 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText,
     if (!m_equippedInventory && toolTipText.length() == 0 && !toolTipInventory && m_state != kStateBusy && m_hud) {
         if (m_hud->IsOverHint(pointer)) {
             GameplayHint const* hint = m_hud->m_hint.get();
-            if (!hint || !Charged(*hint))
+            if (!hint || !hint->IsCharged())
                 toolTipText = m_hintToolTipWait;
             else
                 toolTipText = HasHintableInventory() ? m_hintToolTipCharged : m_hintToolTipNoItem;

@@ -139,8 +139,7 @@ void GameplayHint::Update(TPoint const& mouse)
 
 bool GameplayHint::IsOver(TPoint const& point) const
 {
-    TRect const& r = m_bounds;
-    return r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
+    return m_bounds.Contains(point);
 }
 
 void GameplayHint::Draw(TDrawSpec const& spec)

@@ -293,7 +293,7 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
     } else if (name == TutorialName(kTutorialHintJewel)) {
         SetDefaultCursor();
         GameplayHint* gauge = m_hud ? m_hud->m_hint.get() : nullptr;
-        if (clicked && gauge && Charged(*gauge) && Inside(gauge->m_bounds, pointer)) {
+        if (clicked && gauge && gauge->IsCharged() && gauge->m_bounds.Contains(pointer)) {
             hide();
             ShowHintSelect();
         }
