@@ -21,12 +21,6 @@
 
 namespace {
 
-void SetTranslation(TDrawSpec& spec, float x, float y)
-{
-    spec.mMatrix.m[2][0] = x;
-    spec.mMatrix.m[2][1] = y;
-}
-
 // An image table of the style ("image", "x", "y") as a sprite whose position
 // is its top-left corner; null (reported as fatal) when the table is absent.
 std::shared_ptr<TSprite> ReadImage(TWindowStyle& style, char const* key, char const* missing)
@@ -37,7 +31,7 @@ std::shared_ptr<TSprite> ReadImage(TWindowStyle& style, char const* key, char co
         return nullptr;
     }
     std::shared_ptr<TSprite> sprite = TSprite::Create(0, TTexture::Get(table->GetString("image", str()), 0));
-    SetTranslation(sprite->mDrawSpec, static_cast<float>(table->GetNumber("x", 0)),
+    sprite->mDrawSpec.SetPosition(static_cast<float>(table->GetNumber("x", 0)),
                    static_cast<float>(table->GetNumber("y", 0)));
     sprite->mDrawSpec.mFlags |= kDrawUseCenter;
     sprite->mDrawSpec.mCenter = TVec2(0, 0);
@@ -94,7 +88,7 @@ void GameplayHud::PostChildrenInit(TWindowStyle& style)
 
     if (TLuaTable* hint = style.GetTable(str("hintbackground"))) {
         m_hintBackground = TTexture::Get(hint->GetString("image", str()), 0);
-        SetTranslation(m_hintSpec, static_cast<float>(hint->GetNumber("x", 0)),
+        m_hintSpec.SetPosition(static_cast<float>(hint->GetNumber("x", 0)),
                        static_cast<float>(hint->GetNumber("y", 0)));
         m_hintSpec.mFlags |= kDrawUseCenter;
         m_hintSpec.mCenter = TVec2(0, 0);
@@ -127,7 +121,7 @@ void GameplayHud::PostChildrenInit(TWindowStyle& style)
     m_rightButton = button("inventoryright");
     m_pauseButton = button("pause");
 
-    SetTranslation(m_inventorySpec, static_cast<float>(-GetRect().left), static_cast<float>(-GetRect().top));
+    m_inventorySpec.SetPosition(static_cast<float>(-GetRect().left), static_cast<float>(-GetRect().top));
     m_hintTransform->SetAlpha(0.0f);
     m_hintColour = style.GetColor(str("colorhintbackground"), TColor{0, 0, 0, 1});
     EnableButton(m_leftButton, false, false);

@@ -96,8 +96,7 @@ std::shared_ptr<TSprite> BarPiece(std::shared_ptr<TTexture> texture, float x, fl
     std::shared_ptr<TSprite> sprite = TSprite::Create(0, std::move(texture));
     sprite->mDrawSpec.mFlags |= kDrawUseCenter;
     sprite->mDrawSpec.mCenter = TVec2(0, 0);
-    sprite->mDrawSpec.mMatrix.m[2][0] = x;
-    sprite->mDrawSpec.mMatrix.m[2][1] = y;
+    sprite->mDrawSpec.SetPosition(x, y);
     return sprite;
 }
 
@@ -141,8 +140,7 @@ GameplayInventory::GameplayInventory(TLuaTable* table, TLuaTable* info)
 
     m_glow = TSprite::Create(0);
     m_glow->mDrawSpec.mFlags |= kDrawUseCenter;
-    m_glow->mDrawSpec.mMatrix.m[2][0] = m_rolloverRestOffset.x;
-    m_glow->mDrawSpec.mMatrix.m[2][1] = m_rolloverRestOffset.y;
+    m_glow->mDrawSpec.SetPosition(m_rolloverRestOffset.x, m_rolloverRestOffset.y);
     m_glow->mDrawSpec.mAlpha = 0;
     m_glowTransform = std::make_unique<TM_Transform2D>(m_glow->mDrawSpec);
     m_image = TAnimatedSprite::Create(0);

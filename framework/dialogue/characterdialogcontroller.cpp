@@ -45,8 +45,7 @@ CharacterDialogController::CharacterDialogController(TLuaTable* dialogues, TLuaT
             }
         } else {
             m_scrimTexture = TTexture::Get(image, 0);
-            m_scrimPlacement.mMatrix.m[2][0] = 0;
-            m_scrimPlacement.mMatrix.m[2][1] = 0;
+            m_scrimPlacement.SetPosition(0, 0);
             m_scrimPlacement.mCenter = TVec2(0, 0);
             m_scrimPlacement.mFlags |= kDrawUseCenter;
         }

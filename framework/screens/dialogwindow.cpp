@@ -129,8 +129,7 @@ void DialogWindow::Init(TWindowStyle& style)
         SetWindowSize(texture->GetWidth(), texture->GetHeight());
     }
     // The image's top-left corner at the window's origin.
-    m_image->mDrawSpec.mMatrix.m[2][0] = 0;
-    m_image->mDrawSpec.mMatrix.m[2][1] = 0;
+    m_image->mDrawSpec.SetPosition(0, 0);
     m_image->mDrawSpec.mCenter = TVec2(0, 0);
     m_image->mDrawSpec.mFlags |= kDrawUseCenter;
 

@@ -521,8 +521,7 @@ void AnimatedBitmap::Draw(TDrawSpec const& parent)
     if (m_fitToPixel || m_move.fitToPixel) {
         float const px = m_transform.GetX();
         float const py = m_transform.GetY();
-        spec.mMatrix.m[2][0] = std::floor(spec.mMatrix.m[2][0]) + std::floor(px) - px;
-        spec.mMatrix.m[2][1] = std::floor(spec.mMatrix.m[2][1]) + std::floor(py) - py;
+        spec.SetPosition(std::floor(spec.Position().x) + std::floor(px) - px, std::floor(spec.Position().y) + std::floor(py) - py);
     }
     // Copies: a child's draw must not pull the list from under the loop.
     std::vector<std::shared_ptr<AnimatedBitmap>> const children = m_children.list;
@@ -544,8 +543,7 @@ void AnimatedBitmap::Draw(TDrawSpec const& parent)
     DrawImage(spec);
     if (!children.empty()) {
         TDrawSpec childSpec = spec.Combine(m_sprite->mDrawSpec);
-        childSpec.mMatrix.m[2][0] = std::floor(childSpec.mMatrix.m[2][0]);
-        childSpec.mMatrix.m[2][1] = std::floor(childSpec.mMatrix.m[2][1]);
+        childSpec.SetPosition(std::floor(childSpec.Position().x), std::floor(childSpec.Position().y));
         if (all) {
             for (auto const& child : children)
                 if (child->m_sprite->mLayer > 0)

@@ -31,12 +31,6 @@ unsigned int U32(double value)
     return LuaBind::ToUnsigned(value);
 }
 
-void Translate(TDrawSpec& spec, float x, float y)
-{
-    spec.mMatrix.m[2][0] = x;
-    spec.mMatrix.m[2][1] = y;
-}
-
 void PlayListed(unsigned int id)
 {
     if (id)
@@ -137,7 +131,7 @@ void QFButton::Init(TWindowStyle& style)
         while (TLuaTable* entry = images->GetNext(&key)) {
             std::shared_ptr<TSprite> sprite =
                 TSprite::Create(0, TTexture::Get(entry->GetString("image", str()), 0));
-            Translate(sprite->mDrawSpec, static_cast<float>(entry->GetNumber("x", 0)),
+            sprite->mDrawSpec.SetPosition(static_cast<float>(entry->GetNumber("x", 0)),
                       static_cast<float>(entry->GetNumber("y", 0)));
             m_extraImages.push_back(sprite);
             delete entry;
@@ -184,7 +178,7 @@ void QFButton::PostChildrenInit(TWindowStyle& style)
     unsigned int height = static_cast<unsigned int>(rect.bottom - rect.top + maxY - minY);
     SetWindowPos(left, top);
     SetWindowSize(width, height);
-    Translate(m_positionSpec, static_cast<float>(left), static_cast<float>(top));
+    m_positionSpec.SetPosition(static_cast<float>(left), static_cast<float>(top));
 
     unsigned int const rotate = U32(style.GetNumber(str("rotate"), 0));
     if (rotate % 2 == 1) {
@@ -193,7 +187,7 @@ void QFButton::PostChildrenInit(TWindowStyle& style)
     }
     if (rotate != 0)
         m_imageSpec.mMatrix.Rotate(static_cast<float>(rotate) * 1.5707964f);
-    Translate(m_imageSpec, std::floor(width * 0.5f) + static_cast<float>(maxX - minX),
+    m_imageSpec.SetPosition(std::floor(width * 0.5f) + static_cast<float>(maxX - minX),
               std::floor(height * 0.5f) + static_cast<float>(maxY - minY));
 
     if (style.GetString(str("text"), str()).length() > 0) {
@@ -229,7 +223,7 @@ void QFButton::Draw()
     TDrawSpec const parent = m_imageSpec.Combine(m_fadeSpec);
     TDrawSpec offset;
     TVec2 const& imageOffset = StateOffset(m_disabledOffset, m_clickOffset, m_rolloverOffset);
-    Translate(offset, imageOffset.x, imageOffset.y);
+    offset.SetPosition(imageOffset.x, imageOffset.y);
     TDrawSpec const spec = offset.Combine(parent);
     if (m_current < m_images.size())
         m_images[m_current]->Draw(spec, -1);

@@ -77,8 +77,7 @@ GameplayHint::GameplayHint(TLuaTable* table)
     m_sprite->SetTexture(texture);
     float const x = static_cast<float>(table->GetNumber("x", 0));
     float const y = static_cast<float>(table->GetNumber("y", 0));
-    m_sprite->mDrawSpec.mMatrix.m[2][0] = x;
-    m_sprite->mDrawSpec.mMatrix.m[2][1] = y;
+    m_sprite->mDrawSpec.SetPosition(x, y);
 
     TPoint const registration = texture ? texture->GetRegistrationPoint() : TPoint{0, 0};
     m_bounds = RectOf(*bounds, x - static_cast<float>(registration.x), y - static_cast<float>(registration.y));

@@ -127,10 +127,8 @@ void GameplayJournalHud::CloseJournal()
     // Home at full size at once. The matrix is set afresh rather than divided
     // by the scale, which may be 0.
     m_buttonTransform.SetXYZscale(1, 1, 1);
-    TMat3& matrix = m_sprite->mDrawSpec.mMatrix;
-    matrix = TMat3();
-    matrix.m[2][0] = m_position.x;
-    matrix.m[2][1] = m_position.y;
+    m_sprite->mDrawSpec.mMatrix = TMat3();
+    m_sprite->mDrawSpec.SetPosition(m_position.x, m_position.y);
     nbHudPlaySound(m_soundScaleDown);
 }
 
