@@ -44,16 +44,6 @@ void BuildList(TLuaTable* scene, char const* key, bool required, str const& scen
     delete list;
 }
 
-// The first entity of the list with the name.
-template <class T>
-T* FindNamed(std::vector<std::shared_ptr<T>> const& list, str const& name)
-{
-    for (std::shared_ptr<T> const& entity : list)
-        if (entity->m_name == name)
-            return entity.get();
-    return nullptr;
-}
-
 // Restores each entity's record from the records laid end to end at p; the
 // position after the last.
 template <class T>
@@ -204,7 +194,7 @@ void GameplayScene::ResumeSoundEffects()
 
 GameplaySound* GameplayScene::FindSound(str const& name) const
 {
-    return FindNamed(m_sounds, name);
+    return nbFindNamed(m_sounds, name);
 }
 
 bool GameplayScene::ActivateSound(str const& name)
@@ -225,22 +215,22 @@ bool GameplayScene::DeactivateSound(str const& name)
 
 GameplayItem* GameplayScene::GetItem(str const& name) const
 {
-    return FindNamed(m_items, name);
+    return nbFindNamed(m_items, name);
 }
 
 GameplayArea* GameplayScene::GetArea(str const& name) const
 {
-    return FindNamed(m_areas, name);
+    return nbFindNamed(m_areas, name);
 }
 
 GameplayLayer* GameplayScene::GetLayer(str const& name) const
 {
-    return FindNamed(m_layers, name);
+    return nbFindNamed(m_layers, name);
 }
 
 GameplayParticle* GameplayScene::GetParticle(str const& name) const
 {
-    return FindNamed(m_particles, name);
+    return nbFindNamed(m_particles, name);
 }
 
 bool GameplayScene::CreateTextures()
