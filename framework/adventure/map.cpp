@@ -49,18 +49,6 @@ std::string LuaQuoted(str const& text)
 
 str LocationKey(unsigned int location) { return str::getFormatted("location%02u", location); }
 
-// The style's table under the key; null when the value is missing or not a
-// table.
-TLuaTable* StyleTable(TWindowStyle& style, char const* key)
-{
-    TLuaTable* table = style.GetTable(str(key));
-    if (table && !nbHoldsTable(table)) {
-        delete table;
-        table = nullptr;
-    }
-    return table;
-}
-
 // Runs a fatal report and answers false, for the set-up's early ends.
 bool Fatal(char const* message, int line)
 {
@@ -116,26 +104,16 @@ bool Map::SetUp(TWindowStyle& style)
     std::shared_ptr<TTexture> const dotImage = TTexture::Get(style.GetString(str("dot"), str()), 0);
 
     // The handles the set-up reads, released however it ends.
-    struct Tables {
-        TLuaTable* dots = nullptr;
-        TLuaTable* locations = nullptr;
-        TLuaTable* travel = nullptr;
-        TLuaTable* modifiers = nullptr;
-        TLuaTable* entry = nullptr;
-        TLuaTable* journey = nullptr;
-        ~Tables()
-        {
-            for (TLuaTable* table : {dots, locations, travel, modifiers, entry, journey})
-                delete table;
-        }
+    struct {
+        nbHeldTable dots, locations, travel, modifiers, entry, journey;
     } t;
-    if (!(t.dots = StyleTable(style, "dots")))
+    if (!(t.dots = nbStyleTable(style, "dots")))
         return Fatal("ERROR: No dots table for Map!", __LINE__);
-    if (!(t.locations = StyleTable(style, "locations")))
+    if (!(t.locations = nbStyleTable(style, "locations")))
         return Fatal("ERROR: No locations table for Map!", __LINE__);
-    if (!(t.travel = StyleTable(style, "travel")))
+    if (!(t.travel = nbStyleTable(style, "travel")))
         return Fatal("ERROR: No travel table for Map!", __LINE__);
-    if (!(t.modifiers = StyleTable(style, "modifiers")))
+    if (!(t.modifiers = nbStyleTable(style, "modifiers")))
         return Fatal("ERROR: No modifiers table for Map!", __LINE__);
     if (!(t.entry = t.locations->GetTable(LocationKey(location).c_str()))) {
         str const message = str::getFormatted("ERROR: No location data for location %02u!", location);
@@ -223,7 +201,7 @@ bool Map::SetUp(TWindowStyle& style)
         m_standalone = true;
     }
 
-    if (TLuaTable* playlist = StyleTable(style, "playlist")) {
+    if (TLuaTable* playlist = nbStyleTable(style, "playlist")) {
         str const track = playlist->GetString("playlisttrack", str());
         if (track.length()) {
             m_playlist = std::make_shared<Playlist>(playlist);
