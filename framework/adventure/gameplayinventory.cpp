@@ -9,7 +9,6 @@
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
 #include "framework/widgets/maskcollisionsprite.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/core/settings.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
@@ -18,6 +17,7 @@
 #include "nblib/render/animtexture.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
 
@@ -25,7 +25,7 @@ namespace adventure {
 
 unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaultValue)
 {
-    return nbScriptUnsigned(table.GetNumber(key, defaultValue));
+    return LuaBind::ToUnsigned(table.GetNumber(key, defaultValue));
 }
 
 unsigned int ReadUnsigned(TLuaTable const* table, char const* key)

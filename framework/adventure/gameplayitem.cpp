@@ -3,13 +3,13 @@
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/motion/transformsets.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -67,7 +67,7 @@ GameplayItem::GameplayItem(TLuaTable* table, TLuaTable* info) : GameplayEntity(t
     m_mask->mDrawSpec.mFlags |= kDrawUseCenter;
     int const count = parts->GetSize();
     for (int i = 1; i <= count; ++i)
-        m_inventoryParts.push_back(nbScriptUnsigned(parts->GetNumber(i, 0)));
+        m_inventoryParts.push_back(LuaBind::ToUnsigned(parts->GetNumber(i, 0)));
 }
 
 GameplayItem::~GameplayItem()

@@ -4,16 +4,16 @@
 #include "framework/widgets/animatedbitmap.h"
 #include "framework/motion/deltatime.h"
 #include "framework/motion/instruction.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/motion/transformsets.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 GameplayLayer::GameplayLayer(TLuaTable* table, TLuaTable* info)
     : GameplayEntity(table, info), m_bitmap(AnimatedBitmap::Create(table)), m_transform(m_drawSpec)
 {
     if (info)
-        m_fadetime = nbScriptUnsigned(info->GetNumber("fadetime", 0.0));
+        m_fadetime = LuaBind::ToUnsigned(info->GetNumber("fadetime", 0.0));
     Activate(false);
 }
 

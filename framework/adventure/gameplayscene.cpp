@@ -10,9 +10,9 @@
 #include "framework/adventure/gameplaysound.h"
 #include "framework/core/logerror.h"
 #include "framework/audio/playlist.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/audio/soundeffect.h"
 #include "nblib/render/drawspec.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -75,8 +75,8 @@ GameplayScene::GameplayScene(str const& name, TLuaTable* scene, TLuaTable* itemi
 {
     m_dialog = scene ? scene->GetString("dialog", str()) : str();
     if (sceneinfo) {
-        m_showAreaDelay = nbScriptUnsigned(sceneinfo->GetNumber("showareadelay", 0));
-        m_showAreaPreDelay = nbScriptUnsigned(sceneinfo->GetNumber("showareapredelay", 0));
+        m_showAreaDelay = LuaBind::ToUnsigned(sceneinfo->GetNumber("showareadelay", 0));
+        m_showAreaPreDelay = LuaBind::ToUnsigned(sceneinfo->GetNumber("showareapredelay", 0));
     }
 
     m_playlist = std::make_shared<Playlist>(playlistinfo);

@@ -13,7 +13,6 @@
 #include "framework/audio/playlist.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/screens/screenutils.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/widgets/textobject.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/motion/transformsets.h"
@@ -172,11 +171,11 @@ bool Map::SetUp(TWindowStyle& style)
         delete texts;
     }
 
-    m_overviewDuration = nbScriptUnsigned(t.modifiers->GetNumber("timeshowlargemap", 0));
-    m_zoomTime = nbScriptUnsigned(t.modifiers->GetNumber("timemapcrossfade", 0));
-    m_screenFadeTime = nbScriptUnsigned(t.modifiers->GetNumber("timescreenfade", 0));
-    m_musicFadeToRegional = nbScriptUnsigned(t.modifiers->GetNumber("musicfadetosmallmap", 0));
-    m_musicFadeToTravel = nbScriptUnsigned(t.modifiers->GetNumber("musicfadetotravel", 0));
+    m_overviewDuration = LuaBind::ToUnsigned(t.modifiers->GetNumber("timeshowlargemap", 0));
+    m_zoomTime = LuaBind::ToUnsigned(t.modifiers->GetNumber("timemapcrossfade", 0));
+    m_screenFadeTime = LuaBind::ToUnsigned(t.modifiers->GetNumber("timescreenfade", 0));
+    m_musicFadeToRegional = LuaBind::ToUnsigned(t.modifiers->GetNumber("musicfadetosmallmap", 0));
+    m_musicFadeToTravel = LuaBind::ToUnsigned(t.modifiers->GetNumber("musicfadetotravel", 0));
     m_musicVolume = static_cast<float>(t.modifiers->GetNumber("musicfadevolume", 0));
     m_zoomScale = static_cast<float>(t.entry->GetNumber("scalemaplarge", 0));
 

@@ -6,11 +6,11 @@
 #include "framework/audio/dialogaudio.h"
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/motion/transformsets.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -30,7 +30,7 @@ CharacterDialogController::CharacterDialogController(TLuaTable* dialogues, TLuaT
         m_scrimEnabled = true;
         m_scrimPlacement.mAlpha = 0;
         m_scrimMaxAlpha = static_cast<float>(scrim->GetNumber("maxalpha", 0.0));
-        m_scrimFadeTime = nbScriptUnsigned(scrim->GetNumber("fadetime", 0.0));
+        m_scrimFadeTime = LuaBind::ToUnsigned(scrim->GetNumber("fadetime", 0.0));
         str const image = scrim->GetString("scrim", str());
         if (image.length() == 0) {
             float const corners[4][2] = {{0, 0}, {800, 0}, {800, 600}, {0, 600}};

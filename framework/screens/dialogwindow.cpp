@@ -14,6 +14,7 @@
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
 #include "nblib/window/image.h"
@@ -133,9 +134,9 @@ void DialogWindow::Init(TWindowStyle& style)
     m_image->mDrawSpec.mCenter = TVec2(0, 0);
     m_image->mDrawSpec.mFlags |= kDrawUseCenter;
 
-    m_enterTime = nbStyleMilliseconds(motion->GetNumber("timeenter", 0));
-    m_bounceTime = nbStyleMilliseconds(motion->GetNumber("timeenterbounce", 0));
-    m_exitTime = nbStyleMilliseconds(motion->GetNumber("timeexit", 0));
+    m_enterTime = LuaBind::ToUnsigned(motion->GetNumber("timeenter", 0));
+    m_bounceTime = LuaBind::ToUnsigned(motion->GetNumber("timeenterbounce", 0));
+    m_exitTime = LuaBind::ToUnsigned(motion->GetNumber("timeexit", 0));
     m_bounceDistance = static_cast<float>(motion->GetNumber("moveenterbounce", 0));
 
     if (AudioManager* audio = AudioManager::m_instance) {

@@ -14,6 +14,7 @@
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/script.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/screen.h"
@@ -168,9 +169,9 @@ void GameWindow::Init(TWindowStyle& style)
 {
     TWindow::Init(style);
     m_scrimAlpha = static_cast<float>(style.GetNumber(str("scrimalpha"), 0.85));
-    m_scrimTime = nbStyleMilliseconds(style.GetNumber(str("scrimtime"), 200));
-    m_fadeTime = nbStyleMilliseconds(style.GetNumber(str("fadetime"), 250));
-    m_musicFadeTime = nbStyleMilliseconds(style.GetNumber(str("musicfadetime"), 1000));
+    m_scrimTime = LuaBind::ToUnsigned(style.GetNumber(str("scrimtime"), 200));
+    m_fadeTime = LuaBind::ToUnsigned(style.GetNumber(str("fadetime"), 250));
+    m_musicFadeTime = LuaBind::ToUnsigned(style.GetNumber(str("musicfadetime"), 1000));
     m_pauseMusicOnPause = style.GetBool(str("pausemusiconpause"), false);
     m_popChildren = style.GetBool(str("popchildren"), false);
     bool const skipIntro = style.GetBool(str("skipintro"), false);

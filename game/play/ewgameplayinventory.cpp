@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "framework/motion/instruction.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -26,10 +26,10 @@ EWGameplayInventory::EWGameplayInventory(TLuaTable* inventory, TLuaTable* invent
     }
     if (inventoryInfo) {
         m_particleJournal = inventoryInfo->GetString("particlejournal", str());
-        m_timeToJournal = nbScriptUnsigned(inventoryInfo->GetNumber("timetojournal", 0));
+        m_timeToJournal = LuaBind::ToUnsigned(inventoryInfo->GetNumber("timetojournal", 0));
         m_scaleToJournal = static_cast<float>(inventoryInfo->GetNumber("scaletojournal", 0));
-        m_timeHover = nbScriptUnsigned(inventoryInfo->GetNumber("timehover", 0));
-        m_timeToHoverPosition = nbScriptUnsigned(inventoryInfo->GetNumber("timetohoverposition", 0));
+        m_timeHover = LuaBind::ToUnsigned(inventoryInfo->GetNumber("timehover", 0));
+        m_timeToHoverPosition = LuaBind::ToUnsigned(inventoryInfo->GetNumber("timetohoverposition", 0));
         m_distanceHover = static_cast<float>(inventoryInfo->GetNumber("distancehover", 0));
         // An inventory of its own in the info table shrinks by its own scale.
         std::unique_ptr<TLuaTable> own(m_name.length() ? inventoryInfo->GetTable(m_name.c_str()) : nullptr);

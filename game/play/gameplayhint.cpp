@@ -7,7 +7,6 @@
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
 #include "framework/screens/screenutils.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "nblib/render/animsprite.h"
@@ -44,12 +43,12 @@ GameplayHint::GameplayHint(TLuaTable* table)
 {
     m_sprite = TAnimatedSprite::Create(0);
     if (table) {
-        m_timeToCharge = nbScriptUnsigned(table->GetNumber("timetocharge", 0));
-        m_timePulse = nbScriptUnsigned(table->GetNumber("timepulse", 0));
-        m_timeHilight = nbScriptUnsigned(table->GetNumber("timehilight", 0));
-        m_timeToDrain = nbScriptUnsigned(table->GetNumber("timetodrain", 0));
-        m_timeDecrease = nbScriptUnsigned(table->GetNumber("timedecrease", 0));
-        m_timeBonus = nbScriptUnsigned(table->GetNumber("timebonus", 0));
+        m_timeToCharge = LuaBind::ToUnsigned(table->GetNumber("timetocharge", 0));
+        m_timePulse = LuaBind::ToUnsigned(table->GetNumber("timepulse", 0));
+        m_timeHilight = LuaBind::ToUnsigned(table->GetNumber("timehilight", 0));
+        m_timeToDrain = LuaBind::ToUnsigned(table->GetNumber("timetodrain", 0));
+        m_timeDecrease = LuaBind::ToUnsigned(table->GetNumber("timedecrease", 0));
+        m_timeBonus = LuaBind::ToUnsigned(table->GetNumber("timebonus", 0));
         m_alphaMinPulse = static_cast<float>(table->GetNumber("alphaminpulse", 0));
     }
 
@@ -207,7 +206,7 @@ void GameplayHint::ContinueCharge()
     }
     float const level = m_levelTransform.GetY();
     float const part = (level - static_cast<float>(m_sourceRect.top)) / static_cast<float>(FillHeight());
-    StartLevelMove(level, nbScriptUnsigned(static_cast<double>(static_cast<float>(m_timeToCharge) * part)));
+    StartLevelMove(level, LuaBind::ToUnsigned(static_cast<double>(static_cast<float>(m_timeToCharge) * part)));
 }
 
 void GameplayHint::RemoveCharge()

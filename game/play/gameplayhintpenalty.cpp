@@ -4,7 +4,6 @@
 
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/widgets/textobject.h"
 #include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
@@ -33,9 +32,9 @@ GameplayHintPenalty::GameplayHintPenalty(TLuaTable* table)
     if (!table)
         return;
     m_timePenalty = LuaBind::ToInt(table->GetNumber("timepenalty", 0));
-    m_timeFloat = nbScriptUnsigned(table->GetNumber("timefloat", 0));
-    m_timeWaver = nbScriptUnsigned(table->GetNumber("timewaver", 0));
-    m_countWaver = nbScriptUnsigned(table->GetNumber("countwaver", 0));
+    m_timeFloat = LuaBind::ToUnsigned(table->GetNumber("timefloat", 0));
+    m_timeWaver = LuaBind::ToUnsigned(table->GetNumber("timewaver", 0));
+    m_countWaver = LuaBind::ToUnsigned(table->GetNumber("countwaver", 0));
     m_distanceFloat = static_cast<float>(table->GetNumber("distancefloat", 0));
     m_distanceWaver = static_cast<float>(table->GetNumber("distancewaver", 0));
     if (m_countWaver > kMaxCountWaver) {

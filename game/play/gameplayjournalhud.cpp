@@ -1,11 +1,11 @@
 #include "game/play/gameplayjournalhud.h"
 
 #include "framework/motion/instruction.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 GameplayJournalHud::GameplayJournalHud(TLuaTable* table)
@@ -14,9 +14,9 @@ GameplayJournalHud::GameplayJournalHud(TLuaTable* table)
       m_hilightTransform(m_hilightSpec)
 {
     if (table) {
-        m_timeHilight = nbScriptUnsigned(table->GetNumber("timehilight", 0));
-        m_timeOpen = nbScriptUnsigned(table->GetNumber("timeopen", 0));
-        m_timeClose = nbScriptUnsigned(table->GetNumber("timeclose", 0));
+        m_timeHilight = LuaBind::ToUnsigned(table->GetNumber("timehilight", 0));
+        m_timeOpen = LuaBind::ToUnsigned(table->GetNumber("timeopen", 0));
+        m_timeClose = LuaBind::ToUnsigned(table->GetNumber("timeclose", 0));
         m_scaleOpen = static_cast<float>(table->GetNumber("scaleopen", 0));
         m_position = TVec2(static_cast<float>(table->GetNumber("x", 0)), static_cast<float>(table->GetNumber("y", 0)));
         m_sprite->SetTexture(TAnimatedTexture::Get(table->GetString("image", str()), str(), str()));

@@ -18,7 +18,6 @@
 #include "framework/dialogue/modelportal.h"
 #include "framework/screens/particlefunctions.h"
 #include "framework/screens/screenutils.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/audio/soundeffect.h"
 #include "framework/widgets/tooltip.h"
 #include "game/play/ewgameplayhud.h"
@@ -27,6 +26,7 @@
 #include "game/play/gameplayhintpenalty.h"
 #include "game/playerdata.h"
 #include "nblib/render/luaparticlesystem.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
 #include "nblib/window/windowmanager.h"
@@ -225,16 +225,16 @@ bool Gameplay::Load(TWindowStyle& style)
     m_hintToolTipNoItem = style.GetString(str("hinttooltipnoitem"), str());
     m_journalToolTip = style.GetString(str("journaltooltip"), str());
     m_progressBarLevelToolTip = style.GetString(str("progressbarleveltooltip"), str());
-    m_completionBonus = nbScriptUnsigned(style.GetNumber(str("completionbonus"), 0));
-    m_sceneTransition = nbScriptUnsigned(t.modifiers->GetNumber("scenetransition", 0));
+    m_completionBonus = LuaBind::ToUnsigned(style.GetNumber(str("completionbonus"), 0));
+    m_sceneTransition = LuaBind::ToUnsigned(t.modifiers->GetNumber("scenetransition", 0));
     m_distanceHintToInventoryArc = static_cast<float>(t.modifiers->GetNumber("distancehinttoinventoryarc", 0));
     m_distanceHintToItemArc = static_cast<float>(t.modifiers->GetNumber("distancehinttoitemarc", 0));
-    m_timeHintToDestination = nbScriptUnsigned(t.modifiers->GetNumber("timehinttodestination", 0));
-    m_timeHintShowDestination = nbScriptUnsigned(t.modifiers->GetNumber("timehintshowdestination", 0));
-    m_timeHintMiniShow = nbScriptUnsigned(t.modifiers->GetNumber("timehintminishow", 0));
-    m_timeHintTutorialShow = nbScriptUnsigned(t.modifiers->GetNumber("timehinttutorialshow", 0));
-    m_hintToolTipX = nbScriptUnsigned(style.GetNumber(str("hinttooltipx"), 0));
-    m_hintToolTipY = nbScriptUnsigned(style.GetNumber(str("hinttooltipy"), 0));
+    m_timeHintToDestination = LuaBind::ToUnsigned(t.modifiers->GetNumber("timehinttodestination", 0));
+    m_timeHintShowDestination = LuaBind::ToUnsigned(t.modifiers->GetNumber("timehintshowdestination", 0));
+    m_timeHintMiniShow = LuaBind::ToUnsigned(t.modifiers->GetNumber("timehintminishow", 0));
+    m_timeHintTutorialShow = LuaBind::ToUnsigned(t.modifiers->GetNumber("timehinttutorialshow", 0));
+    m_hintToolTipX = LuaBind::ToUnsigned(style.GetNumber(str("hinttooltipx"), 0));
+    m_hintToolTipY = LuaBind::ToUnsigned(style.GetNumber(str("hinttooltipy"), 0));
 
     struct HintParticles {
         TLuaParticleSystem* system;
@@ -252,7 +252,7 @@ bool Gameplay::Load(TWindowStyle& style)
 
     m_dialogs = std::make_shared<CharacterDialogController>(t.scriptDialogs, t.styleDialogs);
 
-    m_timePlaylistDialogFade = nbScriptUnsigned(style.GetNumber(str("timeplaylistdialogfade"), 0));
+    m_timePlaylistDialogFade = LuaBind::ToUnsigned(style.GetNumber(str("timeplaylistdialogfade"), 0));
     m_volumePlaylistDialogFade = static_cast<float>(style.GetNumber(str("volumeplaylistdialogfade"), 0));
     m_inventoryHoverPosition = TVec2(static_cast<float>(style.GetNumber(str("inventoryhoverpositionx"), 0)),
                                      static_cast<float>(style.GetNumber(str("inventoryhoverpositiony"), 0)));
@@ -274,10 +274,10 @@ bool Gameplay::Load(TWindowStyle& style)
 
     m_crazyClickCursor = std::make_shared<CursorOverlay>(t.crazyclick);
     m_crazyClickTransform = std::make_shared<TM_Transform2D>(m_crazyClickCursor->m_spec);
-    m_crazyClickDuration = nbScriptUnsigned(style.GetNumber(str("crazyclickduration"), 0));
+    m_crazyClickDuration = LuaBind::ToUnsigned(style.GetNumber(str("crazyclickduration"), 0));
     m_crazyClickPath = style.GetString(str("crazyclickpath"), str());
-    m_crazyClickAmount = nbScriptUnsigned(style.GetNumber(str("cracyclickamount"), 0));
-    m_crazyClickTime = nbScriptUnsigned(style.GetNumber(str("crazyclicktime"), 0));
+    m_crazyClickAmount = LuaBind::ToUnsigned(style.GetNumber(str("cracyclickamount"), 0));
+    m_crazyClickTime = LuaBind::ToUnsigned(style.GetNumber(str("crazyclicktime"), 0));
 
     ForEach(t.minigames, [this, &t](TLuaTable* entry) {
         str const name = entry->AsString();
