@@ -400,14 +400,10 @@ void DialogWindow::PostDraw()
     TRenderer* renderer = m_particles ? TRenderer::PeekInstance() : nullptr;
     if (renderer) {
         bool const opened = renderer->Begin2d();
-        TURect const clip = renderer->GetClippingRectangle();
-        TRect viewport;
-        renderer->GetViewport(&viewport);
-        renderer->PopClippingRectangle();
-        renderer->PopViewport();
-        m_particles->Draw(TVec3(0, 0, 0));
-        renderer->PushClippingRectangle(clip);
-        renderer->PushViewport(viewport);
+        {
+            nbScreenWideDrawing const wide(*renderer);
+            m_particles->Draw(TVec3(0, 0, 0));
+        }
         if (opened)
             renderer->End2d();
     }

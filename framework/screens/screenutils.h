@@ -2,7 +2,9 @@
 #pragma once
 
 #include "framework/motion/deltatime.h"
+#include "nblib/base/rect.h"
 
+class TRenderer;
 class TScript;
 
 // The milliseconds of the latest framework tick; 0 without the frame time.
@@ -10,3 +12,19 @@ inline int nbFrameDelta() { return DeltaTime::m_instance ? static_cast<int>(Delt
 
 // The window manager's script state, or null.
 TScript* nbWindowScript();
+
+// While it lives, drawing reaches the whole screen: the window's clipping
+// rectangle and viewport are popped off the renderer's stacks, and pushed
+// back as they were when it goes.
+class nbScreenWideDrawing {
+public:
+    explicit nbScreenWideDrawing(TRenderer& renderer);
+    ~nbScreenWideDrawing();
+    nbScreenWideDrawing(nbScreenWideDrawing const&) = delete;
+    nbScreenWideDrawing& operator=(nbScreenWideDrawing const&) = delete;
+
+private:
+    TRenderer& m_renderer;
+    TURect m_clip;
+    TRect m_viewport;
+};

@@ -70,19 +70,15 @@ void EWGameplayHud::Draw()
     if (m_hint)
         m_hint->Draw(m_inventorySpec);
 
-    // The button and the particles may lie anywhere on the screen.
-    TURect const clip = renderer->GetClippingRectangle();
-    TRect viewport;
-    renderer->GetViewport(&viewport);
-    renderer->PopClippingRectangle();
-    renderer->PopViewport();
-    TDrawSpec const screen;
-    if (m_journal)
-        m_journal->Draw(screen);
-    for (int i = 0; i < 3; ++i)
-        Particles(i)->Draw(TVec3(0, 0, 0));
-    renderer->PushClippingRectangle(clip);
-    renderer->PushViewport(viewport);
+    {
+        // The button and the particles may lie anywhere on the screen.
+        nbScreenWideDrawing const wide(*renderer);
+        TDrawSpec const screen;
+        if (m_journal)
+            m_journal->Draw(screen);
+        for (int i = 0; i < 3; ++i)
+            Particles(i)->Draw(TVec3(0, 0, 0));
+    }
 
     if (entered)
         renderer->End2d();
