@@ -9,6 +9,7 @@
 namespace {
 
 // Elements 1 up to the table's length, each as text; past the length nothing.
+// A hole reads as "", unlike nbReadNameList, which skips holes and keeps every key.
 std::vector<str> ReadArray(TLuaTable* table, char const* key)
 {
     std::vector<str> out;

@@ -12,6 +12,7 @@
 // The values of the list under key, in traversal order, each as text: a
 // string as it is, a number in its Lua text form, anything else "". Empty
 // when the key is absent or not a table.
+// Holes are skipped and every key kept, unlike the animation's ReadArray, which reads a hole as "".
 std::vector<str> nbReadNameList(TLuaTable const* table, char const* key);
 
 // The first entity of the list with the name; null for none.
