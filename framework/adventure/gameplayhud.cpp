@@ -32,7 +32,7 @@ std::shared_ptr<TSprite> ReadImage(TWindowStyle& style, char const* key, char co
     }
     std::shared_ptr<TSprite> sprite = TSprite::Create(0, TTexture::Get(table->GetString("image", str()), 0));
     sprite->mDrawSpec.SetPosition(static_cast<float>(table->GetNumber("x", 0)),
-                   static_cast<float>(table->GetNumber("y", 0)));
+                                  static_cast<float>(table->GetNumber("y", 0)));
     sprite->mDrawSpec.mFlags |= kDrawUseCenter;
     sprite->mDrawSpec.mCenter = TVec2(0, 0);
     delete table;
@@ -89,7 +89,7 @@ void GameplayHud::PostChildrenInit(TWindowStyle& style)
     if (TLuaTable* hint = style.GetTable(str("hintbackground"))) {
         m_hintBackground = TTexture::Get(hint->GetString("image", str()), 0);
         m_hintSpec.SetPosition(static_cast<float>(hint->GetNumber("x", 0)),
-                       static_cast<float>(hint->GetNumber("y", 0)));
+                               static_cast<float>(hint->GetNumber("y", 0)));
         m_hintSpec.mFlags |= kDrawUseCenter;
         m_hintSpec.mCenter = TVec2(0, 0);
         delete hint;
@@ -283,14 +283,14 @@ void GameplayHud::EnablePause(bool enable)
 void GameplayHud::FadeInHintBackground()
 {
     nbRunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 1.0f, TM_Instruction::ms_useCurrent, 0,
-                                                      TM_Instruction::ms_introOutro, true)});
+                                             TM_Instruction::ms_introOutro, true)});
 }
 
 void GameplayHud::FadeOutHintBackground()
 {
     nbCancelTransform(*m_hintTransform);
     nbRunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 0.0f, TM_Instruction::ms_useCurrent, 0,
-                                                      TM_Instruction::ms_introOutro, true)});
+                                             TM_Instruction::ms_introOutro, true)});
 }
 
 // --- Inventory lookups ---

@@ -252,7 +252,7 @@ void GameplayInventory::Activate(Callback* callback, bool animated)
     m_kept = callback;
     m_imageTransform->SetAlpha(0);
     nbRunSet(*m_imageTransform, {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)},
-           &CallbackActivateComplete, this);
+             &CallbackActivateComplete, this);
     StartParticleSystem();
 }
 
@@ -301,7 +301,7 @@ void GameplayInventory::ActivatePart(unsigned int part, bool count)
         if (m_fadingParts.empty()) {
             m_partSpec.mAlpha = 0;
             nbRunSet(m_partTransform, {new TM_Alpha(m_timeFadePart, 1.0f, 0.0f, 0, kSmooth, true)},
-                   &CallbackPartFadeComplete, this);
+                     &CallbackPartFadeComplete, this);
         }
         m_partSet[part - 1] = true;
         m_fadingParts.push_back(part - 1);
@@ -333,10 +333,10 @@ void GameplayInventory::UpdateProgressBar()
 void GameplayInventory::AnimateFill(float fraction)
 {
     nbRunSet(m_progressTransform, {new TM_Move(m_fillTime, TVec2(fraction * m_barWidth, 0),
-                                             TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)});
+                                               TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)});
     if (fraction == 1.0f)
         nbRunSet(m_progressTransform,
-               {new TM_Alpha(m_fillTime, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
+                 {new TM_Alpha(m_fillTime, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
 }
 
 // --- Frame step ---
@@ -358,9 +358,9 @@ void GameplayInventory::Update(unsigned int elapsed)
         bool const up = m_rolloverRequest;
         nbCancelTransform(*m_glowTransform);
         nbRunSet(*m_glowTransform,
-               {new TM_Move(m_timeRolloverOffset, up ? m_rolloverOffset : m_rolloverRestOffset,
-                            TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
-                new TM_Alpha(m_timeRolloverGlow, up ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
+                 {new TM_Move(m_timeRolloverOffset, up ? m_rolloverOffset : m_rolloverRestOffset,
+                              TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
+                  new TM_Alpha(m_timeRolloverGlow, up ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
         m_rolloverShown = up;
     }
     m_rolloverRequest = false;
@@ -472,7 +472,7 @@ void GameplayInventory::Equip()
     m_flags |= kEquipped;
     nbCancelTransform(*m_imageTransform);
     nbRunSet(*m_imageTransform, {new TM_Scale(m_timeEquip, TVec3(m_scaleEquip, m_scaleEquip, m_scaleEquip),
-                                            TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)});
+                                              TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)});
 }
 
 void GameplayInventory::Unequip(Callback* callback)
@@ -482,9 +482,9 @@ void GameplayInventory::Unequip(Callback* callback)
     m_kept = callback;
     nbCancelTransform(*m_imageTransform);
     nbRunSet(*m_imageTransform,
-           {new TM_Move(m_timeUnequip, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
-            new TM_Scale(m_timeUnequip, TVec3(1, 1, 1), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
-           &CallbackUnequipComplete, this);
+             {new TM_Move(m_timeUnequip, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
+              new TM_Scale(m_timeUnequip, TVec3(1, 1, 1), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
+             &CallbackUnequipComplete, this);
 }
 
 void GameplayInventory::CallbackUnequipComplete(void* context, TM_Transform* transform)
@@ -501,10 +501,10 @@ void GameplayInventory::Use(Callback* callback)
     nbCancelTransform(*m_imageTransform);
     float const r = m_rotateToUse;
     nbRunSet(*m_imageTransform,
-           {new TM_Alpha(m_timeToUse, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true),
-            new TM_Rotate(m_timeToUse, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
-            new TM_Scale(m_timeToUse, TVec3(0, 0, 0), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
-           &CallbackUseComplete, this);
+             {new TM_Alpha(m_timeToUse, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true),
+              new TM_Rotate(m_timeToUse, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
+              new TM_Scale(m_timeToUse, TVec3(0, 0, 0), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
+             &CallbackUseComplete, this);
 }
 
 void GameplayInventory::CallbackUseComplete(void* context, TM_Transform* transform)
@@ -517,9 +517,10 @@ void GameplayInventory::MoveToPosition(int x, int y, Callback* callback, unsigne
     m_kept = callback;
     m_flags |= kMoving;
     m_homePosition = TVec2(static_cast<float>(x), static_cast<float>(y));
-    nbRunSet(*m_imageTransform,
-           {new TM_Move(m_timeToMove, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, delay, kSmooth, true)},
-           &CallbackMoveToPositionComplete, this);
+    nbRunSet(
+        *m_imageTransform,
+        {new TM_Move(m_timeToMove, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, delay, kSmooth, true)},
+        &CallbackMoveToPositionComplete, this);
 }
 
 void GameplayInventory::CallbackMoveToPositionComplete(void* context, TM_Transform* transform)

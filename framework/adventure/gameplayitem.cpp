@@ -104,8 +104,7 @@ void GameplayItem::Activate(bool fade)
     if (!fade)
         return;
     m_transform->SetAlpha(0);
-    nbRunSet(*m_transform,
-                      {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
+    nbRunSet(*m_transform, {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
 }
 
 void GameplayItem::SetSaveData(unsigned char const* data)
@@ -136,11 +135,10 @@ void GameplayItem::Found(Callback* finder, GameplayInventory* inventory)
     m_target = inventory;
     nbCancelTransform(*m_transform);
     float const r = m_rotateFound;
-    nbRunSet(
-        *m_transform,
-        {new TM_Rotate(m_timeFound, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
-         new TM_Alpha(m_timeFound, 0.0f, 1.0f, 0, kSmooth, true)},
-        &CallbackCrossfadeComplete, this);
+    nbRunSet(*m_transform,
+             {new TM_Rotate(m_timeFound, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
+              new TM_Alpha(m_timeFound, 0.0f, 1.0f, 0, kSmooth, true)},
+             &CallbackCrossfadeComplete, this);
     StartParticleSystem();
 }
 
@@ -169,11 +167,11 @@ void GameplayItem::CrossfadeComplete(TM_Transform*)
     float const dx = to.x - from.x;
     float const dy = to.y - from.y;
     nbRunSet(*m_transform,
-                      {new TM_Move(m_timeToInventory, TVec2(dx, -m_distanceArc), TVec2(0, 0), false, 0,
-                                   TM_Instruction::ms_none, false),
-                       new TM_Move(m_timeToInventory, TVec2(0, dy + m_distanceArc), TVec2(0, 0), false, 0,
-                                   TM_Instruction::ms_intro, false)},
-                      &CallbackMovedToInventoryComplete, this);
+             {new TM_Move(m_timeToInventory, TVec2(dx, -m_distanceArc), TVec2(0, 0), false, 0, TM_Instruction::ms_none,
+                          false),
+              new TM_Move(m_timeToInventory, TVec2(0, dy + m_distanceArc), TVec2(0, 0), false, 0,
+                          TM_Instruction::ms_intro, false)},
+             &CallbackMovedToInventoryComplete, this);
 }
 
 void GameplayItem::CallbackMovedToInventoryComplete(void* context, TM_Transform* transform)
@@ -192,7 +190,7 @@ void GameplayItem::MovedToInventoryComplete(TM_Transform* transform)
     if (m_trail)
         adventure::SetParticlesActive(*m_trail, false);
     nbRunSet(*m_transform, {new TM_Alpha(m_timeFadeAway, 0.0f, 1.0f, 0, kSmooth, true)},
-                      &CallbackFadeToInventoryComplete, this);
+             &CallbackFadeToInventoryComplete, this);
 }
 
 void GameplayItem::CallbackFadeToInventoryComplete(void* context, TM_Transform*)

@@ -63,10 +63,9 @@ void GameplayLayer::CancelFade()
 
 void GameplayLayer::Fade(float target, bool notify)
 {
-    nbRunSet(
-        m_transform,
-        {new TM_Alpha(m_fadetime, target, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)},
-        notify ? &CallbackDeactivateComplete : nullptr, this);
+    nbRunSet(m_transform,
+             {new TM_Alpha(m_fadetime, target, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)},
+             notify ? &CallbackDeactivateComplete : nullptr, this);
 }
 
 void GameplayLayer::Activate(bool fade)

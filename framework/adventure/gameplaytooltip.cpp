@@ -222,14 +222,13 @@ void GameplayToolTip::HideToolTip(bool immediately)
     }
     if (TransformManager::m_instance) {
         float const s = kTinyScale;
-        nbRunSet(
-            *m_transform,
-            {new TM_Alpha(m_timeOutro, 0.0f, m_transform->GetAlpha(), 0, TM_Instruction::ms_introOutro, true),
-             new TM_Move(m_timeOutro, InventoryHome(), TVec2(m_transform->GetX(), m_transform->GetY()), false, 0,
-                         TM_Instruction::ms_introOutro, true),
-             new TM_Scale(m_timeOutro, TVec3(s, s, s), m_transform->GetXYZscale(), 0, TM_Instruction::ms_introOutro,
-                          true)},
-            &GameplayToolTip::CallbackHideToolTipComplete, this);
+        nbRunSet(*m_transform,
+                 {new TM_Alpha(m_timeOutro, 0.0f, m_transform->GetAlpha(), 0, TM_Instruction::ms_introOutro, true),
+                  new TM_Move(m_timeOutro, InventoryHome(), TVec2(m_transform->GetX(), m_transform->GetY()), false, 0,
+                              TM_Instruction::ms_introOutro, true),
+                  new TM_Scale(m_timeOutro, TVec3(s, s, s), m_transform->GetXYZscale(), 0,
+                               TM_Instruction::ms_introOutro, true)},
+                 &GameplayToolTip::CallbackHideToolTipComplete, this);
     }
     m_state = kFadingOut;
     m_timer = 0;
@@ -266,13 +265,12 @@ void GameplayToolTip::InitializeToolTip(GameplayInventory* inventory, std::vecto
     if (TransformManager::m_instance) {
         float const s = m_scale;
         float const tiny = kTinyScale;
-        nbRunSet(
-            *m_transform,
-            {new TM_Alpha(m_timeIntro, 1.0f, 0.0f, 0, TM_Instruction::ms_introOutro, true),
-             new TM_Move(m_timeIntro, m_position, InventoryHome(), false, 0, TM_Instruction::ms_introOutro, true),
-             new TM_Scale(m_timeIntro, TVec3(s, s, s), TVec3(tiny, tiny, tiny), 0, TM_Instruction::ms_introOutro,
-                          true)},
-            &GameplayToolTip::CallbackShowToolTipComplete, this);
+        nbRunSet(*m_transform,
+                 {new TM_Alpha(m_timeIntro, 1.0f, 0.0f, 0, TM_Instruction::ms_introOutro, true),
+                  new TM_Move(m_timeIntro, m_position, InventoryHome(), false, 0, TM_Instruction::ms_introOutro, true),
+                  new TM_Scale(m_timeIntro, TVec3(s, s, s), TVec3(tiny, tiny, tiny), 0, TM_Instruction::ms_introOutro,
+                               true)},
+                 &GameplayToolTip::CallbackShowToolTipComplete, this);
     }
     if (m_sound && AudioManager::m_instance)
         AudioManager::m_instance->Play(m_sound, nullptr);

@@ -58,7 +58,8 @@ GameplayTutorial::GameplayTutorial(TLuaTable* info, TLuaTable* entry)
 
     std::shared_ptr<TTexture> dialog = TTexture::Get(info->GetString("dialog", str()), 0);
     m_dialog->SetTexture(dialog);
-    m_dialog->mDrawSpec.SetPosition(static_cast<float>(entry->GetNumber("dialogx", 0)), static_cast<float>(entry->GetNumber("dialogy", 0)));
+    m_dialog->mDrawSpec.SetPosition(static_cast<float>(entry->GetNumber("dialogx", 0)),
+                                    static_cast<float>(entry->GetNumber("dialogy", 0)));
     if (dialog)
         m_dialog->mDrawSpec.mCenter = TVec2(static_cast<float>(dialog->GetWidth() / 2),
                                             static_cast<float>(dialog->GetHeight() / 2));

@@ -140,7 +140,8 @@ bool Map::SetUp(TWindowStyle& style)
             continue;
         }
         std::shared_ptr<TSprite> sprite = TSprite::Create(1, dotImage);
-        sprite->mDrawSpec.SetPosition(static_cast<float>(dot->GetNumber("x", 0)) - centre.x, static_cast<float>(dot->GetNumber("y", 0)) - centre.y);
+        sprite->mDrawSpec.SetPosition(static_cast<float>(dot->GetNumber("x", 0)) - centre.x,
+                                      static_cast<float>(dot->GetNumber("y", 0)) - centre.y);
         m_largeMap->AddChild(sprite);
         delete dot;
     }
@@ -154,7 +155,8 @@ bool Map::SetUp(TWindowStyle& style)
         nbFormatNumberedName(routeFormat, static_cast<int>(location) - 1, "Route image", &routeName))
         m_route->SetTexture(TTexture::Get(routeName, 0));
     m_route->mDrawSpec.mCenter = TVec2(0, 0);
-    m_route->mDrawSpec.SetPosition(static_cast<float>(t.entry->GetNumber("pathx", 0)), static_cast<float>(t.entry->GetNumber("pathy", 0)));
+    m_route->mDrawSpec.SetPosition(static_cast<float>(t.entry->GetNumber("pathx", 0)),
+                                   static_cast<float>(t.entry->GetNumber("pathy", 0)));
     m_route->mDrawSpec.mSrcRect = TRect{0, 0, 0, 0};
     m_route->mDrawSpec.mFlags |= kDrawUseSrcRect | kDrawUseCenter;
 

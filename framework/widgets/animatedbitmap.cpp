@@ -521,7 +521,8 @@ void AnimatedBitmap::Draw(TDrawSpec const& parent)
     if (m_fitToPixel || m_move.fitToPixel) {
         float const px = m_transform.GetX();
         float const py = m_transform.GetY();
-        spec.SetPosition(std::floor(spec.Position().x) + std::floor(px) - px, std::floor(spec.Position().y) + std::floor(py) - py);
+        spec.SetPosition(std::floor(spec.Position().x) + std::floor(px) - px,
+                         std::floor(spec.Position().y) + std::floor(py) - py);
     }
     // Copies: a child's draw must not pull the list from under the loop.
     std::vector<std::shared_ptr<AnimatedBitmap>> const children = m_children.list;

@@ -211,7 +211,8 @@ void CursorOverlayController::Update(unsigned int)
     Settings* settings = Settings::m_instance;
     if (!settings)
         return;
-    m_spec.SetPosition(static_cast<float>(settings->m_mousePosition.x), static_cast<float>(settings->m_mousePosition.y));
+    m_spec.SetPosition(static_cast<float>(settings->m_mousePosition.x),
+                       static_cast<float>(settings->m_mousePosition.y));
 }
 
 void CursorOverlayController::Draw()

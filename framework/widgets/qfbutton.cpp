@@ -132,7 +132,7 @@ void QFButton::Init(TWindowStyle& style)
             std::shared_ptr<TSprite> sprite =
                 TSprite::Create(0, TTexture::Get(entry->GetString("image", str()), 0));
             sprite->mDrawSpec.SetPosition(static_cast<float>(entry->GetNumber("x", 0)),
-                      static_cast<float>(entry->GetNumber("y", 0)));
+                                          static_cast<float>(entry->GetNumber("y", 0)));
             m_extraImages.push_back(sprite);
             delete entry;
         }
@@ -188,7 +188,7 @@ void QFButton::PostChildrenInit(TWindowStyle& style)
     if (rotate != 0)
         m_imageSpec.mMatrix.Rotate(static_cast<float>(rotate) * 1.5707964f);
     m_imageSpec.SetPosition(std::floor(width * 0.5f) + static_cast<float>(maxX - minX),
-              std::floor(height * 0.5f) + static_cast<float>(maxY - minY));
+                            std::floor(height * 0.5f) + static_cast<float>(maxY - minY));
 
     if (style.GetString(str("text"), str()).length() > 0) {
         // A fatal fault in the label's data ends the layout here.

@@ -50,8 +50,8 @@ void EWGameplayInventory::SendToHover(TVec2 const& target)
     m_flags |= kSubclass;
     TVec2 const place(target.x, target.y - m_distanceHover / 2);
     nbRunSet(*m_imageTransform,
-                 {new TM_Move(m_timeToHoverPosition, place, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)},
-                 &EWGameplayInventory::CallbackToHoverComplete, this);
+             {new TM_Move(m_timeToHoverPosition, place, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)},
+             &EWGameplayInventory::CallbackToHoverComplete, this);
     StartParticleJournalSystem();
 }
 
@@ -67,8 +67,9 @@ void EWGameplayInventory::StartParticleJournalSystem()
 
 void EWGameplayInventory::ToHoverComplete(TM_Transform*)
 {
-    unsigned int const queue = nbRunSet(
-        *m_imageTransform, {new TM_Move(m_timeHover, TVec2(0, m_distanceHover), TVec2(0, 0), false, 0, kSmooth, false)});
+    unsigned int const queue =
+        nbRunSet(*m_imageTransform,
+                 {new TM_Move(m_timeHover, TVec2(0, m_distanceHover), TVec2(0, 0), false, 0, kSmooth, false)});
     nbAppendSet(queue, {new TM_Move(m_timeHover, TVec2(0, -m_distanceHover), TVec2(0, 0), false, 0, kSmooth, false)});
     if (TransformManager* manager = TransformManager::m_instance; manager && queue)
         manager->Loop(queue, true);
@@ -82,10 +83,10 @@ void EWGameplayInventory::SendToJournal(TVec2 const& target, Callback* callback)
     float const r = m_rotateToUse;
     float const s = m_scaleToJournal;
     nbRunSet(*m_imageTransform,
-                 {new TM_Move(m_timeToJournal, target, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
-                  new TM_Rotate(m_timeToJournal, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
-                  new TM_Scale(m_timeToJournal, TVec3(s, s, s), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
-                 &EWGameplayInventory::CallbackToJournalComplete, this);
+             {new TM_Move(m_timeToJournal, target, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
+              new TM_Rotate(m_timeToJournal, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
+              new TM_Scale(m_timeToJournal, TVec3(s, s, s), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
+             &EWGameplayInventory::CallbackToJournalComplete, this);
     if (m_trail)
         adventure::SetParticlesActive(*m_trail, false);
 }

@@ -453,9 +453,8 @@ void Gameplay::ShowMinigameDialog(str const& name, Callback* done)
 
 void Gameplay::FadeTransform(float from, float to, void (*done)(void*, TM_Transform*))
 {
-    nbRunSet(*m_fadeTransform,
-                      {new TM_Alpha(m_sceneTransition, to, from, 0, TM_Instruction::ms_introOutro, true)}, done,
-                      this);
+    nbRunSet(*m_fadeTransform, {new TM_Alpha(m_sceneTransition, to, from, 0, TM_Instruction::ms_introOutro, true)},
+             done, this);
 }
 
 void Gameplay::ShowScene(str name)

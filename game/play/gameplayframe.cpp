@@ -673,9 +673,9 @@ void Gameplay::SetPaused(bool pause)
         PauseOrResume(*m_dialogs, pause);
     if (m_tutorials)
         PauseOrResume(*m_tutorials, pause);
-    for (TM_Transform* transform : {static_cast<TM_Transform*>(m_hintTransform.get()),
-                                    static_cast<TM_Transform*>(m_fadeTransform.get()),
-                                    static_cast<TM_Transform*>(m_crazyClickTransform.get())})
+    for (TM_Transform* transform :
+         {static_cast<TM_Transform*>(m_hintTransform.get()), static_cast<TM_Transform*>(m_fadeTransform.get()),
+          static_cast<TM_Transform*>(m_crazyClickTransform.get())})
         if (transform)
             nbPauseTransform(pause, transform);
     if (m_itemClickSound)

@@ -106,10 +106,9 @@ void GameplayHint::Update(TPoint const& mouse)
         break;
     case kStateFull: {
         // Down to the low point and back up, in one queue.
-        unsigned int const queue =
-            nbRunSet(m_glowTransform,
-                         {new TM_Alpha(m_timePulse, m_alphaMinPulse, 1.0f, 0, TM_Instruction::ms_introOutro, true)},
-                         &GameplayHint::CallbackPulseComplete, this);
+        unsigned int const queue = nbRunSet(
+            m_glowTransform, {new TM_Alpha(m_timePulse, m_alphaMinPulse, 1.0f, 0, TM_Instruction::ms_introOutro, true)},
+            &GameplayHint::CallbackPulseComplete, this);
         nbAppendSet(queue, {new TM_Alpha(m_timePulse, 1.0f, m_alphaMinPulse, 0, TM_Instruction::ms_introOutro, true)});
         m_state = kStatePulsing;
         if (m_chargedCallback)
@@ -126,8 +125,8 @@ void GameplayHint::Update(TPoint const& mouse)
     bool const over = m_state == kStatePulsing && IsOver(mouse);
     if (over != m_hover) {
         nbCancelTransform(m_hilightTransform);
-        nbRunSet(m_hilightTransform, {new TM_Alpha(m_timeHilight, over ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent,
-                                                       0, TM_Instruction::ms_introOutro, true)});
+        nbRunSet(m_hilightTransform, {new TM_Alpha(m_timeHilight, over ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent, 0,
+                                                   TM_Instruction::ms_introOutro, true)});
         m_hover = over;
     }
 
@@ -171,8 +170,8 @@ void GameplayHint::StartLevelMove(float from, unsigned int duration)
     nbCancelTransform(m_levelTransform);
     float const top = static_cast<float>(m_sourceRect.top);
     nbRunSet(m_levelTransform,
-                 {new TM_Move(duration, TVec2(0, top), TVec2(0, from), false, 0, TM_Instruction::ms_none, true)},
-                 &GameplayHint::CallbackRechargeComplete, this);
+             {new TM_Move(duration, TVec2(0, top), TVec2(0, from), false, 0, TM_Instruction::ms_none, true)},
+             &GameplayHint::CallbackRechargeComplete, this);
     m_state = kStateMoving;
 }
 
@@ -191,7 +190,7 @@ void GameplayHint::Charge(bool full)
     }
     if (m_state == kStateFull || m_state == kStatePulsing)
         nbRunSet(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
-                                                    TM_Instruction::ms_introOutro, true)});
+                                                TM_Instruction::ms_introOutro, true)});
     m_state = kStateEmpty;
 }
 
@@ -216,12 +215,12 @@ void GameplayHint::RemoveCharge()
     nbCancelTransform(m_glowTransform);
     nbCancelTransform(m_levelTransform);
     m_state = kStateMoving;
-    nbRunSet(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
-                                                TM_Instruction::ms_introOutro, true)});
+    nbRunSet(m_glowTransform,
+             {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)});
     float const top = static_cast<float>(m_sourceRect.top);
     float const bottom = static_cast<float>(m_sourceRect.bottom);
     nbRunSet(m_levelTransform, {new TM_Move(m_timeToDrain, TVec2(0, bottom), TVec2(0, top), false, 0,
-                                                TM_Instruction::ms_introOutro, true)});
+                                            TM_Instruction::ms_introOutro, true)});
 }
 
 void GameplayHint::DecreaseHintTime()
@@ -241,8 +240,8 @@ void GameplayHint::DecreaseHintTime()
             Charge(true);
     }
     nbRunSet(m_bonusTransform,
-                 {new TM_Move(m_timeBonus, TVec2(1, 0), TVec2(0, 0), false, 0, TM_Instruction::ms_none, true)},
-                 &GameplayHint::CallbackBonusComplete, this);
+             {new TM_Move(m_timeBonus, TVec2(1, 0), TVec2(0, 0), false, 0, TM_Instruction::ms_none, true)},
+             &GameplayHint::CallbackBonusComplete, this);
     adventure::SetParticlesActive(m_particles, true);
 }
 

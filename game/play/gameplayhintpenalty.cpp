@@ -61,8 +61,7 @@ void GameplayHintPenalty::Show(TPoint const& point)
 
     float const smooth = TM_Instruction::ms_introOutro;
     nbRunSet(m_transform, {new TM_Alpha(m_timeFloat, 0.0f, 1.0f, 0, smooth, true),
-                               new TM_Move(m_timeFloat, TVec2(0, -m_distanceFloat), TVec2(0, 0), false, 0, smooth,
-                                           false)});
+                           new TM_Move(m_timeFloat, TVec2(0, -m_distanceFloat), TVec2(0, 0), false, 0, smooth, false)});
 
     // Half a swing to the left, then full swings right and back.
     float const linear = TM_Instruction::ms_none;

@@ -75,8 +75,8 @@ void GameplayJournalHud::Draw(TDrawSpec const& spec)
 void GameplayJournalHud::FadeHilight(float to)
 {
     nbCancelTransform(m_hilightTransform);
-    nbRunSet(m_hilightTransform, {new TM_Alpha(m_timeHilight, to, TM_Instruction::ms_useCurrent, 0,
-                                                   TM_Instruction::ms_introOutro, true)});
+    nbRunSet(m_hilightTransform,
+             {new TM_Alpha(m_timeHilight, to, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)});
 }
 
 void GameplayJournalHud::ShowHilight()
@@ -104,11 +104,10 @@ void GameplayJournalHud::OpenJournal()
         return;
     float const smooth = TM_Instruction::ms_introOutro;
     TVec3 const scale(m_scaleOpen, m_scaleOpen, m_scaleOpen);
-    nbRunSet(m_buttonTransform,
-                 {new TM_Alpha(m_timeOpen, 0.0f, TM_Instruction::ms_useCurrent, 0, smooth, true),
-                  new TM_Scale(m_timeOpen, scale, TM_Instruction::ms_useCurrentTVec3, 0, smooth, true),
-                  new TM_Move(m_timeOpen, TVec2(kOpenX, kOpenY), TM_Instruction::ms_useCurrentTVec2, false, 0, smooth,
-                              true)});
+    nbRunSet(m_buttonTransform, {new TM_Alpha(m_timeOpen, 0.0f, TM_Instruction::ms_useCurrent, 0, smooth, true),
+                                 new TM_Scale(m_timeOpen, scale, TM_Instruction::ms_useCurrentTVec3, 0, smooth, true),
+                                 new TM_Move(m_timeOpen, TVec2(kOpenX, kOpenY), TM_Instruction::ms_useCurrentTVec2,
+                                             false, 0, smooth, true)});
     HideHilight();
     m_state = kStateOpened;
     nbHudPlaySound(m_soundScaleUp);
@@ -120,8 +119,8 @@ void GameplayJournalHud::CloseJournal()
         return;
     // An opening flight still under way would carry the button off again.
     nbCancelTransform(m_buttonTransform);
-    nbRunSet(m_buttonTransform, {new TM_Alpha(m_timeClose, 1.0f, TM_Instruction::ms_useCurrent, 0,
-                                                  TM_Instruction::ms_introOutro, true)});
+    nbRunSet(m_buttonTransform,
+             {new TM_Alpha(m_timeClose, 1.0f, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)});
     m_active = true;
     m_state = kStateIdle;
     // Home at full size at once. The matrix is set afresh rather than divided

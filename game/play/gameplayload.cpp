@@ -65,7 +65,10 @@ struct Tables {
 };
 
 // A script global's table; null when missing or not a table.
-TLuaTable* ScriptTable(TScript& script, char const* name) { return nbOnlyTable(script.GetGlobalTable(str(name))); }
+TLuaTable* ScriptTable(TScript& script, char const* name)
+{
+    return nbOnlyTable(script.GetGlobalTable(str(name)));
+}
 
 // Calls f with each value of the list (none when there is no list) in
 // traversal order; the value handle lives for the one call.

@@ -17,8 +17,8 @@ inline std::string WriteWaveConfig(std::filesystem::path const& folder, std::str
 {
     std::string const conf = (folder / "alsoft.conf").string();
     std::ofstream(conf) << "[general]\ndrivers = " << driver << "\nsample-type = int16\nchannels = stereo\n"
-                        << "frequency = 44100\n" << (period ? "period_size = 256\n" : "") << "[wave]\nfile = " << wav
-                        << "\n";
+                        << "frequency = 44100\n"
+                        << (period ? "period_size = 256\n" : "") << "[wave]\nfile = " << wav << "\n";
     return conf;
 }
 

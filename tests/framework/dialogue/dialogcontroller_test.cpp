@@ -172,7 +172,8 @@ TEST_F(ConversationTest, PendingNextDroppedWhenALineSlidesInAfresh)
 TEST_F(ConversationTest, UnknownNamesAndReplacedDialogues)
 {
     Build(kConversation);
-    std::string const said = testsupport::ErrorLogOf([&] { m_controller->ShowDialog(str("nobody"), &m_completion, str(), &m_final); });
+    std::string const said =
+        testsupport::ErrorLogOf([&] { m_controller->ShowDialog(str("nobody"), &m_completion, str(), &m_final); });
     EXPECT_NE(said.find("ERROR:nobody   FILE:characterdialogcontroller.cpp LINE:206"), std::string::npos) << said;
     EXPECT_EQ(m_controller->GetCurrent(), nullptr);
 

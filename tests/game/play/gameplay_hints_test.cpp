@@ -106,7 +106,8 @@ TEST_F(PlayHintTest, WhatTheSearchFinds)
         EXPECT_TRUE(screen->HasHintableInventory());
 
         // Nothing to hint: reported, nothing changes.
-        std::string const said = testsupport::ErrorLogOf([&] { screen->ShowHint(Inventory("inventory_grampsjournal"), true); });
+        std::string const said =
+            testsupport::ErrorLogOf([&] { screen->ShowHint(Inventory("inventory_grampsjournal"), true); });
         EXPECT_NE(said.find("Cannot find something to hint for inventory 'inventory_grampsjournal'"),
                   std::string::npos);
         EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStatePlay));
