@@ -247,18 +247,12 @@ void GameplayHint::DecreaseHintTime()
 
 void GameplayHint::Pause()
 {
-    nbPauseTransform(true, &m_glowTransform);
-    nbPauseTransform(true, &m_hilightTransform);
-    nbPauseTransform(true, &m_levelTransform);
-    nbPauseTransform(true, &m_bonusTransform);
+    nbPauseTransforms(true, {&m_glowTransform, &m_hilightTransform, &m_levelTransform, &m_bonusTransform});
 }
 
 void GameplayHint::Resume()
 {
-    nbPauseTransform(false, &m_glowTransform);
-    nbPauseTransform(false, &m_hilightTransform);
-    nbPauseTransform(false, &m_levelTransform);
-    nbPauseTransform(false, &m_bonusTransform);
+    nbPauseTransforms(false, {&m_glowTransform, &m_hilightTransform, &m_levelTransform, &m_bonusTransform});
 }
 
 void GameplayHint::GetSaveData(std::vector<unsigned char>& data) const

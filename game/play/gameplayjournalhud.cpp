@@ -133,8 +133,7 @@ void GameplayJournalHud::CloseJournal()
 
 void GameplayJournalHud::Pause()
 {
-    nbPauseTransform(true, &m_buttonTransform);
-    nbPauseTransform(true, &m_hilightTransform);
+    nbPauseTransforms(true, {&m_buttonTransform, &m_hilightTransform});
     nbHudPauseSound(m_soundHover);
     nbHudPauseSound(m_soundScaleUp);
     nbHudPauseSound(m_soundScaleDown);
@@ -142,8 +141,7 @@ void GameplayJournalHud::Pause()
 
 void GameplayJournalHud::Resume()
 {
-    nbPauseTransform(false, &m_buttonTransform);
-    nbPauseTransform(false, &m_hilightTransform);
+    nbPauseTransforms(false, {&m_buttonTransform, &m_hilightTransform});
     nbHudResumeSound(m_soundHover);
     nbHudResumeSound(m_soundScaleUp);
     nbHudResumeSound(m_soundScaleDown);
