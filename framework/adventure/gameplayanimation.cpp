@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "framework/widgets/animatedbitmap.h"
-#include "framework/core/scriptnumber.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
 
 // Elements 1 up to the table's length, each as text; past the length nothing.
+// A hole reads as "", unlike nbReadNameList, which skips holes and keeps every key.
 std::vector<str> ReadArray(TLuaTable* table, char const* key)
 {
     std::vector<str> out;
@@ -60,7 +61,7 @@ GameplayAnimation::GameplayAnimation(TLuaTable* table, unsigned char index) : m_
         return;
     m_name = table->GetString("name", str(""));
     m_layer = table->GetString("layer", str(""));
-    m_framespeed = nbScriptUnsigned(table->GetNumber("framespeed", 0.0));
+    m_framespeed = LuaBind::ToUnsigned(table->GetNumber("framespeed", 0.0));
     m_crossfade = table->GetBoolean("crossfade", false);
     m_animation = table->GetString("animation", str(""));
     m_clearprevious = table->GetBoolean("clearprevious", false);

@@ -11,6 +11,7 @@
 #include "framework/audio/soundeffect.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/luaparticlesystem.h"
@@ -54,13 +55,13 @@ TransformManager* Transforms()
 unsigned int AddAlpha(TM_Transform* target, unsigned int duration, float to, float from, unsigned int delay,
                       float smoothing, void (*done)(void*, TM_Transform*), void* context)
 {
-    return adventure::RunSet(*target, {new TM_Alpha(duration, to, from, delay, smoothing, true)}, done, context);
+    return nbRunSet(*target, {new TM_Alpha(duration, to, from, delay, smoothing, true)}, done, context);
 }
 
 // A second alpha change appended to the queue.
 void AppendAlpha(unsigned int queue, unsigned int duration, float to, float from)
 {
-    adventure::AppendSet(queue, {new TM_Alpha(duration, to, from, 0, TM_Instruction::ms_none, true)});
+    nbAppendSet(queue, {new TM_Alpha(duration, to, from, 0, TM_Instruction::ms_none, true)});
 }
 
 }  // namespace
@@ -283,7 +284,7 @@ void GameplayArea::InventoryUsed(str const& inventory)
 void GameplayArea::StartHilight(bool continuing)
 {
     if (!continuing)
-        adventure::Cancel(*m_hilightTransform);
+        nbCancelTransform(*m_hilightTransform);
     m_pulseState = kPulsing;
     unsigned int const queue =
         AddAlpha(m_hilightTransform.get(), m_timeHilightFade, 1.0f, TM_Instruction::ms_useCurrent, 0,
@@ -314,7 +315,7 @@ void GameplayArea::EndHilight(bool slow)
     if (m_pulseState == kNotPulsing || !(m_flags & kHilightShown))
         return;
     m_pulseState = kNotPulsing;
-    adventure::Cancel(*m_hilightTransform);
+    nbCancelTransform(*m_hilightTransform);
     AddAlpha(m_hilightTransform.get(), slow ? m_timeHilightFade : m_timeHilightFadeFast, 0.0f,
              TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_none, &GameplayArea::CallbackHilightFadeEnd, this);
     if (m_soundEffect)
@@ -329,7 +330,7 @@ void GameplayArea::ShowPosition(unsigned int delay)
     m_flags |= kHilightShown;
     m_pulseState = kNotPulsing;
     m_hilightTransform->SetAlpha(0.0f);
-    adventure::Cancel(*m_hilightTransform);
+    nbCancelTransform(*m_hilightTransform);
     unsigned int const queue = AddAlpha(m_hilightTransform.get(), m_timeHilightFade, 1.0f, 0.0f, delay,
                                         TM_Instruction::ms_none, &GameplayArea::CallbackHilightFadeEnd, this);
     AppendAlpha(queue, m_timeHilightFade, 0.0f, 1.0f);
@@ -526,16 +527,14 @@ void GameplayArea::PostDraw(TDrawSpec const& parent)
 
 void GameplayArea::Pause()
 {
-    if (Transforms())
-        Transforms()->Pause(m_spriteTransform.get());
+    nbPauseTransform(true, m_spriteTransform.get());
     if (m_soundEffect)
         m_soundEffect->Pause();
 }
 
 void GameplayArea::Resume()
 {
-    if (Transforms())
-        Transforms()->Resume(m_spriteTransform.get());
+    nbPauseTransform(false, m_spriteTransform.get());
     if (m_soundEffect)
         m_soundEffect->Resume();
 }

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "framework/core/scriptnumber.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 GameplayEntity::GameplayEntity(TLuaTable* table, TLuaTable*)
 {
     if (!table)
         return;
-    m_depth = nbScriptUnsigned(table->GetNumber("depth", 0.0));
+    m_depth = LuaBind::ToUnsigned(table->GetNumber("depth", 0.0));
     m_name = table->GetString("name", str(""));
 }
 

@@ -10,6 +10,7 @@
 #include "framework/widgets/qfbutton.h"
 #include "framework/screens/screenutils.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
@@ -19,12 +20,6 @@
 #include "nblib/window/windowstyle.h"
 
 namespace {
-
-void SetTranslation(TDrawSpec& spec, float x, float y)
-{
-    spec.mMatrix.m[2][0] = x;
-    spec.mMatrix.m[2][1] = y;
-}
 
 // An image table of the style ("image", "x", "y") as a sprite whose position
 // is its top-left corner; null (reported as fatal) when the table is absent.
@@ -36,8 +31,8 @@ std::shared_ptr<TSprite> ReadImage(TWindowStyle& style, char const* key, char co
         return nullptr;
     }
     std::shared_ptr<TSprite> sprite = TSprite::Create(0, TTexture::Get(table->GetString("image", str()), 0));
-    SetTranslation(sprite->mDrawSpec, static_cast<float>(table->GetNumber("x", 0)),
-                   static_cast<float>(table->GetNumber("y", 0)));
+    sprite->mDrawSpec.SetPosition(static_cast<float>(table->GetNumber("x", 0)),
+                                  static_cast<float>(table->GetNumber("y", 0)));
     sprite->mDrawSpec.mFlags |= kDrawUseCenter;
     sprite->mDrawSpec.mCenter = TVec2(0, 0);
     delete table;
@@ -93,8 +88,8 @@ void GameplayHud::PostChildrenInit(TWindowStyle& style)
 
     if (TLuaTable* hint = style.GetTable(str("hintbackground"))) {
         m_hintBackground = TTexture::Get(hint->GetString("image", str()), 0);
-        SetTranslation(m_hintSpec, static_cast<float>(hint->GetNumber("x", 0)),
-                       static_cast<float>(hint->GetNumber("y", 0)));
+        m_hintSpec.SetPosition(static_cast<float>(hint->GetNumber("x", 0)),
+                               static_cast<float>(hint->GetNumber("y", 0)));
         m_hintSpec.mFlags |= kDrawUseCenter;
         m_hintSpec.mCenter = TVec2(0, 0);
         delete hint;
@@ -126,7 +121,7 @@ void GameplayHud::PostChildrenInit(TWindowStyle& style)
     m_rightButton = button("inventoryright");
     m_pauseButton = button("pause");
 
-    SetTranslation(m_inventorySpec, static_cast<float>(-GetRect().left), static_cast<float>(-GetRect().top));
+    m_inventorySpec.SetPosition(static_cast<float>(-GetRect().left), static_cast<float>(-GetRect().top));
     m_hintTransform->SetAlpha(0.0f);
     m_hintColour = style.GetColor(str("colorhintbackground"), TColor{0, 0, 0, 1});
     EnableButton(m_leftButton, false, false);
@@ -252,15 +247,13 @@ TPoint GameplayHud::GetClickedHintPosition()
 void GameplayHud::Pause()
 {
     m_paused = true;
-    if (TransformManager::m_instance)
-        TransformManager::m_instance->Pause(m_hintTransform.get());
+    nbPauseTransform(true, m_hintTransform.get());
 }
 
 void GameplayHud::Resume()
 {
     m_paused = false;
-    if (TransformManager::m_instance)
-        TransformManager::m_instance->Resume(m_hintTransform.get());
+    nbPauseTransform(false, m_hintTransform.get());
 }
 
 void GameplayHud::UpdateScrollButtons(bool animate)
@@ -289,15 +282,15 @@ void GameplayHud::EnablePause(bool enable)
 
 void GameplayHud::FadeInHintBackground()
 {
-    adventure::RunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 1.0f, TM_Instruction::ms_useCurrent, 0,
-                                                      TM_Instruction::ms_introOutro, true)});
+    nbRunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 1.0f, TM_Instruction::ms_useCurrent, 0,
+                                             TM_Instruction::ms_introOutro, true)});
 }
 
 void GameplayHud::FadeOutHintBackground()
 {
-    adventure::Cancel(*m_hintTransform);
-    adventure::RunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 0.0f, TM_Instruction::ms_useCurrent, 0,
-                                                      TM_Instruction::ms_introOutro, true)});
+    nbCancelTransform(*m_hintTransform);
+    nbRunSet(*m_hintTransform, {new TM_Alpha(m_hintFadeTime, 0.0f, TM_Instruction::ms_useCurrent, 0,
+                                             TM_Instruction::ms_introOutro, true)});
 }
 
 // --- Inventory lookups ---

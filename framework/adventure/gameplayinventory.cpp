@@ -9,14 +9,15 @@
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
 #include "framework/widgets/maskcollisionsprite.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/core/settings.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
 
@@ -24,7 +25,7 @@ namespace adventure {
 
 unsigned int ReadUnsigned(TLuaTable const& table, char const* key, double defaultValue)
 {
-    return nbScriptUnsigned(table.GetNumber(key, defaultValue));
+    return LuaBind::ToUnsigned(table.GetNumber(key, defaultValue));
 }
 
 unsigned int ReadUnsigned(TLuaTable const* table, char const* key)
@@ -40,30 +41,6 @@ str ReadString(TLuaTable const* table, char const* key)
 float ReadFloat(TLuaTable const* table, char const* key, double defaultValue)
 {
     return static_cast<float>(table ? table->GetNumber(key, defaultValue) : defaultValue);
-}
-
-unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
-                    void (*function)(void*, TM_Transform*), void* context)
-{
-    TM_TransformCallback* callback = function ? new TM_TransformCallback{context, function} : nullptr;
-    return nbAddQueue(&target, nbInstructionSet(instructions), nullptr, callback);
-}
-
-bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instructions)
-{
-    TransformManager* manager = TransformManager::m_instance;
-    TM_InstructionSet* set = nbInstructionSet(instructions);
-    if (!manager || queue == 0 || manager->Add(queue, set, nullptr) == 0) {
-        delete set;
-        return false;
-    }
-    return true;
-}
-
-void Cancel(TM_Transform& target)
-{
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Delete(&target);
 }
 
 str const& ActiveGlobalName()
@@ -104,7 +81,6 @@ namespace {
 using adventure::ReadFloat;
 using adventure::ReadString;
 using adventure::ReadUnsigned;
-using adventure::RunSet;
 
 float const kSmooth = TM_Instruction::ms_introOutro;
 
@@ -120,8 +96,7 @@ std::shared_ptr<TSprite> BarPiece(std::shared_ptr<TTexture> texture, float x, fl
     std::shared_ptr<TSprite> sprite = TSprite::Create(0, std::move(texture));
     sprite->mDrawSpec.mFlags |= kDrawUseCenter;
     sprite->mDrawSpec.mCenter = TVec2(0, 0);
-    sprite->mDrawSpec.mMatrix.m[2][0] = x;
-    sprite->mDrawSpec.mMatrix.m[2][1] = y;
+    sprite->mDrawSpec.SetPosition(x, y);
     return sprite;
 }
 
@@ -165,8 +140,7 @@ GameplayInventory::GameplayInventory(TLuaTable* table, TLuaTable* info)
 
     m_glow = TSprite::Create(0);
     m_glow->mDrawSpec.mFlags |= kDrawUseCenter;
-    m_glow->mDrawSpec.mMatrix.m[2][0] = m_rolloverRestOffset.x;
-    m_glow->mDrawSpec.mMatrix.m[2][1] = m_rolloverRestOffset.y;
+    m_glow->mDrawSpec.SetPosition(m_rolloverRestOffset.x, m_rolloverRestOffset.y);
     m_glow->mDrawSpec.mAlpha = 0;
     m_glowTransform = std::make_unique<TM_Transform2D>(m_glow->mDrawSpec);
     m_image = TAnimatedSprite::Create(0);
@@ -277,8 +251,8 @@ void GameplayInventory::Activate(Callback* callback, bool animated)
         return;
     m_kept = callback;
     m_imageTransform->SetAlpha(0);
-    RunSet(*m_imageTransform, {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)},
-           &CallbackActivateComplete, this);
+    nbRunSet(*m_imageTransform, {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)},
+             &CallbackActivateComplete, this);
     StartParticleSystem();
 }
 
@@ -326,8 +300,8 @@ void GameplayInventory::ActivatePart(unsigned int part, bool count)
     } else {
         if (m_fadingParts.empty()) {
             m_partSpec.mAlpha = 0;
-            RunSet(m_partTransform, {new TM_Alpha(m_timeFadePart, 1.0f, 0.0f, 0, kSmooth, true)},
-                   &CallbackPartFadeComplete, this);
+            nbRunSet(m_partTransform, {new TM_Alpha(m_timeFadePart, 1.0f, 0.0f, 0, kSmooth, true)},
+                     &CallbackPartFadeComplete, this);
         }
         m_partSet[part - 1] = true;
         m_fadingParts.push_back(part - 1);
@@ -358,11 +332,11 @@ void GameplayInventory::UpdateProgressBar()
 
 void GameplayInventory::AnimateFill(float fraction)
 {
-    RunSet(m_progressTransform, {new TM_Move(m_fillTime, TVec2(fraction * m_barWidth, 0),
-                                             TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)});
+    nbRunSet(m_progressTransform, {new TM_Move(m_fillTime, TVec2(fraction * m_barWidth, 0),
+                                               TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)});
     if (fraction == 1.0f)
-        RunSet(m_progressTransform,
-               {new TM_Alpha(m_fillTime, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
+        nbRunSet(m_progressTransform,
+                 {new TM_Alpha(m_fillTime, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
 }
 
 // --- Frame step ---
@@ -382,11 +356,11 @@ void GameplayInventory::Update(unsigned int elapsed)
 
     if (m_rolloverRequest != m_rolloverShown) {
         bool const up = m_rolloverRequest;
-        adventure::Cancel(*m_glowTransform);
-        RunSet(*m_glowTransform,
-               {new TM_Move(m_timeRolloverOffset, up ? m_rolloverOffset : m_rolloverRestOffset,
-                            TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
-                new TM_Alpha(m_timeRolloverGlow, up ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
+        nbCancelTransform(*m_glowTransform);
+        nbRunSet(*m_glowTransform,
+                 {new TM_Move(m_timeRolloverOffset, up ? m_rolloverOffset : m_rolloverRestOffset,
+                              TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
+                  new TM_Alpha(m_timeRolloverGlow, up ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
         m_rolloverShown = up;
     }
     m_rolloverRequest = false;
@@ -496,9 +470,9 @@ void GameplayInventory::Draw(TDrawSpec const& spec)
 void GameplayInventory::Equip()
 {
     m_flags |= kEquipped;
-    adventure::Cancel(*m_imageTransform);
-    RunSet(*m_imageTransform, {new TM_Scale(m_timeEquip, TVec3(m_scaleEquip, m_scaleEquip, m_scaleEquip),
-                                            TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)});
+    nbCancelTransform(*m_imageTransform);
+    nbRunSet(*m_imageTransform, {new TM_Scale(m_timeEquip, TVec3(m_scaleEquip, m_scaleEquip, m_scaleEquip),
+                                              TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)});
 }
 
 void GameplayInventory::Unequip(Callback* callback)
@@ -506,11 +480,11 @@ void GameplayInventory::Unequip(Callback* callback)
     if (!(m_flags & kEquipped))
         return;
     m_kept = callback;
-    adventure::Cancel(*m_imageTransform);
-    RunSet(*m_imageTransform,
-           {new TM_Move(m_timeUnequip, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
-            new TM_Scale(m_timeUnequip, TVec3(1, 1, 1), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
-           &CallbackUnequipComplete, this);
+    nbCancelTransform(*m_imageTransform);
+    nbRunSet(*m_imageTransform,
+             {new TM_Move(m_timeUnequip, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
+              new TM_Scale(m_timeUnequip, TVec3(1, 1, 1), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
+             &CallbackUnequipComplete, this);
 }
 
 void GameplayInventory::CallbackUnequipComplete(void* context, TM_Transform* transform)
@@ -524,13 +498,13 @@ void GameplayInventory::Use(Callback* callback)
 {
     m_kept = callback;
     m_flags = static_cast<unsigned char>((m_flags | kUsed) & ~kEquipped);
-    adventure::Cancel(*m_imageTransform);
+    nbCancelTransform(*m_imageTransform);
     float const r = m_rotateToUse;
-    RunSet(*m_imageTransform,
-           {new TM_Alpha(m_timeToUse, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true),
-            new TM_Rotate(m_timeToUse, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
-            new TM_Scale(m_timeToUse, TVec3(0, 0, 0), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
-           &CallbackUseComplete, this);
+    nbRunSet(*m_imageTransform,
+             {new TM_Alpha(m_timeToUse, 0.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true),
+              new TM_Rotate(m_timeToUse, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
+              new TM_Scale(m_timeToUse, TVec3(0, 0, 0), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
+             &CallbackUseComplete, this);
 }
 
 void GameplayInventory::CallbackUseComplete(void* context, TM_Transform* transform)
@@ -543,9 +517,10 @@ void GameplayInventory::MoveToPosition(int x, int y, Callback* callback, unsigne
     m_kept = callback;
     m_flags |= kMoving;
     m_homePosition = TVec2(static_cast<float>(x), static_cast<float>(y));
-    RunSet(*m_imageTransform,
-           {new TM_Move(m_timeToMove, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, delay, kSmooth, true)},
-           &CallbackMoveToPositionComplete, this);
+    nbRunSet(
+        *m_imageTransform,
+        {new TM_Move(m_timeToMove, m_homePosition, TM_Instruction::ms_useCurrentTVec2, false, delay, kSmooth, true)},
+        &CallbackMoveToPositionComplete, this);
 }
 
 void GameplayInventory::CallbackMoveToPositionComplete(void* context, TM_Transform* transform)
@@ -569,22 +544,19 @@ void GameplayInventory::SetPosition(int x, int y)
 
 bool GameplayInventory::HitTest(TPoint const& point)
 {
-    TRect const r = m_mask->GetRect(m_image->mDrawSpec);
-    return r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
+    return m_mask->GetRect(m_image->mDrawSpec).Contains(point);
 }
 
 void GameplayInventory::Pause()
 {
-    if (TransformManager* manager = TransformManager::m_instance)
-        for (TM_Transform* t : Transforms())
-            manager->Pause(t);
+    for (TM_Transform* t : Transforms())
+        nbPauseTransform(true, t);
 }
 
 void GameplayInventory::Resume()
 {
-    if (TransformManager* manager = TransformManager::m_instance)
-        for (TM_Transform* t : Transforms())
-            manager->Resume(t);
+    for (TM_Transform* t : Transforms())
+        nbPauseTransform(false, t);
 }
 
 std::array<TM_Transform*, 4> GameplayInventory::Transforms()

@@ -45,19 +45,6 @@ unsigned int ReadUnsigned(TLuaTable const* table, char const* key);
 str ReadString(TLuaTable const* table, char const* key);
 float ReadFloat(TLuaTable const* table, char const* key, double defaultValue = 0);
 
-// One instruction set of the given instructions (null ones left out), handed
-// to the transform manager as a new queue on the target with a transform
-// callback {context, function} (none when function is null). The queue id;
-// 0, with the instructions dropped, without a transform manager.
-unsigned int RunSet(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions,
-            void (*function)(void*, TM_Transform*) = nullptr, void* context = nullptr);
-// One instruction set of the given instructions appended to a queue; false,
-// with the instructions freed, when the queue is gone or there is no
-// transform manager.
-bool AppendSet(unsigned int queue, std::initializer_list<TM_Instruction*> instructions);
-// Removes every animation of the target from the transform manager.
-void Cancel(TM_Transform& target);
-
 // Whether an effect is over: no live particle and its "gActive" reads 0.
 bool ParticlesDone(TLuaParticleSystem& system);
 // Advances a particle effect and deletes it once it is over; nothing when

@@ -3,12 +3,13 @@
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -66,7 +67,7 @@ GameplayItem::GameplayItem(TLuaTable* table, TLuaTable* info) : GameplayEntity(t
     m_mask->mDrawSpec.mFlags |= kDrawUseCenter;
     int const count = parts->GetSize();
     for (int i = 1; i <= count; ++i)
-        m_inventoryParts.push_back(nbScriptUnsigned(parts->GetNumber(i, 0)));
+        m_inventoryParts.push_back(LuaBind::ToUnsigned(parts->GetNumber(i, 0)));
 }
 
 GameplayItem::~GameplayItem()
@@ -103,8 +104,7 @@ void GameplayItem::Activate(bool fade)
     if (!fade)
         return;
     m_transform->SetAlpha(0);
-    adventure::RunSet(*m_transform,
-                      {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
+    nbRunSet(*m_transform, {new TM_Alpha(m_timeVisible, 1.0f, TM_Instruction::ms_useCurrent, 0, kSmooth, true)});
 }
 
 void GameplayItem::SetSaveData(unsigned char const* data)
@@ -133,13 +133,12 @@ void GameplayItem::Found(Callback* finder, GameplayInventory* inventory)
     m_flags |= kCrossfading | kFoundLook;
     m_finder = finder;
     m_target = inventory;
-    adventure::Cancel(*m_transform);
+    nbCancelTransform(*m_transform);
     float const r = m_rotateFound;
-    adventure::RunSet(
-        *m_transform,
-        {new TM_Rotate(m_timeFound, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
-         new TM_Alpha(m_timeFound, 0.0f, 1.0f, 0, kSmooth, true)},
-        &CallbackCrossfadeComplete, this);
+    nbRunSet(*m_transform,
+             {new TM_Rotate(m_timeFound, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
+              new TM_Alpha(m_timeFound, 0.0f, 1.0f, 0, kSmooth, true)},
+             &CallbackCrossfadeComplete, this);
     StartParticleSystem();
 }
 
@@ -167,12 +166,12 @@ void GameplayItem::CrossfadeComplete(TM_Transform*)
     TVec2 const to = m_target ? m_target->m_homePosition : from;
     float const dx = to.x - from.x;
     float const dy = to.y - from.y;
-    adventure::RunSet(*m_transform,
-                      {new TM_Move(m_timeToInventory, TVec2(dx, -m_distanceArc), TVec2(0, 0), false, 0,
-                                   TM_Instruction::ms_none, false),
-                       new TM_Move(m_timeToInventory, TVec2(0, dy + m_distanceArc), TVec2(0, 0), false, 0,
-                                   TM_Instruction::ms_intro, false)},
-                      &CallbackMovedToInventoryComplete, this);
+    nbRunSet(*m_transform,
+             {new TM_Move(m_timeToInventory, TVec2(dx, -m_distanceArc), TVec2(0, 0), false, 0, TM_Instruction::ms_none,
+                          false),
+              new TM_Move(m_timeToInventory, TVec2(0, dy + m_distanceArc), TVec2(0, 0), false, 0,
+                          TM_Instruction::ms_intro, false)},
+             &CallbackMovedToInventoryComplete, this);
 }
 
 void GameplayItem::CallbackMovedToInventoryComplete(void* context, TM_Transform* transform)
@@ -190,8 +189,8 @@ void GameplayItem::MovedToInventoryComplete(TM_Transform* transform)
         finder->Call(transform);
     if (m_trail)
         adventure::SetParticlesActive(*m_trail, false);
-    adventure::RunSet(*m_transform, {new TM_Alpha(m_timeFadeAway, 0.0f, 1.0f, 0, kSmooth, true)},
-                      &CallbackFadeToInventoryComplete, this);
+    nbRunSet(*m_transform, {new TM_Alpha(m_timeFadeAway, 0.0f, 1.0f, 0, kSmooth, true)},
+             &CallbackFadeToInventoryComplete, this);
 }
 
 void GameplayItem::CallbackFadeToInventoryComplete(void* context, TM_Transform*)
@@ -248,12 +247,10 @@ void GameplayItem::PostDraw(TDrawSpec const& parent)
 
 void GameplayItem::Pause()
 {
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(m_transform.get());
+    nbPauseTransform(true, m_transform.get());
 }
 
 void GameplayItem::Resume()
 {
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(m_transform.get());
+    nbPauseTransform(false, m_transform.get());
 }

@@ -4,15 +4,16 @@
 #include "framework/widgets/animatedbitmap.h"
 #include "framework/motion/deltatime.h"
 #include "framework/motion/instruction.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 GameplayLayer::GameplayLayer(TLuaTable* table, TLuaTable* info)
     : GameplayEntity(table, info), m_bitmap(AnimatedBitmap::Create(table)), m_transform(m_drawSpec)
 {
     if (info)
-        m_fadetime = nbScriptUnsigned(info->GetNumber("fadetime", 0.0));
+        m_fadetime = LuaBind::ToUnsigned(info->GetNumber("fadetime", 0.0));
     Activate(false);
 }
 
@@ -35,15 +36,13 @@ void GameplayLayer::PostDraw(TDrawSpec const&) {}
 void GameplayLayer::Pause()
 {
     m_bitmap->Pause();
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(&m_transform);
+    nbPauseTransform(true, &m_transform);
 }
 
 void GameplayLayer::Resume()
 {
     m_bitmap->Resume();
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(&m_transform);
+    nbPauseTransform(false, &m_transform);
 }
 
 void GameplayLayer::SetSaveData(unsigned char const* data)
@@ -59,15 +58,14 @@ void GameplayLayer::CancelFade()
 {
     // The layer's transform carries only its fades: a fade-out still running
     // would otherwise hide the layer again when it ends.
-    adventure::Cancel(m_transform);
+    nbCancelTransform(m_transform);
 }
 
 void GameplayLayer::Fade(float target, bool notify)
 {
-    adventure::RunSet(
-        m_transform,
-        {new TM_Alpha(m_fadetime, target, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)},
-        notify ? &CallbackDeactivateComplete : nullptr, this);
+    nbRunSet(m_transform,
+             {new TM_Alpha(m_fadetime, target, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)},
+             notify ? &CallbackDeactivateComplete : nullptr, this);
 }
 
 void GameplayLayer::Activate(bool fade)

@@ -39,6 +39,7 @@ GameplayParticle::~GameplayParticle()
 void GameplayParticle::AddDataSource(TLuaObjectWrapper const& key, TLuaTable const& value)
 {
     auto source = std::make_shared<ParticleVector>();
+    // A bad count is reported as size 0, unlike the particle window, which keeps it as the size silently.
     int const count = nbHoldsTable(&value) ? value.GetSize() : 0;
     if (count >= 1 && count <= 4) {
         source->m_size = static_cast<uint8_t>(count);

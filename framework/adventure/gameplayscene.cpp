@@ -10,9 +10,9 @@
 #include "framework/adventure/gameplaysound.h"
 #include "framework/core/logerror.h"
 #include "framework/audio/playlist.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/audio/soundeffect.h"
 #include "nblib/render/drawspec.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -42,16 +42,6 @@ void BuildList(TLuaTable* scene, char const* key, bool required, str const& scen
         add(&entry);
     });
     delete list;
-}
-
-// The first entity of the list with the name.
-template <class T>
-T* FindNamed(std::vector<std::shared_ptr<T>> const& list, str const& name)
-{
-    for (std::shared_ptr<T> const& entity : list)
-        if (entity->m_name == name)
-            return entity.get();
-    return nullptr;
 }
 
 // Restores each entity's record from the records laid end to end at p; the
@@ -85,8 +75,8 @@ GameplayScene::GameplayScene(str const& name, TLuaTable* scene, TLuaTable* itemi
 {
     m_dialog = scene ? scene->GetString("dialog", str()) : str();
     if (sceneinfo) {
-        m_showAreaDelay = nbScriptUnsigned(sceneinfo->GetNumber("showareadelay", 0));
-        m_showAreaPreDelay = nbScriptUnsigned(sceneinfo->GetNumber("showareapredelay", 0));
+        m_showAreaDelay = LuaBind::ToUnsigned(sceneinfo->GetNumber("showareadelay", 0));
+        m_showAreaPreDelay = LuaBind::ToUnsigned(sceneinfo->GetNumber("showareapredelay", 0));
     }
 
     m_playlist = std::make_shared<Playlist>(playlistinfo);
@@ -204,7 +194,7 @@ void GameplayScene::ResumeSoundEffects()
 
 GameplaySound* GameplayScene::FindSound(str const& name) const
 {
-    return FindNamed(m_sounds, name);
+    return nbFindNamed(m_sounds, name);
 }
 
 bool GameplayScene::ActivateSound(str const& name)
@@ -225,22 +215,22 @@ bool GameplayScene::DeactivateSound(str const& name)
 
 GameplayItem* GameplayScene::GetItem(str const& name) const
 {
-    return FindNamed(m_items, name);
+    return nbFindNamed(m_items, name);
 }
 
 GameplayArea* GameplayScene::GetArea(str const& name) const
 {
-    return FindNamed(m_areas, name);
+    return nbFindNamed(m_areas, name);
 }
 
 GameplayLayer* GameplayScene::GetLayer(str const& name) const
 {
-    return FindNamed(m_layers, name);
+    return nbFindNamed(m_layers, name);
 }
 
 GameplayParticle* GameplayScene::GetParticle(str const& name) const
 {
-    return FindNamed(m_particles, name);
+    return nbFindNamed(m_particles, name);
 }
 
 bool GameplayScene::CreateTextures()

@@ -14,6 +14,7 @@
 #include "framework/screens/screenutils.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -48,12 +49,6 @@ unsigned int RectHeight(TRect const& r)
     return r.bottom > r.top ? static_cast<unsigned int>(r.bottom - r.top) : 0;
 }
 
-void SetTranslation(TDrawSpec& spec, float x, float y)
-{
-    spec.mMatrix.m[2][0] = x;
-    spec.mMatrix.m[2][1] = y;
-}
-
 }  // namespace
 
 GameplayToolTip::GameplayToolTip(TLuaTable* table)
@@ -83,7 +78,7 @@ GameplayToolTip::GameplayToolTip(TLuaTable* table)
     TColor32 const background(t.GetColor(str("backgroundcolor"), TColor{0, 0, 0, 0}));
 
     m_sprite->mDrawSpec.mFlags |= kDrawUseCenter;
-    SetTranslation(m_sprite->mDrawSpec, m_position.x, m_position.y);
+    m_sprite->mDrawSpec.SetPosition(m_position.x, m_position.y);
 
     str const sound = t.GetString("sound", str());
     if (sound.length() && AudioManager::m_instance)
@@ -114,7 +109,7 @@ GameplayToolTip::GameplayToolTip(TLuaTable* table)
         FontTable const shadow = ReadFontTable(shadowFont);
         m_titleShadow = TTextSprite::Create(w, h, 5, shadow.name.c_str(), shadow.size, shadow.colour, -1);
         m_title->AddChild(m_titleShadow);
-        SetTranslation(m_titleShadow->mDrawSpec, static_cast<float>(thickness), static_cast<float>(thickness));
+        m_titleShadow->mDrawSpec.SetPosition(static_cast<float>(thickness), static_cast<float>(thickness));
     }
     delete shadowFont;
     delete font;
@@ -218,7 +213,7 @@ void GameplayToolTip::HideToolTip(bool immediately)
     }
     // The running show animation goes either way: its end would show the
     // tool tip again.
-    adventure::Cancel(*m_transform);
+    nbCancelTransform(*m_transform);
     if (immediately) {
         m_state = kHidden;
         m_retired = true;
@@ -227,14 +222,13 @@ void GameplayToolTip::HideToolTip(bool immediately)
     }
     if (TransformManager::m_instance) {
         float const s = kTinyScale;
-        adventure::RunSet(
-            *m_transform,
-            {new TM_Alpha(m_timeOutro, 0.0f, m_transform->GetAlpha(), 0, TM_Instruction::ms_introOutro, true),
-             new TM_Move(m_timeOutro, InventoryHome(), TVec2(m_transform->GetX(), m_transform->GetY()), false, 0,
-                         TM_Instruction::ms_introOutro, true),
-             new TM_Scale(m_timeOutro, TVec3(s, s, s), m_transform->GetXYZscale(), 0, TM_Instruction::ms_introOutro,
-                          true)},
-            &GameplayToolTip::CallbackHideToolTipComplete, this);
+        nbRunSet(*m_transform,
+                 {new TM_Alpha(m_timeOutro, 0.0f, m_transform->GetAlpha(), 0, TM_Instruction::ms_introOutro, true),
+                  new TM_Move(m_timeOutro, InventoryHome(), TVec2(m_transform->GetX(), m_transform->GetY()), false, 0,
+                              TM_Instruction::ms_introOutro, true),
+                  new TM_Scale(m_timeOutro, TVec3(s, s, s), m_transform->GetXYZscale(), 0,
+                               TM_Instruction::ms_introOutro, true)},
+                 &GameplayToolTip::CallbackHideToolTipComplete, this);
     }
     m_state = kFadingOut;
     m_timer = 0;
@@ -271,13 +265,12 @@ void GameplayToolTip::InitializeToolTip(GameplayInventory* inventory, std::vecto
     if (TransformManager::m_instance) {
         float const s = m_scale;
         float const tiny = kTinyScale;
-        adventure::RunSet(
-            *m_transform,
-            {new TM_Alpha(m_timeIntro, 1.0f, 0.0f, 0, TM_Instruction::ms_introOutro, true),
-             new TM_Move(m_timeIntro, m_position, InventoryHome(), false, 0, TM_Instruction::ms_introOutro, true),
-             new TM_Scale(m_timeIntro, TVec3(s, s, s), TVec3(tiny, tiny, tiny), 0, TM_Instruction::ms_introOutro,
-                          true)},
-            &GameplayToolTip::CallbackShowToolTipComplete, this);
+        nbRunSet(*m_transform,
+                 {new TM_Alpha(m_timeIntro, 1.0f, 0.0f, 0, TM_Instruction::ms_introOutro, true),
+                  new TM_Move(m_timeIntro, m_position, InventoryHome(), false, 0, TM_Instruction::ms_introOutro, true),
+                  new TM_Scale(m_timeIntro, TVec3(s, s, s), TVec3(tiny, tiny, tiny), 0, TM_Instruction::ms_introOutro,
+                               true)},
+                 &GameplayToolTip::CallbackShowToolTipComplete, this);
     }
     if (m_sound && AudioManager::m_instance)
         AudioManager::m_instance->Play(m_sound, nullptr);
@@ -364,11 +357,11 @@ void GameplayToolTip::Layout(str const& title, std::vector<std::shared_ptr<TAnim
         m_vertices[i].x = corners[i].x;
         m_vertices[i].y = corners[i].y;
     }
-    SetTranslation(m_title->mDrawSpec, W * 0.5f, Hi + Ht * 0.5f);
+    m_title->mDrawSpec.SetPosition(W * 0.5f, Hi + Ht * 0.5f);
     m_sprite->mDrawSpec.mCenter = TVec2(std::floor(W * 0.5f), H);
     double left = static_cast<double>(m_borderWidth) + extra;
     for (size_t k = 0; k < m_itemSprites.size(); ++k) {
-        SetTranslation(m_itemSprites[k]->mDrawSpec, static_cast<float>(left + widths[k] * 0.5), Hi * 0.5f);
+        m_itemSprites[k]->mDrawSpec.SetPosition(static_cast<float>(left + widths[k] * 0.5), Hi * 0.5f);
         left += static_cast<double>(widths[k]) + m_itemGap + extra;
     }
     m_scale = m_boxWidth <= kScreenWidth ? 1.0f : W / static_cast<float>(kScreenWidth);

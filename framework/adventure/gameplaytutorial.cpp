@@ -6,8 +6,8 @@
 #include "framework/adventure/mapscript.h"
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/textsprite.h"
@@ -30,8 +30,8 @@ GameplayTutorial::GameplayTutorial(TLuaTable* info, TLuaTable* entry)
 
     m_name = entry->GetString("name", str());
     m_index = static_cast<unsigned int>(LuaBind::ToInt(entry->GetNumber("index", 0)));
-    m_fadeTime = nbScriptUnsigned(info->GetNumber("fadetime", 0));
-    m_arrowTime = nbScriptUnsigned(info->GetNumber("arrowtime", 0));
+    m_fadeTime = LuaBind::ToUnsigned(info->GetNumber("fadetime", 0));
+    m_arrowTime = LuaBind::ToUnsigned(info->GetNumber("arrowtime", 0));
     m_arrowDistance = static_cast<float>(info->GetNumber("arrowdist", 0));
 
     TLuaTable* bounds = info->GetTable("bounds");
@@ -58,8 +58,8 @@ GameplayTutorial::GameplayTutorial(TLuaTable* info, TLuaTable* entry)
 
     std::shared_ptr<TTexture> dialog = TTexture::Get(info->GetString("dialog", str()), 0);
     m_dialog->SetTexture(dialog);
-    m_dialog->mDrawSpec.mMatrix.m[2][0] = static_cast<float>(entry->GetNumber("dialogx", 0));
-    m_dialog->mDrawSpec.mMatrix.m[2][1] = static_cast<float>(entry->GetNumber("dialogy", 0));
+    m_dialog->mDrawSpec.SetPosition(static_cast<float>(entry->GetNumber("dialogx", 0)),
+                                    static_cast<float>(entry->GetNumber("dialogy", 0)));
     if (dialog)
         m_dialog->mDrawSpec.mCenter = TVec2(static_cast<float>(dialog->GetWidth() / 2),
                                             static_cast<float>(dialog->GetHeight() / 2));
@@ -84,10 +84,10 @@ GameplayTutorial::~GameplayTutorial()
 
 void GameplayTutorial::MakeText(TLuaTable* bounds, TLuaTable* font)
 {
-    unsigned int const width = nbScriptUnsigned(bounds->GetNumber("w", 0));
-    unsigned int const height = nbScriptUnsigned(bounds->GetNumber("h", 0));
+    unsigned int const width = LuaBind::ToUnsigned(bounds->GetNumber("w", 0));
+    unsigned int const height = LuaBind::ToUnsigned(bounds->GetNumber("h", 0));
     str const face = font->GetString(1.0, str());
-    m_lineHeight = nbScriptUnsigned(font->GetNumber(2.0, 0));
+    m_lineHeight = LuaBind::ToUnsigned(font->GetNumber(2.0, 0));
     TColor const colour = font->GetColor(3.0, TColor{0, 0, 0, 0});
     m_text = TTextSprite::Create(width, height, 1, face.c_str(), m_lineHeight, colour, 1);
     if (!m_text)

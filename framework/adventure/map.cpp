@@ -13,9 +13,9 @@
 #include "framework/audio/playlist.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/screens/screenutils.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/widgets/textobject.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
@@ -47,18 +47,6 @@ std::string LuaQuoted(str const& text)
 }
 
 str LocationKey(unsigned int location) { return str::getFormatted("location%02u", location); }
-
-// The style's table under the key; null when the value is missing or not a
-// table.
-TLuaTable* StyleTable(TWindowStyle& style, char const* key)
-{
-    TLuaTable* table = style.GetTable(str(key));
-    if (table && !nbHoldsTable(table)) {
-        delete table;
-        table = nullptr;
-    }
-    return table;
-}
 
 // Runs a fatal report and answers false, for the set-up's early ends.
 bool Fatal(char const* message, int line)
@@ -115,26 +103,16 @@ bool Map::SetUp(TWindowStyle& style)
     std::shared_ptr<TTexture> const dotImage = TTexture::Get(style.GetString(str("dot"), str()), 0);
 
     // The handles the set-up reads, released however it ends.
-    struct Tables {
-        TLuaTable* dots = nullptr;
-        TLuaTable* locations = nullptr;
-        TLuaTable* travel = nullptr;
-        TLuaTable* modifiers = nullptr;
-        TLuaTable* entry = nullptr;
-        TLuaTable* journey = nullptr;
-        ~Tables()
-        {
-            for (TLuaTable* table : {dots, locations, travel, modifiers, entry, journey})
-                delete table;
-        }
+    struct {
+        nbHeldTable dots, locations, travel, modifiers, entry, journey;
     } t;
-    if (!(t.dots = StyleTable(style, "dots")))
+    if (!(t.dots = nbStyleTable(style, "dots")))
         return Fatal("ERROR: No dots table for Map!", __LINE__);
-    if (!(t.locations = StyleTable(style, "locations")))
+    if (!(t.locations = nbStyleTable(style, "locations")))
         return Fatal("ERROR: No locations table for Map!", __LINE__);
-    if (!(t.travel = StyleTable(style, "travel")))
+    if (!(t.travel = nbStyleTable(style, "travel")))
         return Fatal("ERROR: No travel table for Map!", __LINE__);
-    if (!(t.modifiers = StyleTable(style, "modifiers")))
+    if (!(t.modifiers = nbStyleTable(style, "modifiers")))
         return Fatal("ERROR: No modifiers table for Map!", __LINE__);
     if (!(t.entry = t.locations->GetTable(LocationKey(location).c_str()))) {
         str const message = str::getFormatted("ERROR: No location data for location %02u!", location);
@@ -162,8 +140,8 @@ bool Map::SetUp(TWindowStyle& style)
             continue;
         }
         std::shared_ptr<TSprite> sprite = TSprite::Create(1, dotImage);
-        sprite->mDrawSpec.mMatrix.m[2][0] = static_cast<float>(dot->GetNumber("x", 0)) - centre.x;
-        sprite->mDrawSpec.mMatrix.m[2][1] = static_cast<float>(dot->GetNumber("y", 0)) - centre.y;
+        sprite->mDrawSpec.SetPosition(static_cast<float>(dot->GetNumber("x", 0)) - centre.x,
+                                      static_cast<float>(dot->GetNumber("y", 0)) - centre.y);
         m_largeMap->AddChild(sprite);
         delete dot;
     }
@@ -177,8 +155,8 @@ bool Map::SetUp(TWindowStyle& style)
         nbFormatNumberedName(routeFormat, static_cast<int>(location) - 1, "Route image", &routeName))
         m_route->SetTexture(TTexture::Get(routeName, 0));
     m_route->mDrawSpec.mCenter = TVec2(0, 0);
-    m_route->mDrawSpec.mMatrix.m[2][0] = static_cast<float>(t.entry->GetNumber("pathx", 0));
-    m_route->mDrawSpec.mMatrix.m[2][1] = static_cast<float>(t.entry->GetNumber("pathy", 0));
+    m_route->mDrawSpec.SetPosition(static_cast<float>(t.entry->GetNumber("pathx", 0)),
+                                   static_cast<float>(t.entry->GetNumber("pathy", 0)));
     m_route->mDrawSpec.mSrcRect = TRect{0, 0, 0, 0};
     m_route->mDrawSpec.mFlags |= kDrawUseSrcRect | kDrawUseCenter;
 
@@ -195,11 +173,11 @@ bool Map::SetUp(TWindowStyle& style)
         delete texts;
     }
 
-    m_overviewDuration = nbScriptUnsigned(t.modifiers->GetNumber("timeshowlargemap", 0));
-    m_zoomTime = nbScriptUnsigned(t.modifiers->GetNumber("timemapcrossfade", 0));
-    m_screenFadeTime = nbScriptUnsigned(t.modifiers->GetNumber("timescreenfade", 0));
-    m_musicFadeToRegional = nbScriptUnsigned(t.modifiers->GetNumber("musicfadetosmallmap", 0));
-    m_musicFadeToTravel = nbScriptUnsigned(t.modifiers->GetNumber("musicfadetotravel", 0));
+    m_overviewDuration = LuaBind::ToUnsigned(t.modifiers->GetNumber("timeshowlargemap", 0));
+    m_zoomTime = LuaBind::ToUnsigned(t.modifiers->GetNumber("timemapcrossfade", 0));
+    m_screenFadeTime = LuaBind::ToUnsigned(t.modifiers->GetNumber("timescreenfade", 0));
+    m_musicFadeToRegional = LuaBind::ToUnsigned(t.modifiers->GetNumber("musicfadetosmallmap", 0));
+    m_musicFadeToTravel = LuaBind::ToUnsigned(t.modifiers->GetNumber("musicfadetotravel", 0));
     m_musicVolume = static_cast<float>(t.modifiers->GetNumber("musicfadevolume", 0));
     m_zoomScale = static_cast<float>(t.entry->GetNumber("scalemaplarge", 0));
 
@@ -224,7 +202,7 @@ bool Map::SetUp(TWindowStyle& style)
         m_standalone = true;
     }
 
-    if (TLuaTable* playlist = StyleTable(style, "playlist")) {
+    if (TLuaTable* playlist = nbStyleTable(style, "playlist")) {
         str const track = playlist->GetString("playlisttrack", str());
         if (track.length()) {
             m_playlist = std::make_shared<Playlist>(playlist);

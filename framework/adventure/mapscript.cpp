@@ -59,39 +59,3 @@ bool nbFormatNumberedName(str const& format, int number, char const* what, str* 
     *name = str(buffer);
     return true;
 }
-
-unsigned int nbAddQueue(TM_Transform* transform, TM_InstructionSet* first, TM_InstructionSet* second,
-                        TM_TransformCallback* callback)
-{
-    TransformManager* transforms = TransformManager::m_instance;
-    unsigned int const queue = transforms ? transforms->Add(transform, first, callback, nullptr) : 0;
-    if (!transforms) {
-        delete first;
-        delete callback;
-    }
-    if (second && (!queue || !transforms->Add(queue, second, nullptr)))
-        delete second;
-    return queue;
-}
-
-TM_InstructionSet* nbInstructionSet(std::initializer_list<TM_Instruction*> instructions)
-{
-    auto* set = new TM_InstructionSet();
-    for (TM_Instruction* instruction : instructions)
-        if (instruction)
-            set->m_instructions.push_back(instruction);
-    return set;
-}
-
-void nbPauseTransforms(bool paused, std::initializer_list<TM_Transform*> transforms)
-{
-    TransformManager* manager = TransformManager::m_instance;
-    if (!manager)
-        return;
-    for (TM_Transform* transform : transforms) {
-        if (paused)
-            manager->Pause(transform);
-        else
-            manager->Resume(transform);
-    }
-}

@@ -6,10 +6,11 @@
 #include "framework/audio/audiomanager.h"
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -35,12 +36,12 @@ MapTravel::MapTravel(TLuaTable* description)
       m_layerTransform(m_layerSpec),
       m_markerMotionTransform(m_markerMotion)
 {
-    m_travelTime = nbScriptUnsigned(description->GetNumber("traveltime", 0));
-    m_travelDelay = nbScriptUnsigned(description->GetNumber("traveldelaytime", 0));
-    m_layerFadeTime = nbScriptUnsigned(description->GetNumber("layerfadetime", 0));
-    m_travelMargin = nbScriptUnsigned(description->GetNumber("spacetravelx", 0));
-    m_soundFadeTime = nbScriptUnsigned(description->GetNumber("soundfade", 0));
-    m_soundGroup = nbScriptUnsigned(description->GetNumber("soundgroupid", 0));
+    m_travelTime = LuaBind::ToUnsigned(description->GetNumber("traveltime", 0));
+    m_travelDelay = LuaBind::ToUnsigned(description->GetNumber("traveldelaytime", 0));
+    m_layerFadeTime = LuaBind::ToUnsigned(description->GetNumber("layerfadetime", 0));
+    m_travelMargin = LuaBind::ToUnsigned(description->GetNumber("spacetravelx", 0));
+    m_soundFadeTime = LuaBind::ToUnsigned(description->GetNumber("soundfade", 0));
+    m_soundGroup = LuaBind::ToUnsigned(description->GetNumber("soundgroupid", 0));
 
     m_mapSpec.mAlpha = 0.0f;
     m_markerPositionTransform.SetX(-1000.0f);
@@ -70,7 +71,7 @@ MapTravel::MapTravel(TLuaTable* description)
     m_marker->mDrawSpec.mFlags |= kDrawUseCenter;
     m_midpointX = static_cast<float>(travel->GetNumber("midpointx", 0));
     m_markerY = static_cast<float>(travel->GetNumber("y", 0));
-    m_rockTime = nbScriptUnsigned(travel->GetNumber("timesecondary", 0));
+    m_rockTime = LuaBind::ToUnsigned(travel->GetNumber("timesecondary", 0));
     m_bobDistance = static_cast<float>(travel->GetNumber("oscillateamount", 0));
     m_rockAmount = static_cast<float>(travel->GetNumber("rotateamount", 0));
 

@@ -2,6 +2,7 @@
 
 #include "nblib/base/colour.h"
 #include "nblib/lua/lua.h"
+#include "nblib/window/windowstyle.h"
 
 int g_redShift = 0;
 int g_greenShift = 0;
@@ -55,3 +56,14 @@ bool nbHoldsTable(TLuaObjectWrapper const* value)
     lua_pop(L, 1);
     return table;
 }
+
+TLuaTable* nbOnlyTable(TLuaTable* value)
+{
+    if (value && !nbHoldsTable(value)) {
+        delete value;
+        return nullptr;
+    }
+    return value;
+}
+
+TLuaTable* nbStyleTable(TWindowStyle& style, char const* key) { return nbOnlyTable(style.GetTable(str(key))); }

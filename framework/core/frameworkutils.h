@@ -1,10 +1,12 @@
 // Small services of the framework: the hours:minutes:seconds text of playing
-// times, where each colour channel lies in a packed TColor32, and walking the
-// tables that scripts describe things with.
+// times, where each colour channel lies in a packed TColor32, and reading,
+// holding and walking the tables that scripts and styles describe things with.
 #pragma once
 
 #include "nblib/base/str.h"
 #include "nblib/script/luaobject.h"
+
+class TWindowStyle;
 
 // "%02d:%02d:%02d" of hours, minutes and seconds; hours are not capped.
 str NumberToStrTimeFormat(unsigned int seconds);
@@ -22,6 +24,34 @@ void InitChannelShiftsAndMasks();
 // Whether a handle holds a table; false for none. A table walk hands out
 // every value as a table handle, so its values are tested with this.
 bool nbHoldsTable(TLuaObjectWrapper const* value);
+
+// The handle if it holds a table; otherwise null, the handle deleted.
+TLuaTable* nbOnlyTable(TLuaTable* value);
+// The style's table under the key; null when the value is missing or not a
+// table.
+TLuaTable* nbStyleTable(TWindowStyle& style, char const* key);
+
+// A table handle that a set-up holds and that is deleted however the set-up
+// ends: a struct of these names the handles a set-up reads.
+class nbHeldTable {
+public:
+    nbHeldTable() = default;
+    nbHeldTable(nbHeldTable const&) = delete;
+    nbHeldTable& operator=(nbHeldTable const&) = delete;
+    ~nbHeldTable() { delete m_table; }
+
+    nbHeldTable& operator=(TLuaTable* table)
+    {
+        delete m_table;
+        m_table = table;
+        return *this;
+    }
+    operator TLuaTable*() const { return m_table; }
+    TLuaTable* operator->() const { return m_table; }
+
+private:
+    TLuaTable* m_table = nullptr;
+};
 
 // Walks a table's entries in traversal order (index order for an array):
 // visit(key handle, value handle). The handles live for the one visit.

@@ -6,12 +6,13 @@
 #include "framework/audio/dialogaudio.h"
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/textsprite.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -103,13 +104,13 @@ bool CharacterDialog::Build(TLuaTable* dialog, TLuaTable* shared)
         return false;
     }
 
-    m_lineHeight = nbScriptUnsigned(font->GetNumber(2.0, 0.0));
+    m_lineHeight = LuaBind::ToUnsigned(font->GetNumber(2.0, 0.0));
     unsigned int const flags = static_cast<unsigned int>(static_cast<int>(character->GetNumber("flags", 0.0)));
     float const w = static_cast<float>(bounds->GetNumber("w", 0.0));
     float const h = static_cast<float>(bounds->GetNumber("h", 0.0));
-    m_slideTime = nbScriptUnsigned(info->GetNumber("timeslide", 0.0));
+    m_slideTime = LuaBind::ToUnsigned(info->GetNumber("timeslide", 0.0));
     m_slideDistance = static_cast<int>(info->GetNumber("distanceslide", 0.0));
-    m_bubbleFadeTime = nbScriptUnsigned(info->GetNumber("timebubblefade", 0.0));
+    m_bubbleFadeTime = LuaBind::ToUnsigned(info->GetNumber("timebubblefade", 0.0));
     m_bubbleAlpha = static_cast<float>(info->GetNumber("maxbubblefade", 0.0));
     m_left = character->GetBoolean("left", false);
     Y(m_portraitPlacement) = static_cast<float>(character->GetNumber("y", 0.0));
@@ -135,8 +136,8 @@ bool CharacterDialog::Build(TLuaTable* dialog, TLuaTable* shared)
     // top-left corner (its top-right one on the right).
     str const fontName = font->GetString(1.0, str());
     TColor const colour = font->GetColor(3.0, TColor{0, 0, 0, 0});
-    unsigned int const boxW = nbScriptUnsigned(w);
-    unsigned int const boxH = nbScriptUnsigned(h);
+    unsigned int const boxW = LuaBind::ToUnsigned(w);
+    unsigned int const boxH = LuaBind::ToUnsigned(h);
     m_textSprite = TTextSprite::Create(boxW, boxH, 1, fontName.c_str(), m_lineHeight, colour, 0);
     m_textSprite->SetText(nbLocalisedText(dialog->GetString("text", str())));
     m_textSprite->mDrawSpec.mCenter = TVec2(w / 2, h / 2);
@@ -329,11 +330,7 @@ void CharacterDialog::Hold(bool pause)
 {
     if (!m_usable || !m_shown)
         return;
-    if (TransformManager* manager = Manager()) {
-        TM_Transform* const targets[2] = {&m_portraitTransform, &m_bubbleTransform};
-        for (TM_Transform* t : targets)
-            pause ? manager->Pause(t) : manager->Resume(t);
-    }
+    nbPauseTransforms(pause, {&m_portraitTransform, &m_bubbleTransform});
     if (m_speaking)
         pause ? DialogAudio::Current().Pause(m_voice) : DialogAudio::Current().Resume(m_voice);
 }

@@ -6,10 +6,11 @@
 #include "framework/audio/dialogaudio.h"
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -29,7 +30,7 @@ CharacterDialogController::CharacterDialogController(TLuaTable* dialogues, TLuaT
         m_scrimEnabled = true;
         m_scrimPlacement.mAlpha = 0;
         m_scrimMaxAlpha = static_cast<float>(scrim->GetNumber("maxalpha", 0.0));
-        m_scrimFadeTime = nbScriptUnsigned(scrim->GetNumber("fadetime", 0.0));
+        m_scrimFadeTime = LuaBind::ToUnsigned(scrim->GetNumber("fadetime", 0.0));
         str const image = scrim->GetString("scrim", str());
         if (image.length() == 0) {
             float const corners[4][2] = {{0, 0}, {800, 0}, {800, 600}, {0, 600}};
@@ -44,8 +45,7 @@ CharacterDialogController::CharacterDialogController(TLuaTable* dialogues, TLuaT
             }
         } else {
             m_scrimTexture = TTexture::Get(image, 0);
-            m_scrimPlacement.mMatrix.m[2][0] = 0;
-            m_scrimPlacement.mMatrix.m[2][1] = 0;
+            m_scrimPlacement.SetPosition(0, 0);
             m_scrimPlacement.mCenter = TVec2(0, 0);
             m_scrimPlacement.mFlags |= kDrawUseCenter;
         }
@@ -234,16 +234,14 @@ void CharacterDialogController::Pause()
 {
     for (auto const& entry : m_dialogues)
         entry.second->Pause();
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(&m_scrimTransform);
+    nbPauseTransform(true, &m_scrimTransform);
 }
 
 void CharacterDialogController::Resume()
 {
     for (auto const& entry : m_dialogues)
         entry.second->Resume();
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(&m_scrimTransform);
+    nbPauseTransform(false, &m_scrimTransform);
 }
 
 void CharacterDialogController::CallbackDialogCheck(void* controller, TM_Transform* transform)

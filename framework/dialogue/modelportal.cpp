@@ -7,10 +7,10 @@
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
 #include "framework/dialogue/model.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transform3d.h"
 #include "framework/motion/transformmanager.h"
 #include "nblib/render/renderer.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
 
@@ -45,7 +45,7 @@ ModelPortal::ModelPortal(str const& name, TLuaTable* table) : m_name(name)
     if (table) {
         m_startAlpha = static_cast<float>(table->GetNumber("startalpha", 0.0));
         m_endAlpha = static_cast<float>(table->GetNumber("endalpha", 0.0));
-        m_animationTime = nbScriptUnsigned(table->GetNumber("timeanimation", 0.0));
+        m_animationTime = LuaBind::ToUnsigned(table->GetNumber("timeanimation", 0.0));
     }
     std::unique_ptr<TLuaTable> modelTable(table ? table->GetTable("model") : nullptr);
     if (!modelTable) {

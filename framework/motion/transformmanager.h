@@ -1,6 +1,7 @@
 // framework/motion: frame time, transform targets (2D and 3D), instructions and
-// their easing and paths, and the transform manager (this file) with the one
-// home of the helpers that build, run, append, pause and cancel sets on it.
+// their easing and paths, the transform manager (this file), and
+// transformsets.h, the one home of the helpers that build, run, append,
+// pause and cancel sets on it.
 //
 // The animation scheduler. Callers describe an animation as instruction sets
 // (instructions that run side by side, each after its delay), hand the first

@@ -9,10 +9,12 @@
 #include "framework/screens/particlefunctions.h"
 #include "framework/screens/screenutils.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
 #include "nblib/window/image.h"
@@ -128,14 +130,13 @@ void DialogWindow::Init(TWindowStyle& style)
         SetWindowSize(texture->GetWidth(), texture->GetHeight());
     }
     // The image's top-left corner at the window's origin.
-    m_image->mDrawSpec.mMatrix.m[2][0] = 0;
-    m_image->mDrawSpec.mMatrix.m[2][1] = 0;
+    m_image->mDrawSpec.SetPosition(0, 0);
     m_image->mDrawSpec.mCenter = TVec2(0, 0);
     m_image->mDrawSpec.mFlags |= kDrawUseCenter;
 
-    m_enterTime = nbStyleMilliseconds(motion->GetNumber("timeenter", 0));
-    m_bounceTime = nbStyleMilliseconds(motion->GetNumber("timeenterbounce", 0));
-    m_exitTime = nbStyleMilliseconds(motion->GetNumber("timeexit", 0));
+    m_enterTime = LuaBind::ToUnsigned(motion->GetNumber("timeenter", 0));
+    m_bounceTime = LuaBind::ToUnsigned(motion->GetNumber("timeenterbounce", 0));
+    m_exitTime = LuaBind::ToUnsigned(motion->GetNumber("timeexit", 0));
     m_bounceDistance = static_cast<float>(motion->GetNumber("moveenterbounce", 0));
 
     if (AudioManager* audio = AudioManager::m_instance) {
@@ -325,8 +326,7 @@ void DialogWindow::Pause()
     for (auto const& bitmap : m_bitmaps)
         bitmap->Pause();
     m_paused = true;
-    if (TransformManager* transforms = TransformManager::m_instance)
-        transforms->Pause(m_transform.get());
+    nbPauseTransform(true, m_transform.get());
 }
 
 void DialogWindow::Resume()
@@ -334,8 +334,7 @@ void DialogWindow::Resume()
     for (auto const& bitmap : m_bitmaps)
         bitmap->Resume();
     m_paused = false;
-    if (TransformManager* transforms = TransformManager::m_instance)
-        transforms->Resume(m_transform.get());
+    nbPauseTransform(false, m_transform.get());
 }
 
 bool DialogWindow::OnTaskAnimate()
@@ -401,14 +400,10 @@ void DialogWindow::PostDraw()
     TRenderer* renderer = m_particles ? TRenderer::PeekInstance() : nullptr;
     if (renderer) {
         bool const opened = renderer->Begin2d();
-        TURect const clip = renderer->GetClippingRectangle();
-        TRect viewport;
-        renderer->GetViewport(&viewport);
-        renderer->PopClippingRectangle();
-        renderer->PopViewport();
-        m_particles->Draw(TVec3(0, 0, 0));
-        renderer->PushClippingRectangle(clip);
-        renderer->PushViewport(viewport);
+        {
+            nbScreenWideDrawing const wide(*renderer);
+            m_particles->Draw(TVec3(0, 0, 0));
+        }
         if (opened)
             renderer->End2d();
     }

@@ -9,10 +9,12 @@
 #include "framework/screens/screenutils.h"
 #include "framework/widgets/slider.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/script.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/screen.h"
@@ -167,9 +169,9 @@ void GameWindow::Init(TWindowStyle& style)
 {
     TWindow::Init(style);
     m_scrimAlpha = static_cast<float>(style.GetNumber(str("scrimalpha"), 0.85));
-    m_scrimTime = nbStyleMilliseconds(style.GetNumber(str("scrimtime"), 200));
-    m_fadeTime = nbStyleMilliseconds(style.GetNumber(str("fadetime"), 250));
-    m_musicFadeTime = nbStyleMilliseconds(style.GetNumber(str("musicfadetime"), 1000));
+    m_scrimTime = LuaBind::ToUnsigned(style.GetNumber(str("scrimtime"), 200));
+    m_fadeTime = LuaBind::ToUnsigned(style.GetNumber(str("fadetime"), 250));
+    m_musicFadeTime = LuaBind::ToUnsigned(style.GetNumber(str("musicfadetime"), 1000));
     m_pauseMusicOnPause = style.GetBool(str("pausemusiconpause"), false);
     m_popChildren = style.GetBool(str("popchildren"), false);
     bool const skipIntro = style.GetBool(str("skipintro"), false);
@@ -315,16 +317,14 @@ void GameWindow::CallbackFadeOutCompleted(void* context, TM_Transform*)
 
 void GameWindow::OnPause()
 {
-    if (TransformManager* transforms = TransformManager::m_instance)
-        transforms->Pause(m_fadeTransform.get());
+    nbPauseTransform(true, m_fadeTransform.get());
     if (m_pauseMusicOnPause && m_musicId && AudioManager::m_instance)
         AudioManager::m_instance->Pause(m_musicId);
 }
 
 void GameWindow::OnResume()
 {
-    if (TransformManager* transforms = TransformManager::m_instance)
-        transforms->Resume(m_fadeTransform.get());
+    nbPauseTransform(false, m_fadeTransform.get());
     if (m_pauseMusicOnPause && m_musicId && AudioManager::m_instance)
         AudioManager::m_instance->Resume(m_musicId);
 }

@@ -34,6 +34,7 @@ void ParticleSystemWindow::PostChildrenInit(TWindowStyle& style)
         nbForEachEntry(*data, [this](TLuaObjectWrapper const& key, TLuaTable const& value) {
             auto source = std::make_shared<ParticleVector>();
             m_dataSources.push_back(source);
+            // A bad count stays the size, unreported, unlike the scene particle, which reports it as size 0.
             int const count = nbHoldsTable(&value) ? value.GetSize() : 0;
             source->m_size = ParticleVector::SizeFor(static_cast<size_t>(count < 0 ? 0 : count));
             if (source->m_size >= 1 && source->m_size <= 4) {

@@ -2,16 +2,29 @@
 #pragma once
 
 #include "framework/motion/deltatime.h"
-#include "framework/core/scriptnumber.h"
+#include "nblib/base/rect.h"
 
+class TRenderer;
 class TScript;
-
-// A time in ms from a description: negative (or not a number) gives 0, too
-// large the largest.
-inline unsigned int nbStyleMilliseconds(double value) { return nbScriptUnsigned(value); }
 
 // The milliseconds of the latest framework tick; 0 without the frame time.
 inline int nbFrameDelta() { return DeltaTime::m_instance ? static_cast<int>(DeltaTime::m_instance->m_delta) : 0; }
 
 // The window manager's script state, or null.
 TScript* nbWindowScript();
+
+// While it lives, drawing reaches the whole screen: the window's clipping
+// rectangle and viewport are popped off the renderer's stacks, and pushed
+// back as they were when it goes.
+class nbScreenWideDrawing {
+public:
+    explicit nbScreenWideDrawing(TRenderer& renderer);
+    ~nbScreenWideDrawing();
+    nbScreenWideDrawing(nbScreenWideDrawing const&) = delete;
+    nbScreenWideDrawing& operator=(nbScreenWideDrawing const&) = delete;
+
+private:
+    TRenderer& m_renderer;
+    TURect m_clip;
+    TRect m_viewport;
+};

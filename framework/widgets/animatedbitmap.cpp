@@ -19,6 +19,7 @@
 #include "nblib/script/luaobject.h"
 #include "nblib/window/windowstyle.h"
 #include "framework/audio/soundeffect.h"
+#include "framework/motion/transformsets.h"
 
 AnimatedBitmap::SoundHooks AnimatedBitmap::ms_sound = {
     [](TLuaTable* description) {
@@ -520,8 +521,8 @@ void AnimatedBitmap::Draw(TDrawSpec const& parent)
     if (m_fitToPixel || m_move.fitToPixel) {
         float const px = m_transform.GetX();
         float const py = m_transform.GetY();
-        spec.mMatrix.m[2][0] = std::floor(spec.mMatrix.m[2][0]) + std::floor(px) - px;
-        spec.mMatrix.m[2][1] = std::floor(spec.mMatrix.m[2][1]) + std::floor(py) - py;
+        spec.SetPosition(std::floor(spec.Position().x) + std::floor(px) - px,
+                         std::floor(spec.Position().y) + std::floor(py) - py);
     }
     // Copies: a child's draw must not pull the list from under the loop.
     std::vector<std::shared_ptr<AnimatedBitmap>> const children = m_children.list;
@@ -543,8 +544,7 @@ void AnimatedBitmap::Draw(TDrawSpec const& parent)
     DrawImage(spec);
     if (!children.empty()) {
         TDrawSpec childSpec = spec.Combine(m_sprite->mDrawSpec);
-        childSpec.mMatrix.m[2][0] = std::floor(childSpec.mMatrix.m[2][0]);
-        childSpec.mMatrix.m[2][1] = std::floor(childSpec.mMatrix.m[2][1]);
+        childSpec.SetPosition(std::floor(childSpec.Position().x), std::floor(childSpec.Position().y));
         if (all) {
             for (auto const& child : children)
                 if (child->m_sprite->mLayer > 0)
@@ -574,8 +574,7 @@ void AnimatedBitmap::ForEachSound(void (*hook)(SoundEffect*))
 void AnimatedBitmap::Pause()
 {
     m_paused = true;
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(&m_transform);
+    nbPauseTransform(true, &m_transform);
     ForEachSound(ms_sound.pause);
     for (auto const& child : m_children.list)
         child->Pause();
@@ -584,8 +583,7 @@ void AnimatedBitmap::Pause()
 void AnimatedBitmap::Resume()
 {
     m_paused = false;
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(&m_transform);
+    nbPauseTransform(false, &m_transform);
     ForEachSound(ms_sound.resume);
     for (auto const& child : m_children.list)
         child->Resume();

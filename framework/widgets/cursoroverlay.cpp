@@ -25,8 +25,7 @@ float Number(TLuaTable* table, char const* key)
 // Places a sprite by an offset and the image pixel that lies there.
 void Place(TSprite& sprite, TLuaTable* table, char const* x, char const* y, char const* cx, char const* cy)
 {
-    sprite.mDrawSpec.mMatrix.m[2][0] = Number(table, x);
-    sprite.mDrawSpec.mMatrix.m[2][1] = Number(table, y);
+    sprite.mDrawSpec.SetPosition(Number(table, x), Number(table, y));
     sprite.mDrawSpec.mCenter = TVec2(Number(table, cx), Number(table, cy));
     sprite.mDrawSpec.mFlags |= kDrawUseCenter;
 }
@@ -59,8 +58,7 @@ void CursorOverlay::Draw(TDrawSpec const& parent)
         return;
     if (!settings->m_cursorOSShown) {
         TDrawSpec spec = m_spec.Combine(parent);
-        spec.mMatrix.m[2][0] = std::floor(spec.mMatrix.m[2][0]);
-        spec.mMatrix.m[2][1] = std::floor(spec.mMatrix.m[2][1]);
+        spec.SetPosition(std::floor(spec.Position().x), std::floor(spec.Position().y));
         // Only inside a frame of the engine's renderer.
         TRenderer* renderer = TRenderer::PeekInstance();
         if (!renderer || !renderer->InDraw())
@@ -213,8 +211,8 @@ void CursorOverlayController::Update(unsigned int)
     Settings* settings = Settings::m_instance;
     if (!settings)
         return;
-    m_spec.mMatrix.m[2][0] = static_cast<float>(settings->m_mousePosition.x);
-    m_spec.mMatrix.m[2][1] = static_cast<float>(settings->m_mousePosition.y);
+    m_spec.SetPosition(static_cast<float>(settings->m_mousePosition.x),
+                       static_cast<float>(settings->m_mousePosition.y));
 }
 
 void CursorOverlayController::Draw()

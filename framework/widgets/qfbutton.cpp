@@ -10,6 +10,7 @@
 #include "framework/core/settings.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -28,12 +29,6 @@ namespace {
 unsigned int U32(double value)
 {
     return LuaBind::ToUnsigned(value);
-}
-
-void Translate(TDrawSpec& spec, float x, float y)
-{
-    spec.mMatrix.m[2][0] = x;
-    spec.mMatrix.m[2][1] = y;
 }
 
 void PlayListed(unsigned int id)
@@ -136,8 +131,8 @@ void QFButton::Init(TWindowStyle& style)
         while (TLuaTable* entry = images->GetNext(&key)) {
             std::shared_ptr<TSprite> sprite =
                 TSprite::Create(0, TTexture::Get(entry->GetString("image", str()), 0));
-            Translate(sprite->mDrawSpec, static_cast<float>(entry->GetNumber("x", 0)),
-                      static_cast<float>(entry->GetNumber("y", 0)));
+            sprite->mDrawSpec.SetPosition(static_cast<float>(entry->GetNumber("x", 0)),
+                                          static_cast<float>(entry->GetNumber("y", 0)));
             m_extraImages.push_back(sprite);
             delete entry;
         }
@@ -183,7 +178,7 @@ void QFButton::PostChildrenInit(TWindowStyle& style)
     unsigned int height = static_cast<unsigned int>(rect.bottom - rect.top + maxY - minY);
     SetWindowPos(left, top);
     SetWindowSize(width, height);
-    Translate(m_positionSpec, static_cast<float>(left), static_cast<float>(top));
+    m_positionSpec.SetPosition(static_cast<float>(left), static_cast<float>(top));
 
     unsigned int const rotate = U32(style.GetNumber(str("rotate"), 0));
     if (rotate % 2 == 1) {
@@ -192,8 +187,8 @@ void QFButton::PostChildrenInit(TWindowStyle& style)
     }
     if (rotate != 0)
         m_imageSpec.mMatrix.Rotate(static_cast<float>(rotate) * 1.5707964f);
-    Translate(m_imageSpec, std::floor(width * 0.5f) + static_cast<float>(maxX - minX),
-              std::floor(height * 0.5f) + static_cast<float>(maxY - minY));
+    m_imageSpec.SetPosition(std::floor(width * 0.5f) + static_cast<float>(maxX - minX),
+                            std::floor(height * 0.5f) + static_cast<float>(maxY - minY));
 
     if (style.GetString(str("text"), str()).length() > 0) {
         // A fatal fault in the label's data ends the layout here.
@@ -228,7 +223,7 @@ void QFButton::Draw()
     TDrawSpec const parent = m_imageSpec.Combine(m_fadeSpec);
     TDrawSpec offset;
     TVec2 const& imageOffset = StateOffset(m_disabledOffset, m_clickOffset, m_rolloverOffset);
-    Translate(offset, imageOffset.x, imageOffset.y);
+    offset.SetPosition(imageOffset.x, imageOffset.y);
     TDrawSpec const spec = offset.Combine(parent);
     if (m_current < m_images.size())
         m_images[m_current]->Draw(spec, -1);
@@ -412,15 +407,9 @@ bool QFButton::OnMessageListener(TMessage* message)
         return false;
     TModalWindow* modal = FindParentModal();
     bool const covered = modal && modal->GetClock().IsPaused();
-    TransformManager* transforms = TransformManager::m_instance;
-    if (covered && !m_fadePaused) {
-        m_fadePaused = true;
-        if (transforms)
-            transforms->Pause(&m_fadeTransform);
-    } else if (!covered && m_fadePaused) {
-        m_fadePaused = false;
-        if (transforms)
-            transforms->Resume(&m_fadeTransform);
+    if (covered != m_fadePaused) {
+        m_fadePaused = covered;
+        nbPauseTransform(covered, &m_fadeTransform);
     }
     return false;
 }

@@ -95,8 +95,7 @@ void QFButton::DrawLabel(TDrawSpec const& spec)
         return;
     TDrawSpec offset;
     TVec2 const& t = StateOffset(m_textDisabledOffset, m_textClickOffset, m_textRolloverOffset);
-    offset.mMatrix.m[2][0] = t.x;
-    offset.mMatrix.m[2][1] = t.y;
+    offset.SetPosition(t.x, t.y);
     TDrawSpec const labelSpec = offset.Combine(spec);
     TextObject* label = m_labels[kLabelNormal].get();
     if (m_disabled && m_labels[kLabelDisabled])

@@ -51,8 +51,7 @@ void Place(TSprite& s, TVec2 centre, TVec2 at, float stretch, bool turned)
         spec.mMatrix.Scale(1.0f, stretch);
     if (turned)
         spec.mMatrix.Rotate(1.5707964f);
-    spec.mMatrix.m[2][0] = at.x;
-    spec.mMatrix.m[2][1] = at.y;
+    spec.SetPosition(at.x, at.y);
 }
 
 }  // namespace
@@ -146,8 +145,7 @@ void Slider::PostChildrenInit(TWindowStyle& style)
     float const midH = static_cast<float>(Height(*m_railMiddle));
     float const bottomH = static_cast<float>(Height(*m_railBottom));
     float const across = static_cast<float>(style.GetNumber(str("yoffset"), 0)) + std::floor(thickness / 2);
-    m_thumbSpec.mMatrix.m[2][0] = static_cast<float>(w / 2);
-    m_thumbSpec.mMatrix.m[2][1] = static_cast<float>(h / 2);
+    m_thumbSpec.SetPosition(static_cast<float>(w / 2), static_cast<float>(h / 2));
     TRect const rect = GetRect();
     m_vertical = !(w > h);
     float const halfAcross = static_cast<float>(m_vertical ? m_halfThumbW : m_halfThumbH);
@@ -195,8 +193,7 @@ void Slider::PostChildrenInit(TWindowStyle& style)
     if (shadowOffset != 0) {
         m_valueShadow = TTextSprite::Create(thumbW, thumbH, flags, entries.name.c_str(), entries.size, shadowColour, 0);
         m_valueShadow->SetLayer(-1);
-        m_valueShadow->mDrawSpec.mMatrix.m[2][0] = shadowOffset;
-        m_valueShadow->mDrawSpec.mMatrix.m[2][1] = shadowOffset;
+        m_valueShadow->mDrawSpec.SetPosition(shadowOffset, shadowOffset);
         m_valueText->AddChild(m_valueShadow);
     }
 }

@@ -115,8 +115,7 @@ void TextObject::Initialize(unsigned int width, unsigned int height, unsigned in
     if (dropShadowOffset != 0) {
         m_shadowSprite = TTextSprite::Create(w, h, flags, font.c_str(), m_lineHeight, dropShadowColour, 0);
         float const offset = static_cast<float>(dropShadowOffset);
-        m_shadowSprite->mDrawSpec.mMatrix.m[2][0] = offset;
-        m_shadowSprite->mDrawSpec.mMatrix.m[2][1] = offset;
+        m_shadowSprite->mDrawSpec.SetPosition(offset, offset);
         m_shadowSprite->SetLayer(-1);
         m_textSprite->AddChild(m_shadowSprite);
     }

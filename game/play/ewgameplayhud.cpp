@@ -5,6 +5,7 @@
 #include "framework/screens/screenutils.h"
 #include "game/play/ewgameplayinventory.h"
 #include "framework/core/settings.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/gameplayhint.h"
 #include "game/play/gameplayjournalhud.h"
 #include "game/play/hudmotion.h"
@@ -69,19 +70,15 @@ void EWGameplayHud::Draw()
     if (m_hint)
         m_hint->Draw(m_inventorySpec);
 
-    // The button and the particles may lie anywhere on the screen.
-    TURect const clip = renderer->GetClippingRectangle();
-    TRect viewport;
-    renderer->GetViewport(&viewport);
-    renderer->PopClippingRectangle();
-    renderer->PopViewport();
-    TDrawSpec const screen;
-    if (m_journal)
-        m_journal->Draw(screen);
-    for (int i = 0; i < 3; ++i)
-        Particles(i)->Draw(TVec3(0, 0, 0));
-    renderer->PushClippingRectangle(clip);
-    renderer->PushViewport(viewport);
+    {
+        // The button and the particles may lie anywhere on the screen.
+        nbScreenWideDrawing const wide(*renderer);
+        TDrawSpec const screen;
+        if (m_journal)
+            m_journal->Draw(screen);
+        for (int i = 0; i < 3; ++i)
+            Particles(i)->Draw(TVec3(0, 0, 0));
+    }
 
     if (entered)
         renderer->End2d();
@@ -112,7 +109,7 @@ void EWGameplayHud::Pause()
         m_hint->Pause();
     if (m_journal)
         m_journal->Pause();
-    nbHudPause(m_pulseTransform);
+    nbPauseTransform(true, &m_pulseTransform);
 }
 
 void EWGameplayHud::Resume()
@@ -122,7 +119,7 @@ void EWGameplayHud::Resume()
         m_hint->Resume();
     if (m_journal)
         m_journal->Resume();
-    nbHudResume(m_pulseTransform);
+    nbPauseTransform(false, &m_pulseTransform);
 }
 
 void EWGameplayHud::GetSaveData(std::vector<unsigned char>& data)

@@ -3,11 +3,12 @@
 #include <memory>
 
 #include "framework/motion/instruction.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 namespace {
@@ -25,10 +26,10 @@ EWGameplayInventory::EWGameplayInventory(TLuaTable* inventory, TLuaTable* invent
     }
     if (inventoryInfo) {
         m_particleJournal = inventoryInfo->GetString("particlejournal", str());
-        m_timeToJournal = nbScriptUnsigned(inventoryInfo->GetNumber("timetojournal", 0));
+        m_timeToJournal = LuaBind::ToUnsigned(inventoryInfo->GetNumber("timetojournal", 0));
         m_scaleToJournal = static_cast<float>(inventoryInfo->GetNumber("scaletojournal", 0));
-        m_timeHover = nbScriptUnsigned(inventoryInfo->GetNumber("timehover", 0));
-        m_timeToHoverPosition = nbScriptUnsigned(inventoryInfo->GetNumber("timetohoverposition", 0));
+        m_timeHover = LuaBind::ToUnsigned(inventoryInfo->GetNumber("timehover", 0));
+        m_timeToHoverPosition = LuaBind::ToUnsigned(inventoryInfo->GetNumber("timetohoverposition", 0));
         m_distanceHover = static_cast<float>(inventoryInfo->GetNumber("distancehover", 0));
         // An inventory of its own in the info table shrinks by its own scale.
         std::unique_ptr<TLuaTable> own(m_name.length() ? inventoryInfo->GetTable(m_name.c_str()) : nullptr);
@@ -48,9 +49,9 @@ void EWGameplayInventory::SendToHover(TVec2 const& target)
 {
     m_flags |= kSubclass;
     TVec2 const place(target.x, target.y - m_distanceHover / 2);
-    nbHudAnimate(*m_imageTransform,
-                 {new TM_Move(m_timeToHoverPosition, place, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)},
-                 HudDone{this, &EWGameplayInventory::CallbackToHoverComplete});
+    nbRunSet(*m_imageTransform,
+             {new TM_Move(m_timeToHoverPosition, place, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true)},
+             &EWGameplayInventory::CallbackToHoverComplete, this);
     StartParticleJournalSystem();
 }
 
@@ -66,9 +67,10 @@ void EWGameplayInventory::StartParticleJournalSystem()
 
 void EWGameplayInventory::ToHoverComplete(TM_Transform*)
 {
-    unsigned int const queue = nbHudAnimate(
-        *m_imageTransform, {new TM_Move(m_timeHover, TVec2(0, m_distanceHover), TVec2(0, 0), false, 0, kSmooth, false)});
-    nbHudAppend(queue, {new TM_Move(m_timeHover, TVec2(0, -m_distanceHover), TVec2(0, 0), false, 0, kSmooth, false)});
+    unsigned int const queue =
+        nbRunSet(*m_imageTransform,
+                 {new TM_Move(m_timeHover, TVec2(0, m_distanceHover), TVec2(0, 0), false, 0, kSmooth, false)});
+    nbAppendSet(queue, {new TM_Move(m_timeHover, TVec2(0, -m_distanceHover), TVec2(0, 0), false, 0, kSmooth, false)});
     if (TransformManager* manager = TransformManager::m_instance; manager && queue)
         manager->Loop(queue, true);
 }
@@ -77,14 +79,14 @@ void EWGameplayInventory::SendToJournal(TVec2 const& target, Callback* callback)
 {
     m_flags = static_cast<unsigned char>((m_flags & ~kFollows) | kEquipped);
     m_kept = callback;
-    nbHudStop(*m_imageTransform);
+    nbCancelTransform(*m_imageTransform);
     float const r = m_rotateToUse;
     float const s = m_scaleToJournal;
-    nbHudAnimate(*m_imageTransform,
-                 {new TM_Move(m_timeToJournal, target, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
-                  new TM_Rotate(m_timeToJournal, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
-                  new TM_Scale(m_timeToJournal, TVec3(s, s, s), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
-                 HudDone{this, &EWGameplayInventory::CallbackToJournalComplete});
+    nbRunSet(*m_imageTransform,
+             {new TM_Move(m_timeToJournal, target, TM_Instruction::ms_useCurrentTVec2, false, 0, kSmooth, true),
+              new TM_Rotate(m_timeToJournal, TVec3(r, r, r), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true),
+              new TM_Scale(m_timeToJournal, TVec3(s, s, s), TM_Instruction::ms_useCurrentTVec3, 0, kSmooth, true)},
+             &EWGameplayInventory::CallbackToJournalComplete, this);
     if (m_trail)
         adventure::SetParticlesActive(*m_trail, false);
 }

@@ -1,6 +1,7 @@
 #include "game/play/gameplay.h"
 
 #include "framework/adventure/gameplayanimation.h"
+#include "framework/adventure/gameplayentitytables.h"
 #include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
@@ -123,23 +124,10 @@ Gameplay::~Gameplay()
 
 // --- Lookups ---
 
-namespace {
-
-template <class T>
-T* FirstNamed(std::vector<std::shared_ptr<T>> const& list, str const& name)
-{
-    for (std::shared_ptr<T> const& entry : list)
-        if (entry->m_name == name)
-            return entry.get();
-    return nullptr;
-}
-
-}  // namespace
-
-GameplayScene* Gameplay::GetScene(str const& name) const { return FirstNamed(m_scenes, name); }
-GameplayEvent* Gameplay::GetEvent(str const& name) const { return FirstNamed(m_events, name); }
-GameplayInventory* Gameplay::GetInventory(str const& name) const { return FirstNamed(m_inventories, name); }
-GameplayAnimation* Gameplay::GetAnimation(str const& name) const { return FirstNamed(m_animations, name); }
+GameplayScene* Gameplay::GetScene(str const& name) const { return nbFindNamed(m_scenes, name); }
+GameplayEvent* Gameplay::GetEvent(str const& name) const { return nbFindNamed(m_events, name); }
+GameplayInventory* Gameplay::GetInventory(str const& name) const { return nbFindNamed(m_inventories, name); }
+GameplayAnimation* Gameplay::GetAnimation(str const& name) const { return nbFindNamed(m_animations, name); }
 
 GameplayAnimation* Gameplay::GetAnimationByIndex(unsigned char index) const
 {

@@ -17,6 +17,7 @@
 #include "framework/core/logerror.h"
 #include "framework/audio/playlist.h"
 #include "framework/motion/transformmanager.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/ewgameplayinventory.h"
 #include "game/play/gameplay.h"
@@ -452,9 +453,8 @@ void Gameplay::ShowMinigameDialog(str const& name, Callback* done)
 
 void Gameplay::FadeTransform(float from, float to, void (*done)(void*, TM_Transform*))
 {
-    adventure::RunSet(*m_fadeTransform,
-                      {new TM_Alpha(m_sceneTransition, to, from, 0, TM_Instruction::ms_introOutro, true)}, done,
-                      this);
+    nbRunSet(*m_fadeTransform, {new TM_Alpha(m_sceneTransition, to, from, 0, TM_Instruction::ms_introOutro, true)},
+             done, this);
 }
 
 void Gameplay::ShowScene(str name)

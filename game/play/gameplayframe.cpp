@@ -24,6 +24,7 @@
 #include "game/play/gameplayhintpenalty.h"
 #include "game/play/gameplayjournalhud.h"
 #include "framework/core/settings.h"
+#include "framework/motion/transformsets.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/renderer.h"
@@ -39,13 +40,6 @@ TPoint Pointer()
 {
     Settings* settings = Settings::m_instance;
     return settings ? settings->m_mousePosition : TPoint();
-}
-
-bool Inside(TRect const& r, TPoint const& p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
-
-bool Charged(GameplayHint const& hint)
-{
-    return hint.m_state == GameplayHint::kStateFull || hint.m_state == GameplayHint::kStatePulsing;
 }
 
 // The event an area runs for a plain click (made once: the frame step asks
@@ -247,7 +241,7 @@ void Gameplay::PlayStep(TPoint const& pointer, str& toolTipText, GameplayInvento
     }
     if (!m_equippedInventory && m_click && m_hud) {
         GameplayHint* hint = m_hud->m_hint.get();
-        if (hint && Charged(*hint) && Inside(hint->m_bounds, pointer)) {
+        if (hint && hint->IsCharged() && hint->m_bounds.Contains(pointer)) {
             if (HasHintableInventory()) {
                 ShowHintSelect();
             } else {
@@ -375,7 +369,7 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText,
         GameplayInventory* inventory = m_hud ? m_hud->GetInventoryAtPoint(pointer) : nullptr;
         if (inventory) {
             if (!inventory->IsComplete()) {
-                if (Inside(inventory->m_progressRect, pointer)) {
+                if (inventory->m_progressRect.Contains(pointer)) {
                     toolTipText = inventory->m_progressTooltip;
                 } else {
                     SetDefaultCursor();
@@ -454,7 +448,7 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText,
     if (!m_equippedInventory && toolTipText.length() == 0 && !toolTipInventory && m_state != kStateBusy && m_hud) {
         if (m_hud->IsOverHint(pointer)) {
             GameplayHint const* hint = m_hud->m_hint.get();
-            if (!hint || !Charged(*hint))
+            if (!hint || !hint->IsCharged())
                 toolTipText = m_hintToolTipWait;
             else
                 toolTipText = HasHintableInventory() ? m_hintToolTipCharged : m_hintToolTipNoItem;
@@ -680,16 +674,11 @@ void Gameplay::SetPaused(bool pause)
         PauseOrResume(*m_dialogs, pause);
     if (m_tutorials)
         PauseOrResume(*m_tutorials, pause);
-    if (TransformManager* transforms = TransformManager::m_instance)
-        for (TM_Transform* transform : {static_cast<TM_Transform*>(m_hintTransform.get()),
-                                        static_cast<TM_Transform*>(m_fadeTransform.get()),
-                                        static_cast<TM_Transform*>(m_crazyClickTransform.get())})
-            if (transform) {
-                if (pause)
-                    transforms->Pause(transform);
-                else
-                    transforms->Resume(transform);
-            }
+    for (TM_Transform* transform :
+         {static_cast<TM_Transform*>(m_hintTransform.get()), static_cast<TM_Transform*>(m_fadeTransform.get()),
+          static_cast<TM_Transform*>(m_crazyClickTransform.get())})
+        if (transform)
+            nbPauseTransform(pause, transform);
     if (m_itemClickSound)
         PauseOrResume(*m_itemClickSound, pause);
     if (m_hintClickSound)

@@ -7,7 +7,7 @@
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
 #include "framework/screens/screenutils.h"
-#include "framework/core/scriptnumber.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
@@ -43,12 +43,12 @@ GameplayHint::GameplayHint(TLuaTable* table)
 {
     m_sprite = TAnimatedSprite::Create(0);
     if (table) {
-        m_timeToCharge = nbScriptUnsigned(table->GetNumber("timetocharge", 0));
-        m_timePulse = nbScriptUnsigned(table->GetNumber("timepulse", 0));
-        m_timeHilight = nbScriptUnsigned(table->GetNumber("timehilight", 0));
-        m_timeToDrain = nbScriptUnsigned(table->GetNumber("timetodrain", 0));
-        m_timeDecrease = nbScriptUnsigned(table->GetNumber("timedecrease", 0));
-        m_timeBonus = nbScriptUnsigned(table->GetNumber("timebonus", 0));
+        m_timeToCharge = LuaBind::ToUnsigned(table->GetNumber("timetocharge", 0));
+        m_timePulse = LuaBind::ToUnsigned(table->GetNumber("timepulse", 0));
+        m_timeHilight = LuaBind::ToUnsigned(table->GetNumber("timehilight", 0));
+        m_timeToDrain = LuaBind::ToUnsigned(table->GetNumber("timetodrain", 0));
+        m_timeDecrease = LuaBind::ToUnsigned(table->GetNumber("timedecrease", 0));
+        m_timeBonus = LuaBind::ToUnsigned(table->GetNumber("timebonus", 0));
         m_alphaMinPulse = static_cast<float>(table->GetNumber("alphaminpulse", 0));
     }
 
@@ -76,8 +76,7 @@ GameplayHint::GameplayHint(TLuaTable* table)
     m_sprite->SetTexture(texture);
     float const x = static_cast<float>(table->GetNumber("x", 0));
     float const y = static_cast<float>(table->GetNumber("y", 0));
-    m_sprite->mDrawSpec.mMatrix.m[2][0] = x;
-    m_sprite->mDrawSpec.mMatrix.m[2][1] = y;
+    m_sprite->mDrawSpec.SetPosition(x, y);
 
     TPoint const registration = texture ? texture->GetRegistrationPoint() : TPoint{0, 0};
     m_bounds = RectOf(*bounds, x - static_cast<float>(registration.x), y - static_cast<float>(registration.y));
@@ -107,11 +106,10 @@ void GameplayHint::Update(TPoint const& mouse)
         break;
     case kStateFull: {
         // Down to the low point and back up, in one queue.
-        unsigned int const queue =
-            nbHudAnimate(m_glowTransform,
-                         {new TM_Alpha(m_timePulse, m_alphaMinPulse, 1.0f, 0, TM_Instruction::ms_introOutro, true)},
-                         HudDone{this, &GameplayHint::CallbackPulseComplete});
-        nbHudAppend(queue, {new TM_Alpha(m_timePulse, 1.0f, m_alphaMinPulse, 0, TM_Instruction::ms_introOutro, true)});
+        unsigned int const queue = nbRunSet(
+            m_glowTransform, {new TM_Alpha(m_timePulse, m_alphaMinPulse, 1.0f, 0, TM_Instruction::ms_introOutro, true)},
+            &GameplayHint::CallbackPulseComplete, this);
+        nbAppendSet(queue, {new TM_Alpha(m_timePulse, 1.0f, m_alphaMinPulse, 0, TM_Instruction::ms_introOutro, true)});
         m_state = kStatePulsing;
         if (m_chargedCallback)
             m_chargedCallback->Call(nullptr);
@@ -126,9 +124,9 @@ void GameplayHint::Update(TPoint const& mouse)
 
     bool const over = m_state == kStatePulsing && IsOver(mouse);
     if (over != m_hover) {
-        nbHudStop(m_hilightTransform);
-        nbHudAnimate(m_hilightTransform, {new TM_Alpha(m_timeHilight, over ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent,
-                                                       0, TM_Instruction::ms_introOutro, true)});
+        nbCancelTransform(m_hilightTransform);
+        nbRunSet(m_hilightTransform, {new TM_Alpha(m_timeHilight, over ? 1.0f : 0.0f, TM_Instruction::ms_useCurrent, 0,
+                                                   TM_Instruction::ms_introOutro, true)});
         m_hover = over;
     }
 
@@ -138,8 +136,7 @@ void GameplayHint::Update(TPoint const& mouse)
 
 bool GameplayHint::IsOver(TPoint const& point) const
 {
-    TRect const& r = m_bounds;
-    return r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
+    return m_bounds.Contains(point);
 }
 
 void GameplayHint::Draw(TDrawSpec const& spec)
@@ -170,11 +167,11 @@ void GameplayHint::Draw(TDrawSpec const& spec)
 void GameplayHint::StartLevelMove(float from, unsigned int duration)
 {
     // A drain or a charge still running would fight this one.
-    nbHudStop(m_levelTransform);
+    nbCancelTransform(m_levelTransform);
     float const top = static_cast<float>(m_sourceRect.top);
-    nbHudAnimate(m_levelTransform,
-                 {new TM_Move(duration, TVec2(0, top), TVec2(0, from), false, 0, TM_Instruction::ms_none, true)},
-                 HudDone{this, &GameplayHint::CallbackRechargeComplete});
+    nbRunSet(m_levelTransform,
+             {new TM_Move(duration, TVec2(0, top), TVec2(0, from), false, 0, TM_Instruction::ms_none, true)},
+             &GameplayHint::CallbackRechargeComplete, this);
     m_state = kStateMoving;
 }
 
@@ -182,18 +179,18 @@ void GameplayHint::Charge(bool full)
 {
     if (m_broken)
         return;
-    nbHudStop(m_glowTransform);
+    nbCancelTransform(m_glowTransform);
     if (full) {
         // A charge still under way must not end later and start a second
         // pulse.
-        nbHudStop(m_levelTransform);
+        nbCancelTransform(m_levelTransform);
         SetFillRow(m_sourceRect.top);
         m_state = kStateFull;
         return;
     }
     if (m_state == kStateFull || m_state == kStatePulsing)
-        nbHudAnimate(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
-                                                    TM_Instruction::ms_introOutro, true)});
+        nbRunSet(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
+                                                TM_Instruction::ms_introOutro, true)});
     m_state = kStateEmpty;
 }
 
@@ -208,22 +205,22 @@ void GameplayHint::ContinueCharge()
     }
     float const level = m_levelTransform.GetY();
     float const part = (level - static_cast<float>(m_sourceRect.top)) / static_cast<float>(FillHeight());
-    StartLevelMove(level, nbScriptUnsigned(static_cast<double>(static_cast<float>(m_timeToCharge) * part)));
+    StartLevelMove(level, LuaBind::ToUnsigned(static_cast<double>(static_cast<float>(m_timeToCharge) * part)));
 }
 
 void GameplayHint::RemoveCharge()
 {
     if (m_broken)
         return;
-    nbHudStop(m_glowTransform);
-    nbHudStop(m_levelTransform);
+    nbCancelTransform(m_glowTransform);
+    nbCancelTransform(m_levelTransform);
     m_state = kStateMoving;
-    nbHudAnimate(m_glowTransform, {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0,
-                                                TM_Instruction::ms_introOutro, true)});
+    nbRunSet(m_glowTransform,
+             {new TM_Alpha(m_timePulse, 0.0f, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)});
     float const top = static_cast<float>(m_sourceRect.top);
     float const bottom = static_cast<float>(m_sourceRect.bottom);
-    nbHudAnimate(m_levelTransform, {new TM_Move(m_timeToDrain, TVec2(0, bottom), TVec2(0, top), false, 0,
-                                                TM_Instruction::ms_introOutro, true)});
+    nbRunSet(m_levelTransform, {new TM_Move(m_timeToDrain, TVec2(0, bottom), TVec2(0, top), false, 0,
+                                            TM_Instruction::ms_introOutro, true)});
 }
 
 void GameplayHint::DecreaseHintTime()
@@ -242,26 +239,20 @@ void GameplayHint::DecreaseHintTime()
         else
             Charge(true);
     }
-    nbHudAnimate(m_bonusTransform,
-                 {new TM_Move(m_timeBonus, TVec2(1, 0), TVec2(0, 0), false, 0, TM_Instruction::ms_none, true)},
-                 HudDone{this, &GameplayHint::CallbackBonusComplete});
+    nbRunSet(m_bonusTransform,
+             {new TM_Move(m_timeBonus, TVec2(1, 0), TVec2(0, 0), false, 0, TM_Instruction::ms_none, true)},
+             &GameplayHint::CallbackBonusComplete, this);
     adventure::SetParticlesActive(m_particles, true);
 }
 
 void GameplayHint::Pause()
 {
-    nbHudPause(m_glowTransform);
-    nbHudPause(m_hilightTransform);
-    nbHudPause(m_levelTransform);
-    nbHudPause(m_bonusTransform);
+    nbPauseTransforms(true, {&m_glowTransform, &m_hilightTransform, &m_levelTransform, &m_bonusTransform});
 }
 
 void GameplayHint::Resume()
 {
-    nbHudResume(m_glowTransform);
-    nbHudResume(m_hilightTransform);
-    nbHudResume(m_levelTransform);
-    nbHudResume(m_bonusTransform);
+    nbPauseTransforms(false, {&m_glowTransform, &m_hilightTransform, &m_levelTransform, &m_bonusTransform});
 }
 
 void GameplayHint::GetSaveData(std::vector<unsigned char>& data) const

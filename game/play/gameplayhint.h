@@ -67,6 +67,8 @@ public:
     // The point in the mouse-sensitive bounds: left and top edges in, right
     // and bottom out.
     bool IsOver(TPoint const& point) const;
+    // Full, pulsing or not: a click on it gives a hint.
+    bool IsCharged() const { return m_state == kStateFull || m_state == kStatePulsing; }
 
     // One byte: the fill row's low 8 bits.
     void GetSaveData(std::vector<unsigned char>& data) const;

@@ -4,8 +4,8 @@
 
 #include "framework/motion/instruction.h"
 #include "framework/core/logerror.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/widgets/textobject.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "game/playerdata.h"
 #include "nblib/render/textsprite.h"
@@ -32,9 +32,9 @@ GameplayHintPenalty::GameplayHintPenalty(TLuaTable* table)
     if (!table)
         return;
     m_timePenalty = LuaBind::ToInt(table->GetNumber("timepenalty", 0));
-    m_timeFloat = nbScriptUnsigned(table->GetNumber("timefloat", 0));
-    m_timeWaver = nbScriptUnsigned(table->GetNumber("timewaver", 0));
-    m_countWaver = nbScriptUnsigned(table->GetNumber("countwaver", 0));
+    m_timeFloat = LuaBind::ToUnsigned(table->GetNumber("timefloat", 0));
+    m_timeWaver = LuaBind::ToUnsigned(table->GetNumber("timewaver", 0));
+    m_countWaver = LuaBind::ToUnsigned(table->GetNumber("countwaver", 0));
     m_distanceFloat = static_cast<float>(table->GetNumber("distancefloat", 0));
     m_distanceWaver = static_cast<float>(table->GetNumber("distancewaver", 0));
     if (m_countWaver > kMaxCountWaver) {
@@ -55,24 +55,23 @@ void GameplayHintPenalty::Show(TPoint const& point)
 {
     if (PlayerData* player = PlayerData::m_instance)
         player->m_totalTime = AddPenalty(player->m_totalTime, m_timePenalty);
-    nbHudStop(m_transform);
+    nbCancelTransform(m_transform);
     m_transform.SetX(static_cast<float>(point.x));
     m_transform.SetY(static_cast<float>(point.y));
 
     float const smooth = TM_Instruction::ms_introOutro;
-    nbHudAnimate(m_transform, {new TM_Alpha(m_timeFloat, 0.0f, 1.0f, 0, smooth, true),
-                               new TM_Move(m_timeFloat, TVec2(0, -m_distanceFloat), TVec2(0, 0), false, 0, smooth,
-                                           false)});
+    nbRunSet(m_transform, {new TM_Alpha(m_timeFloat, 0.0f, 1.0f, 0, smooth, true),
+                           new TM_Move(m_timeFloat, TVec2(0, -m_distanceFloat), TVec2(0, 0), false, 0, smooth, false)});
 
     // Half a swing to the left, then full swings right and back.
     float const linear = TM_Instruction::ms_none;
     TVec2 const left(-m_distanceWaver, 0);
     TVec2 const right(m_distanceWaver, 0);
     unsigned int const sway =
-        nbHudAnimate(m_transform, {new TM_Move(m_timeWaver / 2, left, TVec2(0, 0), false, 0, linear, false)});
+        nbRunSet(m_transform, {new TM_Move(m_timeWaver / 2, left, TVec2(0, 0), false, 0, linear, false)});
     for (unsigned int i = 0; i < m_countWaver; ++i) {
-        nbHudAppend(sway, {new TM_Move(m_timeWaver, right, left, false, 0, linear, false)});
-        nbHudAppend(sway, {new TM_Move(m_timeWaver, left, right, false, 0, linear, false)});
+        nbAppendSet(sway, {new TM_Move(m_timeWaver, right, left, false, 0, linear, false)});
+        nbAppendSet(sway, {new TM_Move(m_timeWaver, left, right, false, 0, linear, false)});
     }
 }
 
@@ -83,10 +82,10 @@ void GameplayHintPenalty::Draw(TDrawSpec const& spec)
 
 void GameplayHintPenalty::Pause()
 {
-    nbHudPause(m_transform);
+    nbPauseTransform(true, &m_transform);
 }
 
 void GameplayHintPenalty::Resume()
 {
-    nbHudResume(m_transform);
+    nbPauseTransform(false, &m_transform);
 }

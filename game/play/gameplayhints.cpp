@@ -59,11 +59,9 @@ HintTarget FindHintTarget(Gameplay const& screen, GameplayInventory const* inven
     return target;
 }
 
-TVec2 Translation(TDrawSpec const& spec) { return TVec2(spec.mMatrix.m[2][0], spec.mMatrix.m[2][1]); }
-
 TVec2 ItemPosition(GameplayItem const* item)
 {
-    return item->m_sprite ? Translation(item->m_sprite->mDrawSpec) : TVec2();
+    return item->m_sprite ? item->m_sprite->mDrawSpec.Position() : TVec2();
 }
 
 }  // namespace
@@ -121,7 +119,7 @@ void Gameplay::ShowHint(GameplayInventory* inventory, bool penalty)
     }
 
     GameplayHint* gauge = m_hud ? m_hud->m_hint.get() : nullptr;
-    TVec2 const g = gauge && gauge->m_sprite ? Translation(gauge->m_sprite->mDrawSpec) : TVec2();
+    TVec2 const g = gauge && gauge->m_sprite ? gauge->m_sprite->mDrawSpec.Position() : TVec2();
     TVec2 const i = inventory->m_homePosition;
     TVec2 const p = ItemPosition(target.item);
     TVec2 const d1(i.x - g.x, i.y - g.y);

@@ -1,10 +1,11 @@
 #include "game/play/gameplayjournalhud.h"
 
 #include "framework/motion/instruction.h"
-#include "framework/core/scriptnumber.h"
+#include "framework/motion/transformsets.h"
 #include "game/play/hudmotion.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/animtexture.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 
 GameplayJournalHud::GameplayJournalHud(TLuaTable* table)
@@ -13,9 +14,9 @@ GameplayJournalHud::GameplayJournalHud(TLuaTable* table)
       m_hilightTransform(m_hilightSpec)
 {
     if (table) {
-        m_timeHilight = nbScriptUnsigned(table->GetNumber("timehilight", 0));
-        m_timeOpen = nbScriptUnsigned(table->GetNumber("timeopen", 0));
-        m_timeClose = nbScriptUnsigned(table->GetNumber("timeclose", 0));
+        m_timeHilight = LuaBind::ToUnsigned(table->GetNumber("timehilight", 0));
+        m_timeOpen = LuaBind::ToUnsigned(table->GetNumber("timeopen", 0));
+        m_timeClose = LuaBind::ToUnsigned(table->GetNumber("timeclose", 0));
         m_scaleOpen = static_cast<float>(table->GetNumber("scaleopen", 0));
         m_position = TVec2(static_cast<float>(table->GetNumber("x", 0)), static_cast<float>(table->GetNumber("y", 0)));
         m_sprite->SetTexture(TAnimatedTexture::Get(table->GetString("image", str()), str(), str()));
@@ -73,9 +74,9 @@ void GameplayJournalHud::Draw(TDrawSpec const& spec)
 
 void GameplayJournalHud::FadeHilight(float to)
 {
-    nbHudStop(m_hilightTransform);
-    nbHudAnimate(m_hilightTransform, {new TM_Alpha(m_timeHilight, to, TM_Instruction::ms_useCurrent, 0,
-                                                   TM_Instruction::ms_introOutro, true)});
+    nbCancelTransform(m_hilightTransform);
+    nbRunSet(m_hilightTransform,
+             {new TM_Alpha(m_timeHilight, to, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)});
 }
 
 void GameplayJournalHud::ShowHilight()
@@ -103,11 +104,10 @@ void GameplayJournalHud::OpenJournal()
         return;
     float const smooth = TM_Instruction::ms_introOutro;
     TVec3 const scale(m_scaleOpen, m_scaleOpen, m_scaleOpen);
-    nbHudAnimate(m_buttonTransform,
-                 {new TM_Alpha(m_timeOpen, 0.0f, TM_Instruction::ms_useCurrent, 0, smooth, true),
-                  new TM_Scale(m_timeOpen, scale, TM_Instruction::ms_useCurrentTVec3, 0, smooth, true),
-                  new TM_Move(m_timeOpen, TVec2(kOpenX, kOpenY), TM_Instruction::ms_useCurrentTVec2, false, 0, smooth,
-                              true)});
+    nbRunSet(m_buttonTransform, {new TM_Alpha(m_timeOpen, 0.0f, TM_Instruction::ms_useCurrent, 0, smooth, true),
+                                 new TM_Scale(m_timeOpen, scale, TM_Instruction::ms_useCurrentTVec3, 0, smooth, true),
+                                 new TM_Move(m_timeOpen, TVec2(kOpenX, kOpenY), TM_Instruction::ms_useCurrentTVec2,
+                                             false, 0, smooth, true)});
     HideHilight();
     m_state = kStateOpened;
     nbHudPlaySound(m_soundScaleUp);
@@ -118,25 +118,22 @@ void GameplayJournalHud::CloseJournal()
     if (m_state != kStateOpened)
         return;
     // An opening flight still under way would carry the button off again.
-    nbHudStop(m_buttonTransform);
-    nbHudAnimate(m_buttonTransform, {new TM_Alpha(m_timeClose, 1.0f, TM_Instruction::ms_useCurrent, 0,
-                                                  TM_Instruction::ms_introOutro, true)});
+    nbCancelTransform(m_buttonTransform);
+    nbRunSet(m_buttonTransform,
+             {new TM_Alpha(m_timeClose, 1.0f, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro, true)});
     m_active = true;
     m_state = kStateIdle;
     // Home at full size at once. The matrix is set afresh rather than divided
     // by the scale, which may be 0.
     m_buttonTransform.SetXYZscale(1, 1, 1);
-    TMat3& matrix = m_sprite->mDrawSpec.mMatrix;
-    matrix = TMat3();
-    matrix.m[2][0] = m_position.x;
-    matrix.m[2][1] = m_position.y;
+    m_sprite->mDrawSpec.mMatrix = TMat3();
+    m_sprite->mDrawSpec.SetPosition(m_position.x, m_position.y);
     nbHudPlaySound(m_soundScaleDown);
 }
 
 void GameplayJournalHud::Pause()
 {
-    nbHudPause(m_buttonTransform);
-    nbHudPause(m_hilightTransform);
+    nbPauseTransforms(true, {&m_buttonTransform, &m_hilightTransform});
     nbHudPauseSound(m_soundHover);
     nbHudPauseSound(m_soundScaleUp);
     nbHudPauseSound(m_soundScaleDown);
@@ -144,8 +141,7 @@ void GameplayJournalHud::Pause()
 
 void GameplayJournalHud::Resume()
 {
-    nbHudResume(m_buttonTransform);
-    nbHudResume(m_hilightTransform);
+    nbPauseTransforms(false, {&m_buttonTransform, &m_hilightTransform});
     nbHudResumeSound(m_soundHover);
     nbHudResumeSound(m_soundScaleUp);
     nbHudResumeSound(m_soundScaleDown);

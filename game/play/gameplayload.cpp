@@ -18,7 +18,6 @@
 #include "framework/dialogue/modelportal.h"
 #include "framework/screens/particlefunctions.h"
 #include "framework/screens/screenutils.h"
-#include "framework/core/scriptnumber.h"
 #include "framework/audio/soundeffect.h"
 #include "framework/widgets/tooltip.h"
 #include "game/play/ewgameplayhud.h"
@@ -27,6 +26,7 @@
 #include "game/play/gameplayhintpenalty.h"
 #include "game/playerdata.h"
 #include "nblib/render/luaparticlesystem.h"
+#include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
 #include "nblib/window/windowmanager.h"
@@ -36,56 +36,39 @@ namespace {
 
 // The handles the loader takes, released however it ends.
 struct Tables {
-    TLuaTable* inventory = nullptr;
-    TLuaTable* scenes = nullptr;
-    TLuaTable* scriptDialogs = nullptr;
-    TLuaTable* events = nullptr;
-    TLuaTable* modifiers = nullptr;
-    TLuaTable* cursors = nullptr;
-    TLuaTable* tooltip = nullptr;
-    TLuaTable* inventorytooltip = nullptr;
-    TLuaTable* hinttooltip = nullptr;
-    TLuaTable* audio = nullptr;
-    TLuaTable* playlist = nullptr;
-    TLuaTable* playlistinfo = nullptr;
-    TLuaTable* iteminfo = nullptr;
-    TLuaTable* areainfo = nullptr;
-    TLuaTable* inventoryinfo = nullptr;
-    TLuaTable* styleDialogs = nullptr;
-    TLuaTable* minigames = nullptr;
-    TLuaTable* layerinfo = nullptr;
-    TLuaTable* sceneinfo = nullptr;
-    TLuaTable* animatedcursorinfo = nullptr;
-    TLuaTable* tutorials = nullptr;
-    TLuaTable* animations = nullptr;
-    TLuaTable* crazyclick = nullptr;
-    TLuaTable* hintpenalty = nullptr;
-    TLuaTable* soundeffects = nullptr;
-    TLuaTable* locationPlaylist = nullptr;
-    ~Tables()
-    {
-        for (TLuaTable* table :
-             {inventory, scenes, scriptDialogs, events, modifiers, cursors, tooltip, inventorytooltip, hinttooltip,
-              audio, playlist, playlistinfo, iteminfo, areainfo, inventoryinfo, styleDialogs, minigames, layerinfo,
-              sceneinfo, animatedcursorinfo, tutorials, animations, crazyclick, hintpenalty, soundeffects,
-              locationPlaylist})
-            delete table;
-    }
+    nbHeldTable inventory;
+    nbHeldTable scenes;
+    nbHeldTable scriptDialogs;
+    nbHeldTable events;
+    nbHeldTable modifiers;
+    nbHeldTable cursors;
+    nbHeldTable tooltip;
+    nbHeldTable inventorytooltip;
+    nbHeldTable hinttooltip;
+    nbHeldTable audio;
+    nbHeldTable playlist;
+    nbHeldTable playlistinfo;
+    nbHeldTable iteminfo;
+    nbHeldTable areainfo;
+    nbHeldTable inventoryinfo;
+    nbHeldTable styleDialogs;
+    nbHeldTable minigames;
+    nbHeldTable layerinfo;
+    nbHeldTable sceneinfo;
+    nbHeldTable animatedcursorinfo;
+    nbHeldTable tutorials;
+    nbHeldTable animations;
+    nbHeldTable crazyclick;
+    nbHeldTable hintpenalty;
+    nbHeldTable soundeffects;
+    nbHeldTable locationPlaylist;
 };
 
-// A table: a style table or a script global; null when missing or not a table.
-TLuaTable* OnlyTable(TLuaTable* value)
+// A script global's table; null when missing or not a table.
+TLuaTable* ScriptTable(TScript& script, char const* name)
 {
-    if (value && !nbHoldsTable(value)) {
-        delete value;
-        return nullptr;
-    }
-    return value;
+    return nbOnlyTable(script.GetGlobalTable(str(name)));
 }
-
-TLuaTable* StyleTable(TWindowStyle& style, char const* key) { return OnlyTable(style.GetTable(str(key))); }
-
-TLuaTable* ScriptTable(TScript& script, char const* name) { return OnlyTable(script.GetGlobalTable(str(name))); }
 
 // Calls f with each value of the list (none when there is no list) in
 // traversal order; the value handle lives for the one call.
@@ -143,26 +126,26 @@ bool Gameplay::Load(TWindowStyle& style)
     t.scenes = ScriptTable(script, "scenes");
     t.scriptDialogs = ScriptTable(script, "dialogs");
     t.events = ScriptTable(script, "events");
-    t.modifiers = StyleTable(style, "modifiers");
-    t.cursors = StyleTable(style, "cursors");
-    t.tooltip = StyleTable(style, "tooltip");
-    t.inventorytooltip = StyleTable(style, "inventorytooltip");
-    t.hinttooltip = StyleTable(style, "hinttooltip");
-    t.audio = StyleTable(style, "audio");
-    t.playlist = StyleTable(style, "playlist");
-    t.playlistinfo = StyleTable(style, "playlistinfo");
-    t.iteminfo = StyleTable(style, "iteminfo");
-    t.areainfo = StyleTable(style, "areainfo");
-    t.inventoryinfo = StyleTable(style, "inventoryinfo");
-    t.styleDialogs = StyleTable(style, "dialogs");
+    t.modifiers = nbStyleTable(style, "modifiers");
+    t.cursors = nbStyleTable(style, "cursors");
+    t.tooltip = nbStyleTable(style, "tooltip");
+    t.inventorytooltip = nbStyleTable(style, "inventorytooltip");
+    t.hinttooltip = nbStyleTable(style, "hinttooltip");
+    t.audio = nbStyleTable(style, "audio");
+    t.playlist = nbStyleTable(style, "playlist");
+    t.playlistinfo = nbStyleTable(style, "playlistinfo");
+    t.iteminfo = nbStyleTable(style, "iteminfo");
+    t.areainfo = nbStyleTable(style, "areainfo");
+    t.inventoryinfo = nbStyleTable(style, "inventoryinfo");
+    t.styleDialogs = nbStyleTable(style, "dialogs");
     t.minigames = ScriptTable(script, "minigames");
-    t.layerinfo = StyleTable(style, "layerinfo");
-    t.sceneinfo = StyleTable(style, "sceneinfo");
-    t.animatedcursorinfo = StyleTable(style, "animatedcursorinfo");
-    t.tutorials = StyleTable(style, "tutorials");
+    t.layerinfo = nbStyleTable(style, "layerinfo");
+    t.sceneinfo = nbStyleTable(style, "sceneinfo");
+    t.animatedcursorinfo = nbStyleTable(style, "animatedcursorinfo");
+    t.tutorials = nbStyleTable(style, "tutorials");
     t.animations = ScriptTable(script, "animations");
-    t.crazyclick = StyleTable(style, "crazyclick");
-    t.hintpenalty = StyleTable(style, "hintpenalty");
+    t.crazyclick = nbStyleTable(style, "crazyclick");
+    t.hintpenalty = nbStyleTable(style, "hintpenalty");
     t.soundeffects = ScriptTable(script, "soundeffects");
 
     struct Required {
@@ -213,12 +196,12 @@ bool Gameplay::Load(TWindowStyle& style)
     });
 
     if (t.audio) {
-        TLuaTable* itemclick = OnlyTable(t.audio->GetTable("itemclick"));
+        TLuaTable* itemclick = nbOnlyTable(t.audio->GetTable("itemclick"));
         if (!itemclick)
             return Fail("Cannot find item click sounds!");
         m_itemClickSound = std::make_shared<SoundEffect>(itemclick);
         delete itemclick;
-        TLuaTable* hintclick = OnlyTable(t.audio->GetTable("hintclick"));
+        TLuaTable* hintclick = nbOnlyTable(t.audio->GetTable("hintclick"));
         if (!hintclick)
             return Fail("Cannot find hint click sounds!");
         m_hintClickSound = std::make_shared<SoundEffect>(hintclick);
@@ -245,16 +228,16 @@ bool Gameplay::Load(TWindowStyle& style)
     m_hintToolTipNoItem = style.GetString(str("hinttooltipnoitem"), str());
     m_journalToolTip = style.GetString(str("journaltooltip"), str());
     m_progressBarLevelToolTip = style.GetString(str("progressbarleveltooltip"), str());
-    m_completionBonus = nbScriptUnsigned(style.GetNumber(str("completionbonus"), 0));
-    m_sceneTransition = nbScriptUnsigned(t.modifiers->GetNumber("scenetransition", 0));
+    m_completionBonus = LuaBind::ToUnsigned(style.GetNumber(str("completionbonus"), 0));
+    m_sceneTransition = LuaBind::ToUnsigned(t.modifiers->GetNumber("scenetransition", 0));
     m_distanceHintToInventoryArc = static_cast<float>(t.modifiers->GetNumber("distancehinttoinventoryarc", 0));
     m_distanceHintToItemArc = static_cast<float>(t.modifiers->GetNumber("distancehinttoitemarc", 0));
-    m_timeHintToDestination = nbScriptUnsigned(t.modifiers->GetNumber("timehinttodestination", 0));
-    m_timeHintShowDestination = nbScriptUnsigned(t.modifiers->GetNumber("timehintshowdestination", 0));
-    m_timeHintMiniShow = nbScriptUnsigned(t.modifiers->GetNumber("timehintminishow", 0));
-    m_timeHintTutorialShow = nbScriptUnsigned(t.modifiers->GetNumber("timehinttutorialshow", 0));
-    m_hintToolTipX = nbScriptUnsigned(style.GetNumber(str("hinttooltipx"), 0));
-    m_hintToolTipY = nbScriptUnsigned(style.GetNumber(str("hinttooltipy"), 0));
+    m_timeHintToDestination = LuaBind::ToUnsigned(t.modifiers->GetNumber("timehinttodestination", 0));
+    m_timeHintShowDestination = LuaBind::ToUnsigned(t.modifiers->GetNumber("timehintshowdestination", 0));
+    m_timeHintMiniShow = LuaBind::ToUnsigned(t.modifiers->GetNumber("timehintminishow", 0));
+    m_timeHintTutorialShow = LuaBind::ToUnsigned(t.modifiers->GetNumber("timehinttutorialshow", 0));
+    m_hintToolTipX = LuaBind::ToUnsigned(style.GetNumber(str("hinttooltipx"), 0));
+    m_hintToolTipY = LuaBind::ToUnsigned(style.GetNumber(str("hinttooltipy"), 0));
 
     struct HintParticles {
         TLuaParticleSystem* system;
@@ -272,7 +255,7 @@ bool Gameplay::Load(TWindowStyle& style)
 
     m_dialogs = std::make_shared<CharacterDialogController>(t.scriptDialogs, t.styleDialogs);
 
-    m_timePlaylistDialogFade = nbScriptUnsigned(style.GetNumber(str("timeplaylistdialogfade"), 0));
+    m_timePlaylistDialogFade = LuaBind::ToUnsigned(style.GetNumber(str("timeplaylistdialogfade"), 0));
     m_volumePlaylistDialogFade = static_cast<float>(style.GetNumber(str("volumeplaylistdialogfade"), 0));
     m_inventoryHoverPosition = TVec2(static_cast<float>(style.GetNumber(str("inventoryhoverpositionx"), 0)),
                                      static_cast<float>(style.GetNumber(str("inventoryhoverpositiony"), 0)));
@@ -294,10 +277,10 @@ bool Gameplay::Load(TWindowStyle& style)
 
     m_crazyClickCursor = std::make_shared<CursorOverlay>(t.crazyclick);
     m_crazyClickTransform = std::make_shared<TM_Transform2D>(m_crazyClickCursor->m_spec);
-    m_crazyClickDuration = nbScriptUnsigned(style.GetNumber(str("crazyclickduration"), 0));
+    m_crazyClickDuration = LuaBind::ToUnsigned(style.GetNumber(str("crazyclickduration"), 0));
     m_crazyClickPath = style.GetString(str("crazyclickpath"), str());
-    m_crazyClickAmount = nbScriptUnsigned(style.GetNumber(str("cracyclickamount"), 0));
-    m_crazyClickTime = nbScriptUnsigned(style.GetNumber(str("crazyclicktime"), 0));
+    m_crazyClickAmount = LuaBind::ToUnsigned(style.GetNumber(str("cracyclickamount"), 0));
+    m_crazyClickTime = LuaBind::ToUnsigned(style.GetNumber(str("crazyclicktime"), 0));
 
     ForEach(t.minigames, [this, &t](TLuaTable* entry) {
         str const name = entry->AsString();
@@ -327,7 +310,7 @@ bool Gameplay::Load(TWindowStyle& style)
                 minigame->m_dialogHook = &m_minigameDialogHook;
         }
         if (TScript* gui = nbWindowScript()) {
-            TLuaTable* dialogs = OnlyTable(gui->GetGlobalTable(str("dialogs")));
+            TLuaTable* dialogs = nbOnlyTable(gui->GetGlobalTable(str("dialogs")));
             if (dialogs)
                 m_dialogs->AddDialogs(dialogs, t.styleDialogs);
             delete dialogs;
@@ -335,7 +318,7 @@ bool Gameplay::Load(TWindowStyle& style)
     });
     ClearActiveMinigame();
 
-    t.locationPlaylist = OnlyTable(t.playlist->GetTable(str::getFormatted("location%02u", location).c_str()));
+    t.locationPlaylist = nbOnlyTable(t.playlist->GetTable(str::getFormatted("location%02u", location).c_str()));
     if (!t.locationPlaylist)
         return Fail(str::getFormatted("No location playlist for location %u", location).c_str());
 

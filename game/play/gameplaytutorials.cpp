@@ -53,16 +53,6 @@ str const& TutorialAreaName()
     return name;
 }
 
-bool Inside(TRect const& r, TPoint const& p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
-
-TVec2 Translation(TDrawSpec const& spec) { return TVec2(spec.mMatrix.m[2][0], spec.mMatrix.m[2][1]); }
-
-bool Charged(GameplayHint const& hint)
-{
-    return hint.m_state == GameplayHint::kStateFull || hint.m_state == GameplayHint::kStatePulsing;
-}
-
-
 }  // namespace
 
 // --- Cursors ---
@@ -184,7 +174,7 @@ bool Gameplay::CheckForTutorials()
                     if (m_equippedInventory)
                         m_equippedInventory->Unequip(&m_unequipCallback);
                     GameplayHint* gauge = m_hud ? m_hud->m_hint.get() : nullptr;
-                    TVec2 const at = gauge && gauge->m_sprite ? Translation(gauge->m_sprite->mDrawSpec) : TVec2();
+                    TVec2 const at = gauge && gauge->m_sprite ? gauge->m_sprite->mDrawSpec.Position() : TVec2();
                     if (show(kTutorialHintJewel, at))
                         return true;
                 } else {
@@ -197,7 +187,7 @@ bool Gameplay::CheckForTutorials()
     }
     if (due(kTutorialJournal) && m_hud && m_hud->m_journal && m_hud->m_journal->m_active) {
         GameplayJournalHud const& journal = *m_hud->m_journal;
-        TVec2 const at = journal.m_sprite ? Translation(journal.m_sprite->mDrawSpec) : journal.m_position;
+        TVec2 const at = journal.m_sprite ? journal.m_sprite->mDrawSpec.Position() : journal.m_position;
         if (show(kTutorialJournal, at))
             return true;
     }
@@ -293,7 +283,7 @@ void Gameplay::UpdateTutorials(TPoint const& pointer, str& toolTip)
     } else if (name == TutorialName(kTutorialHintJewel)) {
         SetDefaultCursor();
         GameplayHint* gauge = m_hud ? m_hud->m_hint.get() : nullptr;
-        if (clicked && gauge && Charged(*gauge) && Inside(gauge->m_bounds, pointer)) {
+        if (clicked && gauge && gauge->IsCharged() && gauge->m_bounds.Contains(pointer)) {
             hide();
             ShowHintSelect();
         }

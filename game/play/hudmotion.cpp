@@ -1,36 +1,7 @@
 #include "game/play/hudmotion.h"
 
-#include "framework/adventure/gameplayinventory.h"
 #include "framework/audio/audiomanager.h"
-#include "framework/motion/transformmanager.h"
 #include "nblib/script/luaobject.h"
-
-unsigned int nbHudAnimate(TM_Transform& target, std::initializer_list<TM_Instruction*> instructions, HudDone done)
-{
-    return adventure::RunSet(target, instructions, done.function, done.context);
-}
-
-bool nbHudAppend(unsigned int queueId, std::initializer_list<TM_Instruction*> instructions)
-{
-    return adventure::AppendSet(queueId, instructions);
-}
-
-void nbHudStop(TM_Transform& target)
-{
-    adventure::Cancel(target);
-}
-
-void nbHudPause(TM_Transform& target)
-{
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Pause(&target);
-}
-
-void nbHudResume(TM_Transform& target)
-{
-    if (TransformManager* manager = TransformManager::m_instance)
-        manager->Resume(&target);
-}
 
 unsigned int nbHudAddSound(TLuaTable const& table, char const* key)
 {

@@ -14,6 +14,9 @@ struct TRect {
     // This rectangle becomes the overlap of a and b (either may be this one);
     // disjoint inputs leave it empty, not normalised.
     void Intersect(TRect const& a, TRect const& b);
+    // Whether the point lies in the rectangle (left and top edges in, right
+    // and bottom out).
+    bool Contains(TPoint const& p) const { return left <= p.x && p.x < right && top <= p.y && p.y < bottom; }
 };
 
 // Clipping and fill rectangles handed to the renderer, built from a TRect

@@ -36,6 +36,15 @@ struct TDrawSpec {
     // toggle the own ones; the parent's blend mode when the own one is -1;
     // centre, colour and source rectangle stay the own ones.
     TDrawSpec Combine(TDrawSpec const& parent) const;
+
+    // The matrix's translation: where the drawable is drawn. Setting it
+    // leaves the rest of the matrix as it is.
+    TVec2 Position() const { return TVec2(mMatrix.m[2][0], mMatrix.m[2][1]); }
+    void SetPosition(float x, float y)
+    {
+        mMatrix.m[2][0] = x;
+        mMatrix.m[2][1] = y;
+    }
 };
 
 // For quad corner i (top-left, top-right, bottom-right, bottom-left), which

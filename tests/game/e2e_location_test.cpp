@@ -34,6 +34,7 @@
 #include "tests/framework/audio/audio_wave_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/wavedriver.h"
 
 namespace {
 
@@ -84,15 +85,13 @@ protected:
         work = mkdtemp(pattern);
         capture = work / "capture.wav";
         // The wave driver writes everything played to one file.
-        std::ofstream(work / "alsoft.conf") << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n"
-                                               "frequency = 44100\n[wave]\nfile = "
-                                            << capture.string() << "\n";
+        std::string const conf = testsupport::WriteWaveConfig(work, capture.string(), "wave", false);
         // The game over the staged demo, not the fixture's own assets (the
         // fixture's harness goes first: its end gives the clock back).
         harness.reset();
         harness = std::make_unique<GameHarness>(fs::path(NB_BIN_DIR));
         // After the harness, which chooses the null driver.
-        setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
     }
     ~LocationPlay() override
     {

@@ -13,6 +13,7 @@
 #include "nblib/render/texture.h"
 #include "nblib/render/vertex.h"
 #include "tests/render/renderfixture.h"
+#include "tests/support/paintedtexture.h"
 
 namespace {
 
@@ -20,19 +21,11 @@ namespace {
 // mis-blended pixel: colour ramps, a hard edge and an alpha ramp.
 std::shared_ptr<TTexture> Pattern(unsigned int w, unsigned int h, unsigned char tint)
 {
-    std::shared_ptr<TTexture> t = TTexture::Create(w, h, true);
-    TColor32* pixels = nullptr;
-    unsigned int pitch = 0;
-    if (!t || !t->Lock(&pixels, &pitch))
-        return nullptr;
-    for (unsigned int y = 0; y < h; ++y)
-        for (unsigned int x = 0; x < w; ++x)
-            pixels[y * pitch + x] =
-                TColor32(static_cast<unsigned char>(x * 255 / w), static_cast<unsigned char>(y * 255 / h),
-                         x < w / 2 ? tint : static_cast<unsigned char>(255 - tint),
-                         static_cast<unsigned char>(64 + (x + y) * 191 / (w + h)));
-    t->Unlock();
-    return t;
+    return testsupport::Painted(w, h, [w, h, tint](unsigned int x, unsigned int y) {
+        return TColor32(static_cast<unsigned char>(x * 255 / w), static_cast<unsigned char>(y * 255 / h),
+                        x < w / 2 ? tint : static_cast<unsigned char>(255 - tint),
+                        static_cast<unsigned char>(64 + (x + y) * 191 / (w + h)));
+    });
 }
 
 class BatchTest : public RenderTest {

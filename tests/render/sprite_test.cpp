@@ -11,6 +11,7 @@
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
 #include "tests/render/renderfixture.h"
+#include "tests/support/paintedtexture.h"
 
 namespace {
 
@@ -22,22 +23,7 @@ std::vector<int> Layers(std::shared_ptr<TSprite> const& s)
     return out;
 }
 
-// A texture of w x h whose pixel (x, y) is colour(x, y).
-std::shared_ptr<TTexture> Painted(unsigned int w, unsigned int h, std::function<TColor32(unsigned, unsigned)> colour)
-{
-    std::shared_ptr<TTexture> t = TTexture::Create(w, h, true);
-    if (!t)
-        return t;
-    TColor32* pixels = nullptr;
-    unsigned int pitch = 0;
-    if (!t->Lock(&pixels, &pitch))
-        return nullptr;
-    for (unsigned int y = 0; y < h; ++y)
-        for (unsigned int x = 0; x < w; ++x)
-            pixels[y * pitch + x] = colour(x, y);
-    t->Unlock();
-    return t;
-}
+using testsupport::Painted;
 
 std::shared_ptr<TTexture> Solid(unsigned int w, unsigned int h, TColor32 c)
 {

@@ -3,6 +3,7 @@
 // device closes, so every case runs in a process of its own (one ctest
 // entry each) and reads the capture after the engine has shut down.
 #include "tests/sound/sound_fixture.h"
+#include "tests/support/wavedriver.h"
 
 #include <chrono>
 #include <cmath>
@@ -67,12 +68,7 @@ protected:
         if (configured) GTEST_SKIP() << "one wave case per process: run them through ctest";
         configured = true;
         wavPath = (folders.root / "capture.wav").string();
-        std::string const conf = (folders.root / "alsoft.conf").string();
-        std::ofstream(conf) << "[general]\ndrivers = " << driver
-                            << "\nsample-type = int16\nchannels = stereo\nfrequency = 44100\nperiod_size = 256\n"
-                               "[wave]\nfile = "
-                            << wavPath << "\n";
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_CONF", testsupport::WriteWaveConfig(folders.root, wavPath, driver).c_str(), 1);
         Start(kOpenAL);
     }
 

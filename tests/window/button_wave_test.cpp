@@ -11,6 +11,7 @@
 
 #include "nblib/window/button.h"
 #include "tests/sound/sound_fixture.h"
+#include "tests/support/wavedriver.h"
 #include "window_fixture.h"
 
 namespace {
@@ -54,11 +55,7 @@ class ButtonWave : public soundtest::SoundEngine {};
 
 TEST_F(ButtonWave, OnePressPlaysOneClick) {
     std::string const wav = (folders.root / "capture.wav").string();
-    std::string const conf = (folders.root / "alsoft.conf").string();
-    std::ofstream(conf) << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\nfrequency = 44100\n"
-                           "period_size = 256\n[wave]\nfile = "
-                        << wav << "\n";
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_CONF", testsupport::WriteWaveConfig(folders.root, wav).c_str(), 1);
     Start(kOpenAL);
     WriteAsset("click.ogg", soundtest::MakeOgg(soundtest::ToneDescription(0.1, 2, 880)));
 

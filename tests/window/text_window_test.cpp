@@ -7,6 +7,7 @@
 #include "nblib/render/textgraphic.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/text.h"
+#include "tests/support/topmodal.h"
 #include "tests/render/textfonts.h"
 
 #include "e2e_fixture.h"
@@ -65,9 +66,9 @@ protected:
     }
     TText* Text(char const* name)
     {
-        TWindow* w = manager->GetTopModalWindow()->GetChildWindow(str(name), -1);
-        EXPECT_TRUE(w && w->IsKindOf(TText::ClassId())) << name;
-        return w && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w) : nullptr;
+        TText* text = testsupport::TopModalChild<TText>(manager, name);
+        EXPECT_TRUE(text != nullptr) << name;
+        return text;
     }
     void Mouse(int type, int x, int y)
     {

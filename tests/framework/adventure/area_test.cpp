@@ -16,6 +16,7 @@
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/script.h"
 #include "tests/framework/adventure/scenes_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace scenestest {
 namespace {
@@ -97,9 +98,8 @@ TEST_F(AreaTest, ClickEventsMatchInListOrder)
                         {"default", false, ""},  {"Key", false, ""}};
     for (Case const& c : before) {
         EXPECT_EQ(area->HasEventForInventory(str(c.inventory)), c.has) << c.inventory;
-        testing::internal::CaptureStderr();
-        EXPECT_STREQ(area->GetEventForInventory(str(c.inventory)).c_str(), c.event) << c.inventory;
-        std::string const log = testing::internal::GetCapturedStderr();
+        std::string const log = testsupport::ErrorLogOf(
+            [&] { EXPECT_STREQ(area->GetEventForInventory(str(c.inventory)).c_str(), c.event) << c.inventory; });
         EXPECT_EQ(log.find("Cannot find event for inventory '" + std::string(c.inventory) + "'!") != std::string::npos,
                   !c.has)
             << log;

@@ -19,6 +19,7 @@
 #include "nblib/window/modalwindow.h"
 #include "tests/framework/adventure/map_fixture.h"
 #include "tests/framework/screens/screens_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace maptest {
 namespace {
@@ -217,9 +218,7 @@ TEST_F(MapTest, MissingDotIsSkippedWithALogLine)
 {
     progress.location = 3;
     WriteMapScript(Description(3) + " dots = { location02 = { x = 500, y = 420 } },");
-    testing::internal::CaptureStderr();
-    Open();
-    std::string const said = testing::internal::GetCapturedStderr();
+    std::string const said = testsupport::ErrorLogOf([&] { Open(); });
     Map* map = TheMap();
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->IsSetUp());
@@ -326,9 +325,7 @@ TEST_F(MapTest, BrokenDescriptionsAreFatalAndNothingRuns)
         SCOPED_TRACE(c.extra);
         progress.location = c.location;
         WriteMapScript(Description(3) + c.extra);
-        testing::internal::CaptureStderr();
-        Reopen();
-        std::string const said = testing::internal::GetCapturedStderr();
+        std::string const said = testsupport::ErrorLogOf([&] { Reopen(); });
         Map* map = TheMap();
         ASSERT_NE(map, nullptr);
         if (!*c.said) {

@@ -4,6 +4,7 @@
 // callbacks add and delete sounds, and the refusals that keep it safe.
 #include "framework/core/windowmanager.h"
 #include "tests/framework/audio/audio_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace audiotest {
 namespace {
@@ -37,9 +38,7 @@ TEST_F(AudioTest, SoundListNamesAndIds)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.list);
         WriteList(c.list);
-        testing::internal::CaptureStderr();
-        Make();
-        std::string const log = testing::internal::GetCapturedStderr();
+        std::string const log = testsupport::ErrorLogOf([&] { Make(); });
         EXPECT_EQ(log.find("is not between") != std::string::npos, c.logs) << log;
         for (auto const& [name, id] : c.ids) {
             testing::internal::CaptureStderr();

@@ -5,6 +5,7 @@
 #include "framework/audio/playlist.h"
 #include "framework/audio/soundeffect.h"
 #include "tests/framework/audio/audio_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace audiotest {
 namespace {
@@ -273,9 +274,7 @@ TEST_F(PlaylistTest, FadesItsGroupsAndRefusesLateTracks)
     EXPECT_FLOAT_EQ(Manager()->GetVolume(1001), 0.0f);
     RunTo(1008);
     EXPECT_FLOAT_EQ(Manager()->GetVolume(1001), 1.0f);
-    testing::internal::CaptureStderr();
-    p->AddTrack(str("c"));
-    std::string const log = testing::internal::GetCapturedStderr();
+    std::string const log = testsupport::ErrorLogOf([&] { p->AddTrack(str("c")); });
     EXPECT_NE(log.find("ERROR:ERROR: Added Track to a playing Playlist.   FILE:playlist.cpp"), std::string::npos)
         << log;
     EXPECT_EQ(p->GetTracks().size(), 1u);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/framework/audio/audio_fixture.h"
+#include "tests/support/wavedriver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,11 +103,7 @@ protected:
             GTEST_SKIP() << "one wave case per process: run them through ctest";
         configured = true;
         wavPath = (folders.root / "capture.wav").string();
-        std::string const conf = (folders.root / "alsoft.conf").string();
-        std::ofstream(conf) << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n"
-                               "frequency = 44100\nperiod_size = 256\n[wave]\nfile = "
-                            << wavPath << "\n";
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_CONF", testsupport::WriteWaveConfig(folders.root, wavPath).c_str(), 1);
         Start(kOpenAL);
         time = new DeltaTime();
         time->m_firstUpdate = false;

@@ -13,6 +13,7 @@
 #include "nblib/window/windowscript.h"
 #include "tests/framework/motion/manager_fixture.h"
 #include "tests/window/window_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace frameworktest {
 namespace {
@@ -311,9 +312,7 @@ TEST(LogErrorTest, LineShapeAndFileName)
 
 TEST_F(TickTest, FatalErrorQueuesTheQuit)
 {
-    testing::internal::CaptureStderr();
-    LogError("font", str(__FILE__), __LINE__, true);
-    std::string const said = testing::internal::GetCapturedStderr();
+    std::string const said = testsupport::ErrorLogOf([&] { LogError("font", str(__FILE__), __LINE__, true); });
     EXPECT_NE(said.find("ERROR:font   FILE:tick_test.cpp LINE:"), std::string::npos) << said;
     // The quit is queued, not handled: the caller carries on.
     EXPECT_EQ(host.exits, 0);

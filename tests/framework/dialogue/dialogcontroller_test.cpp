@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/framework/screens/dialog_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace frameworktest {
 namespace {
@@ -171,9 +172,8 @@ TEST_F(ConversationTest, PendingNextDroppedWhenALineSlidesInAfresh)
 TEST_F(ConversationTest, UnknownNamesAndReplacedDialogues)
 {
     Build(kConversation);
-    testing::internal::CaptureStderr();
-    m_controller->ShowDialog(str("nobody"), &m_completion, str(), &m_final);
-    std::string const said = testing::internal::GetCapturedStderr();
+    std::string const said =
+        testsupport::ErrorLogOf([&] { m_controller->ShowDialog(str("nobody"), &m_completion, str(), &m_final); });
     EXPECT_NE(said.find("ERROR:nobody   FILE:characterdialogcontroller.cpp LINE:206"), std::string::npos) << said;
     EXPECT_EQ(m_controller->GetCurrent(), nullptr);
 

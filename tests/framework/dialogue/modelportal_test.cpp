@@ -18,6 +18,7 @@
 #include "tests/framework/core/lua_fixture.h"
 #include "tests/framework/dialogue/mesh_fixture.h"
 #include "tests/render/renderfixture.h"
+#include "tests/support/errorlog.h"
 
 namespace frameworktest {
 namespace {
@@ -61,9 +62,7 @@ protected:
     std::string LoadReporting(ModelPortalController& portals, char const* name, std::string const& table)
     {
         auto t = Table(table);
-        testing::internal::CaptureStderr();
-        portals.Load(str(name), t.get());
-        return testing::internal::GetCapturedStderr();
+        return testsupport::ErrorLogOf([&] { portals.Load(str(name), t.get()); });
     }
 
     DeltaTime* m_time;

@@ -9,6 +9,7 @@
 
 #include "framework/core/windowmanager.h"
 #include "tests/framework/motion/manager_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace frameworktest {
 namespace {
@@ -216,9 +217,7 @@ TEST_F(ManagerTest, DestroyingATargetEndsItsAnimationsSilently)
 TEST_F(ManagerTest, UnknownQueueIdIsReportedAndLeavesTheSetToTheCaller)
 {
     TM_InstructionSet* set = ProbeSet(10);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(manager->Add(0u, set, nullptr), 0u);
-    std::string const said = testing::internal::GetCapturedStderr();
+    std::string const said = testsupport::ErrorLogOf([&] { EXPECT_EQ(manager->Add(0u, set, nullptr), 0u); });
     EXPECT_NE(said.find("ERROR:invalid param   FILE:transformmanager.cpp LINE:"), std::string::npos) << said;
     delete set;
 }

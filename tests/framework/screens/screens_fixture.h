@@ -16,6 +16,7 @@
 #include "framework/screens/screentypes.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
+#include "tests/support/topmodal.h"
 #include "tests/window/e2e_fixture.h"
 
 namespace frameworktest {
@@ -109,9 +110,7 @@ protected:
     template <class W>
     W* Find(char const* name)
     {
-        TModalWindow* top = manager->GetTopModalWindow();
-        TWindow* w = top ? top->GetChildWindow(str(name), -1) : nullptr;
-        return w && w->IsKindOf(W::ClassId()) ? static_cast<W*>(w) : nullptr;
+        return testsupport::TopModalChild<W>(manager, name);
     }
     // Runs Lua in the window script.
     void Lua(char const* text) { ASSERT_EQ(script->DoLuaString(str(text)), 0) << text; }

@@ -13,23 +13,12 @@
 #include "nblib/render/animtexture.h"
 #include "nblib/render/texture.h"
 #include "tests/render/animfixture.h"
+#include "tests/support/paintedtexture.h"
 
 namespace frameworktest {
 namespace {
 
-std::shared_ptr<TTexture> Painted(unsigned int w, unsigned int h, std::function<unsigned int(unsigned, unsigned)> colour)
-{
-    std::shared_ptr<TTexture> t = TTexture::Create(w, h, true);
-    TColor32* pixels = nullptr;
-    unsigned int pitch = 0;
-    if (!t || !t->Lock(&pixels, &pitch))
-        return nullptr;
-    for (unsigned int y = 0; y < h; ++y)
-        for (unsigned int x = 0; x < w; ++x)
-            pixels[y * pitch + x] = TColor32(colour(x, y));
-    t->Unlock();
-    return t;
-}
+using testsupport::Painted;
 
 std::shared_ptr<MaskCollisionSprite> Masked(std::shared_ptr<TTexture> texture)
 {

@@ -18,6 +18,7 @@
 #include "nblib/script/script.h"
 #include "tests/render/renderfixture.h"
 #include "tests/render/textfonts.h"
+#include "tests/support/errorlog.h"
 
 namespace {
 
@@ -296,9 +297,7 @@ TEST_F(ToolTipTest, BoxAndCentredTextOnScreenMidFade)
 
 TEST_F(ToolTipTest, WithoutAFontTheTipNeverShows)
 {
-    testing::internal::CaptureStderr();
-    Make("{ position = 2, timeinitialwait = 0 }");
-    std::string const said = testing::internal::GetCapturedStderr();
+    std::string const said = testsupport::ErrorLogOf([&] { Make("{ position = 2, timeinitialwait = 0 }"); });
     EXPECT_NE(said.find("ERROR:fontTable"), std::string::npos) << said;
     EXPECT_FALSE(tip->m_textSprite);
     tip->ShowToolTip(str("AB"), TPoint{10, 10}, true);

@@ -12,6 +12,7 @@
 #include "game/play/ewgameplayinventory.h"
 #include "nblib/window/modalwindow.h"
 #include "tests/game/play/hud_fixture.h"
+#include "tests/support/topmodal.h"
 
 namespace ewhudtest {
 
@@ -78,8 +79,7 @@ protected:
         Lua("PushModal('hudtest')");
         Manager()->GetTopModalWindow()->SetWindowSize(800, 600);
         EXPECT_EQ(Script()->DoLuaString(str(("MakeDialog{ GameplayHud{ " + keys + " } }").c_str())), 0);
-        TWindow* window = Manager()->GetTopModalWindow()->GetChildWindow(str("hud"), -1);
-        return window && window->IsKindOf(EWGameplayHud::ClassId()) ? static_cast<EWGameplayHud*>(window) : nullptr;
+        return testsupport::TopModalChild<EWGameplayHud>(Manager(), "hud");
     }
     static std::vector<unsigned char> Record(EWGameplayHud* hud)
     {

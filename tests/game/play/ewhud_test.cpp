@@ -16,6 +16,7 @@
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/window/modalwindow.h"
 #include "tests/game/play/ewhud_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace {
 
@@ -204,9 +205,7 @@ TEST_F(EWHudTest, FlightsWithoutAnInventoryStartNothing)
         EWGameplayHud* hud = Build();
         ASSERT_NE(hud, nullptr);
         CallbackProbe arrived;
-        testing::internal::CaptureStderr();
-        hud->SendInventoryToJournal(nullptr, &arrived.record);
-        std::string const err = testing::internal::GetCapturedStderr();
+        std::string const err = testsupport::ErrorLogOf([&] { hud->SendInventoryToJournal(nullptr, &arrived.record); });
         EXPECT_NE(err.find("Invalid params"), std::string::npos);
         // Nothing in flight: the arrival has nothing to finish.
         hud->InventoryToJournalComplete(nullptr);

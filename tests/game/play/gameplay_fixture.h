@@ -13,6 +13,7 @@
 #include "tests/game/play/hud_fixture.h"
 #include "tests/support/locationfixture.h"
 #include "tests/support/minigamedouble.h"
+#include "tests/support/topmodal.h"
 
 namespace gameplaytest {
 
@@ -71,9 +72,7 @@ protected:
     }
     static Gameplay* Screen()
     {
-        TModalWindow* top = Manager()->GetTopModalWindow();
-        TWindow* window = top ? top->GetChildWindow(str("gameplay"), -1) : nullptr;
-        return window && window->IsKindOf(Gameplay::ClassId()) ? static_cast<Gameplay*>(window) : nullptr;
+        return testsupport::TopModalChild<Gameplay>(Manager(), "gameplay");
     }
     // n frames: a tick, then the screen's step.
     static void Frames(Gameplay* screen, int n = 1)

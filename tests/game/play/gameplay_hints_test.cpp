@@ -11,6 +11,7 @@
 #include "game/play/gameplayhint.h"
 #include "nblib/render/animsprite.h"
 #include "tests/game/play/gameplay_visit_fixture.h"
+#include "tests/support/errorlog.h"
 
 namespace gameplaytest {
 namespace {
@@ -105,9 +106,8 @@ TEST_F(PlayHintTest, WhatTheSearchFinds)
         EXPECT_TRUE(screen->HasHintableInventory());
 
         // Nothing to hint: reported, nothing changes.
-        testing::internal::CaptureStderr();
-        screen->ShowHint(Inventory("inventory_grampsjournal"), true);
-        std::string const said = testing::internal::GetCapturedStderr();
+        std::string const said =
+            testsupport::ErrorLogOf([&] { screen->ShowHint(Inventory("inventory_grampsjournal"), true); });
         EXPECT_NE(said.find("Cannot find something to hint for inventory 'inventory_grampsjournal'"),
                   std::string::npos);
         EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStatePlay));

@@ -23,6 +23,7 @@
 #include "nblib/script/script.h"
 #include "tests/support/locationfixture.h"
 #include "tests/support/minigamedouble.h"
+#include "tests/support/errorlog.h"
 
 namespace {
 
@@ -395,9 +396,7 @@ TEST_F(LocationFixtureTest, ThePlayScreenLoadsItWithoutAReport)
         PlayerData::m_instance->m_location = 2;
         Lua("PushModal('playtest')");
         Manager()->GetTopModalWindow()->SetWindowSize(800, 600);
-        testing::internal::CaptureStderr();
-        Lua(locationtest::GameplayDescription().c_str());
-        std::string const err = testing::internal::GetCapturedStderr();
+        std::string const err = testsupport::ErrorLogOf([&] { Lua(locationtest::GameplayDescription().c_str()); });
         EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
         TWindow* window = Manager()->GetTopModalWindow()->GetChildWindow(str("gameplay"), -1);
         ASSERT_NE(window, nullptr);
