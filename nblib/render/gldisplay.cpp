@@ -12,6 +12,7 @@
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/render/drawspec.h"
+#include "nblib/render/minivecdraw.h"
 #include "nblib/render/rendertarget.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
@@ -85,6 +86,7 @@ TGLDisplayHandler::~TGLDisplayHandler()
     if (mTheHandler == this)
         mTheHandler = nullptr;
     TRenderTargetBuffer::Get().Release();
+    TNbMiniVecDraw::ReleaseAtlases();
 }
 
 // --- Display and options ---

@@ -1,10 +1,13 @@
 // TNbMiniVecDraw: the glyph rasteriser. It scan-converts glyph programs
 // (see mvecfont.h) at a quarter pixel in both directions into anti-aliased
-// horizontal spans, and draws them on the screen as line segments through
-// the renderer or straight into the locked pixels of a texture. Every
-// rendition of a glyph (program, quarter-pixel phase, scales, strokes,
-// italic, rotation) is rasterised once; later draws replay its spans from
-// the cache, coloured by the current palette.
+// horizontal spans. On the screen, a rendition's spans are copied once into
+// the glyph atlas (per palette row, the coverage level of each pixel) and
+// every draw of it is one textured quad per palette row, batched by the
+// renderer with the sprites; into the locked pixels of a texture the spans
+// are written directly. Every rendition of a glyph (program, quarter-pixel
+// phase, scales, strokes, italic, rotation) is rasterised once; later draws
+// take its spans or its atlas slot from the cache, coloured by the current
+// palette.
 //
 // One instance serves the program: made and calibrated when the display is
 // first set up, deleted at shut-down. Glyph programs are keyed by address,
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "nblib/base/colour.h"
+#include "nblib/render/glyphatlas.h"
 #include "nblib/render/vertex.h"
 
 class TTexture;
@@ -58,11 +62,16 @@ public:
     // A program built in a temporary buffer: keyed by its bytes, so two
     // different programs built at one address never share a cache entry.
     void DrawTransient(unsigned char const* program, size_t length, int x, int y);
-    // Draws the batched spans and empties the batch.
+    // Draws the batched spans and atlas quads and empties the batches.
     void Flush();
     // Flush; a locked target texture is unlocked (uploaded), the screen
     // marked dirty, and the target dropped.
     void Stop();
+
+    // The atlases of every rasteriser give back their textures: the
+    // display handler, and with it the GL context, is going away.
+    static void ReleaseAtlases();
+    TGlyphAtlas const& GetAtlas() const { return mAtlas; }
 
     // Set by the caller before Draw. A scale maps design units to quarter
     // pixels; stroke widths are in pixels.
@@ -75,6 +84,11 @@ public:
     // Spans replace the target texture's pixels (alpha included) instead of
     // blending over them.
     bool mNoBlend = false;
+    // On the screen, glyphs come from the atlas; off, their spans are drawn
+    // as lines (the pixels agree within one level per channel). Either way
+    // blend modes other than normal and additive draw lines: a quad would
+    // reach the pixels that no span covers.
+    bool mUseAtlas = true;
 
     // Counters for tests and benchmarks.
     unsigned long GetRasterizeCount() const { return mRasterizeCount; }
@@ -112,9 +126,26 @@ private:
         int chunk, index; // first span
         int next;         // next key in the bucket, -1 ends
     };
+    // Where a rendition lies in the atlas: one image per palette row it
+    // uses, side by side, rows in ascending order.
+    enum { kSlotUnplaced = 0, kSlotPlaced, kSlotEmpty, kSlotLines };
+    struct AtlasSlot {
+        TGlyphAtlas::Slot slot;
+        int16_t left = 0, top = 0; // pixels from the glyph's origin pixel
+        int16_t width = 0, height = 0;
+        uint8_t rows = 0; // palette rows used, bit per row
+        uint8_t kind = kSlotUnplaced;
+    };
 
     static int PaletteRow(int slot);
+    static int LevelAlpha(int level, int alpha);
     static int Bucket(Key const& key);
+    void ReplaySpans(int entry);
+    void DrawFromAtlas(int entry);
+    void PlaceInAtlas(int entry);
+    void FlushQuads();
+    void FlushLines();
+    void RestoreFiltering();
     void Rasterize(unsigned char const* program, size_t length);
     bool RunProgram(unsigned char const* program, size_t length);
     void Segment(float x0, float y0, float x1, float y1);
@@ -143,6 +174,7 @@ private:
 
     float mOffset[3] = {0.25f, 0.25f, 0.25f};
     TColor32 mPalette[4][32];
+    TColor32 mRowColour[4]; // each palette row's colour at full coverage
 
     // Edges of the glyph being rasterised.
     std::vector<Edge> mEdges;
@@ -172,6 +204,17 @@ private:
     // Vertex batch.
     TPreScaledTransformedLitVert mVerts[kBatchVerts];
     int mVertCount = 0;
+
+    // Atlas drawing: chosen at Start; quads wait here (in viewport pixels)
+    // until the atlas rows they use are uploaded.
+    TGlyphAtlas mAtlas;
+    std::vector<AtlasSlot> mSlots; // by cache entry
+    bool mToAtlas = false;
+    bool mEmit = true; // spans go out as they are made
+    int mViewX = 0, mViewY = 0;
+    std::vector<TTransformedLitVert> mQuads;
+    int mQuadPage = -1;
+    int mSavedFiltering = -1; // the renderer's filtering before the atlas's
 
     // Span cache.
     int mBucketHeads[kBuckets];
