@@ -299,7 +299,7 @@ void TNbMiniVecDraw::DrawFromAtlas(int entry)
         if (!(s.rows & 1 << row))
             continue;
         TColor32 const colour = mRowColour[row];
-        int const u = s.slot.x + image++ * s.width;
+        int const u = s.slot.x + image++ * (s.width + 1);
         // A transparent row changes no pixel.
         if (colour.Alpha() == 0)
             continue;
@@ -354,17 +354,20 @@ void TNbMiniVecDraw::PlaceInAtlas(int entry)
     int const images = __builtin_popcount(rows);
     int const width = right - left;
     int const height = bottom - top + 1;
+    // A blank texel after each image and below it: rounding in a driver's
+    // filtering never reaches another glyph.
+    int const stride = width + 1;
     // Glyphs larger than half a page would crowd out the text sizes; they
     // stay lines.
     int const limit = mAtlas.GetSide() / 2;
     TGlyphAtlas::Slot slot;
-    bool placed = width * images <= limit && height <= limit;
-    if (placed && !mAtlas.Allocate(width * images, height, &slot)) {
+    bool placed = stride * images <= limit && height < limit;
+    if (placed && !mAtlas.Allocate(stride * images, height + 1, &slot)) {
         // The quads drawn so far go to the renderer before their page is
         // emptied.
         FlushQuads();
         mAtlas.EvictOldest();
-        placed = mAtlas.Allocate(width * images, height, &slot);
+        placed = mAtlas.Allocate(stride * images, height + 1, &slot);
     }
     if (!placed) {
         s.kind = kSlotLines;
@@ -393,7 +396,7 @@ void TNbMiniVecDraw::PlaceInAtlas(int entry)
             break;
         uint8_t const texel = static_cast<uint8_t>(LevelAlpha(span.level & 31, 255));
         uint8_t* line = coverage + static_cast<size_t>(slot.y + span.y - top) * side + slot.x +
-                        imageOf[span.row & 3] * width - left;
+                        imageOf[span.row & 3] * stride - left;
         std::fill(line + span.x0, line + span.x1, texel);
         if (++index == kSpanChunk) {
             ++chunk;
@@ -408,18 +411,15 @@ void TNbMiniVecDraw::FlushQuads()
     if (mQuads.empty())
         return;
     TRenderer* renderer = TRenderer::PeekInstance();
-    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
-    if (!renderer || !handler || mQuadPage < 0 || mQuadPage >= mAtlas.GetPageCount()) {
+    if (!renderer || mQuadPage < 0 || mQuadPage >= mAtlas.GetPageCount()) {
         mQuads.clear();
         return;
     }
     mAtlas.Upload();
+    // Quads lie on whole pixels and their texels on whole texels: every
+    // pixel centre samples a texel centre, which either filtering returns
+    // as it is, so the text keeps batching with what the filtering is.
     renderer->SetTexture(mAtlas.GetTexture(mQuadPage));
-    // Texels map one to one onto pixels; the nearest texel is exact.
-    if (mSavedFiltering < 0) {
-        mSavedFiltering = handler->GetFilteringMode();
-        renderer->SetFilteringMode(TRenderer::kFilterPoint);
-    }
     for (size_t i = 0; i < mQuads.size(); i += 4) {
         TVertexSet set(&mQuads[i], 4);
         renderer->DrawVertices(TRenderer::kDrawTriangleFan, set);
@@ -427,14 +427,6 @@ void TNbMiniVecDraw::FlushQuads()
     mQuads.clear();
 }
 
-void TNbMiniVecDraw::RestoreFiltering()
-{
-    if (mSavedFiltering < 0)
-        return;
-    if (TRenderer* renderer = TRenderer::PeekInstance())
-        renderer->SetFilteringMode(static_cast<TRenderer::EFilteringMode>(mSavedFiltering));
-    mSavedFiltering = -1;
-}
 
 int TNbMiniVecDraw::Bucket(Key const& key)
 {
@@ -875,7 +867,6 @@ void TNbMiniVecDraw::FlushToTexture()
 void TNbMiniVecDraw::Stop()
 {
     Flush();
-    RestoreFiltering();
     if (mTarget && mPixels) {
         mTarget->Unlock();
         if (TPlatform* platform = TPlatform::GetInstance()) {

@@ -127,7 +127,7 @@ private:
         int next;         // next key in the bucket, -1 ends
     };
     // Where a rendition lies in the atlas: one image per palette row it
-    // uses, side by side, rows in ascending order.
+    // uses, side by side (a blank texel apart), rows in ascending order.
     enum { kSlotUnplaced = 0, kSlotPlaced, kSlotEmpty, kSlotLines };
     struct AtlasSlot {
         TGlyphAtlas::Slot slot;
@@ -145,7 +145,6 @@ private:
     void PlaceInAtlas(int entry);
     void FlushQuads();
     void FlushLines();
-    void RestoreFiltering();
     void Rasterize(unsigned char const* program, size_t length);
     bool RunProgram(unsigned char const* program, size_t length);
     void Segment(float x0, float y0, float x1, float y1);
@@ -214,7 +213,6 @@ private:
     int mViewX = 0, mViewY = 0;
     std::vector<TTransformedLitVert> mQuads;
     int mQuadPage = -1;
-    int mSavedFiltering = -1; // the renderer's filtering before the atlas's
 
     // Span cache.
     int mBucketHeads[kBuckets];
