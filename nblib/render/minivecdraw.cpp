@@ -16,6 +16,7 @@ namespace {
 TNbMiniVecDraw* gInstance = nullptr;
 // Every rasteriser, so that their atlases go with the GL context.
 std::vector<TNbMiniVecDraw*> gRasterisers;
+unsigned long gSerials = 0;
 
 constexpr size_t kFirstEdgeCapacity = 512;
 constexpr size_t kFirstRowTable = 4096;
@@ -52,7 +53,7 @@ constexpr float kUnit = 1.0f / 128.0f;
 } // namespace
 
 TNbMiniVecDraw::TNbMiniVecDraw()
-    : mBuckets(kFirstRowTable, -1)
+    : mBuckets(kFirstRowTable, -1), mSerial(++gSerials)
 {
     mEdges.reserve(kFirstEdgeCapacity);
     mActive.reserve(kFirstEdgeCapacity);
@@ -107,28 +108,33 @@ void TNbMiniVecDraw::Calibrate()
     mOffset[0] = mOffset[1] = mOffset[2] = 0.5f;
 }
 
+bool TNbMiniVecDraw::AtlasDrawable() const
+{
+    TRenderer* renderer = TRenderer::PeekInstance();
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    if (!mUseAtlas || !renderer || !handler || !renderer->In2d())
+        return false;
+    TRenderer::EBlendMode blend = handler->GetBlendMode();
+    return blend == TRenderer::kBlendNormal || blend == TRenderer::kBlendAdditiveAlpha;
+}
+
 bool TNbMiniVecDraw::Start(float x, float y, std::shared_ptr<TTexture> target)
 {
-    bool toAtlas = false;
-    if (!target) {
-        TRenderer* renderer = TRenderer::PeekInstance();
-        TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
-        if (renderer && handler && mUseAtlas && renderer->In2d()) {
-            TRenderer::EBlendMode blend = handler->GetBlendMode();
-            toAtlas = blend == TRenderer::kBlendNormal || blend == TRenderer::kBlendAdditiveAlpha;
-        }
-        if (toAtlas) {
-            TRect viewport;
-            renderer->GetViewport(&viewport);
-            mViewX = viewport.left;
-            mViewY = viewport.top;
-        } else if (renderer) {
+    bool const toAtlas = !target && AtlasDrawable();
+    if (toAtlas) {
+        TRect viewport;
+        TRenderer::PeekInstance()->GetViewport(&viewport);
+        mViewX = viewport.left;
+        mViewY = viewport.top;
+    } else if (!target) {
+        if (TRenderer* renderer = TRenderer::PeekInstance())
             renderer->SetTexture(nullptr);
-        }
     }
     if (toAtlas != mToAtlas)
         Flush();
     mToAtlas = toAtlas;
+    if (!toAtlas)
+        mRecordComplete = false;
     mOriginX = static_cast<int>(Clamp(x));
     mOriginY = static_cast<int>(Clamp(y));
     mPhaseX = static_cast<int>(Clamp(4 * x)) % 4;
@@ -424,7 +430,57 @@ void TNbMiniVecDraw::FlushQuads()
         TVertexSet set(&mQuads[i], 4);
         renderer->DrawVertices(TRenderer::kDrawTriangleFan, set);
     }
+    if (mRecordingTo) {
+        TQuadRecording& r = *mRecordingTo;
+        if (r.pages.empty() || r.pages.back().first != mQuadPage)
+            r.pages.emplace_back(mQuadPage, r.verts.size());
+        r.verts.insert(r.verts.end(), mQuads.begin(), mQuads.end());
+    }
     mQuads.clear();
+}
+
+void TNbMiniVecDraw::BeginRecording(TQuadRecording* recording)
+{
+    Flush();
+    recording->verts.clear();
+    recording->pages.clear();
+    recording->serial = mSerial;
+    recording->stamp = mAtlas.GetStamp();
+    recording->regionColour = mRowColour[2];
+    recording->complete = false;
+    mRecordingTo = recording;
+    mRecordComplete = true;
+    mRecordRasterised = mRasterizeCount;
+}
+
+void TNbMiniVecDraw::EndRecording()
+{
+    if (!mRecordingTo)
+        return;
+    Flush();
+    TQuadRecording& r = *mRecordingTo;
+    r.complete = mRecordComplete && mRasterizeCount == mRecordRasterised && r.stamp == mAtlas.GetStamp();
+    mRecordingTo = nullptr;
+}
+
+bool TNbMiniVecDraw::Replay(TQuadRecording const& r)
+{
+    if (!r.complete || r.serial != mSerial || r.stamp != mAtlas.GetStamp() || !(r.regionColour == mRowColour[2]) ||
+        !AtlasDrawable())
+        return false;
+    Flush();
+    ++mReplayCount;
+    TRenderer* renderer = TRenderer::PeekInstance();
+    for (size_t p = 0; p < r.pages.size(); ++p) {
+        size_t const end = p + 1 < r.pages.size() ? r.pages[p + 1].second : r.verts.size();
+        mAtlas.Touch(r.pages[p].first);
+        renderer->SetTexture(mAtlas.GetTexture(r.pages[p].first));
+        for (size_t i = r.pages[p].second; i < end; i += 4) {
+            TVertexSet set(const_cast<TTransformedLitVert*>(&r.verts[i]), 4);
+            renderer->DrawVertices(TRenderer::kDrawTriangleFan, set);
+        }
+    }
+    return true;
 }
 
 
@@ -823,6 +879,7 @@ void TNbMiniVecDraw::FlushLines()
 {
     if (mVertCount == 0)
         return;
+    mRecordComplete = false;
     if (mTarget) {
         if (mPixels)
             FlushToTexture();

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nblib/base/colour.h"
@@ -30,6 +31,16 @@
 
 class TTexture;
 class TMvecFont;
+
+// The quads that draws of the rasteriser sent to the renderer, kept to be
+// sent again while nothing they were made from has changed.
+struct TQuadRecording {
+    std::vector<TTransformedLitVert> verts;
+    std::vector<std::pair<int, size_t>> pages; // atlas page, first vertex
+    unsigned long serial = 0, stamp = 0;
+    TColor32 regionColour; // palette row 2, which glyph programs set
+    bool complete = false;
+};
 
 class TNbMiniVecDraw {
 public:
@@ -73,6 +84,15 @@ public:
     static void ReleaseAtlases();
     TGlyphAtlas const& GetAtlas() const { return mAtlas; }
 
+    // Everything drawn until EndRecording is also kept in the recording;
+    // it is complete when all of it was quads of renditions already in the
+    // atlas (nothing rasterised, no page emptied, no lines).
+    void BeginRecording(TQuadRecording* recording);
+    void EndRecording();
+    // Draws a complete recording again; false, with nothing drawn, when the
+    // atlas or the palette changed since, or the screen takes no quads now.
+    bool Replay(TQuadRecording const& recording);
+
     // Set by the caller before Draw. A scale maps design units to quarter
     // pixels; stroke widths are in pixels.
     float mScaleX = 1.0f;
@@ -92,6 +112,7 @@ public:
 
     // Counters for tests and benchmarks.
     unsigned long GetRasterizeCount() const { return mRasterizeCount; }
+    unsigned long GetReplayCount() const { return mReplayCount; }
     size_t GetEdgeCapacity() const { return mEdgeCapacity; }
     size_t GetRowTableSize() const { return mBuckets.size(); }
     size_t GetCacheEntryCount() const { return mKeys.size(); }
@@ -145,6 +166,7 @@ private:
     void PlaceInAtlas(int entry);
     void FlushQuads();
     void FlushLines();
+    bool AtlasDrawable() const;
     void Rasterize(unsigned char const* program, size_t length);
     bool RunProgram(unsigned char const* program, size_t length);
     void Segment(float x0, float y0, float x1, float y1);
@@ -213,6 +235,10 @@ private:
     int mViewX = 0, mViewY = 0;
     std::vector<TTransformedLitVert> mQuads;
     int mQuadPage = -1;
+    TQuadRecording* mRecordingTo = nullptr;
+    bool mRecordComplete = false;
+    unsigned long mRecordRasterised = 0;
+    unsigned long mSerial; // tells recordings of this rasteriser from others
 
     // Span cache.
     int mBucketHeads[kBuckets];
@@ -223,4 +249,5 @@ private:
     std::set<std::string, std::less<>> mTransient;
 
     unsigned long mRasterizeCount = 0;
+    unsigned long mReplayCount = 0;
 };
