@@ -3,10 +3,12 @@
 // bold, outline, italic, underline, caret, rotation, colours, fades and the
 // additive blend, every channel of every pixel agrees within one level. The
 // atlas fills its pages, adds pages and empties the oldest without changing
-// a pixel; and a page of text reaches the driver in one draw.
+// a pixel; a page of text reaches the driver in one draw; and a text drawn
+// as before sends the quads it sent before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +180,84 @@ TEST_F(GlyphAtlas, APageOfTextIsOneDraw)
     EXPECT_EQ(mRenderer->GetDrawStatistics().drawCalls, 1u);
     // A quad a glyph; the blanks draw nothing.
     EXPECT_EQ(mRenderer->GetDrawStatistics().quads, 20u * 49u);
+    TTextGraphic::Destroy(g);
+}
+
+} // namespace
+
+namespace {
+
+// A text drawn as the frame before sends the quads it sent then; any change
+// of what it is drawn from draws it afresh, and what it shows is what a
+// fresh draw shows.
+TEST_F(GlyphAtlas, AnUnchangedTextSendsItsQuadsAgain)
+{
+    TTextGraphic* g = TTextGraphic::Create(str("Drawn <a id='l' color='#ff0000'>again</a><br>and again"), 400, 200,
+                                           0, "__DEFAULT", 20, TColor{0, 0, 0, 1});
+    TNbMiniVecDraw* draw = TNbMiniVecDraw::CreateInstance();
+    TVec2 place(20, 20);
+    float alpha = 1;
+    bool moveViewport = false;
+    auto show = [&] {
+        ClearScreen(TColor{1, 1, 1, 1});
+        Frame([&] {
+            if (moveViewport)
+                mRenderer->PushViewport(TRect{10, 10, kWidth, kHeight});
+            g->Draw(place, kHeight, 1, 0, alpha, nullptr);
+            if (moveViewport)
+                mRenderer->PopViewport();
+        });
+        return mGL->Pixels(0, 0, kWidth, kHeight);
+    };
+    // Drawn again until the recording holds only renditions the atlas had.
+    auto settle = [&] {
+        std::vector<TColor32> first = show();
+        unsigned long const replays = draw->GetReplayCount();
+        std::vector<TColor32> again = show();
+        std::vector<TColor32> replayed = show();
+        EXPECT_GT(draw->GetReplayCount(), replays);
+        EXPECT_TRUE(first == again && again == replayed);
+        return replayed;
+    };
+    std::vector<TColor32> shown = settle();
+
+    struct Change {
+        char const* name;
+        std::function<void()> apply;
+    } const changes[] = {
+        {"text", [&] { g->SetText(str("Drawn <a id='l' color='#ff0000'>again</a><br>and anew")); }},
+        {"colour", [&] { g->SetColor(TColor{0, 0, 1, 1}); }},
+        {"fade", [&] { alpha = 0.5f; }},
+        {"a quarter pixel", [&] { place.x += 0.25f; }},
+        {"turn", [&] { g->SetRotation(10, 0, 0); }},
+        {"highlight", [&] {
+             TPoint over{70, 10};
+             EXPECT_TRUE(g->Rollover(&over, 0));
+         }},
+        {"scroll", [&] { g->mScroll = 1; }},
+        {"viewport", [&] { moveViewport = true; }},
+        {"atlas dropped", [&] { TNbMiniVecDraw::ReleaseAtlases(); }},
+    };
+    for (Change const& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        unsigned long const replays = draw->GetReplayCount();
+        std::vector<TColor32> const changed = show();
+        EXPECT_EQ(draw->GetReplayCount(), replays);
+        if (std::string(change.name) != "atlas dropped")
+            EXPECT_FALSE(changed == shown);
+        shown = settle();
+        EXPECT_TRUE(shown == changed);
+    }
+
+    // Turned by the same angle, the text is laid out again and still sent
+    // as before.
+    unsigned long const layouts = g->GetLayoutCount();
+    unsigned long const replays = draw->GetReplayCount();
+    g->SetRotation(10, 0, 0);
+    EXPECT_TRUE(show() == shown);
+    EXPECT_EQ(g->GetLayoutCount(), layouts + 1);
+    EXPECT_EQ(draw->GetReplayCount(), replays + 1);
     TTextGraphic::Destroy(g);
 }
 
