@@ -3,42 +3,29 @@
 //
 //   text_frames static|changing [frames] [lines]
 //
-// 200 text sprites of one 60-character line each, in a sprite tree over a
-// white frame of 1220 x 820, in three columns of DejaVu Sans (the built-in
-// font) at line height 12. "static" draws the same texts every frame;
-// "changing" gives every sprite a new text each frame (the line turned by
-// one more character). "lines" draws the glyphs as spans of lines instead
-// of from the atlas. After 30 frames of warming up, prints the mean frame
-// time and the main thread's CPU time per frame over the frames asked:
+// The frames of bench/render/textscene.h, each presented. "lines" draws the
+// glyphs as spans of lines instead of from the atlas. After 30 frames of
+// warming up, prints the mean frame time and the main thread's CPU time per
+// frame over the frames asked:
 //   frame_ms=... main_cpu_ms=...
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "bench/render/textscene.h"
 #include "nblib/assets/assetmanager.h"
 #include "nblib/platform/glformat.h"
-#include "nblib/render/drawspec.h"
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/minivecdraw.h"
-#include "nblib/render/renderer.h"
-#include "nblib/render/textsprite.h"
 
 namespace {
 
-constexpr int kWidth = 1220;
-constexpr int kHeight = 820;
-constexpr int kLines = 200;
-constexpr int kPerColumn = 67;
-constexpr int kLineHeight = 12;
 constexpr int kWarmUp = 30;
-
-char const kBase[] = "The lamp above the workbench flickered as Emberwick turned t";
-static_assert(sizeof kBase == 61, "sixty characters");
 
 double Now(clockid_t clock)
 {
@@ -54,6 +41,7 @@ int main(int argc, char** argv)
     bool const changing = argc > 1 && std::strcmp(argv[1], "changing") == 0;
     int const frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     bool const lines = argc > 3 && std::strcmp(argv[3], "lines") == 0;
+    int const width = TTextScene::kWidth, height = TTextScene::kHeight;
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "text_frames: %s\n", SDL_GetError());
@@ -62,7 +50,8 @@ int main(int argc, char** argv)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     nbRequestGLFormat();
-    SDL_Window* window = SDL_CreateWindow("text_frames", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("text_frames", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         std::fprintf(stderr, "text_frames: %s\n", SDL_GetError());
@@ -74,28 +63,10 @@ int main(int argc, char** argv)
     {
         auto assets = std::make_unique<TAssetManager>();
         TRenderer* renderer = TRenderer::GetInstance();
-        TGLDisplayHandler::GetInstance()->SetDisplay(kWidth, kHeight, false, false, false, false);
-        renderer->SetClippingRectangle(TURect{0, 0, kWidth, kHeight});
+        TGLDisplayHandler::GetInstance()->SetDisplay(width, height, false, false, false, false);
+        renderer->SetClippingRectangle(TURect{0, 0, TTextScene::kWidth, TTextScene::kHeight});
         TNbMiniVecDraw::CreateInstance()->mUseAtlas = !lines;
-
-        // Every turn of the line, made once: the frames only pick them.
-        std::string const base(kBase);
-        std::vector<str> turns;
-        for (size_t i = 0; i < base.size(); ++i)
-            turns.emplace_back((base.substr(i) + base.substr(0, i)).c_str());
-
-        std::shared_ptr<TSprite> root = TSprite::Create(0);
-        std::vector<std::shared_ptr<TTextSprite>> texts;
-        for (int i = 0; i < kLines; ++i) {
-            auto text = TTextSprite::Create(400, 16, 0, "__DEFAULT", kLineHeight, TColor{0, 0, 0, 1}, 0);
-            text->SetText(turns[static_cast<size_t>(i) % turns.size()]);
-            float const x = static_cast<float>(10 + 400 * (i / kPerColumn));
-            float const y = static_cast<float>(10 + kLineHeight * (i % kPerColumn));
-            text->mDrawSpec = TDrawSpec(TVec2(x, y), 1.0f, 1.0f, 0);
-            root->AddChild(text);
-            texts.push_back(text);
-        }
-        TDrawSpec const screen(TVec2(0, 0), 1.0f, 1.0f, 0);
+        auto scene = std::make_unique<TTextScene>();
 
         double wallStart = 0, cpuStart = 0;
         for (int frame = 0; frame < kWarmUp + frames; ++frame) {
@@ -104,25 +75,14 @@ int main(int argc, char** argv)
                 cpuStart = Now(CLOCK_THREAD_CPUTIME_ID);
             }
             SDL_PumpEvents();
-            if (changing) {
-                for (size_t i = 0; i < texts.size(); ++i)
-                    texts[i]->SetText(turns[(i + static_cast<size_t>(frame)) % turns.size()]);
-            }
-            renderer->BeginDraw(false);
-            renderer->Begin2d();
-            renderer->FillRect(TURect{0, 0, kWidth, kHeight}, TColor{1, 1, 1, 1});
-            renderer->SetBlendMode(TRenderer::kBlendNormal);
-            root->Draw(screen, -1);
-            renderer->End2d();
-            renderer->EndDraw(false);
+            scene->Draw(changing);
             SDL_GL_SwapWindow(window);
         }
         double const wall = Now(CLOCK_MONOTONIC) - wallStart;
         double const cpu = Now(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
         std::printf("frame_ms=%.3f main_cpu_ms=%.3f\n", wall / frames, cpu / frames);
 
-        texts.clear();
-        root.reset();
+        scene.reset();
         TNbMiniVecDraw::DeleteInstance();
         TRenderer::ShutDown();
     }

@@ -255,7 +255,8 @@ void TNbMiniVecDraw::Draw(unsigned char const* program, size_t length, int x, in
         DrawFromAtlas(static_cast<int>(mKeys.size() - 1));
 }
 
-void TNbMiniVecDraw::ReplaySpans(int entry)
+template <class F>
+void TNbMiniVecDraw::ForEachSpan(int entry, F const& f) const
 {
     int chunk = mKeys[entry].chunk;
     int index = mKeys[entry].index;
@@ -263,12 +264,17 @@ void TNbMiniVecDraw::ReplaySpans(int entry)
         Span const& span = mChunks[chunk][index];
         if (span.level == 0xFF)
             break;
-        EmitSpan(span);
+        f(span);
         if (++index == kSpanChunk) {
             ++chunk;
             index = 0;
         }
     }
+}
+
+void TNbMiniVecDraw::ReplaySpans(int entry)
+{
+    ForEachSpan(entry, [this](Span const& span) { EmitSpan(span); });
 }
 
 void TNbMiniVecDraw::DrawFromAtlas(int entry)
@@ -333,26 +339,15 @@ void TNbMiniVecDraw::PlaceInAtlas(int entry)
     // The spans' bounds and the palette rows they use.
     int left = 0, right = 0, top = 0, bottom = 0;
     unsigned int rows = 0;
-    {
-        int chunk = mKeys[entry].chunk;
-        int index = mKeys[entry].index;
-        for (;;) {
-            Span const& span = mChunks[chunk][index];
-            if (span.level == 0xFF)
-                break;
-            if (!rows) {
-                left = span.x0, right = span.x1, top = bottom = span.y;
-            } else {
-                left = std::min<int>(left, span.x0), right = std::max<int>(right, span.x1);
-                top = std::min<int>(top, span.y), bottom = std::max<int>(bottom, span.y);
-            }
-            rows |= 1u << (span.row & 3);
-            if (++index == kSpanChunk) {
-                ++chunk;
-                index = 0;
-            }
+    ForEachSpan(entry, [&](Span const& span) {
+        if (!rows) {
+            left = span.x0, right = span.x1, top = bottom = span.y;
+        } else {
+            left = std::min<int>(left, span.x0), right = std::max<int>(right, span.x1);
+            top = std::min<int>(top, span.y), bottom = std::max<int>(bottom, span.y);
         }
-    }
+        rows |= 1u << (span.row & 3);
+    });
     if (!rows) {
         s.kind = kSlotEmpty;
         return;
@@ -394,21 +389,12 @@ void TNbMiniVecDraw::PlaceInAtlas(int entry)
         imageOf[row] = rows & 1u << row ? n++ : 0;
     int const side = mAtlas.GetSide();
     uint8_t* coverage = mAtlas.Coverage(slot.page);
-    int chunk = mKeys[entry].chunk;
-    int index = mKeys[entry].index;
-    for (;;) {
-        Span const& span = mChunks[chunk][index];
-        if (span.level == 0xFF)
-            break;
+    ForEachSpan(entry, [&](Span const& span) {
         uint8_t const texel = static_cast<uint8_t>(LevelAlpha(span.level & 31, 255));
         uint8_t* line = coverage + static_cast<size_t>(slot.y + span.y - top) * side + slot.x +
                         imageOf[span.row & 3] * stride - left;
         std::fill(line + span.x0, line + span.x1, texel);
-        if (++index == kSpanChunk) {
-            ++chunk;
-            index = 0;
-        }
-    }
+    });
     mAtlas.MarkDirty(slot.page, slot.y, slot.y + height);
 }
 
@@ -465,8 +451,8 @@ void TNbMiniVecDraw::EndRecording()
 
 bool TNbMiniVecDraw::Replay(TQuadRecording const& r)
 {
-    if (!r.complete || r.serial != mSerial || r.stamp != mAtlas.GetStamp() || !(r.regionColour == mRowColour[2]) ||
-        !AtlasDrawable())
+    if (!r.complete || r.serial != mSerial || r.stamp != mAtlas.GetStamp() ||
+        !(r.regionColour == mRowColour[2]) || !AtlasDrawable())
         return false;
     Flush();
     ++mReplayCount;

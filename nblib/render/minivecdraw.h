@@ -161,6 +161,9 @@ private:
     static int PaletteRow(int slot);
     static int LevelAlpha(int level, int alpha);
     static int Bucket(Key const& key);
+    // Calls f with each cached span of an entry.
+    template <class F>
+    void ForEachSpan(int entry, F const& f) const;
     void ReplaySpans(int entry);
     void DrawFromAtlas(int entry);
     void PlaceInAtlas(int entry);

@@ -244,8 +244,9 @@ TEST_F(GlyphAtlas, AnUnchangedTextSendsItsQuadsAgain)
         unsigned long const replays = draw->GetReplayCount();
         std::vector<TColor32> const changed = show();
         EXPECT_EQ(draw->GetReplayCount(), replays);
-        if (std::string(change.name) != "atlas dropped")
+        if (std::string(change.name) != "atlas dropped") {
             EXPECT_FALSE(changed == shown);
+        }
         shown = settle();
         EXPECT_TRUE(shown == changed);
     }
