@@ -7,19 +7,26 @@
 // Output: "spans" builds the spans and their vertices and drops them (no
 // renderer exists yet: the rasteriser's own work); "texture" writes them
 // into a locked 1024 x 512 texture, uploaded when the paragraph ends;
-// "screen" draws them as lines in one 2D frame of the offscreen context,
-// ending with glFinish so that the software GL's work is inside the time. "rasterised" counts rasterisations per paragraph and
-// "allocs_per_frame" the C++ allocations of one paragraph.
+// "screen" draws them from the glyph atlas and "lines" as spans of lines, in
+// one 2D frame of the offscreen context, ending with glFinish so that the
+// software GL's work is inside the time. "rasterised" counts rasterisations
+// per paragraph and "allocs_per_frame" the C++ allocations of one paragraph.
+//
+// Then the frames of bench/render/textscene.h (200 text sprites of 60
+// characters, static and changing), from the atlas against lines, with the
+// main thread's CPU time per frame; bench/text.sh sets them beside the peer.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/render/benchsupport.h"
+#include "bench/render/textscene.h"
 #include "nblib/assets/assetmanager.h"
 #include "nblib/render/builtinfont.h"
 #include "nblib/render/gldisplay.h"
@@ -42,7 +49,7 @@ struct Placed {
     float scale;
 };
 
-enum Output { kSpans = 0, kTexture = 1, kScreen = 2 };
+enum Output { kSpans = 0, kTexture = 1, kScreen = 2, kLines = 3 };
 
 // The font, the paragraph laid out in lines, and (from the first run that
 // needs it) the offscreen context with a texture to draw into.
@@ -58,12 +65,14 @@ struct Scene {
         if (gl)
             return texture != nullptr;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gl = std::make_unique<TOffscreenGL>(kTextureWidth, kTextureHeight);
+        // The size of the text frames; the paragraph lies in its top left.
+        int const width = TTextScene::kWidth, height = TTextScene::kHeight;
+        gl = std::make_unique<TOffscreenGL>(width, height);
         if (gl->Ready()) {
             assets = std::make_unique<TAssetManager>();
             TRenderer* renderer = TRenderer::GetInstance();
-            TGLDisplayHandler::GetInstance()->SetDisplay(kTextureWidth, kTextureHeight, false, false, false, false);
-            renderer->SetClippingRectangle(TURect{0, 0, kTextureWidth, kTextureHeight});
+            TGLDisplayHandler::GetInstance()->SetDisplay(width, height, false, false, false, false);
+            renderer->SetClippingRectangle(TURect{0, 0, width, height});
             texture = TTexture::Create(kTextureWidth, kTextureHeight, true);
         }
         return texture != nullptr;
@@ -105,8 +114,10 @@ Scene& TheScene()
 void DrawParagraph(TNbMiniVecDraw& draw, Scene& scene, int output)
 {
     bool toTexture = output == kTexture;
+    bool const screen = output == kScreen || output == kLines;
+    draw.mUseAtlas = output != kLines;
     TRenderer* renderer = TRenderer::PeekInstance();
-    if (output == kScreen) {
+    if (screen) {
         renderer->BeginDraw(false);
         renderer->Begin2d();
         renderer->SetBlendMode(TRenderer::kBlendNormal);
@@ -118,7 +129,7 @@ void DrawParagraph(TNbMiniVecDraw& draw, Scene& scene, int output)
         draw.DrawGlyph(*scene.font, p.glyph, p.x, p.y);
     }
     draw.Stop();
-    if (output == kScreen) {
+    if (screen) {
         renderer->End2d();
         renderer->EndDraw(false);
         glFinish();
@@ -192,6 +203,46 @@ BENCHMARK(BM_ParagraphCold)->ArgName("texture")->Arg(kTexture)->Unit(benchmark::
 BENCHMARK(BM_ParagraphCached)->ArgName("texture")->Arg(kTexture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphCold)->ArgName("screen")->Arg(kScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphCached)->ArgName("screen")->Arg(kScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphCold)->ArgName("lines")->Arg(kLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphCached)->ArgName("lines")->Arg(kLines)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Args: changing (0 static, 1 changing), lines (0 atlas, 1 spans of lines).
+void BM_TextFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!Ready(state, scene, kScreen))
+        return;
+    bool const changing = state.range(0) != 0;
+    TNbMiniVecDraw* draw = TNbMiniVecDraw::CreateInstance();
+    draw->mUseAtlas = state.range(1) == 0;
+    TTextScene text;
+    text.Draw(changing);
+    text.Draw(changing);
+    double const cpu = ThreadCpuMs();
+    for (auto _ : state) {
+        text.Draw(changing);
+        glFinish();
+    }
+    double const frames = static_cast<double>(state.iterations());
+    state.counters["main_cpu_ms"] = (ThreadCpuMs() - cpu) / frames;
+    state.counters["draw_calls"] = TRenderer::GetInstance()->GetDrawStatistics().drawCalls;
+    draw->mUseAtlas = true;
+}
+
+BENCHMARK(BM_TextFrame)
+    ->ArgNames({"changing", "lines"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/render/drawspec.h"
+#include "nblib/render/minivecdraw.h"
 #include "nblib/render/rendertarget.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/texturedata.h"
@@ -74,6 +77,12 @@ void Colour4(GLenum face, GLenum what, TColor const& c)
 
 TGLDisplayHandler* TGLDisplayHandler::CreateInstance()
 {
+    // Mesa's software rasteriser takes its binning memory for a frame from
+    // the heap and frees it when the frame is drawn. Handed back to the
+    // system at once, it comes back the next frame as fresh pages, one fault
+    // each: a thousand faults a frame of text. The heap keeps it instead.
+    static bool const keepHeap = mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
+    (void)keepHeap;
     mTheHandler = new TGLDisplayHandler();
     return mTheHandler;
 }
@@ -85,6 +94,7 @@ TGLDisplayHandler::~TGLDisplayHandler()
     if (mTheHandler == this)
         mTheHandler = nullptr;
     TRenderTargetBuffer::Get().Release();
+    TNbMiniVecDraw::ReleaseAtlases();
 }
 
 // --- Display and options ---

@@ -6,6 +6,7 @@
 
 #include "nblib/platform/platform.h"
 #include "nblib/platform/seams.h"
+#include "nblib/render/gldisplay.h"
 #include "nblib/render/mvecfont.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
@@ -13,6 +14,9 @@
 namespace {
 
 TNbMiniVecDraw* gInstance = nullptr;
+// Every rasteriser, so that their atlases go with the GL context.
+std::vector<TNbMiniVecDraw*> gRasterisers;
+unsigned long gSerials = 0;
 
 constexpr size_t kFirstEdgeCapacity = 512;
 constexpr size_t kFirstRowTable = 4096;
@@ -49,7 +53,7 @@ constexpr float kUnit = 1.0f / 128.0f;
 } // namespace
 
 TNbMiniVecDraw::TNbMiniVecDraw()
-    : mBuckets(kFirstRowTable, -1)
+    : mBuckets(kFirstRowTable, -1), mSerial(++gSerials)
 {
     mEdges.reserve(kFirstEdgeCapacity);
     mActive.reserve(kFirstEdgeCapacity);
@@ -62,11 +66,21 @@ TNbMiniVecDraw::TNbMiniVecDraw()
     std::fill(std::begin(mBucketHeads), std::end(mBucketHeads), -1);
     for (auto& row : mPalette)
         std::fill(std::begin(row), std::end(row), TColor32());
+    gRasterisers.push_back(this);
 }
 
 TNbMiniVecDraw::~TNbMiniVecDraw()
 {
     mTarget.reset();
+    gRasterisers.erase(std::find(gRasterisers.begin(), gRasterisers.end(), this));
+}
+
+void TNbMiniVecDraw::ReleaseAtlases()
+{
+    for (TNbMiniVecDraw* draw : gRasterisers) {
+        draw->mQuads.clear();
+        draw->mAtlas.Release();
+    }
 }
 
 TNbMiniVecDraw* TNbMiniVecDraw::GetInstance()
@@ -94,12 +108,33 @@ void TNbMiniVecDraw::Calibrate()
     mOffset[0] = mOffset[1] = mOffset[2] = 0.5f;
 }
 
+bool TNbMiniVecDraw::AtlasDrawable() const
+{
+    TRenderer* renderer = TRenderer::PeekInstance();
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    if (!mUseAtlas || !renderer || !handler || !renderer->In2d())
+        return false;
+    TRenderer::EBlendMode blend = handler->GetBlendMode();
+    return blend == TRenderer::kBlendNormal || blend == TRenderer::kBlendAdditiveAlpha;
+}
+
 bool TNbMiniVecDraw::Start(float x, float y, std::shared_ptr<TTexture> target)
 {
-    if (!target) {
+    bool const toAtlas = !target && AtlasDrawable();
+    if (toAtlas) {
+        TRect viewport;
+        TRenderer::PeekInstance()->GetViewport(&viewport);
+        mViewX = viewport.left;
+        mViewY = viewport.top;
+    } else if (!target) {
         if (TRenderer* renderer = TRenderer::PeekInstance())
             renderer->SetTexture(nullptr);
     }
+    if (toAtlas != mToAtlas)
+        Flush();
+    mToAtlas = toAtlas;
+    if (!toAtlas)
+        mRecordComplete = false;
     mOriginX = static_cast<int>(Clamp(x));
     mOriginY = static_cast<int>(Clamp(y));
     mPhaseX = static_cast<int>(Clamp(4 * x)) % 4;
@@ -133,6 +168,12 @@ int TNbMiniVecDraw::PaletteRow(int slot)
     }
 }
 
+// The alpha of a span at a coverage level (0..31) in a colour of that alpha.
+int TNbMiniVecDraw::LevelAlpha(int level, int alpha)
+{
+    return level <= 15 ? ((level + 1) * 16 * alpha) >> 8 : (255 * alpha) >> 8;
+}
+
 void TNbMiniVecDraw::SetColor(int slot, TColor const& colour, float alpha)
 {
     if (slot < 0 || slot > 255)
@@ -140,11 +181,11 @@ void TNbMiniVecDraw::SetColor(int slot, TColor const& colour, float alpha)
     TColor32 c(colour);
     float product = c.Alpha() * alpha;
     int a = product > 0 ? static_cast<int>(std::min(product, 255.0f)) : 0;
-    TColor32* row = mPalette[PaletteRow(slot)];
-    for (int j = 0; j < 32; ++j) {
-        int level = j <= 15 ? ((j + 1) * 16 * a) >> 8 : (255 * a) >> 8;
-        row[j] = TColor32(c.Red(), c.Green(), c.Blue(), static_cast<unsigned char>(level));
-    }
+    int const paletteRow = PaletteRow(slot);
+    TColor32* row = mPalette[paletteRow];
+    for (int j = 0; j < 32; ++j)
+        row[j] = TColor32(c.Red(), c.Green(), c.Blue(), static_cast<unsigned char>(LevelAlpha(j, a)));
+    mRowColour[paletteRow] = TColor32(c.Red(), c.Green(), c.Blue(), static_cast<unsigned char>(a));
 }
 
 void TNbMiniVecDraw::DrawGlyph(TMvecFont const& font, int index, int x, int y)
@@ -192,18 +233,10 @@ void TNbMiniVecDraw::Draw(unsigned char const* program, size_t length, int x, in
     for (int e = mBucketHeads[bucket]; e >= 0; e = mKeys[e].next) {
         if (std::memcmp(&mKeys[e].key, &key, sizeof key) != 0)
             continue;
-        int chunk = mKeys[e].chunk;
-        int index = mKeys[e].index;
-        for (;;) {
-            Span const& span = mChunks[chunk][index];
-            if (span.level == 0xFF)
-                break;
-            EmitSpan(span);
-            if (++index == kSpanChunk) {
-                ++chunk;
-                index = 0;
-            }
-        }
+        if (mToAtlas)
+            DrawFromAtlas(e);
+        else
+            ReplaySpans(e);
         return;
     }
 
@@ -212,11 +245,230 @@ void TNbMiniVecDraw::Draw(unsigned char const* program, size_t length, int x, in
     mKeys.push_back(Entry{key, mSpanChunk, mSpanIndex, mBucketHeads[bucket]});
     mBucketHeads[bucket] = static_cast<int>(mKeys.size() - 1);
     mRecording = true;
+    mEmit = !mToAtlas;
     Rasterize(program, length);
     mRecording = false;
+    mEmit = true;
     Span end{0, 0, 0, 0xFF, 0};
     StoreSpan(end);
+    if (mToAtlas)
+        DrawFromAtlas(static_cast<int>(mKeys.size() - 1));
 }
+
+template <class F>
+void TNbMiniVecDraw::ForEachSpan(int entry, F const& f) const
+{
+    int chunk = mKeys[entry].chunk;
+    int index = mKeys[entry].index;
+    for (;;) {
+        Span const& span = mChunks[chunk][index];
+        if (span.level == 0xFF)
+            break;
+        f(span);
+        if (++index == kSpanChunk) {
+            ++chunk;
+            index = 0;
+        }
+    }
+}
+
+void TNbMiniVecDraw::ReplaySpans(int entry)
+{
+    ForEachSpan(entry, [this](Span const& span) { EmitSpan(span); });
+}
+
+void TNbMiniVecDraw::DrawFromAtlas(int entry)
+{
+    if (mSlots.size() < mKeys.size())
+        mSlots.resize(mKeys.size());
+    if (mSlots[entry].kind == kSlotUnplaced ||
+        (mSlots[entry].kind == kSlotPlaced && !mAtlas.IsValid(mSlots[entry].slot)))
+        PlaceInAtlas(entry);
+    AtlasSlot const& s = mSlots[entry];
+    if (s.kind == kSlotEmpty)
+        return;
+    if (s.kind == kSlotLines) {
+        // Lines and quads reach the renderer in the order they were drawn.
+        FlushQuads();
+        ReplaySpans(entry);
+        Flush();
+        return;
+    }
+    if (s.slot.page != mQuadPage) {
+        FlushQuads();
+        mQuadPage = s.slot.page;
+    }
+    mAtlas.Touch(s.slot.page);
+    float const scale = 1.0f / static_cast<float>(mAtlas.GetSide());
+    float const x0 = static_cast<float>(mGlyphX + s.left - mViewX);
+    float const y0 = static_cast<float>(mGlyphY + s.top - mViewY);
+    float const x1 = x0 + static_cast<float>(s.width);
+    float const y1 = y0 + static_cast<float>(s.height);
+    float const v0 = static_cast<float>(s.slot.y) * scale;
+    float const v1 = static_cast<float>(s.slot.y + s.height) * scale;
+    int image = 0;
+    for (int row = 0; row < 4; ++row) {
+        if (!(s.rows & 1 << row))
+            continue;
+        TColor32 const colour = mRowColour[row];
+        int const u = s.slot.x + image++ * (s.width + 1);
+        // A transparent row changes no pixel.
+        if (colour.Alpha() == 0)
+            continue;
+        float const u0 = static_cast<float>(u) * scale;
+        float const u1 = static_cast<float>(u + s.width) * scale;
+        size_t const at = mQuads.size();
+        mQuads.resize(at + 4);
+        TTransformedLitVert* q = &mQuads[at];
+        q[0].x = x0, q[0].y = y0, q[0].u = u0, q[0].v = v0;
+        q[1].x = x1, q[1].y = y0, q[1].u = u1, q[1].v = v0;
+        q[2].x = x1, q[2].y = y1, q[2].u = u1, q[2].v = v1;
+        q[3].x = x0, q[3].y = y1, q[3].u = u0, q[3].v = v1;
+        for (int i = 0; i < 4; ++i) {
+            q[i].z = 0.1f;
+            q[i].rhw = 1.0f;
+            q[i].color = colour;
+            q[i].specular = TColor32(0xFF000000u);
+        }
+    }
+}
+
+void TNbMiniVecDraw::PlaceInAtlas(int entry)
+{
+    AtlasSlot& s = mSlots[entry];
+    // The spans' bounds and the palette rows they use.
+    int left = 0, right = 0, top = 0, bottom = 0;
+    unsigned int rows = 0;
+    ForEachSpan(entry, [&](Span const& span) {
+        if (!rows) {
+            left = span.x0, right = span.x1, top = bottom = span.y;
+        } else {
+            left = std::min<int>(left, span.x0), right = std::max<int>(right, span.x1);
+            top = std::min<int>(top, span.y), bottom = std::max<int>(bottom, span.y);
+        }
+        rows |= 1u << (span.row & 3);
+    });
+    if (!rows) {
+        s.kind = kSlotEmpty;
+        return;
+    }
+    int const images = __builtin_popcount(rows);
+    int const width = right - left;
+    int const height = bottom - top + 1;
+    // A blank texel after each image and below it: rounding in a driver's
+    // filtering never reaches another glyph.
+    int const stride = width + 1;
+    // Glyphs larger than half a page would crowd out the text sizes; they
+    // stay lines.
+    int const limit = mAtlas.GetSide() / 2;
+    TGlyphAtlas::Slot slot;
+    bool placed = stride * images <= limit && height < limit;
+    if (placed && !mAtlas.Allocate(stride * images, height + 1, &slot)) {
+        // The quads drawn so far go to the renderer before their page is
+        // emptied.
+        FlushQuads();
+        mAtlas.EvictOldest();
+        placed = mAtlas.Allocate(stride * images, height + 1, &slot);
+    }
+    if (!placed) {
+        s.kind = kSlotLines;
+        return;
+    }
+    s.slot = slot;
+    s.left = static_cast<int16_t>(left);
+    s.top = static_cast<int16_t>(top);
+    s.width = static_cast<int16_t>(width);
+    s.height = static_cast<int16_t>(height);
+    s.rows = static_cast<uint8_t>(rows);
+    s.kind = kSlotPlaced;
+
+    // Each texel holds the alpha its span has in an opaque colour; the
+    // quad's colour alpha multiplies it.
+    int imageOf[4];
+    for (int row = 0, n = 0; row < 4; ++row)
+        imageOf[row] = rows & 1u << row ? n++ : 0;
+    int const side = mAtlas.GetSide();
+    uint8_t* coverage = mAtlas.Coverage(slot.page);
+    ForEachSpan(entry, [&](Span const& span) {
+        uint8_t const texel = static_cast<uint8_t>(LevelAlpha(span.level & 31, 255));
+        uint8_t* line = coverage + static_cast<size_t>(slot.y + span.y - top) * side + slot.x +
+                        imageOf[span.row & 3] * stride - left;
+        std::fill(line + span.x0, line + span.x1, texel);
+    });
+    mAtlas.MarkDirty(slot.page, slot.y, slot.y + height);
+}
+
+void TNbMiniVecDraw::FlushQuads()
+{
+    if (mQuads.empty())
+        return;
+    TRenderer* renderer = TRenderer::PeekInstance();
+    if (!renderer || mQuadPage < 0 || mQuadPage >= mAtlas.GetPageCount()) {
+        mQuads.clear();
+        return;
+    }
+    mAtlas.Upload();
+    // Quads lie on whole pixels and their texels on whole texels: every
+    // pixel centre samples a texel centre, which either filtering returns
+    // as it is, so the text keeps batching with what the filtering is.
+    renderer->SetTexture(mAtlas.GetTexture(mQuadPage));
+    for (size_t i = 0; i < mQuads.size(); i += 4) {
+        TVertexSet set(&mQuads[i], 4);
+        renderer->DrawVertices(TRenderer::kDrawTriangleFan, set);
+    }
+    if (mRecordingTo) {
+        TQuadRecording& r = *mRecordingTo;
+        if (r.pages.empty() || r.pages.back().first != mQuadPage)
+            r.pages.emplace_back(mQuadPage, r.verts.size());
+        r.verts.insert(r.verts.end(), mQuads.begin(), mQuads.end());
+    }
+    mQuads.clear();
+}
+
+void TNbMiniVecDraw::BeginRecording(TQuadRecording* recording)
+{
+    Flush();
+    recording->verts.clear();
+    recording->pages.clear();
+    recording->serial = mSerial;
+    recording->stamp = mAtlas.GetStamp();
+    recording->regionColour = mRowColour[2];
+    recording->complete = false;
+    mRecordingTo = recording;
+    mRecordComplete = true;
+    mRecordRasterised = mRasterizeCount;
+}
+
+void TNbMiniVecDraw::EndRecording()
+{
+    if (!mRecordingTo)
+        return;
+    Flush();
+    TQuadRecording& r = *mRecordingTo;
+    r.complete = mRecordComplete && mRasterizeCount == mRecordRasterised && r.stamp == mAtlas.GetStamp();
+    mRecordingTo = nullptr;
+}
+
+bool TNbMiniVecDraw::Replay(TQuadRecording const& r)
+{
+    if (!r.complete || r.serial != mSerial || r.stamp != mAtlas.GetStamp() ||
+        !(r.regionColour == mRowColour[2]) || !AtlasDrawable())
+        return false;
+    Flush();
+    ++mReplayCount;
+    TRenderer* renderer = TRenderer::PeekInstance();
+    for (size_t p = 0; p < r.pages.size(); ++p) {
+        size_t const end = p + 1 < r.pages.size() ? r.pages[p + 1].second : r.verts.size();
+        mAtlas.Touch(r.pages[p].first);
+        renderer->SetTexture(mAtlas.GetTexture(r.pages[p].first));
+        for (size_t i = r.pages[p].second; i < end; i += 4) {
+            TVertexSet set(const_cast<TTransformedLitVert*>(&r.verts[i]), 4);
+            renderer->DrawVertices(TRenderer::kDrawTriangleFan, set);
+        }
+    }
+    return true;
+}
+
 
 int TNbMiniVecDraw::Bucket(Key const& key)
 {
@@ -571,7 +823,8 @@ void TNbMiniVecDraw::EmitRow(int pixelRow)
                     Span span{static_cast<int16_t>(start - kReach), static_cast<int16_t>(col - kReach),
                               static_cast<int16_t>(pixelRow),
                               static_cast<uint8_t>(std::min(c - 1, 31)), static_cast<uint8_t>(row)};
-                    EmitSpan(span);
+                    if (mEmit)
+                        EmitSpan(span);
                     if (mRecording)
                         StoreSpan(span);
                 }
@@ -587,7 +840,7 @@ void TNbMiniVecDraw::EmitRow(int pixelRow)
 void TNbMiniVecDraw::EmitSpan(Span const& span)
 {
     if (mVertCount + 2 > kBatchVerts)
-        Flush();
+        FlushLines();
     TColor32 colour = mPalette[span.row & 3][span.level & 31];
     float y = static_cast<float>(span.y + mGlyphY) + mOffset[2];
     TPreScaledTransformedLitVert& a = mVerts[mVertCount++];
@@ -604,8 +857,15 @@ void TNbMiniVecDraw::EmitSpan(Span const& span)
 
 void TNbMiniVecDraw::Flush()
 {
+    FlushQuads();
+    FlushLines();
+}
+
+void TNbMiniVecDraw::FlushLines()
+{
     if (mVertCount == 0)
         return;
+    mRecordComplete = false;
     if (mTarget) {
         if (mPixels)
             FlushToTexture();

@@ -1,10 +1,13 @@
 // TNbMiniVecDraw: the glyph rasteriser. It scan-converts glyph programs
 // (see mvecfont.h) at a quarter pixel in both directions into anti-aliased
-// horizontal spans, and draws them on the screen as line segments through
-// the renderer or straight into the locked pixels of a texture. Every
-// rendition of a glyph (program, quarter-pixel phase, scales, strokes,
-// italic, rotation) is rasterised once; later draws replay its spans from
-// the cache, coloured by the current palette.
+// horizontal spans. On the screen, a rendition's spans are copied once into
+// the glyph atlas (per palette row, the coverage level of each pixel) and
+// every draw of it is one textured quad per palette row, batched by the
+// renderer with the sprites; into the locked pixels of a texture the spans
+// are written directly. Every rendition of a glyph (program, quarter-pixel
+// phase, scales, strokes, italic, rotation) is rasterised once; later draws
+// take its spans or its atlas slot from the cache, coloured by the current
+// palette.
 //
 // One instance serves the program: made and calibrated when the display is
 // first set up, deleted at shut-down. Glyph programs are keyed by address,
@@ -19,13 +22,25 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nblib/base/colour.h"
+#include "nblib/render/glyphatlas.h"
 #include "nblib/render/vertex.h"
 
 class TTexture;
 class TMvecFont;
+
+// The quads that draws of the rasteriser sent to the renderer, kept to be
+// sent again while nothing they were made from has changed.
+struct TQuadRecording {
+    std::vector<TTransformedLitVert> verts;
+    std::vector<std::pair<int, size_t>> pages; // atlas page, first vertex
+    unsigned long serial = 0, stamp = 0;
+    TColor32 regionColour; // palette row 2, which glyph programs set
+    bool complete = false;
+};
 
 class TNbMiniVecDraw {
 public:
@@ -58,11 +73,25 @@ public:
     // A program built in a temporary buffer: keyed by its bytes, so two
     // different programs built at one address never share a cache entry.
     void DrawTransient(unsigned char const* program, size_t length, int x, int y);
-    // Draws the batched spans and empties the batch.
+    // Draws the batched spans and atlas quads and empties the batches.
     void Flush();
     // Flush; a locked target texture is unlocked (uploaded), the screen
     // marked dirty, and the target dropped.
     void Stop();
+
+    // The atlases of every rasteriser give back their textures: the
+    // display handler, and with it the GL context, is going away.
+    static void ReleaseAtlases();
+    TGlyphAtlas const& GetAtlas() const { return mAtlas; }
+
+    // Everything drawn until EndRecording is also kept in the recording;
+    // it is complete when all of it was quads of renditions already in the
+    // atlas (nothing rasterised, no page emptied, no lines).
+    void BeginRecording(TQuadRecording* recording);
+    void EndRecording();
+    // Draws a complete recording again; false, with nothing drawn, when the
+    // atlas or the palette changed since, or the screen takes no quads now.
+    bool Replay(TQuadRecording const& recording);
 
     // Set by the caller before Draw. A scale maps design units to quarter
     // pixels; stroke widths are in pixels.
@@ -75,9 +104,15 @@ public:
     // Spans replace the target texture's pixels (alpha included) instead of
     // blending over them.
     bool mNoBlend = false;
+    // On the screen, glyphs come from the atlas; off, their spans are drawn
+    // as lines (the pixels agree within one level per channel). Either way
+    // blend modes other than normal and additive draw lines: a quad would
+    // reach the pixels that no span covers.
+    bool mUseAtlas = true;
 
     // Counters for tests and benchmarks.
     unsigned long GetRasterizeCount() const { return mRasterizeCount; }
+    unsigned long GetReplayCount() const { return mReplayCount; }
     size_t GetEdgeCapacity() const { return mEdgeCapacity; }
     size_t GetRowTableSize() const { return mBuckets.size(); }
     size_t GetCacheEntryCount() const { return mKeys.size(); }
@@ -112,9 +147,29 @@ private:
         int chunk, index; // first span
         int next;         // next key in the bucket, -1 ends
     };
+    // Where a rendition lies in the atlas: one image per palette row it
+    // uses, side by side (a blank texel apart), rows in ascending order.
+    enum { kSlotUnplaced = 0, kSlotPlaced, kSlotEmpty, kSlotLines };
+    struct AtlasSlot {
+        TGlyphAtlas::Slot slot;
+        int16_t left = 0, top = 0; // pixels from the glyph's origin pixel
+        int16_t width = 0, height = 0;
+        uint8_t rows = 0; // palette rows used, bit per row
+        uint8_t kind = kSlotUnplaced;
+    };
 
     static int PaletteRow(int slot);
+    static int LevelAlpha(int level, int alpha);
     static int Bucket(Key const& key);
+    // Calls f with each cached span of an entry.
+    template <class F>
+    void ForEachSpan(int entry, F const& f) const;
+    void ReplaySpans(int entry);
+    void DrawFromAtlas(int entry);
+    void PlaceInAtlas(int entry);
+    void FlushQuads();
+    void FlushLines();
+    bool AtlasDrawable() const;
     void Rasterize(unsigned char const* program, size_t length);
     bool RunProgram(unsigned char const* program, size_t length);
     void Segment(float x0, float y0, float x1, float y1);
@@ -143,6 +198,7 @@ private:
 
     float mOffset[3] = {0.25f, 0.25f, 0.25f};
     TColor32 mPalette[4][32];
+    TColor32 mRowColour[4]; // each palette row's colour at full coverage
 
     // Edges of the glyph being rasterised.
     std::vector<Edge> mEdges;
@@ -173,6 +229,20 @@ private:
     TPreScaledTransformedLitVert mVerts[kBatchVerts];
     int mVertCount = 0;
 
+    // Atlas drawing: chosen at Start; quads wait here (in viewport pixels)
+    // until the atlas rows they use are uploaded.
+    TGlyphAtlas mAtlas;
+    std::vector<AtlasSlot> mSlots; // by cache entry
+    bool mToAtlas = false;
+    bool mEmit = true; // spans go out as they are made
+    int mViewX = 0, mViewY = 0;
+    std::vector<TTransformedLitVert> mQuads;
+    int mQuadPage = -1;
+    TQuadRecording* mRecordingTo = nullptr;
+    bool mRecordComplete = false;
+    unsigned long mRecordRasterised = 0;
+    unsigned long mSerial; // tells recordings of this rasteriser from others
+
     // Span cache.
     int mBucketHeads[kBuckets];
     std::vector<Entry> mKeys;
@@ -182,4 +252,5 @@ private:
     std::set<std::string, std::less<>> mTransient;
 
     unsigned long mRasterizeCount = 0;
+    unsigned long mReplayCount = 0;
 };

@@ -48,13 +48,29 @@ void TTextGraphic::Draw(TVec2 const& position, unsigned int clipBottom, float sc
         return;
     TNbMiniVecDraw* draw = TNbMiniVecDraw::CreateInstance();
     TVec2 origin = position;
+    TDrawKey key;
     if (!target) {
         if (TRenderer* renderer = TRenderer::PeekInstance()) {
-            TRect viewport;
-            renderer->GetViewport(&viewport);
-            origin.x += static_cast<float>(viewport.left);
-            origin.y += static_cast<float>(viewport.top);
+            renderer->GetViewport(&key.viewport);
+            origin.x += static_cast<float>(key.viewport.left);
+            origin.y += static_cast<float>(key.viewport.top);
         }
+        key.content = mContentStamp;
+        key.x = position.x;
+        key.y = position.y;
+        key.scale = scale;
+        key.alpha = alpha;
+        key.scroll = mScroll;
+        key.clipBottom = clipBottom;
+        key.spacing = spacing;
+        key.legacyWrap = mLegacyLineWrap;
+        key.spriteRender = mSpriteRender;
+        key.rollover = mRolloverLink;
+        if (mDrawn && key == mDrawnKey && draw->Replay(*mDrawn))
+            return;
+        if (!mDrawn)
+            mDrawn = std::make_unique<TQuadRecording>();
+        draw->BeginRecording(mDrawn.get());
     }
     float const g = scale;
     draw->mNoBlend = mNoBlend;
@@ -161,4 +177,8 @@ void TTextGraphic::Draw(TVec2 const& position, unsigned int clipBottom, float sc
         y0 += static_cast<float>(spacing + line.mSize);
     }
     draw->Stop();
+    if (!target) {
+        draw->EndRecording();
+        mDrawnKey = key;
+    }
 }

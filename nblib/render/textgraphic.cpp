@@ -8,6 +8,7 @@
 
 #include "nblib/base/config.h"
 #include "nblib/render/fontdata.h"
+#include "nblib/render/minivecdraw.h"
 #include "nblib/render/mvecfont.h"
 
 bool TTextGraphic::mLegacyLineWrap = false;
@@ -305,6 +306,15 @@ TTextGraphic::~TTextGraphic()
     delete mState;
 }
 
+bool TTextGraphic::TDrawKey::operator==(TDrawKey const& o) const
+{
+    return content == o.content && x == o.x && y == o.y && scale == o.scale && alpha == o.alpha &&
+           scroll == o.scroll && clipBottom == o.clipBottom && spacing == o.spacing &&
+           viewport.left == o.viewport.left && viewport.top == o.viewport.top &&
+           viewport.right == o.viewport.right && viewport.bottom == o.viewport.bottom &&
+           legacyWrap == o.legacyWrap && spriteRender == o.spriteRender && rollover == o.rollover;
+}
+
 TTextGraphic* TTextGraphic::Create(str text, unsigned int width, unsigned int height, unsigned int flags,
                                    char const* font, unsigned int lineHeight, TColor const& colour)
 {
@@ -330,6 +340,7 @@ void TTextGraphic::SetText(str text)
     if (text == mText)
         return;
     mText = text;
+    ++mContentStamp;
     RenderText();
 }
 
@@ -339,6 +350,7 @@ void TTextGraphic::SetFont(char const* font)
     if (name == mFont)
         return;
     mFont = name;
+    ++mContentStamp;
     RenderText();
 }
 
@@ -347,6 +359,7 @@ void TTextGraphic::SetFlags(unsigned int flags)
     if (flags == mFlags)
         return;
     mFlags = flags;
+    ++mContentStamp;
     RenderText();
 }
 
@@ -355,6 +368,7 @@ void TTextGraphic::SetLineHeight(unsigned int lineHeight)
     if (lineHeight == mLineHeight)
         return;
     mLineHeight = lineHeight;
+    ++mContentStamp;
     RenderText();
 }
 
@@ -363,18 +377,23 @@ void TTextGraphic::SetColor(TColor const& colour)
     if (colour.r == mColor.r && colour.g == mColor.g && colour.b == mColor.b && colour.a == mColor.a)
         return;
     mColor = colour;
+    ++mContentStamp;
     RenderText();
 }
 
 void TTextGraphic::SetRotation(float degrees, unsigned int originX, unsigned int originY)
 {
     float radians = degrees * 3.14159265f / 180.0f;
-    mCos = std::cos(radians);
-    mSin = std::sin(radians);
-    if (std::fabs(mCos - 1.0f) < 0.0001f && std::fabs(mSin) < 0.0001f) {
-        mCos = 1.0f;
-        mSin = 0.0f;
+    float cosine = std::cos(radians);
+    float sine = std::sin(radians);
+    if (std::fabs(cosine - 1.0f) < 0.0001f && std::fabs(sine) < 0.0001f) {
+        cosine = 1.0f;
+        sine = 0.0f;
     }
+    if (cosine != mCos || sine != mSin || originX != mOriginX || originY != mOriginY)
+        ++mContentStamp;
+    mCos = cosine;
+    mSin = sine;
     mOriginX = originX;
     mOriginY = originY;
     RenderText();

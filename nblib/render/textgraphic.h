@@ -25,6 +25,7 @@
 class TMvecFont;
 class TNbMiniVecDraw;
 class TTexture;
+struct TQuadRecording;
 
 // The markup state while a text is laid out.
 class TTextState {
@@ -165,7 +166,9 @@ public:
 
     // Draws the block with its top-left at position: on the screen (within
     // the current viewport) with an empty target, else into the texture's
-    // pixels. Lines whose bottom passes clipBottom are skipped.
+    // pixels. Lines whose bottom passes clipBottom are skipped. On the
+    // screen, a draw with the text, its style, box, turn and the arguments
+    // as last time sends the quads it sent last time.
     void Draw(TVec2 const& position, unsigned int clipBottom, float scale, int spacing, float alpha,
               std::shared_ptr<TTexture> target);
     // A rectangle in glyph units drawn as a glyph at (x, y) quarter pixels.
@@ -179,6 +182,18 @@ public:
 
 private:
     void RenderText();
+
+    // What a draw on the screen depends on besides the layout.
+    struct TDrawKey {
+        unsigned long content = 0;
+        float x = 0, y = 0, scale = 0, alpha = 0, scroll = 0;
+        unsigned int clipBottom = 0;
+        int spacing = 0;
+        TRect viewport;
+        bool legacyWrap = false, spriteRender = false;
+        str rollover;
+        bool operator==(TDrawKey const& o) const;
+    };
 
     str mText;
     TTextState* mState;
@@ -197,6 +212,10 @@ private:
     unsigned int mFlags = 0;
     bool mSpriteRender = false;
     unsigned long mLayoutCount = 0;
+    // Counts the changes of what the layout and the turn are made from.
+    unsigned long mContentStamp = 0;
+    TDrawKey mDrawnKey;
+    std::unique_ptr<TQuadRecording> mDrawn;
 };
 
 // One character of marked-up text at text[0] (of `length` bytes): its code

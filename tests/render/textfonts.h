@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "nblib/files/file.h"
@@ -79,17 +80,24 @@ inline void ServeFonts(bool withFallback = true)
 }
 
 #ifdef NB_BIN_DIR
-// Reads the build's staged sans font (made from DejaVu Sans) into bytes and
-// serves it as "fonts/sans.mvec"; bytes must outlive the serving. False, with
-// nothing served, when the build has not staged it.
-inline bool ServeStagedSans(std::vector<char>& bytes)
+// Reads one of the build's staged fonts ("sans", "serif", ...: made from
+// DejaVu) into bytes and serves it as "fonts/<name>.mvec"; bytes must
+// outlive the serving. False, with nothing served, when the build has not
+// staged it.
+inline bool ServeStagedFont(std::vector<char>& bytes, std::string const& name)
 {
-    std::ifstream in(NB_BIN_DIR "/assets/fonts/sans.mvec", std::ios::binary);
+    std::string const file = "fonts/" + name + ".mvec";
+    std::ifstream in(NB_BIN_DIR "/assets/" + file, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (bytes.empty())
         return false;
-    TFile::AddMemoryFile(str("fonts/sans.mvec"), bytes.data(), static_cast<unsigned int>(bytes.size()));
+    TFile::AddMemoryFile(str(file.c_str()), bytes.data(), static_cast<unsigned int>(bytes.size()));
     return true;
+}
+
+inline bool ServeStagedSans(std::vector<char>& bytes)
+{
+    return ServeStagedFont(bytes, "sans");
 }
 #endif
 
