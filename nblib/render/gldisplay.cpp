@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,13 @@ void Colour4(GLenum face, GLenum what, TColor const& c)
 
 TGLDisplayHandler* TGLDisplayHandler::CreateInstance()
 {
+    // The software GL driver bins each frame's triangles in memory that it
+    // frees when the frame is drawn. Given back to the system at once, that
+    // memory was faulted in again page by page the next frame (thousands of
+    // faults a frame with many quads, most of the main thread's time): the
+    // C library keeps freed memory of this order for reuse instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     mTheHandler = new TGLDisplayHandler();
     return mTheHandler;
 }
