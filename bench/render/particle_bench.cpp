@@ -1,13 +1,17 @@
 // A particle system of 5,000 live particles with a typical anim stream
 // (motion, age, fading colour and scale, expiry and refill), updated and
 // drawn every frame, against a bare draw of the same 30,000 vertices (six per
-// particle, as the game draws them) through the renderer. Both run in turns
-// on SDL's offscreen driver, each frame ending with glFinish.
+// particle, as the game once drew them) through the renderer. Both run in
+// turns on SDL's offscreen driver, each frame ending with glFinish.
 // "allocs_per_frame" counts the C++ allocations of a steady particle frame.
+// BM_ParticleFrame/n gives the medians of one frame's wall time and main
+// thread CPU at n particles: bench/particles.sh sets them beside the same
+// effect in LÖVE.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +21,7 @@
 #include "bench/render/benchsupport.h"
 #include "nblib/assets/assetmanager.h"
 #include "nblib/base/config.h"
+#include "nblib/base/str.h"
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/particlecollection.h"
@@ -33,24 +38,46 @@ constexpr int kHeight = 600;
 constexpr int kParticles = 5000;
 constexpr int kFrameMs = 16;
 
-char const kDescription[] =
-    "SetNumParticles(5000)\n"
-    "SetBlendMode(kBlendAdditiveAlpha)\n"
-    "pVelocity = Allocate(2)\n"
-    "pAge = Allocate(1)\n"
-    "pPosition:Init(Vec2(fRange(0, 800), fRange(100, 600)))\n"
-    "pVelocity:Init(f2dRadius(fRange(10, 40)) + Vec2(0, -30))\n"
-    "pAge:Init(fRange(0, 3000))\n"
-    "pColor:Init(Color(1, 0.6, 0.2, 1))\n"
-    "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
-    "pAge:Anim(pAge + fAge())\n"
-    "pColor:Anim(fAlpha(pColor, fFade(pAge, 1, 4000, 0)))\n"
-    "pScale:Anim(fFade(pAge, 1, 4000, 0.5))\n"
-    "Anim(fExpire(fLess(4000, pAge)))\n"
-    "function Update(s) CreateParticles(5000 - GetParticleCount()) end\n";
+// The effect at n particles, kept full.
+str Description(int n)
+{
+    return str::getFormatted(
+        "SetNumParticles(%d)\n"
+        "SetBlendMode(kBlendAdditiveAlpha)\n"
+        "pVelocity = Allocate(2)\n"
+        "pAge = Allocate(1)\n"
+        "pPosition:Init(Vec2(fRange(0, 800), fRange(100, 600)))\n"
+        "pVelocity:Init(f2dRadius(fRange(10, 40)) + Vec2(0, -30))\n"
+        "pAge:Init(fRange(0, 3000))\n"
+        "pColor:Init(Color(1, 0.6, 0.2, 1))\n"
+        "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
+        "pAge:Anim(pAge + fAge())\n"
+        "pColor:Anim(fAlpha(pColor, fFade(pAge, 1, 4000, 0)))\n"
+        "pScale:Anim(fFade(pAge, 1, 4000, 0.5))\n"
+        "Anim(fExpire(fLess(4000, pAge)))\n"
+        "function Update(s) CreateParticles(%d - GetParticleCount()) end\n",
+        n, n);
+}
+
+// CPU time of the calling thread.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t const m = values.size() / 2;
+    return values.size() % 2 ? values[m] : (values[m - 1] + values[m]) / 2;
+}
 
 // The offscreen context, the renderer on it, a soft dot texture and the
-// system, made once.
+// 5,000-particle system, made once.
 struct Scene {
     TBenchScreen screen{kWidth, kHeight};
     std::shared_ptr<TTexture> dot;
@@ -62,13 +89,20 @@ struct Scene {
             return;
         TConfig::SetConfig(TConfig::kBrokenIndexedVerts, "1");
         dot = Dot(16);
-        system = std::make_unique<TLuaParticleSystem>();
-        system->GetRenderer()->SetTexture(dot);
-        system->Init(kDescription);
-        system->Update(kFrameMs);
+        system = MakeSystem(kParticles);
     }
 
     bool Ready() const { return dot && system && system->GetParticleCount() > 0; }
+
+    // The effect at n particles, updated once.
+    std::unique_ptr<TLuaParticleSystem> MakeSystem(int n) const
+    {
+        auto made = std::make_unique<TLuaParticleSystem>();
+        made->GetRenderer()->SetTexture(dot);
+        made->Init(Description(n));
+        made->Update(kFrameMs);
+        return made;
+    }
 
     static std::shared_ptr<TTexture> Dot(unsigned int side)
     {
@@ -104,18 +138,19 @@ bool Ready(benchmark::State& state)
     return false;
 }
 
-void ParticleFrame()
+void ParticleFrame(TLuaParticleSystem& system)
 {
-    Scene& scene = TheScene();
     TRenderer* renderer = TRenderer::GetInstance();
     renderer->BeginDraw(false);
     renderer->Begin2d();
-    scene.system->Update(kFrameMs);
-    scene.system->Draw(TVec3(0, 0, 0));
+    system.Update(kFrameMs);
+    system.Draw(TVec3(0, 0, 0));
     renderer->End2d();
     renderer->EndDraw(false);
     glFinish();
 }
+
+void ParticleFrame() { ParticleFrame(*TheScene().system); }
 
 // The vertices of the last particle frame, drawn as they are.
 class BareFrame {
@@ -203,6 +238,30 @@ void BM_ParticlesOverBareDraw(benchmark::State& state)
     state.counters["live"] = TheScene().system->GetParticleCount();
 }
 BENCHMARK(BM_ParticlesOverBareDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame (update, draw, glFinish) at n particles: the medians of its
+// wall time and of the main thread's CPU time, as LÖVE's side measures.
+void BM_ParticleFrame(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    std::unique_ptr<TLuaParticleSystem> system = TheScene().MakeSystem(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 10; ++i)
+        ParticleFrame(*system);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> wall, cpu;
+    for (auto _ : state) {
+        double const c0 = ThreadCpuMs();
+        Clock::time_point const t0 = Clock::now();
+        ParticleFrame(*system);
+        wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        cpu.push_back(ThreadCpuMs() - c0);
+    }
+    state.counters["frame_ms"] = Median(wall);
+    state.counters["main_cpu_ms"] = Median(cpu);
+    state.counters["live"] = system->GetParticleCount();
+}
+BENCHMARK(BM_ParticleFrame)->Arg(5000)->Arg(20000)->Iterations(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-
 #include <malloc.h>
+
 
 #include <algorithm>
 #include <cmath>
@@ -77,12 +77,13 @@ void Colour4(GLenum face, GLenum what, TColor const& c)
 
 TGLDisplayHandler* TGLDisplayHandler::CreateInstance()
 {
-    // Mesa's software rasteriser takes its binning memory for a frame from
-    // the heap and frees it when the frame is drawn. Handed back to the
-    // system at once, it comes back the next frame as fresh pages, one fault
-    // each: a thousand faults a frame of text. The heap keeps it instead.
-    static bool const keepHeap = mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
-    (void)keepHeap;
+    // The software GL driver bins each frame's triangles in memory that it
+    // frees when the frame is drawn. Given back to the system at once, that
+    // memory was faulted in again page by page the next frame (thousands of
+    // faults a frame with many quads, most of the main thread's time): the
+    // C library keeps freed memory of this order for reuse instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     mTheHandler = new TGLDisplayHandler();
     return mTheHandler;
 }
@@ -807,24 +808,32 @@ bool TGLDisplayHandler::ApplyTexturing(bool untextured)
     return false;
 }
 
-void TGLDisplayHandler::AppendQuad(TTransformedLitVert const* v)
+bool TGLDisplayHandler::AppendQuads(TTransformedLitVert const* v, unsigned int count, unsigned int stride,
+                                    unsigned char const (&corner)[4])
 {
+    if (!mBatching || !In2d())
+        return false;
     size_t at = static_cast<size_t>(mBatchQuads) * 4;
-    if (at + 4 > mBatch.size())
-        mBatch.resize(std::max<size_t>(mBatch.size() * 2, 1024));
+    size_t const needed = at + static_cast<size_t>(count) * 4;
+    if (needed > mBatch.size())
+        mBatch.resize(std::max<size_t>({mBatch.size() * 2, needed, 1024}));
     TBatchVert* out = &mBatch[at];
-    for (int i = 0; i < 4; ++i) {
-        out[i].x = v[i].x;
-        out[i].y = v[i].y;
-        out[i].z = v[i].z;
-        out[i].u = v[i].u;
-        out[i].v = v[i].v;
-        out[i].rgba[0] = v[i].color.Red();
-        out[i].rgba[1] = v[i].color.Green();
-        out[i].rgba[2] = v[i].color.Blue();
-        out[i].rgba[3] = v[i].color.Alpha();
+    for (unsigned int q = 0; q < count; ++q, v += stride) {
+        for (int i = 0; i < 4; ++i, ++out) {
+            TTransformedLitVert const& in = v[corner[i]];
+            out->x = in.x;
+            out->y = in.y;
+            out->z = in.z;
+            out->u = in.u;
+            out->v = in.v;
+            out->rgba[0] = in.color.Red();
+            out->rgba[1] = in.color.Green();
+            out->rgba[2] = in.color.Blue();
+            out->rgba[3] = in.color.Alpha();
+        }
     }
-    ++mBatchQuads;
+    mBatchQuads += count;
+    return true;
 }
 
 // The batch as triangles (0, 1, 2) and (0, 2, 3) of each quad: the two a
@@ -906,13 +915,13 @@ void TGLDisplayHandler::DrawIndexedVertices(TRenderer::EDrawType type, TVertexSe
 void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
                              int indexCount)
 {
-    bool in2d = In2d();
-    if (mBatching && in2d && !indices && type == TRenderer::kDrawTriangleFan && set.GetCount() == 4 &&
-        set.GetKind() == TVertexSet::kTransformedLit) {
-        AppendQuad(static_cast<TTransformedLitVert const*>(set.GetVerts()));
+    static unsigned char const kFan[4] = {0, 1, 2, 3};
+    if (!indices && type == TRenderer::kDrawTriangleFan && set.GetCount() == 4 &&
+        set.GetKind() == TVertexSet::kTransformedLit &&
+        AppendQuads(static_cast<TTransformedLitVert const*>(set.GetVerts()), 1, 4, kFan))
         return;
-    }
     Flush();
+    bool in2d = In2d();
 
     GLenum primitive = PrimitiveOf(type);
     ApplyBlendMode();

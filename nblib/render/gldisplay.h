@@ -99,6 +99,12 @@ public:
     bool IsBatching() const { return mBatching; }
     // Draws the quads batched so far.
     void Flush();
+    // Batches count quads of caller-made vertices under the current state,
+    // as count four-vertex fans would be: quad q's fan is
+    // v[q * stride + corner[i]] for i = 0..3. False, with nothing batched,
+    // where a fan would not be batched (batching off, or not in 2D).
+    bool AppendQuads(TTransformedLitVert const* v, unsigned int count, unsigned int stride,
+                     unsigned char const (&corner)[4]);
     // Forgets the GL state the handler set last (it is set again at the next
     // draw): for code that sets GL state of its own.
     void ForgetGLState();
@@ -130,7 +136,6 @@ private:
     TGLDisplayHandler();
     void Draw(TRenderer::EDrawType type, TVertexSet const& vertices, unsigned short* indices, int indexCount);
     bool In2d() const;
-    void AppendQuad(TTransformedLitVert const* v);
     // Texturing, binding, filtering and wrap for a draw; true when texturing
     // was forced on for an untextured draw of the alpha pass (the combiner
     // then goes back to modulate after the draw).

@@ -41,9 +41,6 @@ NB_PARTICLE_FACTORY(F2dRotation)
 
 namespace {
 
-// Values are at most 255 floats wide (a member's size is one byte).
-constexpr int kMaxWidth = 255;
-
 // The source file named in index reports.
 char const kReportFile[] = "nblib/render/particlefunction.cpp";
 
@@ -70,6 +67,9 @@ uint32_t IndexOf(float value)
 // offset counts: members lie at 0 to 254 and data sources at -1, -2, ...
 int MemberOffsetOf(float value)
 {
+    // Offsets in the 16-bit range are the rule; the rest saturate.
+    if (value > -32769.0f && value < 32768.0f)
+        return static_cast<int>(value);
     return LuaBind::ToInt(value);
 }
 
@@ -92,34 +92,34 @@ void ReportIndex(int line, uint32_t index, TParticleFunction const* source)
 }
 
 // Component-wise operators of two operands: the second is read for the
-// first's width.
+// first's width. The result replaces the first operand in place.
 template <class Op>
 bool Componentwise(TParticleMachineState& machine, Op op)
 {
     if (machine.mCount != 2)
         return false;
     int const width = machine.Width(0);
-    float const* a = machine.Arg(0);
+    float* a = machine.Out();
     float const* b = a + width;
-    float result[kMaxWidth];
     for (int i = 0; i < width; ++i)
-        result[i] = op(a[i], b[i]);
-    return machine.Push(result, width);
+        a[i] = op(a[i], b[i]);
+    machine.Commit(width);
+    return true;
 }
 
-// A value scaled by a one-float second operand.
+// A value scaled by a one-float second operand, in place.
 template <class Op>
 bool Scaled(TParticleMachineState& machine, Op op)
 {
     if (machine.mCount != 2 || machine.Width(1) != 1)
         return false;
     int const width = machine.Width(0);
-    float const* a = machine.Arg(0);
+    float* a = machine.Out();
     float const s = *machine.Arg(1);
-    float result[kMaxWidth];
     for (int i = 0; i < width; ++i)
-        result[i] = op(a[i], s);
-    return machine.Push(result, width);
+        a[i] = op(a[i], s);
+    machine.Commit(width);
+    return true;
 }
 
 // A comparison of two one-float operands.
@@ -160,24 +160,6 @@ void TParticleStack::Clear()
     mCapacity = kSlots;
 }
 
-bool TParticleMachineState::Push(float const* values, int width)
-{
-    int const slot = mTop;
-    if (slot >= TParticleStack::kSlots || width < 0 || width > kMaxWidth)
-        return false;
-    int const offset = mStack->mOffsets[slot];
-    if (offset + width > TParticleStack::kFloats)
-        return false;
-    // The value may come from the operands it replaces.
-    std::memmove(&mStack->mValues[offset], values, static_cast<size_t>(width) * sizeof(float));
-    mStack->mWidths[slot] = static_cast<unsigned char>(width);
-    mStack->mOffsets[slot + 1] = offset + width;
-    mStack->mDepth = slot + 1;
-    mTop = static_cast<unsigned char>(slot + 1);
-    mSavedTop = mTop;
-    return true;
-}
-
 bool FGetParticleParam::Process(TParticleState& particle, TParticleMachineState& machine)
 {
     if (mIndex < 0) {
@@ -201,7 +183,10 @@ bool FAssign::Process(TParticleState& particle, TParticleMachineState& machine)
     int const width = machine.Width(0);
     if (offset < 0 || offset + width > particle.mFloatCount)
         return false;
-    std::memcpy(particle.mParticle + offset, machine.Arg(0), static_cast<size_t>(width) * sizeof(float));
+    float const* value = machine.Arg(0);
+    float* to = particle.mParticle + offset;
+    for (int i = 0; i < width; ++i)
+        to[i] = value[i];
     return true;
 }
 
@@ -237,11 +222,11 @@ bool FUnm::Process(TParticleState&, TParticleMachineState& machine)
     if (machine.mCount != 1)
         return false;
     int const width = machine.Width(0);
-    float const* a = machine.Arg(0);
-    float result[kMaxWidth];
+    float* a = machine.Out();
     for (int i = 0; i < width; ++i)
-        result[i] = -a[i];
-    return machine.Push(result, width);
+        a[i] = -a[i];
+    machine.Commit(width);
+    return true;
 }
 
 // --- comparisons ---
@@ -336,12 +321,12 @@ bool FTimeScale::Process(TParticleState& particle, TParticleMachineState& machin
     if (machine.mCount != 1)
         return false;
     int const width = machine.Width(0);
-    float const* a = machine.Arg(0);
+    float* a = machine.Out();
     float const elapsed = static_cast<float>(particle.mElapsed);
-    float result[kMaxWidth];
     for (int i = 0; i < width; ++i)
-        result[i] = a[i] * elapsed / 1000.0f;
-    return machine.Push(result, width);
+        a[i] = a[i] * elapsed / 1000.0f;
+    machine.Commit(width);
+    return true;
 }
 
 int FAge::GetReturnSize(int, unsigned char const*) { return 1; }
@@ -372,9 +357,8 @@ bool FVec::Process(TParticleState&, TParticleMachineState& machine)
     int const count = machine.mCount;
     if (count == 0 || count > 4)
         return false;
-    float result[4];
-    std::memcpy(result, machine.Arg(0), static_cast<size_t>(count) * sizeof(float));
-    return machine.Push(result, count);
+    // The floats are already where the result goes.
+    return machine.Push(machine.Arg(0), count);
 }
 
 int FDistance::GetReturnSize(int, unsigned char const*) { return 1; }
@@ -442,10 +426,7 @@ bool FPick::Process(TParticleState&, TParticleMachineState& machine)
     int choice = static_cast<int>(d * count);
     if (choice >= count)
         choice = count - 1;
-    float chosen[kMaxWidth];
-    int const width = machine.Width(choice);
-    std::memcpy(chosen, machine.Arg(choice), static_cast<size_t>(width) * sizeof(float));
-    return machine.Push(chosen, width);
+    return machine.Push(machine.Arg(choice), machine.Width(choice));
 }
 
 // --- key frames ---
@@ -470,18 +451,22 @@ bool FFade::Process(TParticleState&, TParticleMachineState& machine)
             k += 2;
         }
     }
+    // In place: the key frames lie after the result's floats, and float i
+    // of each is read before float i of the result is written.
     int const width = machine.Width(1);
     float const* from = machine.Arg(k);
-    float result[kMaxWidth];
+    float* result = machine.Out();
     if (k + 2 < count) {
         float const* to = machine.Arg(k + 2);
         float const f = r / duration;
         for (int i = 0; i < width; ++i)
             result[i] = from[i] + (to[i] - from[i]) * f;
     } else {
-        std::memcpy(result, from, static_cast<size_t>(width) * sizeof(float));
+        for (int i = 0; i < width; ++i)
+            result[i] = from[i];
     }
-    return machine.Push(result, width);
+    machine.Commit(width);
+    return true;
 }
 
 // --- reports ---

@@ -77,8 +77,52 @@ struct TParticleMachineState {
     // Writes a value of width floats into slot mTop and moves mTop and
     // mSavedTop past it. False, with nothing written, when the stack has no
     // room for it. The value may overlap the operands.
-    bool Push(float const* values, int width);
-    bool Push(float value) { return Push(&value, 1); }
+    bool Push(float const* values, int width)
+    {
+        if (!HasRoom(width))
+            return false;
+        float* out = Out();
+        // A plain loop: values are one to four floats as a rule, too few to
+        // pay for a library call. Overlapping operands lie after out.
+        if (reinterpret_cast<uintptr_t>(values) >= reinterpret_cast<uintptr_t>(out)) {
+            for (int i = 0; i < width; ++i)
+                out[i] = values[i];
+        } else {
+            for (int i = width; i-- > 0;)
+                out[i] = values[i];
+        }
+        Commit(width);
+        return true;
+    }
+    bool Push(float value)
+    {
+        if (!HasRoom(1))
+            return false;
+        *Out() = value;
+        Commit(1);
+        return true;
+    }
+
+    // A result made in place: written at Out() (over the operands, which
+    // an operator may read as it goes as long as it reads float i of an
+    // operand before it writes float i of the result), then committed.
+    // An operator with at least one operand always has room for a result no
+    // wider than its operands.
+    float* Out() const { return &mStack->mValues[mStack->mOffsets[mTop]]; }
+    bool HasRoom(int width) const
+    {
+        return mTop < TParticleStack::kSlots && width >= 0 && width <= 255 &&
+               mStack->mOffsets[mTop] + width <= TParticleStack::kFloats;
+    }
+    void Commit(int width)
+    {
+        int const slot = mTop;
+        mStack->mWidths[slot] = static_cast<unsigned char>(width);
+        mStack->mOffsets[slot + 1] = mStack->mOffsets[slot] + width;
+        mStack->mDepth = slot + 1;
+        mTop = static_cast<unsigned char>(slot + 1);
+        mSavedTop = mTop;
+    }
 };
 
 class TParticleFunction {

@@ -6,6 +6,7 @@
 #include "nblib/base/colour.h"
 #include "nblib/base/config.h"
 #include "nblib/render/animtexture.h"
+#include "nblib/render/gldisplay.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/vertex.h"
@@ -21,6 +22,11 @@ struct Corner {
 Corner const kIndexedCorners[4] = {{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {-0.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}};
 Corner const kPlainCorners[6] = {{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {-0.5f, 0.5f, 0, 1},
                                  {0.5f, -0.5f, 1, 0},  {0.5f, 0.5f, 1, 1},  {-0.5f, 0.5f, 0, 1}};
+
+// The corners of each form as a fan: top right, bottom right, bottom left,
+// top left.
+unsigned char const kIndexedFan[4] = {1, 3, 2, 0};
+unsigned char const kPlainFan[4] = {1, 4, 2, 0};
 
 float const kPrototype[T2dParticleRenderer::kPrototypeSize] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 0};
 
@@ -204,11 +210,19 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
         ++drawn;
     }
 
-    unsigned int const n = static_cast<unsigned int>(drawn * v);
-    TVertexSet set(gShared.vertices.data(), n);
-    if (plain)
-        renderer->DrawVertices(TRenderer::kDrawTriangleList, set);
-    else
-        renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, set, gShared.indices.data(), n / 4 * 6);
+    // Quads go into the renderer's batch, each fan from its top-right corner
+    // round, so that its triangles are the two the buffer's own form makes
+    // (they share the top-right to bottom-left diagonal). Where nothing is
+    // batched the buffer is drawn as it is.
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    if (!handler || !handler->AppendQuads(gShared.vertices.data(), static_cast<unsigned int>(drawn),
+                                          static_cast<unsigned int>(v), plain ? kPlainFan : kIndexedFan)) {
+        unsigned int const n = static_cast<unsigned int>(drawn * v);
+        TVertexSet set(gShared.vertices.data(), n);
+        if (plain)
+            renderer->DrawVertices(TRenderer::kDrawTriangleList, set);
+        else
+            renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, set, gShared.indices.data(), n / 4 * 6);
+    }
     renderer->SetBlendMode(TRenderer::kBlendNormal);
 }

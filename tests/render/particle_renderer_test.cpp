@@ -3,11 +3,14 @@
 // life, frames of a sheet, and a whole effect read back as pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <list>
 #include <memory>
 #include <set>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -355,6 +358,107 @@ TEST_F(ParticleRendererTest, TheTitleScreensEmbersGlow)
         }
     }
     EXPECT_GT(glowing, 50);
+}
+
+// Particles go to GL through the renderer's quad batch; with batching off
+// the renderer draws its vertex lists as they are, as it always did. Both
+// must put the same pixels on screen (within one level per channel: the
+// batch hands each triangle's corners to GL in another order, which may
+// round an interpolated value the other way), for either form of the lists
+// (four indexed corners, or six plain ones) and for a pool too large for 16-bit
+// indices, with turned, scaled, coloured and faded quads at fractional
+// places, blend modes and frames of a sheet. Batched, each system is one
+// draw call, and systems of one texture and blend share one.
+TEST_F(ParticleRendererTest, TheBatchDrawsWhatTheVertexListsDrew)
+{
+    AddSheet();
+    std::shared_ptr<TAnimatedTexture> sheet = TAnimatedTexture::Get(str("anims/spark"), str(), str());
+    ASSERT_TRUE(sheet);
+    // A texture whose every texel differs, so that a texture coordinate off
+    // by a little shows.
+    std::shared_ptr<TTexture> gradient = TTexture::Create(16, 16, true);
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(gradient && gradient->Lock(&pixels, &pitch));
+    for (unsigned int y = 0; y < 16; ++y)
+        for (unsigned int x = 0; x < 16; ++x)
+            pixels[y * pitch + x] = TColor32(static_cast<unsigned char>(x * 16), static_cast<unsigned char>(y * 16),
+                                             static_cast<unsigned char>(255 - x * 8),
+                                             static_cast<unsigned char>(128 + y * 8));
+    gradient->Unlock();
+
+    // Deterministic particles spread over the screen.
+    unsigned int seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    auto some = [&](int n, int frames) {
+        std::vector<Particle> made(static_cast<size_t>(n));
+        for (Particle& p : made) {
+            float const angle = next(0, 6.2831853f);
+            p.At(next(10, 790), next(10, 590)).Up(std::sin(angle), -std::cos(angle)).Frame(next(0, static_cast<float>(frames)));
+            p.f[T2dParticleRenderer::kScale] = next(0.4f, 3.0f);
+            for (int c = 0; c < 4; ++c)
+                p.f[T2dParticleRenderer::kColor + c] = next(0.2f, 1.0f);
+        }
+        return made;
+    };
+    float const additive[4] = {2, 0, 0, 0};
+
+    struct Case {
+        char const* broken;
+        int poolSize;
+    };
+    for (Case const& c : {Case{"0", 0}, Case{"1", 0}, Case{"0", 9000}}) {
+        SCOPED_TRACE(std::string("brokenindexedverts ") + c.broken + ", pool " + std::to_string(c.poolSize));
+        TConfig::SetConfig(TConfig::kBrokenIndexedVerts, c.broken);
+        T2dParticleRenderer soft, softToo, glow, sparks;
+        soft.SetTexture(gradient);
+        softToo.SetTexture(gradient);
+        glow.SetTexture(gradient);
+        glow.SetRendererOption("blendmode", additive);
+        sparks.SetTexture(sheet);
+        std::vector<Particle> a = some(60, 1), b = some(40, 1), g = some(50, 1), s = some(30, 3);
+        auto lists = [](std::vector<Particle>& particles) {
+            std::list<float*> list;
+            for (Particle& p : particles)
+                list.push_back(p.f);
+            return list;
+        };
+        std::list<float*> const la = lists(a), lb = lists(b), lg = lists(g), ls = lists(s);
+        auto pool = [&](std::vector<Particle> const& v) { return c.poolSize ? c.poolSize : static_cast<int>(v.size()); };
+        auto draw = [&](bool batched) {
+            mHandler->SetBatching(batched);
+            ClearScreen(TColor{0.1f, 0.2f, 0.3f, 1});
+            Frame([&] {
+                soft.Draw(TVec3(0.25f, -0.5f, 0), 1, la, pool(a));
+                softToo.Draw(TVec3(3, 2, 0), 0.75f, lb, pool(b));
+                glow.Draw(TVec3(0, 0, 0), 1, lg, pool(g));
+                sparks.Draw(TVec3(-1.5f, 0.75f, 0), 0.5f, ls, pool(s));
+            });
+            return mGL->Pixels(0, 0, kWidth, kHeight);
+        };
+        std::vector<TColor32> const listed = draw(false);
+        std::vector<TColor32> const batched = draw(true);
+        TDrawStatistics const stats = mRenderer->GetDrawStatistics();
+        EXPECT_EQ(stats.drawCalls, 3u);
+        EXPECT_EQ(stats.quads, 180u);
+        ASSERT_EQ(listed.size(), batched.size());
+        auto apart = [](unsigned char x, unsigned char y) { return x > y + 1 || y > x + 1; };
+        int differing = 0;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            TColor32 const l = listed[i], b = batched[i];
+            if ((apart(l.Red(), b.Red()) || apart(l.Green(), b.Green()) || apart(l.Blue(), b.Blue()) ||
+                 apart(l.Alpha(), b.Alpha())) &&
+                ++differing <= 5)
+                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << "): " << std::hex << l.mValue
+                              << " listed, " << b.mValue << " batched";
+        }
+        EXPECT_EQ(differing, 0);
+        // Something was drawn over the background.
+        EXPECT_NE(std::count(listed.begin(), listed.end(), listed[0]), static_cast<long>(listed.size()));
+    }
 }
 
 TEST(ParticleCollection, PoolsAndLists)
