@@ -4,7 +4,6 @@
 #include <GL/glext.h>
 #include <malloc.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
