@@ -129,8 +129,18 @@ bool nbAtomicSaveResource(str name, void const* data, std::size_t size, bool kee
     return nbAtomicSave(TFile::SystemPath(path), data, size, keepAside);
 }
 
+bool nbIsSpecialResource(str name) {
+    str path = TFile::TranslateResource(name, true);
+    if (path.length() == 0 || path[0] == '@' || path[0] == '&') return false;
+    struct stat st;
+    if (stat(TFile::SystemPath(path).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    WriteDbg("%s is not a plain file and is not read", name.c_str());
+    return true;
+}
+
 bool nbReadWholeResource(str name, std::vector<unsigned char>& bytes, std::size_t maxSize) {
     bytes.clear();
+    if (nbIsSpecialResource(name)) return false;
     TFile file;
     if (!file.Open(name, kFileRead)) return false;
     unsigned long size = file.Size();

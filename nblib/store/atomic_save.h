@@ -24,8 +24,12 @@ bool nbAtomicSave(str path, void const* data, std::size_t size, bool keepAside);
 // Names that translate to nothing, a memory file or an archive member fail.
 bool nbAtomicSaveResource(str name, void const* data, std::size_t size, bool keepAside);
 
-// Reads a whole resource into bytes. False when it does not open or is
-// larger than maxSize (bytes is then empty).
+// True, with a report, when the resource is on disk but is not a regular
+// file (a named pipe would block the reader, a device never end).
+bool nbIsSpecialResource(str name);
+
+// Reads a whole resource into bytes. False when it does not open, is not a
+// regular file or is larger than maxSize (bytes is then empty).
 bool nbReadWholeResource(str name, std::vector<unsigned char>& bytes, std::size_t maxSize);
 
 // Fault injection for the tests: the next saves stop at the given step as
