@@ -5,8 +5,10 @@
 // writers saving at once never mix their bytes and the last rename wins
 // whole), every write is checked, the file is flushed to the disk, and only
 // then is it renamed over the old file. A crash at any point leaves either the old
-// file or the new one, never a mix. A store whose file failed to load asks
-// for the old file to be kept aside as "<name>.bad" before it is replaced.
+// file or the new one, never a mix; what a crash leaves of a temporary is
+// removed by a later save of the same file (nblib/files/atomicwrite.h). A
+// store whose file failed to load asks for the old file to be kept aside as
+// "<name>.bad" before it is replaced.
 #pragma once
 
 #include "nblib/base/str.h"
