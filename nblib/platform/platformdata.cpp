@@ -17,6 +17,7 @@
 #include "nblib/platform/bundle.h"
 #include "nblib/platform/flashhost.h"
 #include "nblib/platform/platform.h"
+#include "nblib/platform/quitsignals.h"
 #include "nblib/platform/seams.h"
 #include "nblib/script/scriptcode.h"
 
@@ -94,7 +95,10 @@ TPlatformData::~TPlatformData() {
     delete mStringTable;
     delete mAssetManager;
 
-    if (mVideoStarted) SDL_Quit();
+    if (mVideoStarted) {
+        nbRemoveQuitSignals();
+        SDL_Quit();
+    }
     nbStopPlatformTimer();
 }
 
@@ -109,6 +113,7 @@ bool TPlatformData::StartVideo() {
         return false;
     }
     mVideoStarted = true;
+    nbInstallQuitSignals();
     char const* driver = SDL_GetCurrentVideoDriver();
     char const* asked = getenv("SDL_VIDEODRIVER");
     bool headless = driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
