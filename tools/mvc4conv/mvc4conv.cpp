@@ -442,7 +442,7 @@ int List(char const* path)
     auto* image = new unsigned char[bytes.size() ? bytes.size() : 1];
     std::copy(bytes.begin(), bytes.end(), image);
     TMvecFont font(image, bytes.size());
-    if (font.GetGlyphCount() == 0 && (bytes.size() < 4 || std::memcmp(bytes.data(), "MVC4", 4) != 0)) {
+    if (!TMvecFont::IsFontImage(image, bytes.size())) {
         std::fprintf(stderr, "mvc4conv: %s is not an MVC4 font\n", path);
         return 1;
     }
