@@ -75,8 +75,6 @@ TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> so
 }
 
 TPlatformData::~TPlatformData() {
-    if (mModeSwitched && mWindow) SDL_SetWindowFullscreen(mWindow, 0);
-    mModeSwitched = false;
     if (mContext) {
         SDL_GL_MakeCurrent(mWindow, nullptr);
         SDL_GL_DeleteContext(mContext);
@@ -137,7 +135,7 @@ void TPlatformData::Exit(int) {
 TTranslateInput TPlatformData::TranslateInput() {
     TTranslateInput in;
     in.modifiers = mSource->Modifiers();
-    in.mouse = mSource->Mouse();
+    in.mouse = GetMouse();
     in.windowId = mWindow ? SDL_GetWindowID(mWindow) : 0;
     in.fullscreen = mFullscreen;
     in.moviePlaying = gbFlashPlaying;
@@ -146,7 +144,8 @@ TTranslateInput TPlatformData::TranslateInput() {
     return in;
 }
 
-void TPlatformData::QueueEvent(SDL_Event const& event) {
+void TPlatformData::QueueEvent(SDL_Event const& windowEvent) {
+    SDL_Event const event = ToFrame(windowEvent);
     if (!FilterPointerEvent(event)) {
         // A warp makes no motion of its own for the game: an idle frame.
         TEvent idle = PlainRecord(TEvent::kIdle, mSource->Modifiers());
