@@ -16,6 +16,16 @@ str Slashed(str name) {
     return name;
 }
 
+// The file a name stands for: itself, else with the first standard
+// extension that names a file; empty when there is none.
+str Resolve(str const& base) {
+    if (TFile::Exists(base)) return base;
+    for (char const* ext : kExtensions) {
+        if (TFile::Exists(base + str(ext))) return base + str(ext);
+    }
+    return str();
+}
+
 // The kind an extension names (exact, case-sensitive), or kAssetKindCount.
 EAssetKind KindOf(str const& ext) {
     if (ext == str("jpg") || ext == str("png") || ext == str("jp2")) return kAssetTexture;
@@ -65,17 +75,7 @@ void TAssetMap::AddAsset(str name, std::shared_ptr<TAsset> asset, bool quiet) {
     str options = question == str::npos ? str() : key.substr(question);
     str base = question == str::npos ? key : key.substr(0, static_cast<int>(question));
 
-    str resolved;
-    if (TFile::Exists(base)) {
-        resolved = base;
-    } else {
-        for (char const* ext : kExtensions) {
-            if (TFile::Exists(base + str(ext))) {
-                resolved = base + str(ext);
-                break;
-            }
-        }
-    }
+    str resolved = Resolve(base);
     if (resolved.length() == 0) {
         if (!quiet)
             WriteDbg("TAssetMap::AddAsset: Failed to find asset %s with any standard extension "
@@ -108,6 +108,12 @@ void TAssetMap::AddAsset(str name, std::shared_ptr<TAsset> asset, bool quiet) {
     mAssets[key] = found;
 }
 
+bool TAssetMap::Exists(str name) {
+    str key = Slashed(name);
+    unsigned int question = key.find('?');
+    return Resolve(question == str::npos ? key : key.substr(0, static_cast<int>(question))).length() > 0;
+}
+
 bool TAssetMap::QueryAsset(str name) {
     auto it = mAssets.find(Slashed(name));
     return it != mAssets.end() && it->second;
@@ -118,9 +124,10 @@ std::shared_ptr<TAsset> TAssetMap::GetTextureAsset(str name) {
     auto it = mAssets.find(key);
     if (it != mAssets.end() && it->second) return it->second;
     if (mAutoLoad) {
+        // A failure is reported by AddAsset, with the file's name.
         AddAsset(name, nullptr, false);
         it = mAssets.find(key);
-        if (it != mAssets.end() && it->second) return it->second;
+        return it != mAssets.end() ? it->second : nullptr;
     }
     WriteDbg("Texture asset not found: %s (auto load set to %s)", name.c_str(), mAutoLoad ? "true" : "false");
     return nullptr;

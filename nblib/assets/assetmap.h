@@ -41,6 +41,9 @@ public:
     // Stores the given asset under the name, or (asset empty) finds, loads
     // and stores the named one; quiet keeps it from writing its messages.
     void AddAsset(str name, std::shared_ptr<TAsset> asset, bool quiet);
+    // True when a file stands for the name (itself or with a standard
+    // extension); its options ("?...") aside.
+    static bool Exists(str name);
     // True when the map holds a non-empty asset under the name.
     bool QueryAsset(str name);
     // The held asset of that name as a texture; with auto-load on, a name

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "nblib/base/debug.h"
+#include "nblib/files/atomicwrite.h"
 #include "nblib/files/blockread.h"
 #include "nblib/files/dirsearch.h"
 
@@ -295,20 +296,16 @@ bool nbWriteFlatFile(str path, std::vector<TFlatFileSource> const& sources, str*
         offset += contents[i].size();
     }
 
-    str temp = path + str(".tmp");
-    FILE* out = fopen(temp.c_str(), "wb");
-    if (!out) {
-        *error = str::getFormatted("cannot write %s", temp.c_str());
-        return false;
-    }
-    bool ok = fwrite(head.data(), 1, head.size(), out) == head.size();
+    std::string temp;
+    int fd = nbCreateTemporaryBeside(path.c_str(), &temp);
+    bool ok = fd >= 0 && nbWriteAll(fd, head.data(), head.size());
     for (auto const& bytes : contents)
-        ok = ok && (bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
-    ok = fflush(out) == 0 && ok;
-    ok = fsync(fileno(out)) == 0 && ok;
-    ok = fclose(out) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+        ok = ok && nbWriteAll(fd, bytes.data(), bytes.size());
+    if (fd >= 0 && (!nbWriteAndClose(fd, nullptr, 0) || !ok)) {
         unlink(temp.c_str());
+        ok = false;
+    }
+    if (!ok || !nbReplaceWithTemporary(temp, path.c_str())) {
         *error = str::getFormatted("cannot write %s", path.c_str());
         return false;
     }

@@ -2,7 +2,9 @@
 // and enumeration.
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "nblib/base/config.h"
@@ -25,6 +27,10 @@ namespace {
 
 // An ignore-list file larger than this is skipped whole.
 const long kMaxIgnoreListSize = 99999;
+
+// The folders the scan is inside, by identity: a link back to one of them
+// (a link to "." in the user folder) would make the scan endless.
+std::vector<std::pair<dev_t, ino_t>> sScanPath;
 
 str Lower(str text)
 {
@@ -125,6 +131,17 @@ void TFile::ScanFolderForResources(str folder, str prefix)
         WriteDbg("Resource folder %s cannot be read", diskFolder.c_str());
         return;
     }
+    struct stat st;
+    if (stat(diskFolder.c_str(), &st) != 0)
+        return;
+    std::pair<dev_t, ino_t> const identity(st.st_dev, st.st_ino);
+    for (auto const& outer : sScanPath) {
+        if (outer == identity) {
+            WriteDbg("Resource folder %s skipped: it leads back to a folder being scanned", diskFolder.c_str());
+            return;
+        }
+    }
+    sScanPath.push_back(identity);
     str name;
     bool isFolder = false;
     while (search.GetNextFile(&name, &isFolder)) {
@@ -144,6 +161,7 @@ void TFile::ScanFolderForResources(str folder, str prefix)
             mResourceMap[key] = diskFolder + str("/") + name;
         }
     }
+    sScanPath.pop_back();
 }
 
 bool TFile::InternalAddFileMask(char const* text, bool add)

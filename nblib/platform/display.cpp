@@ -36,30 +36,24 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
         isNew = true;
     }
 
-    // Leave a switched mode first; the new one is set from the window.
-    if (mModeSwitched) {
-        SDL_SetWindowFullscreen(mWindow, 0);
-        mModeSwitched = false;
-    }
-    SDL_SetWindowSize(mWindow, static_cast<int>(width), static_cast<int>(height));
+    // Full screen covers the desktop at its own resolution and never
+    // switches the monitor's mode: the frame is scaled into it when shown.
     if (fullscreen) {
-        // The display mode nearest the surface's size.
-        SDL_DisplayMode want = {};
-        SDL_DisplayMode got = {};
-        want.w = static_cast<int>(width);
-        want.h = static_cast<int>(height);
-        int display = SDL_GetWindowDisplayIndex(mWindow);
-        if (display >= 0 && SDL_GetClosestDisplayMode(display, &want, &got))
-            SDL_SetWindowDisplayMode(mWindow, &got);
-        mModeSwitched = SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) == 0;
+        SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
+        SDL_SetWindowFullscreen(mWindow, 0);
+        SDL_SetWindowSize(mWindow, static_cast<int>(width), static_cast<int>(height));
         SDL_SetWindowPosition(mWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 
     SDL_ShowWindow(mWindow);
     if (isNew) SDL_RaiseWindow(mWindow);
-    SDL_WarpMouseInWindow(mWindow, static_cast<int>(width / 2), static_cast<int>(height / 2));
+    mWidth = width;
+    mHeight = height;
     mFullscreen = fullscreen;
+    TPoint const middle = nbWindowPoint(GetLetterbox(), static_cast<int>(width), static_cast<int>(height),
+                                        TPoint{static_cast<int>(width / 2), static_cast<int>(height / 2)});
+    SDL_WarpMouseInWindow(mWindow, middle.x, middle.y);
 
     if (!mContext) {
         mContext = SDL_GL_CreateContext(mWindow);
@@ -75,8 +69,6 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
     // Swapping in step with the display's refresh, where the driver can.
     SDL_GL_SetSwapInterval(1);
 
-    mWidth = width;
-    mHeight = height;
     UpdateSystemCursor();
     bool first = !mDisplayInited;
     mDisplayInited = true;
@@ -95,19 +87,64 @@ bool TPlatformData::SetFullscreen(bool fullscreen) {
     return true;
 }
 
-// Leaving and re-entering the switched mode while the application is out of
-// sight in full screen. The window itself stays where the system put it
-// (minimised), so that it can be brought back.
-void TPlatformData::SwapDisplayMode() {
-    if (!mFullscreen || !mWindow) return;
-    if (mModeSwitched) {
-        SDL_SetWindowFullscreen(mWindow, 0);
-        mModeSwitched = false;
-    } else {
-        mModeSwitched = SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) == 0;
-        SDL_ShowWindow(mWindow);
-        UpdateSystemCursor();
+// Full screen never switches the display's mode, so there is none to leave
+// while the application is out of sight, nor to re-enter.
+void TPlatformData::SwapDisplayMode() {}
+
+TLetterbox TPlatformData::GetLetterbox() const {
+    TLetterbox whole;
+    whole.width = static_cast<int>(mWidth);
+    whole.height = static_cast<int>(mHeight);
+    if (!mFullscreen || !mWindow) return whole;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(mWindow, &w, &h);
+    TLetterbox box = nbLetterbox(whole.width, whole.height, w, h);
+    return box.width > 0 ? box : whole;
+}
+
+bool TPlatformData::GetPresentation(TLetterbox* box, int* drawableWidth, int* drawableHeight) const {
+    if (!mFullscreen || !mWindow || !mContext) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(mWindow, &w, &h);
+    if (w == static_cast<int>(mWidth) && h == static_cast<int>(mHeight)) return false;
+    TLetterbox scaled = nbLetterbox(static_cast<int>(mWidth), static_cast<int>(mHeight), w, h);
+    if (scaled.width <= 0) return false;
+    *box = scaled;
+    *drawableWidth = w;
+    *drawableHeight = h;
+    return true;
+}
+
+TPoint TPlatformData::GetMouse() const {
+    if (!mSource) return TPoint();
+    return nbFramePoint(GetLetterbox(), static_cast<int>(mWidth), static_cast<int>(mHeight), mSource->Mouse());
+}
+
+SDL_Event TPlatformData::ToFrame(SDL_Event const& event) const {
+    SDL_Event out = event;
+    if (!mFullscreen || !mWindow) return out;
+    TLetterbox const box = GetLetterbox();
+    int const w = static_cast<int>(mWidth), h = static_cast<int>(mHeight);
+    auto map = [&](Sint32* x, Sint32* y) {
+        TPoint const p = nbFramePoint(box, w, h, TPoint{*x, *y});
+        *x = p.x;
+        *y = p.y;
+    };
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        map(&out.motion.x, &out.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        map(&out.button.x, &out.button.y);
+        break;
+    case SDL_MOUSEWHEEL:
+        map(&out.wheel.mouseX, &out.wheel.mouseY);
+        break;
+    default:
+        break;
     }
+    return out;
 }
 
 void TPlatformData::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen) const {
@@ -182,7 +219,9 @@ void TPlatformData::ShowSystemCursor(bool show) {
 void TPlatformData::WarpCursor(TPoint point) {
     mWarpPending = true;
     mWarpTarget = point;
-    if (mWindow) SDL_WarpMouseInWindow(mWindow, point.x, point.y);
+    if (!mWindow) return;
+    TPoint const at = nbWindowPoint(GetLetterbox(), static_cast<int>(mWidth), static_cast<int>(mHeight), point);
+    SDL_WarpMouseInWindow(mWindow, at.x, at.y);
 }
 
 bool TPlatformData::FilterPointerEvent(SDL_Event const& event) {

@@ -17,6 +17,7 @@
 #include "nblib/platform/bundle.h"
 #include "nblib/platform/flashhost.h"
 #include "nblib/platform/platform.h"
+#include "nblib/platform/quitsignals.h"
 #include "nblib/platform/seams.h"
 #include "nblib/script/scriptcode.h"
 
@@ -74,8 +75,6 @@ TPlatformData::TPlatformData(int, char**, bool, std::unique_ptr<TEventSource> so
 }
 
 TPlatformData::~TPlatformData() {
-    if (mModeSwitched && mWindow) SDL_SetWindowFullscreen(mWindow, 0);
-    mModeSwitched = false;
     if (mContext) {
         SDL_GL_MakeCurrent(mWindow, nullptr);
         SDL_GL_DeleteContext(mContext);
@@ -94,7 +93,10 @@ TPlatformData::~TPlatformData() {
     delete mStringTable;
     delete mAssetManager;
 
-    if (mVideoStarted) SDL_Quit();
+    if (mVideoStarted) {
+        nbRemoveQuitSignals();
+        SDL_Quit();
+    }
     nbStopPlatformTimer();
 }
 
@@ -109,6 +111,7 @@ bool TPlatformData::StartVideo() {
         return false;
     }
     mVideoStarted = true;
+    nbInstallQuitSignals();
     char const* driver = SDL_GetCurrentVideoDriver();
     char const* asked = getenv("SDL_VIDEODRIVER");
     bool headless = driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
@@ -132,7 +135,7 @@ void TPlatformData::Exit(int) {
 TTranslateInput TPlatformData::TranslateInput() {
     TTranslateInput in;
     in.modifiers = mSource->Modifiers();
-    in.mouse = mSource->Mouse();
+    in.mouse = GetMouse();
     in.windowId = mWindow ? SDL_GetWindowID(mWindow) : 0;
     in.fullscreen = mFullscreen;
     in.moviePlaying = gbFlashPlaying;
@@ -141,7 +144,8 @@ TTranslateInput TPlatformData::TranslateInput() {
     return in;
 }
 
-void TPlatformData::QueueEvent(SDL_Event const& event) {
+void TPlatformData::QueueEvent(SDL_Event const& windowEvent) {
+    SDL_Event const event = ToFrame(windowEvent);
     if (!FilterPointerEvent(event)) {
         // A warp makes no motion of its own for the game: an idle frame.
         TEvent idle = PlainRecord(TEvent::kIdle, mSource->Modifiers());

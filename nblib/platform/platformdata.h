@@ -10,6 +10,7 @@
 #include "nblib/platform/event.h"
 #include "nblib/platform/eventsource.h"
 #include "nblib/platform/framerate.h"
+#include "nblib/platform/letterbox.h"
 #include "nblib/platform/translate.h"
 #include "nblib/script/task.h"
 
@@ -78,8 +79,14 @@ public:
     // Whether a system pointer event reaches the game: the motion of a warp
     // does not; motion and entering are reported to the pointer listener.
     bool FilterPointerEvent(SDL_Event const& event);
-    // The pointer in window coordinates (the display handler's GetMouse).
-    TPoint GetMouse() const { return mSource ? mSource->Mouse() : TPoint(); }
+    // The pointer in frame coordinates (the display handler's GetMouse).
+    TPoint GetMouse() const;
+    // Where the frame is shown in the window (window pixels); in full screen
+    // scaled to fill the desktop, else the whole window.
+    TLetterbox GetLetterbox() const;
+    // True, with where and in how large a drawable, when the drawn frame is
+    // to be scaled into the window before it is shown.
+    bool GetPresentation(TLetterbox* box, int* drawableWidth, int* drawableHeight) const;
     void BuildMouseTracker() {}
     void SetWindowTitle(char const* title);
     void OpenBrowser(char const* url);
@@ -101,6 +108,8 @@ public:
 
 private:
     TTranslateInput TranslateInput();
+    // The event with its pointer position in frame coordinates.
+    SDL_Event ToFrame(SDL_Event const& event) const;
     void ApplyActions(unsigned int actions);
     void UpdateSystemCursor();
     bool StartVideo();
@@ -132,7 +141,6 @@ private:
     unsigned int mWidth = 0;  // the surface as last set
     unsigned int mHeight = 0;
     bool mFullscreen = false;
-    bool mModeSwitched = false; // the display mode is switched for full screen
     bool mCursorShown = true;
     bool mCursorRuledByGame = false; // ShowSystemCursor was called
     TPointerListener* mPointerListener = nullptr;

@@ -1,5 +1,6 @@
 #include "nblib/render/animfile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +39,10 @@ str nbDefaultAnimScript(int frameCount)
 
 namespace {
 
-// A cursor over the bytes of an ".anm" file. Every read checks that the
-// field is there in full; the first short read makes the cursor fail, and
-// it stays failed.
+// A cursor over the bytes of an ".anm" file. A file may end early: what is
+// missing reads as zero words and empty strings. A count or a length that
+// the whole file could not hold is damage: it makes the cursor fail, and it
+// stays failed.
 class TAnmReader {
 public:
     TAnmReader(unsigned char const* data, size_t size) : mData(data), mSize(size) {}
@@ -48,16 +50,15 @@ public:
     bool Ok() const { return mOk; }
     size_t Left() const { return mSize - mAt; }
 
+    // The bytes that are left of the word, the rest zero.
     uint32_t Word()
     {
-        if (!mOk || Left() < 4) {
-            mOk = false;
+        if (!mOk)
             return 0;
-        }
-        unsigned char const* p = mData + mAt;
-        mAt += 4;
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
+        uint32_t w = 0;
+        for (int i = 0; i < 4 && mAt < mSize; ++i)
+            w |= static_cast<uint32_t>(mData[mAt++]) << (8 * i);
+        return w;
     }
     int32_t Int() { return static_cast<int32_t>(Word()); }
     float Float()
@@ -67,14 +68,14 @@ public:
         std::memcpy(&f, &w, sizeof f);
         return f;
     }
-    // A count of items of at least minBytes each; one that cannot fit in what
-    // is left fails the cursor. Counts of 0 or less are no items.
+    // A count of items of at least minBytes each; one that could not fit in
+    // the file fails the cursor. Counts of 0 or less are no items.
     int Count(unsigned int minBytes)
     {
         int32_t n = Int();
         if (n <= 0)
             return 0;
-        if (static_cast<uint64_t>(n) * minBytes > Left()) {
+        if (static_cast<uint64_t>(n) * minBytes > mSize) {
             mOk = false;
             return 0;
         }
@@ -85,19 +86,21 @@ public:
         int32_t n = Int();
         if (!mOk || n <= 0)
             return str();
-        if (static_cast<size_t>(n) > Left()) {
+        if (static_cast<size_t>(n) > mSize) {
             mOk = false;
             return str();
         }
+        size_t const got = std::min(static_cast<size_t>(n), Left());
         char const* p = reinterpret_cast<char const*>(mData + mAt);
-        mAt += static_cast<size_t>(n);
-        return str(p, static_cast<unsigned long>(n));
+        mAt += got;
+        return str(p, static_cast<unsigned long>(got));
     }
-    // Reads a four-byte tag and compares it.
+    // Reads a four-byte tag and compares it; a tag the file ends in is a
+    // wrong one.
     bool Tag(char const* tag)
     {
         if (!mOk || Left() < 4) {
-            mOk = false;
+            mAt = mSize;
             return false;
         }
         bool same = std::memcmp(mData + mAt, tag, 4) == 0;
@@ -307,7 +310,7 @@ bool nbReadAnimationAnm(unsigned char const* data, size_t size, TAnimationDesc* 
 
     // The script chunk is optional: fewer than four bytes or another tag
     // leave the default script.
-    if (in.Left() >= 4 && in.Tag("SCRP")) {
+    if (in.Tag("SCRP")) {
         desc->mScript = in.String();
         return in.Ok();
     }

@@ -25,7 +25,7 @@
 constexpr float kNoFrameTransform = -10000000.0f;
 
 // The least number of bytes one frame and one anchor take in an ".anm"
-// file: a count that would need more than the bytes left is refused.
+// file: a count that would need more than the whole file is refused.
 constexpr unsigned int kAnmMinFrameBytes = 56;
 constexpr unsigned int kAnmMinAnchorBytes = 12;
 
@@ -74,10 +74,11 @@ struct TAnimationDesc {
 // numbers 1 to count.
 str nbDefaultAnimScript(int frameCount);
 
-// Reads the ".anm" resource into desc. False when a tag is wrong, the file
-// ends inside a field, or a count or length is larger than the bytes left;
-// what was read before stays in desc. A file without "SCRP" gets the default
-// script.
+// Reads the ".anm" resource into desc. A file that ends early reads zeros
+// and empty strings for what is missing. False when a tag is wrong (or
+// missing) or a count or length is larger than the whole file could hold;
+// what was read before stays in desc. A file without "SCRP" gets the
+// default script.
 bool nbReadAnimationAnm(char const* file, TAnimationDesc* desc);
 // The same from bytes in memory.
 bool nbReadAnimationAnm(unsigned char const* data, size_t size, TAnimationDesc* desc);

@@ -1,5 +1,6 @@
 #include "nblib/render/fontdata.h"
 
+#include "nblib/base/debug.h"
 #include "nblib/files/file.h"
 #include "nblib/render/builtinfont.h"
 #include "nblib/render/mvecfont.h"
@@ -8,7 +9,8 @@ namespace {
 
 TFontData* gFontData = nullptr;
 
-// A font on the whole file of that name; null when it cannot be opened.
+// A font on the whole file of that name; null when it cannot be opened or
+// is no font (reported: its text would otherwise be blank without a word).
 TMvecFont* ReadFont(str const& name, unsigned int* opens)
 {
     if (!name.length() || !nbIsContainedName(name))
@@ -25,6 +27,11 @@ TMvecFont* ReadFont(str const& name, unsigned int* opens)
     auto* image = new unsigned char[size ? size : 1];
     unsigned long got = size ? nb_read(file, image, static_cast<unsigned long>(size)) : 0;
     nb_close(file);
+    if (!TMvecFont::IsFontImage(image, got)) {
+        WriteDbg("Font %s is damaged (no MVC4 header or glyph table); a fallback font is used", name.c_str());
+        delete[] image;
+        return nullptr;
+    }
     return new TMvecFont(image, got);
 }
 

@@ -93,6 +93,10 @@ TGLDisplayHandler::~TGLDisplayHandler()
 {
     if (mTheHandler == this)
         mTheHandler = nullptr;
+    if (mKeptFrame) {
+        GLuint name = mKeptFrame;
+        glDeleteTextures(1, &name);
+    }
     TRenderTargetBuffer::Get().Release();
     TNbMiniVecDraw::ReleaseAtlases();
 }
@@ -183,7 +187,11 @@ bool TGLDisplayHandler::BeginDraw(bool copyFrontBuffer)
     // Anything may have touched GL between frames.
     Flush();
     ForgetGLState();
-    if (copyFrontBuffer) {
+    if (copyFrontBuffer && mFrameKept) {
+        // The front buffer holds the scaled picture: the frame comes back
+        // from the kept texture, pixel for pixel.
+        DrawKeptFrame(0, 0, mDisplayRect.width, mDisplayRect.height, mDisplayRect.width, mDisplayRect.height, false);
+    } else if (copyFrontBuffer) {
         glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
@@ -245,9 +253,105 @@ void TGLDisplayHandler::PostEndDraw(bool present)
     mLastFrame = mStatistics;
     mStatistics = TDrawStatistics();
     if (present) {
-        if (TPlatformData* data = PlatformData())
+        if (TPlatformData* data = PlatformData()) {
+            TLetterbox box;
+            int width = 0, height = 0;
+            mFrameKept = data->GetPresentation(&box, &width, &height);
+            if (mFrameKept)
+                PresentScaled(box.x, box.y, box.width, box.height, width, height);
             data->SwapBuffers();
+        }
     }
+}
+
+void TGLDisplayHandler::PresentScaled(int x, int y, int width, int height, int drawableWidth, int drawableHeight)
+{
+    int const fw = mDisplayRect.width;
+    int const fh = mDisplayRect.height;
+    int pw = 1, ph = 1;
+    while (pw < fw)
+        pw <<= 1;
+    while (ph < fh)
+        ph <<= 1;
+    if (!mKeptFrame) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        mKeptFrame = name;
+    }
+    glBindTexture(GL_TEXTURE_2D, mKeptFrame);
+    if (pw != mKeptWidth || ph != mKeptHeight) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, pw, ph, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        mKeptWidth = pw;
+        mKeptHeight = ph;
+    }
+    glReadBuffer(GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, fw, fh);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_VIEWPORT_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+    DrawKeptFrame(x, y, width, height, drawableWidth, drawableHeight, true);
+}
+
+void TGLDisplayHandler::DrawKeptFrame(int x, int y, int width, int height, int viewWidth, int viewHeight,
+                                      bool smooth)
+{
+    if (!mKeptFrame || mKeptWidth <= 0 || mKeptHeight <= 0)
+        return;
+    Flush();
+    SetClientArrays(0);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_VIEWPORT_BIT | GL_TEXTURE_BIT |
+                 GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    glViewport(0, 0, viewWidth, viewHeight);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, viewWidth, viewHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, mKeptFrame);
+    GLint const filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // The frame's bottom row is the texture's first.
+    float const u = static_cast<float>(mDisplayRect.width) / static_cast<float>(mKeptWidth);
+    float const v = static_cast<float>(mDisplayRect.height) / static_cast<float>(mKeptHeight);
+    float const left = static_cast<float>(x), top = static_cast<float>(y);
+    float const right = static_cast<float>(x + width), bottom = static_cast<float>(y + height);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, v);
+    glVertex2f(left, top);
+    glTexCoord2f(u, v);
+    glVertex2f(right, top);
+    glTexCoord2f(u, 0);
+    glVertex2f(right, bottom);
+    glTexCoord2f(0, 0);
+    glVertex2f(left, bottom);
+    glEnd();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    ForgetGLState();
 }
 
 void TGLDisplayHandler::CaptureFrame()

@@ -150,10 +150,20 @@ private:
     bool AlphaPass() const { return mRenderTarget && mRenderTargetMode == TRenderer::kRenderTargetAlphaPass; }
     int TargetHeight() const;
     int TargetWidth() const;
+    // Full screen: the frame drawn in the drawable's bottom-left corner is
+    // kept as a texture and shown scaled into the letterbox, black around.
+    void PresentScaled(int x, int y, int width, int height, int drawableWidth, int drawableHeight);
+    // Draws the kept frame into the rectangle (top-left origin) of a view.
+    void DrawKeptFrame(int x, int y, int width, int height, int viewWidth, int viewHeight, bool smooth);
     void FillOpaqueAlpha(std::shared_ptr<TTexture> const& texture);
     void CopyBackAlpha(std::shared_ptr<TTexture> const& texture);
 
     static TGLDisplayHandler* mTheHandler;
+
+    unsigned int mKeptFrame = 0;  // the GL texture of the last frame shown scaled
+    int mKeptWidth = 0;           // its size (powers of two)
+    int mKeptHeight = 0;
+    bool mFrameKept = false;      // the last frame shown was scaled and kept
 
     std::vector<TGLViewport> mViewportStack;
     TGLViewport mViewport{0, 0, 320, 240};

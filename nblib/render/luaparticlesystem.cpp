@@ -697,14 +697,13 @@ void TLuaParticleSystem::SetTexture(str name)
     // A name from a description stays inside the description's folder.
     if (!nbIsContainedName(name))
         return;
+    // The name as given, else beside the description. A file that is there
+    // but does not load is reported under its own name.
+    str const inFolder = mFolder + name;
+    str const chosen = !TAssetMap::Exists(name) && TAssetMap::Exists(inFolder) ? inFolder : name;
     TAssetMap assets;
-    assets.AddAsset(name, nullptr, true);
-    std::shared_ptr<TTexture> texture = assets.QueryAsset(name) ? assets.GetTexture(name) : nullptr;
-    if (!texture) {
-        str const inFolder = mFolder + name;
-        assets.SetAutoLoad(true);
-        texture = assets.GetTexture(inFolder);
-    }
+    assets.SetAutoLoad(true);
+    std::shared_ptr<TTexture> texture = assets.GetTexture(chosen);
     if (texture)
         mRenderer->SetTexture(texture);
 }

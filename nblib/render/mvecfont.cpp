@@ -23,14 +23,20 @@ constexpr float kUnit = 0.0078125f; // 1/128
 
 } // namespace
 
+bool TMvecFont::IsFontImage(unsigned char const* image, size_t length)
+{
+    if (!image || length < kHeaderSize || std::memcmp(image, "MVC4", 4) != 0)
+        return false;
+    size_t count = size_t(image[4]) | size_t(image[5]) << 8;
+    return length >= kHeaderSize + kRecordSize * count;
+}
+
 TMvecFont::TMvecFont(unsigned char* image, size_t length)
     : mData(image), mLength(image ? length : 0)
 {
-    if (mLength < kHeaderSize || std::memcmp(mData, "MVC4", 4) != 0)
+    if (!IsFontImage(mData, mLength))
         return;
     size_t count = size_t(mData[4]) | size_t(mData[5]) << 8;
-    if (mLength < kHeaderSize + kRecordSize * count)
-        return;
     mGlyphCount = static_cast<int>(count);
     mCodes = new uint32_t[count ? count : 1];
     mScaleY = new float[count ? count : 1];

@@ -46,6 +46,9 @@ public:
     // a font without glyphs, a program offset outside the image gives a
     // glyph without outline.
     TMvecFont(unsigned char* image, size_t length);
+    // True when the image starts with the "MVC4" header and holds the whole
+    // glyph table it announces; anything else is not a font.
+    static bool IsFontImage(unsigned char const* image, size_t length);
     ~TMvecFont();
     TMvecFont(TMvecFont const&) = delete;
     TMvecFont& operator=(TMvecFont const&) = delete;

@@ -144,7 +144,7 @@ bool TOggDataSource::OpenDecoder(void* source, bool fromFile) {
     mDecoder = new OggVorbis_File;
     std::memset(mDecoder, 0, sizeof(*mDecoder));
     if (ov_open_callbacks(source, mDecoder, nullptr, 0, fromFile ? FileCallbacks() : MemoryCallbacks()) < 0) {
-        WriteDbg("OGG file could not be opened");
+        // No report here: the sound that asked reports it once, by name.
         // The decoder did not take the source: the caller frees it.
         delete mDecoder;
         mDecoder = nullptr;

@@ -20,8 +20,28 @@ constexpr char const* kPostPath = "/servlet/exitStats";
 // The largest metrics file that is rewritten after a post.
 constexpr std::size_t kMetricsFileMax = 64u << 20;
 
+// Four decimal octets, the first 127. Leading zeros are refused: some
+// resolvers read them as octal, so such a name is not taken as loopback.
+bool IsLoopbackIPv4(std::string const& host) {
+    int octets = 0;
+    size_t at = 0;
+    while (at <= host.size()) {
+        size_t end = host.find('.', at);
+        if (end == std::string::npos) end = host.size();
+        std::string const part = host.substr(at, end - at);
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
+        for (char c : part)
+            if (c < '0' || c > '9') return false;
+        int const value = std::stoi(part);
+        if (value > 255 || (octets == 0 && value != 127)) return false;
+        ++octets;
+        at = end + 1;
+    }
+    return octets == 4;
+}
+
 bool IsLoopback(std::string const& host) {
-    return host == "localhost" || host.compare(0, 4, "127.") == 0 || host == "[::1]";
+    return host == "localhost" || host == "[::1]" || IsLoopbackIPv4(host);
 }
 
 // A host name, an IPv4 address or a bracketed loopback, and an optional port.

@@ -5,8 +5,10 @@
 // writers saving at once never mix their bytes and the last rename wins
 // whole), every write is checked, the file is flushed to the disk, and only
 // then is it renamed over the old file. A crash at any point leaves either the old
-// file or the new one, never a mix. A store whose file failed to load asks
-// for the old file to be kept aside as "<name>.bad" before it is replaced.
+// file or the new one, never a mix; what a crash leaves of a temporary is
+// removed by a later save of the same file (nblib/files/atomicwrite.h). A
+// store whose file failed to load asks for the old file to be kept aside as
+// "<name>.bad" before it is replaced.
 #pragma once
 
 #include "nblib/base/str.h"
@@ -24,8 +26,12 @@ bool nbAtomicSave(str path, void const* data, std::size_t size, bool keepAside);
 // Names that translate to nothing, a memory file or an archive member fail.
 bool nbAtomicSaveResource(str name, void const* data, std::size_t size, bool keepAside);
 
-// Reads a whole resource into bytes. False when it does not open or is
-// larger than maxSize (bytes is then empty).
+// True, with a report, when the resource is on disk but is not a regular
+// file (a named pipe would block the reader, a device never end).
+bool nbIsSpecialResource(str name);
+
+// Reads a whole resource into bytes. False when it does not open, is not a
+// regular file or is larger than maxSize (bytes is then empty).
 bool nbReadWholeResource(str name, std::vector<unsigned char>& bytes, std::size_t maxSize);
 
 // Fault injection for the tests: the next saves stop at the given step as

@@ -34,6 +34,16 @@ str PayloadText(TPrefs::TBytes const& payload) {
     return str(reinterpret_cast<char const*>(payload.data()), payload.size());
 }
 
+enum ETag { kTagOther, kTagKey, kTagUser, kTagValue };
+
+// All four letters count: a tag damaged in its last letters is damage.
+ETag TagOf(char const* tag) {
+    if (std::memcmp(tag, "IKEY", 4) == 0) return kTagKey;
+    if (std::memcmp(tag, "USER", 4) == 0) return kTagUser;
+    if (std::memcmp(tag, "KVPR", 4) == 0) return kTagValue;
+    return kTagOther;
+}
+
 // Enciphered length of a plain payload of n bytes.
 std::size_t EncipheredLength(std::size_t n) { return n / 8 * 8 + 8; }
 
@@ -59,6 +69,12 @@ TPrefs::TPrefs(bool writable, str key, str fileName, str installKey)
 }
 
 TPrefs::~TPrefs() {}
+
+bool TPrefs::HasPlayersElsewhere() const {
+    for (auto const& [key, slots] : mSets)
+        if (!(key == mInstallKey) && slots.size() > 1) return true;
+    return false;
+}
 
 TPrefs::TBytes TPrefs::ToVec(str const& text) {
     char const* p = text.c_str();
@@ -217,7 +233,7 @@ bool TPrefs::ReadChunk(TReader& in, TBytes& payload, char* tag, bool* cleanEnd) 
     in.pos += 8;
     payload.assign(in.data + in.pos, in.data + in.pos + length);
     in.pos += length;
-    if (tag[0] == 'U') return true;
+    if (std::memcmp(tag, "USER", 4) == 0) return true;
     TBytes plain;
     if (!DecryptBytes(payload.data(), length, plain)) return false;
     payload.swap(plain);
@@ -229,7 +245,7 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
     TBytes payload;
     char tag[4];
     bool cleanEnd = false;
-    if (!ReadChunk(in, payload, tag, &cleanEnd) || tag[0] != 'I') return false;
+    if (!ReadChunk(in, payload, tag, &cleanEnd) || std::memcmp(tag, "IKEY", 4) != 0) return false;
 
     // Every key read gets its set, empty or not, so that a file read and
     // written again comes out the same.
@@ -242,8 +258,8 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
     std::size_t slot = 0;
     for (;;) {
         if (!ReadChunk(in, payload, tag, &cleanEnd)) return cleanEnd;
-        switch (tag[0]) {
-        case 'K': {
+        switch (TagOf(tag)) {
+        case kTagValue: {
             // The name's length counts its NUL, which must lie inside the chunk.
             if (payload.size() < 2) return false;
             std::size_t nameLength = payload[0] | (payload[1] << 8);
@@ -254,7 +270,7 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
             slots[slot][name] = TBytes(payload.begin() + static_cast<std::ptrdiff_t>(2 + nameLength), payload.end());
             break;
         }
-        case 'U': {
+        case kTagUser: {
             if (payload.size() < 2) return false;
             slot = payload[0] | (payload[1] << 8);
             if (slot > kMaxSlot) return false;
@@ -262,7 +278,7 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
             if (slots.size() < slot + 1) slots.resize(slot + 1);
             break;
         }
-        case 'I':
+        case kTagKey:
             chunkKey = Lower(PayloadText(payload));
             mSets[chunkKey];
             break;
@@ -274,7 +290,7 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
 
 int TPrefs::ReadInstallFile(str* key) {
     TFile file;
-    if (!file.Open(str("install.txt"), kFileReadText)) return -1;
+    if (nbIsSpecialResource(str("install.txt")) || !file.Open(str("install.txt"), kFileReadText)) return -1;
     TBytes text;
     unsigned char buffer[4096];
     unsigned long got;
@@ -308,6 +324,12 @@ void TPrefs::LoadPrefs() {
     }
     if (!LoadChunks(bytes.data(), bytes.size(), install == 0)) {
         WriteDbg("Preferences: %s is damaged; what was read before the damage is kept", mFileName.c_str());
+        mDamaged = true;
+    } else if (GetNumUsers() == 0 && HasPlayersElsewhere()) {
+        // A damaged byte in a stored install key moves every player into a
+        // set that is never read; the game would open on a new player.
+        WriteDbg("Preferences: %s holds no player for this installation but players for another; kept as damaged",
+                 mFileName.c_str());
         mDamaged = true;
     }
 }

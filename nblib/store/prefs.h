@@ -89,6 +89,8 @@ private:
     // number lies outside what a file can hold.
     TSlot* MakeSlot(int user);
     void SetValue(str name, TBytes value, int user, bool save);
+    // True when a set other than the current one holds a player.
+    bool HasPlayersElsewhere() const;
     // "install.txt": 1 with content (taken), 0 empty, -1 missing.
     int ReadInstallFile(str* key);
 

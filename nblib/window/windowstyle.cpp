@@ -116,7 +116,12 @@ TLuaTable* TWindowStyle::GetTable(str key)
 {
     if (!PushFound(key.c_str()))
         return nullptr;
-    return new TLuaTable(mTable->GetState());
+    lua_State* L = mTable->GetState();
+    if (lua_type(L, -1) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    return new TLuaTable(L);
 }
 
 TLuaFunction* TWindowStyle::GetFunction(str key)

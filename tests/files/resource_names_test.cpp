@@ -275,6 +275,31 @@ TEST_F(ResourceNames, UnreadableFolderIsReportedAndSkipped)
     EXPECT_TRUE(TFile::Exists(str("sub/kept.txt")));
 }
 
+TEST_F(ResourceNames, LinksBackToAScannedFolderAreNotFollowed)
+{
+    // Two links to "." would make the scan branch without end.
+    ASSERT_EQ(symlink(".", Path("user/a").c_str()), 0);
+    ASSERT_EQ(symlink(".", Path("user/b").c_str()), 0);
+    ASSERT_EQ(symlink("..", Path("user/sub/up").c_str()), 0);
+    // A link to a folder elsewhere is still scanned.
+    Put("elsewhere/more.txt", "more");
+    ASSERT_EQ(symlink(Path("elsewhere").c_str(), Path("assets/linked").c_str()), 0);
+    Put("user/sub/seen.txt", "seen");
+    testing::internal::CaptureStderr();
+    TFile::ScanForResources();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("leads back"), std::string::npos) << log;
+    EXPECT_TRUE(TFile::Exists(str("user:prefs.dat")));
+    EXPECT_TRUE(TFile::Exists(str("user:sub/seen.txt")));
+    EXPECT_EQ(ReadResource("linked/more.txt", kFileRead), "more");
+    for (auto const& entry : TFile::mResourceMap) {
+        std::string const key = entry.first.c_str();
+        EXPECT_TRUE(key.find("user:a/") == std::string::npos && key.find("user:b/") == std::string::npos &&
+                    key.find("/up/") == std::string::npos)
+            << key;
+    }
+}
+
 TEST_F(ResourceNames, RescanAddsNewFiles)
 {
     Put("assets/later.txt", "later");

@@ -5,6 +5,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
 
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/entry.h"
@@ -171,4 +178,108 @@ TEST(StartUp, SystemCursorGivesWayToTheEngines) {
     EXPECT_FALSE(gCursor.engineCursorShown);
     EXPECT_EQ(gCursor.mouseX, 400);
     EXPECT_EQ(gCursor.mouseY, 300);
+}
+
+namespace {
+
+int gReadyFd = -1;
+
+// Tells the test the game runs and where its folders are.
+void SayReady(std::string const& root) {
+    std::string const line = root + "\n";
+    EXPECT_EQ(write(gReadyFd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    close(gReadyFd);
+}
+
+std::string gChildRoot;
+
+// A game stuck in a script that never returns: no event is read again.
+void StuckMain(TPlatform* platform, char const*) {
+    platform->SetDisplay(800, 600, false);
+    SayReady(gChildRoot);
+    for (volatile bool stuck = true; stuck;) {
+    }
+}
+
+// A game that reads its events until it is asked to quit.
+void ListeningMain(TPlatform* platform, char const*) {
+    platform->SetDisplay(800, 600, false);
+    SayReady(gChildRoot);
+    for (;;) {
+        TEvent e;
+        platform->GetEvent(&e);
+        if (e.type == TEvent::kQuit || e.type == TEvent::kExit) return;
+    }
+}
+
+// True while the signal waits to be delivered to the process.
+bool SignalPending(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    unsigned long long pending = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            pending |= std::stoull(line.substr(7), nullptr, 16);
+    }
+    return (pending >> (sig - 1)) & 1;
+}
+
+// Starts the game with main in a child process; its id once it runs.
+pid_t StartGame(TMainFunction main, std::string* root) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        // A game the signals fail to end goes with the test, not on spinning.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(ready[0]);
+        gReadyFd = ready[1];
+        TempFolders folders;
+        gChildRoot = folders.root.string();
+        char arg0[] = "emberwick";
+        char* argv[] = {arg0, nullptr};
+        NimbrelExec(1, argv, main, false);
+        _exit(0);
+    }
+    close(ready[1]);
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') *root += c;
+    close(ready[0]);
+    return pid;
+}
+
+} // namespace
+
+TEST(StartUp, ASecondQuitSignalEndsAStuckGame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    struct Case {
+        int first, second;
+    } const cases[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGINT}, {SIGINT, SIGINT}, {SIGINT, SIGTERM}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
+        std::string root;
+        pid_t pid = StartGame(&StuckMain, &root);
+        ASSERT_GT(pid, 0);
+        ASSERT_FALSE(root.empty());
+        kill(pid, c.first);
+        while (SignalPending(pid, c.first)) sched_yield();
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the first signal ended the game";
+        kill(pid, c.second);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << status;
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    // A game that reads its events still quits in order on the first one.
+    std::string root;
+    pid_t pid = StartGame(&ListeningMain, &root);
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }

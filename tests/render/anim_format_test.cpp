@@ -235,20 +235,50 @@ TEST(AnimFormat, DamagedChunkedFilesAreRefused)
     TAnimationDesc d = Sample(true);
     d.mScript = str("x = 1");
     TWords good = nbAnmBytes(d, 2);
-    size_t script = good.size() - 4 - 4 - 5;  // where "SCRP" starts
     TAnimationDesc e;
     ASSERT_TRUE(ReadAnm(good, &e));
 
-    // Every cut fails but those where only the optional script chunk (or part
-    // of its tag) is missing.
+    // A file that ends before its three tags are read is refused; one that
+    // ends later reads zeros and empty strings for the rest, as long as its
+    // frame count (3) could fit in the file.
+    char const frms[] = "FRMS";
+    size_t const frames = static_cast<size_t>(std::search(good.begin(), good.end(), frms, frms + 4) - good.begin()) + 4;
+    size_t const firstFrameEnd = frames + 4 + 6 * 4 + 4 + 24 + 4 + 6 + 4 + (8 + 4 + 4) + (8 + 4);
     for (size_t cut = 0; cut < good.size(); ++cut) {
         TWords part(good.begin(), good.begin() + static_cast<long>(cut));
         TAnimationDesc r;
-        bool optional = cut >= script && cut < script + 4;
-        EXPECT_EQ(ReadAnm(part, &r), optional) << "cut at " << cut;
+        bool const fits = cut == frames || (cut > frames && cut >= 3 * kAnmMinFrameBytes);
+        EXPECT_EQ(ReadAnm(part, &r), fits) << "cut at " << cut;
+    }
+    {
+        // Cut after the second frame's first four words: its size, alpha,
+        // transform and name are missing, and so is the third frame.
+        size_t const second = firstFrameEnd;
+        TWords part(good.begin(), good.begin() + static_cast<long>(second + 4 * 4 + 2));
+        part[second + 4 * 4] = 7;  // half a word: its low bytes count
+        TAnimationDesc r;
+        ASSERT_TRUE(ReadAnm(part, &r));
+        ASSERT_EQ(r.mFrames.size(), 3u);
+        EXPECT_STREQ(r.mFrames[0].mName.c_str(), "closed");
+        TAnimFrame const& b = r.mFrames[1];
+        EXPECT_EQ((std::vector<int>{b.mRegX, b.mRegY, b.mX, b.mY, b.mW, b.mH}), (std::vector<int>{0, 0, 22, 0, 7, 0}));
+        EXPECT_EQ(b.mAlpha, 0.0f);
+        EXPECT_EQ(b.mXform[0], 0.0f);
+        EXPECT_EQ(b.mName.length(), 0u);
+        EXPECT_EQ(r.mFrames[2].mW, 0);
+        EXPECT_EQ(r.mFrames[2].mName.length(), 0u);
+        EXPECT_EQ(r.mMaxWidth, 20);
+        EXPECT_STREQ(r.mScript.c_str(), nbDefaultAnimScript(3).c_str());
+    }
+    {
+        // A string the file ends in keeps the bytes that are there.
+        TWords part(good.begin(), good.end() - 2);
+        TAnimationDesc r;
+        ASSERT_TRUE(ReadAnm(part, &r));
+        EXPECT_STREQ(r.mScript.c_str(), "x =");
     }
 
-    // Counts and lengths beyond the bytes left are refused, not trusted.
+    // Counts and lengths beyond what the file could hold are refused, not trusted.
     struct Lie {
         char const* what;
         size_t at;

@@ -212,6 +212,36 @@ TEST_F(ParticleSystemTest, DescriptionsFromTextAndFiles)
     std::filesystem::remove_all(dir);
 }
 
+// A texture that is there but damaged is reported once, under its own
+// name, not under the description's folder joined to it.
+TEST_F(ParticleSystemTest, ADamagedTextureIsReportedByItsOwnName)
+{
+    std::filesystem::path const dir = std::filesystem::temp_directory_path() / ("nbparticletex" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "assets/fx");
+    std::filesystem::create_directories(dir / "assets/anims");
+    std::ofstream(dir / "assets/anims/bad.anm") << "ANIM but nothing after";
+    std::ofstream(dir / "assets/fx/glow.lua") << "SetTexture('assets/anims/bad')\nfunction Update(s) end\n";
+    std::ofstream(dir / "assets/fx/lost.lua") << "SetTexture('anims/none')\nfunction Update(s) end\n";
+    TFile::ScanFolderForResources((dir / "assets/fx").c_str(), "fx/");
+    TFile::ScanFolderForResources((dir / "assets/anims").c_str(), "anims/");
+
+    struct Case {
+        char const* description;
+        char const* named;
+    } const cases[] = {{"assets/fx/glow.lua", "assets/anims/bad.anm"}, {"assets/fx/lost.lua", "anims/none"}};
+    for (Case const& c : cases) {
+        TLuaParticleSystem system;
+        testing::internal::CaptureStderr();
+        system.Init(c.description);
+        std::string const log = testing::internal::GetCapturedStderr();
+        size_t const first = log.find(c.named);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
+        EXPECT_EQ(log.find("assets/fx/a"), std::string::npos) << log;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // The demo's own effect: it compiles, and its embers rise and glow.
 TEST_F(ParticleSystemTest, TheTitleScreensEmbers)
 {

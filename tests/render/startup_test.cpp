@@ -8,7 +8,9 @@
 
 #include "nblib/platform/cursorimage.h"
 #include "nblib/platform/entry.h"
+#include "nblib/platform/letterbox.h"
 #include "nblib/platform/platform.h"
+#include "nblib/platform/platformdata.h"
 #include "nblib/render/gldisplay.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/rendererseams.h"
@@ -117,4 +119,99 @@ TEST(RendererStartUp, FirstFrameShownIsTheFirstDrawnAndTheArrowIsTheCursor)
     EXPECT_TRUE(gSeen.drawsCursor);
     EXPECT_EQ(gSeen.systemCursor, SDL_DISABLE);
     EXPECT_EQ(gSeen.systemCursorAfterScriptCursor, SDL_DISABLE);
+}
+
+namespace {
+
+struct FullSeen {
+    int windowWidth = 0, windowHeight = 0;
+    unsigned char topLeft[4] = {};   // inside the frame's red quarter, scaled
+    unsigned char topRight[4] = {};  // the same row, past the scaled quarter
+    unsigned char kept[4] = {};      // a kept frame starts from the last one, unscaled
+    TPoint pointer{-1, -1};
+} gFull;
+
+void ReadAt(GLenum buffer, int x, int yFromTop, int drawableHeight, unsigned char* out)
+{
+    glReadBuffer(buffer);
+    glReadPixels(x, drawableHeight - 1 - yFromTop, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    glReadBuffer(GL_BACK);
+}
+
+void FullScreenMain(TPlatform* platform, char const*)
+{
+    platform->SetDisplay(800, 600, true);
+    SDL_Window* window = platform->GetPlatformData()->GetWindow();
+    if (!window)
+        return;
+    for (int i = 0; i < 5; ++i) {
+        TEvent e;
+        platform->GetEvent(&e);
+    }
+    SDL_GL_GetDrawableSize(window, &gFull.windowWidth, &gFull.windowHeight);
+
+    // The frame: its top-left quarter red, the rest green.
+    TRenderer* renderer = TRenderer::GetInstance();
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    ASSERT_TRUE(renderer->Begin2d());
+    renderer->FillRect(TURect{0, 0, 800, 600}, TColor{0, 1, 0, 1});
+    renderer->FillRect(TURect{0, 0, 400, 300}, TColor{1, 0, 0, 1});
+    renderer->End2d();
+    renderer->EndDraw(true);
+    TLetterbox const box = nbLetterbox(800, 600, gFull.windowWidth, gFull.windowHeight);
+    // Frame column 380 and 420 on frame row 150, where the window shows them.
+    TPoint const red = nbWindowPoint(box, 800, 600, TPoint{380, 150});
+    TPoint const green = nbWindowPoint(box, 800, 600, TPoint{420, 150});
+    ReadAt(GL_FRONT, red.x, red.y, gFull.windowHeight, gFull.topLeft);
+    ReadAt(GL_FRONT, green.x, green.y, gFull.windowHeight, gFull.topRight);
+
+    ASSERT_TRUE(renderer->BeginDraw(true));
+    ReadAt(GL_BACK, 380, 150, 600, gFull.kept);
+    renderer->EndDraw(false);
+
+    // A click at the window's middle lands in the frame's middle.
+    TPoint const middle{gFull.windowWidth / 2, gFull.windowHeight / 2};
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = SDL_GetWindowID(window);
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = SDL_PRESSED;
+    click.button.x = middle.x;
+    click.button.y = middle.y;
+    SDL_PushEvent(&click);
+    for (int i = 0; i < 20; ++i) {
+        TEvent e;
+        platform->GetEvent(&e);
+        if (e.type == TEvent::kMouseDown) {
+            gFull.pointer = e.point;
+            break;
+        }
+    }
+    platform->SetFullscreen(false);
+}
+
+}  // namespace
+
+// Full screen on the desktop's own size: the frame is scaled to fill it.
+TEST(RendererStartUp, FullScreenScalesTheFrameAndMapsThePointer)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    platformtest::TempFolders folders;
+    TRendererSeams seams;
+    TEngineSeams::Install(&seams);
+    char arg0[] = "emberwick";
+    char* argv[] = {arg0, nullptr};
+    int const result = NimbrelExec(1, argv, &FullScreenMain, false);
+    TEngineSeams::Install(nullptr);
+    ASSERT_EQ(result, 0);
+    if (gFull.windowWidth == 800 && gFull.windowHeight == 600)
+        GTEST_SKIP() << "the offscreen desktop is the frame's own size";
+    EXPECT_EQ(gFull.topLeft[0], 255);
+    EXPECT_EQ(gFull.topLeft[1], 0);
+    EXPECT_EQ(gFull.topRight[0], 0);
+    EXPECT_EQ(gFull.topRight[1], 255);
+    EXPECT_EQ(gFull.kept[0], 255);
+    EXPECT_EQ(gFull.kept[1], 0);
+    EXPECT_EQ(gFull.pointer.x, 400);
+    EXPECT_EQ(gFull.pointer.y, 300);
 }

@@ -244,11 +244,20 @@ TEST_F(TextDraw, FontCacheFallsBackOnce)
     EXPECT_EQ(none->GetGlyphCount(), TFontData::GetInstance()->GetMvec(str("__DEFAULT"))->GetGlyphCount());
 }
 
-TEST_F(TextDraw, GarbageFontDrawsNothing)
+TEST_F(TextDraw, DamagedFontFallsBackWithOneReport)
 {
-    TTextGraphic& g = Make("AB", "fonts/garbage.mvec", 20, TColor{1, 1, 1, 1});
-    Show(g, 100, 100);
-    EXPECT_EQ(DrawnRows(0, kWidth).first, -1);
+    // The fallback font has a "W".
+    testing::internal::CaptureStderr();
+    Show(Make("WW", "fonts/garbage.mvec", 20, TColor{1, 1, 1, 1}), 100, 100);
+    Show(Make("WW", "fonts/garbage.mvec", 20, TColor{1, 1, 1, 1}), 100, 100);
+    std::string const log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(DrawnRows(0, kWidth).first, -1);
+    EXPECT_EQ(TFontData::GetInstance()->GetMvec(str("fonts/garbage.mvec"))->GetGlyphCount(),
+              TFontData::GetInstance()->GetMvec(str("fonts/default.mvec"))->GetGlyphCount());
+    char const report[] = "Font fonts/garbage.mvec is damaged";
+    size_t const first = log.find(report);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(report, first + 1), std::string::npos) << log;
 }
 
 // Alt+F1: the statistics in red over the black panel.

@@ -64,17 +64,20 @@ inline std::vector<unsigned char> FallbackFont()
 }
 
 // Forgets every cached font (and the rasteriser's spans over them) and
-// serves the synthetic fonts; "fonts/garbage.mvec" holds no font at all.
+// serves the synthetic fonts; "fonts/garbage.mvec" holds no font at all,
+// "fonts/empty.mvec" is a font without glyphs.
 inline void ServeFonts(bool withFallback = true)
 {
     static std::vector<unsigned char> box = BoxFont();
     static std::vector<unsigned char> fallback = FallbackFont();
     static std::vector<unsigned char> garbage(300, 0x5A);
+    static std::vector<unsigned char> empty = BuildMvecImage({});
     TNbMiniVecDraw::DeleteInstance();
     TFontData::DeleteInstance();
     TFile::ShutDownFileSystem();
     TFile::AddMemoryFile(str("fonts/box.mvec"), box.data(), static_cast<unsigned int>(box.size()));
     TFile::AddMemoryFile(str("fonts/garbage.mvec"), garbage.data(), static_cast<unsigned int>(garbage.size()));
+    TFile::AddMemoryFile(str("fonts/empty.mvec"), empty.data(), static_cast<unsigned int>(empty.size()));
     if (withFallback)
         TFile::AddMemoryFile(str("fonts/default.mvec"), fallback.data(), static_cast<unsigned int>(fallback.size()));
 }

@@ -319,20 +319,20 @@ TEST_F(TextLayout, DamagedTexts)
     EXPECT_EQ(std::string(value), "dq");
 }
 
-// A glyphless font (a file that is no font) has no extent: its runs get
+// A glyphless font has no extent: its runs get
 // scale 0 instead of a division by zero, and take no room.
 TEST_F(TextLayout, GlyphlessFontTakesNoRoom)
 {
-    TMvecFont* garbage = TFontData::GetInstance()->GetMvec(str("fonts/garbage.mvec"));
-    ASSERT_NE(garbage, nullptr);
-    EXPECT_EQ(garbage->GetGlyphCount(), 0);
+    TMvecFont* empty = TFontData::GetInstance()->GetMvec(str("fonts/empty.mvec"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetGlyphCount(), 0);
     TTextState state;
-    state.Reset(str("fonts/garbage.mvec"), 20, TColor{1, 1, 1, 1});
+    state.Reset(str("fonts/empty.mvec"), 20, TColor{1, 1, 1, 1});
     TTextRun run(&state, 0, nullptr);
     EXPECT_EQ(run.mScale, 0.0f);
     EXPECT_EQ(run.mHeight, 0);
 
-    mGraphic = TTextGraphic::Create(str("AB"), 100, 100, 0, "fonts/garbage.mvec", 20, TColor{1, 1, 1, 1});
+    mGraphic = TTextGraphic::Create(str("AB"), 100, 100, 0, "fonts/empty.mvec", 20, TColor{1, 1, 1, 1});
     ASSERT_EQ(mGraphic->GetLineCount(), 1);
     EXPECT_EQ(mGraphic->GetLines()[0]->mRuns[0].mXEnd, 0);
 }

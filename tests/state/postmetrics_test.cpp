@@ -141,6 +141,15 @@ TEST_F(PostTest, OffUnlessTheSiteIsAPlainHost) {
         {"localhost", "http://localhost/servlet/exitStats"},
         {"[::1]:81", "http://[::1]:81/servlet/exitStats"},
         {"10.0.0.1", "https://10.0.0.1/servlet/exitStats"},
+        {"127.255.3.4:9", "http://127.255.3.4:9/servlet/exitStats"},
+        // Only a dotted 127.0.0.0/8 address is loopback, not a name that starts like one.
+        {"127.example.net", "https://127.example.net/servlet/exitStats"},
+        {"127.0.0.1.example.net", "https://127.0.0.1.example.net/servlet/exitStats"},
+        {"127.0.0", "https://127.0.0/servlet/exitStats"},
+        {"127.0.0.256", "https://127.0.0.256/servlet/exitStats"},
+        {"127.00.0.1", "https://127.00.0.1/servlet/exitStats"},
+        {"127.0.0.1.", "https://127.0.0.1./servlet/exitStats"},
+        {"localhost.example.net", "https://localhost.example.net/servlet/exitStats"},
     };
     for (auto const& u : urls) EXPECT_EQ(nbMetricsPostURL(str(u.site)), str(u.url)) << u.site;
 }

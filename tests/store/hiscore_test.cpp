@@ -272,6 +272,18 @@ TEST_F(Hiscores, DamagedFilesLoadNothing) {
     }
 }
 
+TEST_F(Hiscores, ANamedPipeIsNotReadButKeptAside) {
+    // Opening a pipe without a writer would wait for ever.
+    ASSERT_EQ(::mkfifo(User("hiscore.dat").c_str(), 0600), 0);
+    TNbHiscores store(true);
+    store.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
+    EXPECT_EQ(store.GetScoreCount(true), 0);
+    Record(store, "bob", 1);
+    EXPECT_TRUE(store.LastSaveSucceeded());
+    EXPECT_TRUE(fs::is_fifo(User("hiscore.dat.bad")));
+    EXPECT_TRUE(fs::is_regular_file(User("hiscore.dat")));
+}
+
 TEST_F(Hiscores, CrashWhileSavingKeepsTheLastGoodFile) {
     TNbHiscores store(true);
     store.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));

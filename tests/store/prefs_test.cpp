@@ -261,6 +261,19 @@ TEST_F(Prefs, DamagedFilesKeepWhatCameBeforeTheDamage) {
         cases.push_back({"header cut short", cut, 1});
     }
     cases.push_back({"unknown tag", good().Enc("XXXX", Text("x")).Value("c", "3").out, 1});
+    {
+        // A well-formed value under a tag damaged past its first letter.
+        Bytes p;
+        AppendLe(p, 2, 2);
+        Bytes const c = Text("c"), v = Text("3");
+        p.insert(p.end(), c.begin(), c.end());
+        p.insert(p.end(), v.begin(), v.end());
+        cases.push_back({"value tag with a wrong last letter", good().Enc("KVPX", p).out, 1});
+    }
+    cases.push_back({"slot tag with a wrong last letter", good().Raw("USEX", Bytes{2, 0}).Value("c", "3").out, 1});
+    cases.push_back({"key tag with a wrong last letter", good().Enc("IKEX", Text("unknown")).Value("c", "3").out, 1});
+    cases.push_back({"first tag with a wrong last letter",
+                     ChunkWriter().Enc("IKEZ", Text("unknown")).User(0).Value("a", "1").out, -1});
     cases.push_back({"name without its NUL", good().Value("abc", "", 3).out, 1});
     cases.push_back({"name longer than the chunk", good().Value("abc", "", 200).out, 1});
     cases.push_back({"name length 0", good().Value("abc", "", 0).out, 1});
@@ -478,4 +491,48 @@ TEST_F(Prefs, SavingCreatesTheMissingUserFolder) {
     prefs.SetInt(str("v"), 5, -1, true);
     EXPECT_TRUE(fs::exists(root / "user" / "deeper" / "still" / "prefs.dat"));
     EXPECT_EQ(TPrefs(true).GetInt(str("v"), 0, -1), 5);
+}
+
+TEST_F(Prefs, PlayersOnlyUnderAnotherKeyAreDamage) {
+    // One flipped letter in the stored key: every player under a key that is never read.
+    Bytes const moved = ChunkWriter().Key("unknown").Key("unknowm").User(0).Value("g", "1").User(1).Value("n", "Ann").out;
+    WriteFile(User("prefs.dat"), moved);
+    ::testing::internal::CaptureStderr();
+    {
+        TPrefs prefs(true);
+        std::string const err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("holds no player for this installation"), std::string::npos) << err;
+        EXPECT_TRUE(prefs.IsDamaged());
+        EXPECT_EQ(prefs.GetNumUsers(), 0u);
+        EXPECT_TRUE(prefs.SavePrefs());
+        EXPECT_EQ(ReadFile(User("prefs.dat.bad")), moved);
+    }
+
+    // Other keys' sets beside players of our own, or beside no players at all, are normal.
+    fs::remove(User("prefs.dat.bad"));
+    for (Bytes const& file :
+         {ChunkWriter().Key("unknown").Key("unknown").User(0).User(1).Value("n", "Bo").Key("other").User(0).User(1).out,
+          ChunkWriter().Key("unknown").Key("unknown").User(0).Value("g", "1").Key("other").User(0).Value("g", "2").out}) {
+        WriteFile(User("prefs.dat"), file);
+        TPrefs prefs(true);
+        EXPECT_FALSE(prefs.IsDamaged());
+        EXPECT_TRUE(prefs.SavePrefs());
+        EXPECT_FALSE(fs::exists(User("prefs.dat.bad")));
+    }
+}
+
+TEST_F(Prefs, ANamedPipeIsNotReadButKeptAside) {
+    // Opening a pipe without a writer would wait for ever.
+    ASSERT_EQ(::mkfifo(User("prefs.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "work" / "install.txt").c_str(), 0600), 0);
+    TFile::mResourceMap[str("install.txt")] = str((root / "work" / "install.txt").c_str());
+    TPrefs prefs(true);
+    EXPECT_TRUE(prefs.IsDamaged());
+    EXPECT_EQ(prefs.GetInstallKey(), str("unknown"));
+    prefs.SetStr(str("a"), str("1"), -1, false);
+    EXPECT_TRUE(prefs.SavePrefs());
+    EXPECT_TRUE(fs::is_fifo(User("prefs.dat.bad")));
+    EXPECT_TRUE(fs::is_regular_file(User("prefs.dat")));
+    TPrefs reread(true);
+    EXPECT_EQ(reread.GetStr(str("a"), str("-"), -1), str("1"));
 }

@@ -117,6 +117,10 @@ void GameHarness::Trampoline(TPlatform* platform, char const*)
     GameHarness* self = ms_running;
     self->m_platform = platform;
     MainStartUp(platform);
+    // Full screen scales the frame to the desktop; the tests address and read
+    // the 800x600 frame pixel for pixel, so the game plays in its window (the
+    // stored setting is left as the game made it).
+    platform->SetFullscreen(false);
     (*self->m_body)(*self);
     self->ShutDown();
 }

@@ -50,7 +50,9 @@ TEST_F(StyleTest, MissingKeysFallBackToTheDefaultStyleChainOnly)
     EXPECT_EQ(style.GetNumber(str("w"), 5), 0);
     EXPECT_TRUE(style.GetString(str("label"), str()) == str("12"));
     EXPECT_TRUE(style.GetString(str("missing"), str("dflt")) == str("dflt"));
-    EXPECT_EQ(style.GetTable(str("missing")), nullptr);
+    // Only a table gives a table handle.
+    for (char const* notTable : {"missing", "name", "label", "font"})
+        EXPECT_EQ(style.GetTable(str(notTable)), nullptr) << notTable;
     std::unique_ptr<TLuaTable> found(style.GetTable(str("parent")));
     EXPECT_NE(found, nullptr);
     EXPECT_EQ(lua_gettop(L), top);

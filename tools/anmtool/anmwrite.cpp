@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "nblib/files/atomicwrite.h"
 #include "nblib/files/xml.h"
 #include "nblib/files/zxml.h"
 
@@ -222,17 +223,21 @@ bool nbToolWritePng(char const* path, TToolImage const& image, bool alphaOnly, b
         png.format = PNG_FORMAT_RGBA;
         samples = image.rgba;
     }
-    // A temporary file renamed over the target: a failed run leaves no
+    // Encoded in memory, then written whole: a failed run leaves no
     // half-written image.
-    std::string temp = std::string(path) + ".tmp";
-    if (!png_image_write_to_file(&png, temp.c_str(), 0, samples.data(), 0, nullptr)) {
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> encoded;
+    if (png_image_write_to_memory(&png, nullptr, &size, 0, samples.data(), 0, nullptr)) {
+        encoded.resize(size);
+        if (!png_image_write_to_memory(&png, encoded.data(), &size, 0, samples.data(), 0, nullptr))
+            encoded.clear();
+    }
+    if (encoded.empty()) {
         std::fprintf(stderr, "cannot write %s: %s\n", path, png.message);
-        std::remove(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), path) != 0) {
+    if (!nbWriteFileAtomically(path, encoded.data(), size)) {
         std::fprintf(stderr, "cannot write %s\n", path);
-        std::remove(temp.c_str());
         return false;
     }
     return true;

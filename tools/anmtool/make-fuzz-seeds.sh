@@ -22,4 +22,6 @@ mkdir -p "$anm" "$xml"
 "$bin/anmtool" pack -o "$work/rich.xml" --sequence ember --mask mask.png --script "$work/script.lua" "${rich[@]}"
 "$bin/anmtool" pack -o "$work/packed.xml" --format zxml --sequence ember "${rich[@]}"
 cp "$work/v1.anm" "$work/v2.anm" "$anm/"
+# A file that ends inside its frames: the rest reads as zeros.
+head -c 300 "$work/v2.anm" >"$anm/v2-cut.anm"
 cp "$work/plain.xml" "$work/rich.xml" "$work/packed.xml" "$xml/"

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "nblib/files/atomicwrite.h"
 #include "nblib/render/mvecfont.h"
 
 namespace {
@@ -406,14 +407,8 @@ int Convert(char const* input, char const* output)
     for (auto const& entry : glyphs)
         file.insert(file.end(), entry.second.program.begin(), entry.second.program.end());
 
-    std::string temporary = std::string(output) + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (out && std::fclose(out) != 0)
-        written = false;
-    if (!written || std::rename(temporary.c_str(), output) != 0) {
+    if (!nbWriteFileAtomically(output, file.data(), file.size())) {
         std::fprintf(stderr, "mvc4conv: cannot write %s\n", output);
-        std::remove(temporary.c_str());
         return 1;
     }
     std::printf("mvc4conv: %s: %zu glyphs, %zu bytes; on two fill layers:%s\n", output, glyphs.size(), file.size(),
@@ -447,7 +442,7 @@ int List(char const* path)
     auto* image = new unsigned char[bytes.size() ? bytes.size() : 1];
     std::copy(bytes.begin(), bytes.end(), image);
     TMvecFont font(image, bytes.size());
-    if (font.GetGlyphCount() == 0 && (bytes.size() < 4 || std::memcmp(bytes.data(), "MVC4", 4) != 0)) {
+    if (!TMvecFont::IsFontImage(image, bytes.size())) {
         std::fprintf(stderr, "mvc4conv: %s is not an MVC4 font\n", path);
         return 1;
     }

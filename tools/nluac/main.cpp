@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "nblib/files/atomicwrite.h"
 #include "nblib/lua/compile.h"
 #include "nblib/lua/lua.h"
 
@@ -53,15 +54,7 @@ bool ReadFile(const char* path, std::string* out) {
 }
 
 bool WriteFile(const std::string& path, const std::string& data) {
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    return nbWriteFileAtomically(path, data.data(), data.size());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "nblib/files/atomicwrite.h"
+
 // Reads all of path; false, with a message, when it cannot.
 inline bool nbToolReadFile(char const* path, std::vector<char>* out) {
     out->clear();
@@ -25,22 +27,10 @@ inline bool nbToolReadFile(char const* path, std::vector<char>* out) {
     return ok;
 }
 
-// Writes the bytes to a temporary file beside path and renames it over
-// path, so that a failed run never leaves a half-written file.
+// Writes the bytes whole or not at all, so that a failed run never leaves
+// a half-written file and two runs at once never share a temporary.
 inline bool nbToolWriteFile(char const* path, void const* data, size_t size) {
-    std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "cannot create %s: %s\n", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(errno));
-        std::remove(temp.c_str());
-    }
-    return ok;
+    if (nbWriteFileAtomically(path, data, size)) return true;
+    std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(errno));
+    return false;
 }
