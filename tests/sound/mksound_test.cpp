@@ -76,6 +76,66 @@ TEST(MkSound, FaultsNameTheirLine) {
     }
 }
 
+// A RIFF WAVE file: the format chunk (PCM, bits), an odd-sized chunk of
+// other matter before the samples, and the data chunk, whose stated length
+// may be more than follows (a writer that streamed it).
+std::vector<unsigned char> Wave(int channels, int rate, int frames, int format = 1, int bits = 16,
+                                uint32_t statedData = 0) {
+    std::vector<unsigned char> w;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) w.push_back((v >> (8 * i)) & 0xff);
+    };
+    auto tag = [&](char const* t) { w.insert(w.end(), t, t + 4); };
+    uint32_t const bytes = uint32_t(frames * channels * 2);
+    tag("RIFF");
+    put(4 + 24 + 12 + 8 + bytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(format, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * bits / 8, 4);
+    put(channels * bits / 8, 2);
+    put(bits, 2);
+    tag("LIST");
+    put(3, 4);
+    w.insert(w.end(), {'a', 'b', 'c', 0});
+    tag("data");
+    put(statedData ? statedData : bytes, 4);
+    for (int i = 0; i < frames * channels; ++i) put(uint16_t(int16_t(8000 * ((i / 40) % 2 ? 1 : -1))), 2);
+    return w;
+}
+
+TEST(MkSound, RecordingsKeepTheirRateChannelsAndLength) {
+    struct Case {
+        std::vector<unsigned char> wave;
+        int channels, rate, frames;
+    } const cases[] = {
+        {Wave(1, 16000, 8000), 1, 16000, 8000},
+        {Wave(2, 44100, 4410), 2, 44100, 4410},
+        {Wave(1, 22050, 2205, 1, 16, 0xffffffffu), 1, 22050, 2205},
+    };
+    for (auto const& c : cases) {
+        std::vector<unsigned char> ogg;
+        std::string error;
+        ASSERT_TRUE(nbEncodeWave(c.wave, &ogg, &error)) << error;
+        Decoded d = Decode(ogg);
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_EQ(d.rate, c.rate);
+        EXPECT_EQ(d.frames, c.frames);
+    }
+    std::vector<unsigned char> noData = Wave(1, 16000, 0);
+    noData.resize(noData.size() - 8);
+    for (auto const& wave : {Wave(1, 16000, 100, 3), Wave(1, 16000, 100, 1, 8), noData,
+                             std::vector<unsigned char>{'O', 'g', 'g', 'S'}}) {
+        std::vector<unsigned char> ogg;
+        std::string error;
+        EXPECT_FALSE(nbEncodeWave(wave, &ogg, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 } // namespace
 } // namespace soundtest
 
