@@ -103,15 +103,16 @@ garden = {
 }
 
 -- The keeper's lines; "image" names his entry in the play screen's
--- dialogue style.
+-- dialogue style, "sound" his voice (the build speaks each line of the
+-- string table under the line's own name).
 dialogs = {
-  intro = { image = "keeper", text = "dlg_intro" },
-  lantern = { image = "keeper", text = "dlg_lantern" },
-  hookdark = { image = "keeper", text = "dlg_hookdark" },
-  lanternlit = { image = "keeper", text = "dlg_lanternlit" },
-  standempty = { image = "keeper", text = "dlg_standempty" },
-  telescope = { image = "keeper", text = "dlg_telescope" },
-  done = { image = "keeper", text = "dlg_done" },
+  intro = { image = "keeper", text = "dlg_intro", sound = "dlg_intro" },
+  lantern = { image = "keeper", text = "dlg_lantern", sound = "dlg_lantern" },
+  hookdark = { image = "keeper", text = "dlg_hookdark", sound = "dlg_hookdark" },
+  lanternlit = { image = "keeper", text = "dlg_lanternlit", sound = "dlg_lanternlit" },
+  standempty = { image = "keeper", text = "dlg_standempty", sound = "dlg_standempty" },
+  telescope = { image = "keeper", text = "dlg_telescope", sound = "dlg_telescope" },
+  done = { image = "keeper", text = "dlg_done", sound = "dlg_done" },
 }
 
 events = {
