@@ -196,8 +196,14 @@ protected:
             tipsAnswered.push_back(tip);
         Gameplay* screen = Screen();
         game.Step(30);  // the tip fades in and is read
-        if (first)
+        if (first) {
             Shot(game, ("tip-" + tip + ".png").c_str());
+            // Each arrow points at something, never at the window's corner,
+            // and the tip to pick an object up comes before it is carried.
+            TPoint const arrow = screen->m_tutorials->GetCurrentArrowPosition();
+            EXPECT_FALSE(arrow.x < 60 && arrow.y < 60) << tip;
+            EXPECT_TRUE(tip != "tutorial_inventory" || !screen->m_equippedInventory);
+        }
         if (tip == "tutorial_item") {
             ClickSpot(game, "item_hammer_2");
         } else if (tip == "tutorial_portal") {
