@@ -13,6 +13,7 @@ struct Decoded {
     int channels = 0;
     long rate = 0;
     long long frames = -1;
+    float peak = 0;
 };
 
 Decoded Decode(std::vector<unsigned char> const& ogg) {
@@ -31,6 +32,11 @@ Decoded Decode(std::vector<unsigned char> const& ogg) {
     d.channels = ov_info(&file, -1)->channels;
     d.rate = ov_info(&file, -1)->rate;
     d.frames = ov_pcm_total(&file, -1);
+    float** pcm = nullptr;
+    int section = 0;
+    for (long n; (n = ov_read_float(&file, &pcm, 4096, &section)) > 0;)
+        for (int c = 0; c < d.channels; ++c)
+            for (long i = 0; i < n; ++i) d.peak = std::max(d.peak, std::fabs(pcm[c][i]));
     ov_clear(&file);
     return d;
 }
@@ -103,11 +109,13 @@ std::vector<unsigned char> Wave(int channels, int rate, int frames, int format =
     w.insert(w.end(), {'a', 'b', 'c', 0});
     tag("data");
     put(statedData ? statedData : bytes, 4);
-    for (int i = 0; i < frames * channels; ++i) put(uint16_t(int16_t(8000 * ((i / 40) % 2 ? 1 : -1))), 2);
+    for (int i = 0; i < frames * channels; ++i) put(uint16_t(int16_t(8000 * std::sin(0.05 * (i / channels)))), 2);
     return w;
 }
 
-TEST(MkSound, RecordingsKeepTheirRateChannelsAndLength) {
+// A recording keeps its rate, channels and length, and is made as loud as
+// any other: its loudest sample near 0.9 of full scale.
+TEST(MkSound, RecordingsKeepTheirRateChannelsAndLengthAndComeOutEquallyLoud) {
     struct Case {
         std::vector<unsigned char> wave;
         int channels, rate, frames;
@@ -124,6 +132,7 @@ TEST(MkSound, RecordingsKeepTheirRateChannelsAndLength) {
         EXPECT_EQ(d.channels, c.channels);
         EXPECT_EQ(d.rate, c.rate);
         EXPECT_EQ(d.frames, c.frames);
+        EXPECT_NEAR(d.peak, 0.9f, 0.1f);
     }
     std::vector<unsigned char> noData = Wave(1, 16000, 0);
     noData.resize(noData.size() - 8);

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// The loudest sample of an encoded recording.
+constexpr float kWavePeak = 0.9f;
 
 struct Voice {
     enum Kind { kTone, kNoise } kind = kTone;
@@ -326,8 +328,15 @@ bool nbEncodeWave(std::vector<unsigned char> const& wave, std::vector<unsigned c
     }
     long const frames = long(sampleBytes / (2 * size_t(d.channels)));
     std::vector<float> pcm(size_t(frames) * size_t(d.channels));
-    for (size_t i = 0; i < pcm.size(); ++i)
+    float peak = 0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
         pcm[i] = float(int16_t(ReadLE(samples + 2 * i, 2))) / 32768.0f;
+        peak = std::max(peak, std::fabs(pcm[i]));
+    }
+    // Every recording comes out as loud, whatever made it: a voice then
+    // stands above the music that a dialogue turns down.
+    if (peak > 0)
+        for (float& x : pcm) x *= kWavePeak / peak;
     ogg->clear();
     return Encode(d, pcm, frames, ogg, error);
 }
