@@ -43,11 +43,9 @@ endfunction()
 function(nb_voice label ogg)
   set(text ${CMAKE_BINARY_DIR}/voices/${label}.txt)
   set(wave ${CMAKE_BINARY_DIR}/voices/${label}.wav)
-  get_filename_component(folder ${ogg} DIRECTORY)
   nb_generated_asset(voice_${label}
     OUTPUTS ${ogg}
     COMMAND ${NB_FLITE} ${NB_VOICE_OPTIONS} -f ${text} -o ${wave}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND $<TARGET_FILE:mksound> --wave ${wave} ${ogg}
     DEPENDS mksound ${text})
 endfunction()
