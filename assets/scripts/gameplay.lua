@@ -139,7 +139,9 @@ MakeDialog{
       Tip( "tutorial_itemonarea", 3, 400, 150, 0, 0, 0.25 ),
       Tip( "tutorial_hintjewel", 4, 220, 400, 0, 0, 0.25 ),
       Tip( "tutorial_journal", 5, 580, 400, 0, 0, 0.25 ),
-      Tip( "tutorial_hintselect", 6, 400, 380, 0, 0, 0.25 ),
+      -- The play screen hands the hint choice no point: its arrow rests
+      -- over the object in the middle of the tray.
+      Tip( "tutorial_hintselect", 6, 400, 380, 400, 500, 0.25 ),
     },
 
     -- The bar.

@@ -10,6 +10,7 @@
 
 #include "nblib/base/clock.h"
 #include "nblib/base/debug.h"
+#include "nblib/platform/framerate.h"
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/render/drawspec.h"
@@ -213,22 +214,13 @@ bool TGLDisplayHandler::BeginDraw(bool copyFrontBuffer)
 
 void TGLDisplayHandler::EndDraw(bool full)
 {
-    static int showFPS = -1;
-    static unsigned int frameTimes[15] = {};
-    static int frameIndex = 0;
-    static unsigned int lastTime = 0;
+    // The platform's end of frame, which calls this one, writes the line for
+    // the frames it ends: this line is for frames drawn without it, so that
+    // each rate is written once.
+    static TFrameRateLine frameRate;
     Flush();
-    if (showFPS < 0)
-        showFPS = getenv("KELVANE_SHOWFPS") ? 1 : 0;
-    if (showFPS) {
-        unsigned int now = nbPlatformTimer();
-        frameTimes[frameIndex] = now;
-        frameIndex = (frameIndex + 1) % 15;
-        if (frameIndex == 0 && now - lastTime > 1000) {
-            lastTime = now;
-            WriteDbg("fps: %f", 15000.0 / static_cast<double>(now - frameTimes[0]));
-        }
-    }
+    if (!PlatformData())
+        frameRate.FrameAndReport(nbPlatformTimer());
     if (!full) {
         SetClientArrays(0);
         glFlush();

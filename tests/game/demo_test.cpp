@@ -4,12 +4,17 @@
 #include <SDL2/SDL.h>
 
 #include "framework/audio/audiomanager.h"
+#include "framework/dialogue/characterdialog.h"
+#include "framework/dialogue/characterdialogcontroller.h"
 #include "framework/screens/dialogwindow.h"
 #include "framework/screens/gamewindow.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/core/settings.h"
+#include "game/play/gameplay.h"
 #include "game/playerdata.h"
 #include "nblib/render/luaparticlesystem.h"
+#include "nblib/render/textsprite.h"
+#include "nblib/sound/sound.h"
 #include "nblib/script/script.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
@@ -18,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +109,51 @@ TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
         EXPECT_EQ(Top()->GetName(), str("gameplay"));
         EXPECT_EQ(PlayerData::m_instance->m_totalTime, 123456u);
     });
+}
+
+// A start writes no error and each frame rate once. Every line of the
+// keeper's has a voice that lasts as long as its words take to say (at most
+// four words a second), and his first line stays up while he speaks it.
+TEST(Demo, StartsWithoutAnErrorAndTheKeeperSpeaksEachLine)
+{
+    setenv("KELVANE_SHOWFPS", "1", 1);
+    GameHarness harness(NB_BIN_DIR);
+    unsigned int elapsed = 0;
+    ::testing::internal::CaptureStderr();
+    harness.Run([&](GameHarness& game) {
+        unsigned int const start = GameHarness::Now();
+        game.Settle();
+        ASSERT_EQ(Top()->GetName(), str("gameplay"));
+        Gameplay* screen = Find<Gameplay>("playscreen");
+        ASSERT_TRUE(screen && screen->m_dialogs);
+        ASSERT_EQ(screen->m_dialogs->m_dialogues.size(), 7u);
+        for (auto const& [name, dialog] : screen->m_dialogs->m_dialogues) {
+            Sound* voice = AudioManager::m_instance->GetSound(dialog->m_voice);
+            ASSERT_TRUE(dialog->m_voice != 0 && voice && voice->m_asset) << name.c_str();
+            ASSERT_TRUE(dialog->m_textSprite) << name.c_str();
+            std::istringstream text(dialog->m_textSprite->GetText().c_str());
+            int words = 0;
+            for (std::string word; text >> word;)
+                ++words;
+            EXPECT_GE(words, 5) << name.c_str();
+            EXPECT_GE(voice->m_asset->GetSoundLength(), 0.25f * float(words)) << name.c_str();
+        }
+
+        // The study opens with the keeper's first line.
+        CharacterDialog* intro = screen->m_dialogs->Find(str("intro"));
+        ASSERT_TRUE(StepUntil(game, [&] { return intro->m_speaking; }));
+        game.Step(250);
+        EXPECT_TRUE(intro->m_speaking && intro->m_bubbleShown) << "four seconds into the line";
+        elapsed = GameHarness::Now() - start;
+    });
+    std::string const log = ::testing::internal::GetCapturedStderr();
+    unsetenv("KELVANE_SHOWFPS");
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    size_t lines = 0;
+    for (size_t at = log.find("fps: "); at != std::string::npos; at = log.find("fps: ", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 2u) << log;
+    EXPECT_LE(lines, elapsed / 1000 + 1) << log;
 }
 
 }  // namespace

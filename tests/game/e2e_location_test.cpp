@@ -191,10 +191,19 @@ protected:
     {
         // A tip still up after a click that did not answer it is answered
         // again, and counted once.
-        if (tipsAnswered.empty() || tipsAnswered.back() != tip)
+        bool const first = tipsAnswered.empty() || tipsAnswered.back() != tip;
+        if (first)
             tipsAnswered.push_back(tip);
         Gameplay* screen = Screen();
         game.Step(30);  // the tip fades in and is read
+        if (first) {
+            Shot(game, ("tip-" + tip + ".png").c_str());
+            // Each arrow points at something, never at the window's corner,
+            // and the tip to pick an object up comes before it is carried.
+            TPoint const arrow = screen->m_tutorials->GetCurrentArrowPosition();
+            EXPECT_FALSE(arrow.x < 60 && arrow.y < 60) << tip;
+            EXPECT_TRUE(tip != "tutorial_inventory" || !screen->m_equippedInventory);
+        }
         if (tip == "tutorial_item") {
             ClickSpot(game, "item_hammer_2");
         } else if (tip == "tutorial_portal") {
@@ -349,28 +358,23 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         EXPECT_EQ(SceneName(), "study");
         Shot(game, "01-start.png");
 
-        // The first tips: the wick is found through the item tip, the
-        // study's door taken through the exit tip.
+        // The first tip: the wick is found through it. The study's door
+        // stays shut while the lantern's parts are still to find here.
         ASSERT_TRUE(Settle(game));
         ASSERT_TRUE(Item("item_hammer_2")->IsFound());
-        EXPECT_EQ(SceneName(), "garden");
-        Shot(game, "02-garden.png");
+        EXPECT_EQ(SceneName(), "study");
+        EXPECT_FALSE(Area("area_grampsoffice")->IsActive());
         Find(game, "handle");
-        Walk(game, "gardendoor", "study");
         Find(game, "lanternbase");
         int const dialogsBefore = dialogsSeen;
         ClickSpot(game, "chimney");
+        // The lantern is whole: its event speaks and opens the door, which
+        // the exit tip takes; in the garden the tips have the lantern taken
+        // from the bar and hung on its post: the post is done, the light
+        // comes, and the spyglass's parts come into play.
         ASSERT_TRUE(Settle(game));
-        // The lantern is whole: its event speaks and wakes the post.
-        EXPECT_TRUE(Inventory("lantern")->IsComplete());
         EXPECT_GT(dialogsSeen, dialogsBefore);
-        EXPECT_TRUE(Area("hook")->IsActive());
-        Shot(game, "03-lantern.png");
-
-        // Back in the garden the tips have the lantern taken from the bar
-        // and hung on its post: the post is done, the light comes, and the
-        // spyglass's parts come into play.
-        Walk(game, "area_grampsoffice", "garden");
+        EXPECT_EQ(SceneName(), "garden");
         Use(game, "lantern", "hook");
         EXPECT_TRUE(Area("hook")->m_flags & GameplayArea::kComplete);
         EXPECT_TRUE(Inventory("telescope")->m_flags & GameplayInventory::kActive);

@@ -13,6 +13,7 @@ struct Decoded {
     int channels = 0;
     long rate = 0;
     long long frames = -1;
+    float peak = 0;
 };
 
 Decoded Decode(std::vector<unsigned char> const& ogg) {
@@ -31,6 +32,11 @@ Decoded Decode(std::vector<unsigned char> const& ogg) {
     d.channels = ov_info(&file, -1)->channels;
     d.rate = ov_info(&file, -1)->rate;
     d.frames = ov_pcm_total(&file, -1);
+    float** pcm = nullptr;
+    int section = 0;
+    for (long n; (n = ov_read_float(&file, &pcm, 4096, &section)) > 0;)
+        for (int c = 0; c < d.channels; ++c)
+            for (long i = 0; i < n; ++i) d.peak = std::max(d.peak, std::fabs(pcm[c][i]));
     ov_clear(&file);
     return d;
 }
@@ -73,6 +79,69 @@ TEST(MkSound, FaultsNameTheirLine) {
         std::string error;
         EXPECT_FALSE(nbMakeSound(c.text, &ogg, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+// A RIFF WAVE file: the format chunk (PCM, bits), an odd-sized chunk of
+// other matter before the samples, and the data chunk, whose stated length
+// may be more than follows (a writer that streamed it).
+std::vector<unsigned char> Wave(int channels, int rate, int frames, int format = 1, int bits = 16,
+                                uint32_t statedData = 0) {
+    std::vector<unsigned char> w;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) w.push_back((v >> (8 * i)) & 0xff);
+    };
+    auto tag = [&](char const* t) { w.insert(w.end(), t, t + 4); };
+    uint32_t const bytes = uint32_t(frames * channels * 2);
+    tag("RIFF");
+    put(4 + 24 + 12 + 8 + bytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(format, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * bits / 8, 4);
+    put(channels * bits / 8, 2);
+    put(bits, 2);
+    tag("LIST");
+    put(3, 4);
+    w.insert(w.end(), {'a', 'b', 'c', 0});
+    tag("data");
+    put(statedData ? statedData : bytes, 4);
+    for (int i = 0; i < frames * channels; ++i) put(uint16_t(int16_t(8000 * std::sin(0.05 * (i / channels)))), 2);
+    return w;
+}
+
+// A recording keeps its rate, channels and length, and is made as loud as
+// any other: its loudest sample near 0.9 of full scale.
+TEST(MkSound, RecordingsKeepTheirRateChannelsAndLengthAndComeOutEquallyLoud) {
+    struct Case {
+        std::vector<unsigned char> wave;
+        int channels, rate, frames;
+    } const cases[] = {
+        {Wave(1, 16000, 8000), 1, 16000, 8000},
+        {Wave(2, 44100, 4410), 2, 44100, 4410},
+        {Wave(1, 22050, 2205, 1, 16, 0xffffffffu), 1, 22050, 2205},
+    };
+    for (auto const& c : cases) {
+        std::vector<unsigned char> ogg;
+        std::string error;
+        ASSERT_TRUE(nbEncodeWave(c.wave, &ogg, &error)) << error;
+        Decoded d = Decode(ogg);
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_EQ(d.rate, c.rate);
+        EXPECT_EQ(d.frames, c.frames);
+        EXPECT_NEAR(d.peak, 0.9f, 0.1f);
+    }
+    std::vector<unsigned char> noData = Wave(1, 16000, 0);
+    noData.resize(noData.size() - 8);
+    for (auto const& wave : {Wave(1, 16000, 100, 3), Wave(1, 16000, 100, 1, 8), noData,
+                             std::vector<unsigned char>{'O', 'g', 'g', 'S'}}) {
+        std::vector<unsigned char> ogg;
+        std::string error;
+        EXPECT_FALSE(nbEncodeWave(wave, &ogg, &error));
+        EXPECT_FALSE(error.empty());
     }
 }
 

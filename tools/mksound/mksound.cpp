@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// The loudest sample of an encoded recording.
+constexpr float kWavePeak = 0.9f;
 
 struct Voice {
     enum Kind { kTone, kNoise } kind = kTone;
@@ -245,6 +247,12 @@ bool Encode(Description const& d, std::vector<float> const& samples, long frames
     return true;
 }
 
+uint32_t ReadLE(unsigned char const* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
 } // namespace
 
 bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg, std::string* error) {
@@ -279,4 +287,56 @@ bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg
     }
     ogg->clear();
     return Encode(d, Render(d, frames), frames, ogg, error);
+}
+
+bool nbEncodeWave(std::vector<unsigned char> const& wave, std::vector<unsigned char>* ogg, std::string* error) {
+    size_t const size = wave.size();
+    if (size < 12 || std::memcmp(wave.data(), "RIFF", 4) != 0 || std::memcmp(wave.data() + 8, "WAVE", 4) != 0) {
+        *error = "not a RIFF WAVE file";
+        return false;
+    }
+    Description d;
+    bool haveFormat = false;
+    unsigned char const* samples = nullptr;
+    size_t sampleBytes = 0;
+    // Chunks are padded to an even length; a writer that streamed its output
+    // may leave the data chunk's length too large, so it is cut at the end.
+    for (size_t at = 12; at + 8 <= size;) {
+        unsigned char const* chunk = wave.data() + at;
+        size_t const length = std::min<size_t>(ReadLE(chunk + 4, 4), size - at - 8);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16 || ReadLE(chunk + 8, 2) != 1 || ReadLE(chunk + 22, 2) != 16) {
+                *error = "only 16-bit PCM is read";
+                return false;
+            }
+            d.channels = int(ReadLE(chunk + 10, 2));
+            d.rate = int(ReadLE(chunk + 12, 4));
+            if (d.channels < 1 || d.channels > 8 || d.rate < 1000 || d.rate > 192000) {
+                *error = "1 to 8 channels at 1000 to 192000 Hz are read";
+                return false;
+            }
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            samples = chunk + 8;
+            sampleBytes = length;
+        }
+        at += 8 + length + (length & 1);
+    }
+    if (!haveFormat || !samples) {
+        *error = "no format or no data chunk";
+        return false;
+    }
+    long const frames = long(sampleBytes / (2 * size_t(d.channels)));
+    std::vector<float> pcm(size_t(frames) * size_t(d.channels));
+    float peak = 0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = float(int16_t(ReadLE(samples + 2 * i, 2))) / 32768.0f;
+        peak = std::max(peak, std::fabs(pcm[i]));
+    }
+    // Every recording comes out as loud, whatever made it: a voice then
+    // stands above the music that a dialogue turns down.
+    if (peak > 0)
+        for (float& x : pcm) x *= kWavePeak / peak;
+    ogg->clear();
+    return Encode(d, pcm, frames, ogg, error);
 }

@@ -19,3 +19,8 @@
 // Makes the file; false with a message naming the line when the
 // description is wrong or the encoder refuses it.
 bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg, std::string* error);
+
+// Encodes a 16-bit PCM RIFF WAVE file (rate and channels kept, the default
+// quality), its loudest sample brought to 0.9 of full scale; false with a
+// message when the file is not one.
+bool nbEncodeWave(std::vector<unsigned char> const& wave, std::vector<unsigned char>* ogg, std::string* error);

@@ -1,7 +1,8 @@
 -- Location 1, the keeper's house: the study by lamplight and the moonlit
--- garden behind it. The old lantern lies in pieces in both; once whole it
--- is hung on the garden's post, which lights the garden and brings in the
--- pieces of the keeper's spyglass, to be set on the stone stand.
+-- garden behind it. The old lantern lies in pieces in the study; once whole
+-- it opens the way to the garden, where it is hung on the post, which
+-- lights the garden and brings in the pieces of the keeper's spyglass (in
+-- both rooms), to be set on the stone stand.
 --
 -- Pictures are the build's, in location01/ of the assets (drawn from
 -- assets/art). Items, areas and inventories are animations registered at
@@ -15,8 +16,10 @@
 -- The play screen's first two tips wait for particular names: the first
 -- for a click on the item "item_hammer_2" (here the coil of wick), the
 -- second for the exit "area_grampsoffice" (the study's door). Both are in
--- the first scene. The exits show the normal pointer: they have no 3D
--- portal model ("cursor").
+-- the first scene. The exit tip comes as soon as that door is open, so it
+-- opens only once the lantern is whole and the garden is where to go next;
+-- there the tips to pick the lantern up and hang it follow at once. The
+-- exits show the normal pointer: they have no 3D portal model ("cursor").
 
 -- Depths: greater is drawn first.
 local kBack, kAreas, kItems, kFront = 1000, 600, 500, 100
@@ -52,6 +55,7 @@ study = {
     Item( "lanternbase", "lantern", 1, "lanternbase", 152, 366 ),
     Item( "chimney", "lantern", 2, "chimney", 560, 418 ),
     Item( "item_hammer_2", "lantern", 3, "wick", 390, 322 ),
+    Item( "handle", "lantern", 4, "handle", 410, 236 ),
     Item( "eyepiece", "telescope", 2, "eyepiece", 322, 248 ),
     Item( "lens", "telescope", 3, "lens", 300, 300 ),
   },
@@ -76,7 +80,6 @@ garden = {
     { name = "gardenbranch", depth = kFront, image = "location01/garden_branch.png", x = 188, y = 0 },
   },
   items = {
-    Item( "handle", "lantern", 4, "handle", 236, 392 ),
     Item( "spyglasstube", "telescope", 1, "spyglasstube", 452, 470 ),
     Item( "tripod", "telescope", 4, "tripod", 668, 392 ),
   },
@@ -103,29 +106,31 @@ garden = {
 }
 
 -- The keeper's lines; "image" names his entry in the play screen's
--- dialogue style.
+-- dialogue style, "sound" his voice (the build speaks each line of the
+-- string table under the line's own name).
 dialogs = {
-  intro = { image = "keeper", text = "dlg_intro" },
-  lantern = { image = "keeper", text = "dlg_lantern" },
-  hookdark = { image = "keeper", text = "dlg_hookdark" },
-  lanternlit = { image = "keeper", text = "dlg_lanternlit" },
-  standempty = { image = "keeper", text = "dlg_standempty" },
-  telescope = { image = "keeper", text = "dlg_telescope" },
-  done = { image = "keeper", text = "dlg_done" },
+  intro = { image = "keeper", text = "dlg_intro", sound = "dlg_intro" },
+  lantern = { image = "keeper", text = "dlg_lantern", sound = "dlg_lantern" },
+  hookdark = { image = "keeper", text = "dlg_hookdark", sound = "dlg_hookdark" },
+  lanternlit = { image = "keeper", text = "dlg_lanternlit", sound = "dlg_lanternlit" },
+  standempty = { image = "keeper", text = "dlg_standempty", sound = "dlg_standempty" },
+  telescope = { image = "keeper", text = "dlg_telescope", sound = "dlg_telescope" },
+  done = { image = "keeper", text = "dlg_done", sound = "dlg_done" },
 }
 
 events = {
-  -- A fresh start: the lantern's pieces wait to be found, both doors lead
-  -- on, the stand is seen but not yet of use, the garden is dark but for
-  -- its fireflies.
+  -- A fresh start: the lantern's pieces wait to be found, the study's door
+  -- waits for the lantern, the stand is seen but not yet of use, the garden
+  -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern" },
-    areas = { activate = { "area_grampsoffice", "gardendoor" }, visible = { "hook", "stand" } },
+    areas = { activate = { "gardendoor" }, visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets" } },
   { name = "togarden", action = "garden" },
   { name = "tostudy", action = "study" },
-  -- The lantern is whole: the keeper asks for it on the post.
-  { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook" } } },
+  -- The lantern is whole: the keeper asks for it on the post, and the way
+  -- to the garden opens.
+  { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },
   -- The lantern hangs lit: its light spreads and the spyglass's pieces
   -- can be found.
   { name = "lanternused", dialog = "lanternlit", areas = { complete = { "hook" } },
