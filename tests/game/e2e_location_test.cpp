@@ -449,6 +449,12 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             ASSERT_NE(top, nullptr);
             EXPECT_NE(top->GetChildWindow(str("completepanel"), -1), nullptr) << "the completion panel";
             EXPECT_NE(top->GetChildWindow(str("playagain"), -1), nullptr);
+
+            ClickWindow(game, "playagain");
+            game.Step(40);
+            ASSERT_NE(Screen(), nullptr) << "Play again starts a new game";
+            EXPECT_EQ(SceneName(), "study");
+            EXPECT_EQ(PlayerData::m_instance->m_location, 0);
         });
     }
 
@@ -486,8 +492,8 @@ TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
     });
 }
 
-// The end of the location: the panel with the time played, and "Play
-// again" starting a new game on a fresh play screen.
+// The end of the location: the panel with the time played, "Play again"
+// starting a new game on a fresh play screen, and "Quit".
 TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
 {
     harness->Run([&](GameHarness& game) {
@@ -517,6 +523,14 @@ TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
         EXPECT_EQ(PlayerData::m_instance->m_location, 0);
         EXPECT_EQ(PlayerData::m_instance->m_totalTime, 0u);
         EXPECT_EQ(SceneName(), "study");
+
+        // The panel the location's end opens over the play screen: Quit.
+        Screen()->LevelComplete();
+        game.Step(60);
+        ClickWindow(game, "completequit");
+        for (int i = 0; i < 200 && game.Step(1);)
+            ++i;
+        EXPECT_TRUE(game.Ended());
     });
 }
 
