@@ -485,16 +485,23 @@ void Gameplay::MinigamePoll()
         if (!minigame->m_skipped)
             ApplyMinigameCompletionBonus();
         ClearActiveMinigame();
+        // The event's scene change acts only in play, and the change leaves
+        // no selected area: the area is kept for its completion, and the
+        // change keeps its own state, whose end brings the screen back.
+        GameplayArea* area = m_selectedArea;
+        m_state = kStatePlay;
         ActivateEvent(m_pendingEvent, false, true);
+        bool const sceneChange = m_state == kStateSceneChange;
         if (m_pendingAnimations.empty()) {
-            m_state = kStateBusy;
-            if (m_selectedArea)
-                m_selectedArea->Complete(true, &m_areaCompletedCallback);
+            if (!sceneChange)
+                m_state = kStateBusy;
+            if (area)
+                area->Complete(true, sceneChange ? nullptr : &m_areaCompletedCallback);
             PlaySound(kSoundAreaComplete);
             m_equippedInventory = nullptr;
             m_selectedArea = nullptr;
             m_pendingEvent = str();
-            if (m_hud)
+            if (m_hud && !sceneChange)
                 m_hud->EnableHud(false);
         }
     }
