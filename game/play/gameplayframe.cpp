@@ -609,14 +609,15 @@ void Gameplay::PostDraw()
         m_equippedInventory->Draw(identity);
     if (m_hoverInventory)
         m_hoverInventory->Draw(identity);
+    // The tool tips go over everything but the pointer, a tip's pop-up too.
+    if (m_tutorials)
+        m_tutorials->Draw();
     if (m_inventoryToolTip)
         m_inventoryToolTip->Draw();
     if (m_hintToolTip)
         m_hintToolTip->Draw();
     if (m_toolTip)
         m_toolTip->Draw();
-    if (m_tutorials)
-        m_tutorials->Draw();
     if (m_state == kStateClickLock && !m_paused && m_crazyClickCursor) {
         TPoint const p = Pointer();
         m_crazyClickCursor->Draw(TDrawSpec(TVec2(static_cast<float>(p.x), static_cast<float>(p.y))));

@@ -371,7 +371,8 @@ std::string GameplayDescription(LocationOptions const& o)
          " timehinttodestination = 320, timehintshowdestination = 480, timehintminishow = 5000,"
          " timehinttutorialshow = 8000 }"},
         {"cursors", "cursors = {}"},
-        {"tooltip", "tooltip = { font = " + font + ", w = 200, h = 40, timefade = 96 }"},
+        {"tooltip", "tooltip = { font = " + font + ", w = 200, h = 40, timefade = 96, backgroundcolor = { 1, 0, 1, 1 },"
+                    " alphascrimmax = 1, borderwidth = 4, borderheight = 4 }"},
         {"inventorytooltip", "inventorytooltip = { font = " + font + ", w = 200, h = 40, timeintro = 96 }"},
         {"hinttooltip", "hinttooltip = { font = " + font + ", w = 200, h = 40, timefade = 96 }"},
         {"audio", "audio = { itemclick = { name = 'itemclick', sounds = {} }, hintclick = { name = 'hintclick',"
