@@ -22,6 +22,7 @@
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
 #include "framework/core/settings.h"
+#include "framework/widgets/tooltip.h"
 #include "game/playerdata.h"
 #include "nblib/render/imagefile.h"
 #include "nblib/store/hiscore.h"
@@ -243,10 +244,19 @@ protected:
         ASSERT_TRUE(hinted) << "a hint was shown";
         for (int i = 0; i < 400 && !Screen()->m_destinationShown; ++i)
             game.Step(1);
+        // The bar back in place, the sparks shine on the item.
+        ASSERT_TRUE(Settle(game));
+        game.Step(30);
+        TPoint const item{static_cast<int>(Screen()->m_hintTransform->GetX()),
+                          static_cast<int>(Screen()->m_hintTransform->GetY())};
         Shot(game, "05-hint.png");
-        // A click anywhere ends the hint.
+        int const sparks = BrightAround(game, item, 30, 200);
+        // A click anywhere ends the hint; its sparks burn out.
         Click(game, TPoint{400, 100});
         ASSERT_TRUE(Settle(game));
+        game.Step(90);
+        EXPECT_FALSE(Screen()->m_destinationShown);
+        EXPECT_GT(sparks, BrightAround(game, item, 30, 200) + 8) << "sparks on the item";
     }
     // Escape and "Yes" in the quit dialog (or Escape alone while the main
     // flow has no dialog yet); the game ends and saves.
@@ -333,6 +343,18 @@ protected:
     }
 
     void Shot(GameHarness& game, char const* name) { EXPECT_TRUE(game.GrabFrame(shots / name)) << name; }
+    // Pixels of the frame shown, every step-th within radius of the point,
+    // whose red is at least the level.
+    static int BrightAround(GameHarness& game, TPoint at, int radius, int level, int step = 2)
+    {
+        int count = 0;
+        unsigned char rgba[4];
+        for (int y = at.y - radius; y <= at.y + radius; y += step)
+            for (int x = at.x - radius; x <= at.x + radius; x += step)
+                count += (x - at.x) * (x - at.x) + (y - at.y) * (y - at.y) <= radius * radius &&
+                         game.ReadPixel(x, y, rgba) && rgba[0] >= level;
+        return count;
+    }
 
     fs::path shots, work, capture;
     std::vector<std::string> tipsAnswered;
@@ -345,9 +367,13 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr) << "the demo opens on the play screen";
         EXPECT_EQ(PlayerData::m_instance->m_tutorialsShown, 0);
-        game.Step(40);
+        // The first tip, once it has faded in, over the scene (not black).
+        for (int i = 0; i < 600 && TutorialShown().empty(); ++i)
+            game.Step(1);
+        game.Step(30);
         EXPECT_EQ(SceneName(), "study");
         Shot(game, "01-start.png");
+        EXPECT_GT(BrightAround(game, TPoint{400, 240}, 200, 40, 8), 100) << "the scene shows";
 
         // The first tips: the wick is found through the item tip, the
         // study's door taken through the exit tip.
@@ -356,6 +382,14 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         EXPECT_EQ(SceneName(), "garden");
         Shot(game, "02-garden.png");
         Find(game, "handle");
+        // The door's name comes up on its box.
+        TPoint const door = MaskPoint(SpotOf("gardendoor"));
+        game.MoveTo(door.x, door.y);
+        for (int i = 0; i < 120 && Screen()->m_toolTip->m_state != ToolTip::kShown; ++i)
+            game.Step(1);
+        Shot(game, "02-tooltip.png");
+        EXPECT_EQ(Screen()->m_toolTip->m_state, ToolTip::kShown);
+        EXPECT_GE(Screen()->m_toolTip->m_background[0].color.Alpha(), 200) << "the box";
         Walk(game, "gardendoor", "study");
         Find(game, "lanternbase");
         int const dialogsBefore = dialogsSeen;
