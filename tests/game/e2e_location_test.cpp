@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/adventure/gameplayarea.h"
+#include "framework/adventure/gameplayhud.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplayscene.h"
@@ -409,6 +410,33 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         EXPECT_TRUE(Area("hook")->m_flags & GameplayArea::kComplete);
         EXPECT_TRUE(Inventory("telescope")->m_flags & GameplayInventory::kActive);
         Shot(game, "04-lantern-hung.png");
+        // Parked beyond either end of the tray (as the bar's slides leave
+        // it), an object lies under the bar, not over the gauge's niche or
+        // the pause plate (the gauge itself, left of x 94, moves).
+        {
+            GameplayInventory* telescope = Inventory("telescope");
+            GameplayHud* hud = Screen()->m_hud;
+            int const w = static_cast<int>(telescope->m_imageTransform->m_width);
+            int const gap = static_cast<int>(hud->m_minGap);
+            int const y = static_cast<int>(hud->m_vertPlacement);
+            TVec2 const home = telescope->m_homePosition;
+            auto sample = [&](int x) {
+                std::vector<unsigned int> seen;
+                unsigned char rgba[4];
+                for (int py = y - 30; py <= y + 30; py += 3)
+                    for (int px = std::max(x - w / 2, 94); px <= x + w / 2; px += 3)
+                        seen.push_back(game.ReadPixel(px, py, rgba) ? rgba[0] << 16 | rgba[1] << 8 | rgba[2] : 0);
+                return seen;
+            };
+            for (int x : {hud->m_bounds.left - w - gap, hud->m_bounds.right + w + gap}) {
+                std::vector<unsigned int> const before = sample(x);
+                telescope->SetPosition(x, y);
+                game.Step(2);
+                EXPECT_EQ(sample(x), before) << "parked at " << x;
+            }
+            telescope->SetPosition(static_cast<int>(home.x), static_cast<int>(home.y));
+            game.Step(2);
+        }
 
         TakeHint(game);
         Find(game, "spyglasstube");
