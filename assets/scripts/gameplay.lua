@@ -62,12 +62,13 @@ MakeDialog{
 
     -- Tool tips: the name of what lies under the pointer, the hint jar's
     -- state and the contents of an object in the tray.
+    -- A box's opacity is "alphascrimmax" times the text's.
     tooltip = { font = { sans, 15, cream }, w = 240, h = 28, timefade = 150, timeinitialwait = 250,
-                timevisible = 4000, backgroundcolor = { 0.1, 0.06, 0.03, 0.8 }, borderwidth = 8, borderheight = 4,
-                minx = 4, miny = 4, maxx = 796, maxy = 486 },
+                timevisible = 4000, backgroundcolor = { 0.1, 0.06, 0.03, 1 }, alphascrimmax = 0.8, borderwidth = 8,
+                borderheight = 4, minx = 4, miny = 4, maxx = 796, maxy = 486 },
     hinttooltip = { font = { sans, 15, cream }, w = 240, h = 28, timefade = 150, timeinitialwait = 150,
-                    timevisible = 3000, backgroundcolor = { 0.1, 0.06, 0.03, 0.8 }, borderwidth = 8,
-                    borderheight = 4 },
+                    timevisible = 3000, backgroundcolor = { 0.1, 0.06, 0.03, 1 }, alphascrimmax = 0.8,
+                    borderwidth = 8, borderheight = 4 },
     inventorytooltip = { font = { sans, 15, cream }, w = 220, h = 24, x = 0, y = -70, timeintro = 200,
                          timeoutro = 200, timevisible = 3000, backgroundalpha = 0.8, borderwidth = 8,
                          borderheight = 4, distancebetweenitems = 2 },

@@ -141,15 +141,19 @@ local function PlayLocation()
     local again = false
     while not again do
       local m = WaitForMessage()
-      if m and m.type == kButtonPress then
-        if m.name == "pause" then
+      -- The completion panel's choice (scripts/map.lua), when it made one.
+      local choice = gCompleteChoice
+      gCompleteChoice = nil
+      local name = choice or (m and m.type == kButtonPress and m.name)
+      if name then
+        if name == "pause" then
           PauseDialog()
-        elseif m.name == "resume" then
+        elseif name == "resume" then
           PopModal( "pausedialog" )
           GameplayResume()
-        elseif m.name == "pausequit" or m.name == "completequit" then
+        elseif name == "pausequit" or name == "completequit" then
           QuitNow()
-        elseif m.name == "playagain" then
+        elseif name == "playagain" then
           NewGame()
           again = true
         end

@@ -24,6 +24,14 @@ if GetCurrentScore then
   timeline = "#" .. GetString( "complete_time" ) .. ": " .. Clock( GetCurrentScore() )
 end
 
+-- Opened as a dialog of its own, the panel holds the main flow inside its
+-- wait, where the presses never reach it: the choice is left for the main
+-- flow and the panel closes. Swapped in, there is no such dialog to close.
+local function Choose( name )
+  gCompleteChoice = name
+  PopModal( "scripts/map.lua" )
+end
+
 MakeDialog{
   Window{ name = "complete", x = 0, y = 0, w = 800, h = 600,
     -- The garden by moonlight, where the location ends, behind the panel.
@@ -34,7 +42,8 @@ MakeDialog{
     Text{ name = "completetime", x = 160, y = 260, w = 480, h = 32, flags = kHAlignCenter,
       font = { "fonts/sans-bold.mvec", 20, { 0.24, 0.14, 0.06, 1 } },
       label = timeline },
-    MenuButton( "playagain", 230, 360, GetString( "playagain" ) ),
-    MenuButton( "completequit", 410, 360, GetString( "menu_quit" ) ),
+    MenuButton( "playagain", 230, 360, GetString( "playagain" ), { command = function() Choose( "playagain" ) end } ),
+    MenuButton( "completequit", 410, 360, GetString( "menu_quit" ),
+      { command = function() Choose( "completequit" ) end } ),
   },
 }

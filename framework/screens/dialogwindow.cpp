@@ -34,6 +34,18 @@ TWindowScriptLink* ScriptLink()
     return manager ? manager->GetScript() : nullptr;
 }
 
+// The first screen below the window, depth first.
+GameWindow* FirstGameWindow(TWindow* window)
+{
+    for (TWindow* child : window->GetChildren()) {
+        if (child->IsKindOf(GameWindow::ClassId()))
+            return static_cast<GameWindow*>(child);
+        if (GameWindow* found = FirstGameWindow(child))
+            return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TWindow* DialogWindowDynamicCreate() { return new DialogWindow(); }
@@ -369,8 +381,12 @@ void DialogWindow::OnParentModalPopped()
         StopParticles();
         return;
     }
+    // The screen named "gamewindow", else the first screen under the top
+    // (the play screen has a name of its own).
     TWindow* found = top->GetChildWindow(str("gamewindow"), -1);
-    if (!found || !found->IsKindOf(GameWindow::ClassId())) {
+    if (!found || !found->IsKindOf(GameWindow::ClassId()))
+        found = FirstGameWindow(top);
+    if (!found) {
         LogError("Cannot find gamewindow!", str(__FILE__), __LINE__, false);
         return;
     }

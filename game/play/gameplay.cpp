@@ -66,6 +66,9 @@ Gameplay::Gameplay()
             m_cursorOverlay = static_cast<CursorOverlayController*>(found->second);
     }
     m_hintTransform = std::make_unique<TM_Transform2D>(m_hintSpec);
+    // The hint's x and y: a locus of any other size stops the streams of the
+    // three hint particle systems that read it.
+    m_hintLocus.m_size = 2;
     m_random.Seed(DeltaTime::Now());
 
     if (TScript* gui = nbWindowScript()) {

@@ -463,8 +463,13 @@ void Gameplay::ShowScene(str name)
         return;
     m_pendingScene = name;
     m_state = kStateSceneChange;
-    FadeTransform(0.0f, 1.0f, &CallbackFadeAwayCompleted);
-    if (!m_currentScene) {
+    // The first scene of a visit comes out of black: from a clear overlay
+    // it would show, go black and come back.
+    bool const first = !m_currentScene;
+    if (first)
+        m_fadeTransform->SetAlpha(1.0f);
+    FadeTransform(first ? 1.0f : 0.0f, 1.0f, &CallbackFadeAwayCompleted);
+    if (first) {
         m_currentScene = GetScene(name);
         if (m_currentScene)
             m_currentScene->FadeIn(nullptr);

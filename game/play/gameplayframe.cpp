@@ -485,16 +485,23 @@ void Gameplay::MinigamePoll()
         if (!minigame->m_skipped)
             ApplyMinigameCompletionBonus();
         ClearActiveMinigame();
+        // The event's scene change acts only in play, and the change leaves
+        // no selected area: the area is kept for its completion, and the
+        // change keeps its own state, whose end brings the screen back.
+        GameplayArea* area = m_selectedArea;
+        m_state = kStatePlay;
         ActivateEvent(m_pendingEvent, false, true);
+        bool const sceneChange = m_state == kStateSceneChange;
         if (m_pendingAnimations.empty()) {
-            m_state = kStateBusy;
-            if (m_selectedArea)
-                m_selectedArea->Complete(true, &m_areaCompletedCallback);
+            if (!sceneChange)
+                m_state = kStateBusy;
+            if (area)
+                area->Complete(true, sceneChange ? nullptr : &m_areaCompletedCallback);
             PlaySound(kSoundAreaComplete);
             m_equippedInventory = nullptr;
             m_selectedArea = nullptr;
             m_pendingEvent = str();
-            if (m_hud)
+            if (m_hud && !sceneChange)
                 m_hud->EnableHud(false);
         }
     }
@@ -602,14 +609,15 @@ void Gameplay::PostDraw()
         m_equippedInventory->Draw(identity);
     if (m_hoverInventory)
         m_hoverInventory->Draw(identity);
+    // The tool tips go over everything but the pointer, a tip's pop-up too.
+    if (m_tutorials)
+        m_tutorials->Draw();
     if (m_inventoryToolTip)
         m_inventoryToolTip->Draw();
     if (m_hintToolTip)
         m_hintToolTip->Draw();
     if (m_toolTip)
         m_toolTip->Draw();
-    if (m_tutorials)
-        m_tutorials->Draw();
     if (m_state == kStateClickLock && !m_paused && m_crazyClickCursor) {
         TPoint const p = Pointer();
         m_crazyClickCursor->Draw(TDrawSpec(TVec2(static_cast<float>(p.x), static_cast<float>(p.y))));

@@ -295,6 +295,10 @@ bool Gameplay::Load(TWindowStyle& style)
         str const file = str::getFormatted("scripts/minigames/%s.lua", name.c_str());
         manager->RunScript(this, file.c_str());
         TWindow* child = GetChildWindow(name, -1);
+        // Its events then play on as if it had been won.
+        if (!child)
+            LogError(str::getFormatted("Minigame script '%s' built no window '%s'", file.c_str(), name.c_str()).c_str(),
+                     str(__FILE__), __LINE__, false);
         if (name == str("journal")) {
             m_journal = child && child->IsKindOf(MinigameJournal::ClassId()) ? static_cast<MinigameJournal*>(child)
                                                                               : nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/adventure/gameplayarea.h"
+#include "framework/adventure/gameplayhud.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplayscene.h"
@@ -22,6 +23,7 @@
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
 #include "framework/core/settings.h"
+#include "framework/widgets/tooltip.h"
 #include "game/playerdata.h"
 #include "nblib/render/imagefile.h"
 #include "nblib/store/hiscore.h"
@@ -252,10 +254,19 @@ protected:
         ASSERT_TRUE(hinted) << "a hint was shown";
         for (int i = 0; i < 400 && !Screen()->m_destinationShown; ++i)
             game.Step(1);
+        // The bar back in place, the sparks shine on the item.
+        ASSERT_TRUE(Settle(game));
+        game.Step(30);
+        TPoint const item{static_cast<int>(Screen()->m_hintTransform->GetX()),
+                          static_cast<int>(Screen()->m_hintTransform->GetY())};
         Shot(game, "05-hint.png");
-        // A click anywhere ends the hint.
+        int const sparks = BrightAround(game, item, 30, 200);
+        // A click anywhere ends the hint; its sparks burn out.
         Click(game, TPoint{400, 100});
         ASSERT_TRUE(Settle(game));
+        game.Step(90);
+        EXPECT_FALSE(Screen()->m_destinationShown);
+        EXPECT_GT(sparks, BrightAround(game, item, 30, 200) + 8) << "sparks on the item";
     }
     // Escape and "Yes" in the quit dialog (or Escape alone while the main
     // flow has no dialog yet); the game ends and saves.
@@ -342,6 +353,18 @@ protected:
     }
 
     void Shot(GameHarness& game, char const* name) { EXPECT_TRUE(game.GrabFrame(shots / name)) << name; }
+    // Pixels of the frame shown, every step-th within radius of the point,
+    // whose red is at least the level.
+    static int BrightAround(GameHarness& game, TPoint at, int radius, int level, int step = 2)
+    {
+        int count = 0;
+        unsigned char rgba[4];
+        for (int y = at.y - radius; y <= at.y + radius; y += step)
+            for (int x = at.x - radius; x <= at.x + radius; x += step)
+                count += (x - at.x) * (x - at.x) + (y - at.y) * (y - at.y) <= radius * radius &&
+                         game.ReadPixel(x, y, rgba) && rgba[0] >= level;
+        return count;
+    }
 
     fs::path shots, work, capture;
     std::vector<std::string> tipsAnswered;
@@ -354,9 +377,13 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr) << "the demo opens on the play screen";
         EXPECT_EQ(PlayerData::m_instance->m_tutorialsShown, 0);
-        game.Step(40);
+        // The first tip, once it has faded in, over the scene (not black).
+        for (int i = 0; i < 600 && TutorialShown().empty(); ++i)
+            game.Step(1);
+        game.Step(30);
         EXPECT_EQ(SceneName(), "study");
         Shot(game, "01-start.png");
+        EXPECT_GT(BrightAround(game, TPoint{400, 240}, 200, 40, 8), 100) << "the scene shows";
 
         // The first tip: the wick is found through it. The study's door
         // stays shut while the lantern's parts are still to find here.
@@ -375,10 +402,45 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         ASSERT_TRUE(Settle(game));
         EXPECT_GT(dialogsSeen, dialogsBefore);
         EXPECT_EQ(SceneName(), "garden");
+        // The door's name comes up on its box.
+        TPoint const door = MaskPoint(SpotOf("gardendoor"));
+        game.MoveTo(door.x, door.y);
+        for (int i = 0; i < 120 && Screen()->m_toolTip->m_state != ToolTip::kShown; ++i)
+            game.Step(1);
+        Shot(game, "02-tooltip.png");
+        EXPECT_EQ(Screen()->m_toolTip->m_state, ToolTip::kShown);
+        EXPECT_GE(Screen()->m_toolTip->m_background[0].color.Alpha(), 200) << "the box";
         Use(game, "lantern", "hook");
         EXPECT_TRUE(Area("hook")->m_flags & GameplayArea::kComplete);
         EXPECT_TRUE(Inventory("telescope")->m_flags & GameplayInventory::kActive);
         Shot(game, "04-lantern-hung.png");
+        // Parked beyond either end of the tray (as the bar's slides leave
+        // it), an object lies under the bar, not over the gauge's niche or
+        // the pause plate (the gauge itself, left of x 94, moves).
+        {
+            GameplayInventory* telescope = Inventory("telescope");
+            GameplayHud* hud = Screen()->m_hud;
+            int const w = static_cast<int>(telescope->m_imageTransform->m_width);
+            int const gap = static_cast<int>(hud->m_minGap);
+            int const y = static_cast<int>(hud->m_vertPlacement);
+            TVec2 const home = telescope->m_homePosition;
+            auto sample = [&](int x) {
+                std::vector<unsigned int> seen;
+                unsigned char rgba[4];
+                for (int py = y - 30; py <= y + 30; py += 3)
+                    for (int px = std::max(x - w / 2, 94); px <= x + w / 2; px += 3)
+                        seen.push_back(game.ReadPixel(px, py, rgba) ? rgba[0] << 16 | rgba[1] << 8 | rgba[2] : 0);
+                return seen;
+            };
+            for (int x : {hud->m_bounds.left - w - gap, hud->m_bounds.right + w + gap}) {
+                std::vector<unsigned int> const before = sample(x);
+                telescope->SetPosition(x, y);
+                game.Step(2);
+                EXPECT_EQ(sample(x), before) << "parked at " << x;
+            }
+            telescope->SetPosition(static_cast<int>(home.x), static_cast<int>(home.y));
+            game.Step(2);
+        }
 
         TakeHint(game);
         Find(game, "spyglasstube");
@@ -453,6 +515,12 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             ASSERT_NE(top, nullptr);
             EXPECT_NE(top->GetChildWindow(str("completepanel"), -1), nullptr) << "the completion panel";
             EXPECT_NE(top->GetChildWindow(str("playagain"), -1), nullptr);
+
+            ClickWindow(game, "playagain");
+            game.Step(40);
+            ASSERT_NE(Screen(), nullptr) << "Play again starts a new game";
+            EXPECT_EQ(SceneName(), "study");
+            EXPECT_EQ(PlayerData::m_instance->m_location, 0);
         });
     }
 
@@ -490,8 +558,8 @@ TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
     });
 }
 
-// The end of the location: the panel with the time played, and "Play
-// again" starting a new game on a fresh play screen.
+// The end of the location: the panel with the time played, "Play again"
+// starting a new game on a fresh play screen, and "Quit".
 TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
 {
     harness->Run([&](GameHarness& game) {
@@ -521,6 +589,14 @@ TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
         EXPECT_EQ(PlayerData::m_instance->m_location, 0);
         EXPECT_EQ(PlayerData::m_instance->m_totalTime, 0u);
         EXPECT_EQ(SceneName(), "study");
+
+        // The panel the location's end opens over the play screen: Quit.
+        Screen()->LevelComplete();
+        game.Step(60);
+        ClickWindow(game, "completequit");
+        for (int i = 0; i < 200 && game.Step(1);)
+            ++i;
+        EXPECT_TRUE(game.Ended());
     });
 }
 

@@ -312,6 +312,12 @@ void WriteLocation(fs::path const& assets, LocationOptions const& o)
     }
     WriteFile(assets, "scripts/locations/" + std::to_string(o.location) + ".lua", LocationScript(o));
     WriteFile(assets, "strings.xml", StringTable());
+    // The hint's sparks: born at the hint's point while "gActive" is set.
+    WriteFile(assets, "fx/hint.lua",
+              "SetNumParticles(40)\npAge = Allocate(1)\npPosition:Init(dLocus + Vec2(fRange(-4, 4), fRange(-4, 4)))\npAge:Anim(pAge + fAge())\n"
+              "Anim(fExpire(fLess(800, pAge)))\ngActive = 0\nlocal generator = NewParticleGenerator()\n"
+              "function Update(seconds)\n  if gActive ~= 0 then CreateParticles(generator(40, seconds * 1000)) end\n"
+              "end\n");
     if (o.withMinigames) {
         WriteFile(assets, "scripts/minigames/safe.lua", minigametest::MinigameScript("safe"));
         WriteFile(assets, "scripts/minigames/journal.lua", minigametest::MinigameScript("journal", true));
@@ -365,7 +371,8 @@ std::string GameplayDescription(LocationOptions const& o)
          " timehinttodestination = 320, timehintshowdestination = 480, timehintminishow = 5000,"
          " timehinttutorialshow = 8000 }"},
         {"cursors", "cursors = {}"},
-        {"tooltip", "tooltip = { font = " + font + ", w = 200, h = 40, timefade = 96 }"},
+        {"tooltip", "tooltip = { font = " + font + ", w = 200, h = 40, timefade = 96, backgroundcolor = { 1, 0, 1, 1 },"
+                    " alphascrimmax = 1, borderwidth = 4, borderheight = 4 }"},
         {"inventorytooltip", "inventorytooltip = { font = " + font + ", w = 200, h = 40, timeintro = 96 }"},
         {"hinttooltip", "hinttooltip = { font = " + font + ", w = 200, h = 40, timefade = 96 }"},
         {"audio", "audio = { itemclick = { name = 'itemclick', sounds = {} }, hintclick = { name = 'hintclick',"
@@ -398,6 +405,8 @@ std::string GameplayDescription(LocationOptions const& o)
                  " hinttooltipx = 100, hinttooltipy = 440, timeplaylistdialogfade = 96,"
                  " volumeplaylistdialogfade = 0.5, inventoryhoverpositionx = 400, inventoryhoverpositiony = 250,"
                  " crazyclickduration = 2000, cracyclickamount = 5, crazyclicktime = 1000,"
+                 " particlehinttodestination = 'assets/fx/hint.lua', particlehintshowdestination = 'assets/fx/hint.lua',"
+                 " particlehintshowdestinationmini = 'assets/fx/hint.lua',"
                  " soundeffectsgroupid = " + std::to_string(o.soundEffectsGroupId)},
         {"hud",
          "GameplayHud{ name = 'hud', x = 0, y = 490, w = 800, h = 110,"

@@ -264,6 +264,27 @@ TEST_F(DialogWindowTest, ParticlesGoToTheScreenBelow)
     EXPECT_TRUE(title->GetParticles().empty());
 }
 
+// A screen under another name (the play screen's) takes them as well, and
+// nothing is reported.
+TEST_F(DialogWindowTest, ParticlesGoToAScreenOfAnotherName)
+{
+    WriteAsset("fx/trail.lua", kTrail);
+    Start("Window{ name = 'frame', w = 800, h = 600, GameWindow{ name = 'playscreen', w = 800, h = 600 } }");
+    DialogWindow* panel = Open("d1", std::string(kMotion) + ", particles = { 0, 0, 1 }, particlescript = 'assets/fx/trail.lua'");
+    ASSERT_NE(panel, nullptr);
+    std::shared_ptr<TLuaParticleSystem> system = panel->GetParticleSystem();
+    ASSERT_TRUE(system);
+    Tick();
+    testing::internal::CaptureStderr();
+    Lua("PopModal( 'd1' )");
+    Frames(2);
+    std::string const said = testing::internal::GetCapturedStderr();
+    GameWindow* screen = Find<GameWindow>("playscreen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetParticles().count(system), 1u);
+    EXPECT_EQ(said.find("Cannot find gamewindow"), std::string::npos) << said;
+}
+
 TEST_F(DialogWindowTest, ParticlesStopOverTheRoot)
 {
     WriteAsset("fx/trail.lua", kTrail);

@@ -2,6 +2,7 @@
 // finished, skipped or left, its dialogues, the journal as a book and as
 // the puzzle that ends a location, the location's completion by its number,
 // and leaving through an event's action.
+#include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplaylayer.h"
 #include "framework/adventure/gameplayscene.h"
@@ -98,6 +99,39 @@ TEST_F(HandoffTest, AMinigameFinishedSkippedOrLeft)
             }
         });
     }
+}
+
+// The event a finished minigame carries on with changes the scene, the
+// area it was started on completes, and the visit is saved in the new scene.
+TEST_F(HandoffTest, AMinigamesEventChangesTheScene)
+{
+    harness->Run([this](GameHarness&) {
+        AppendToLocation("table.insert(events, { name = 'safetoattic', minigame = 'safe', action = 'attic' })");
+        MakePlayer("ann");
+        Gameplay* screen = Open();
+        ASSERT_NE(screen, nullptr);
+        Settle(screen);
+        minigametest::MinigameDouble* safe = FindMinigameDouble(screen, "safe");
+        ASSERT_NE(safe, nullptr);
+        GameplayArea* chest = screen->GetScene(str("hall"))->GetArea(str("chest"));
+        screen->m_selectedArea = chest;
+        screen->m_pendingEvent = str("safetoattic");
+        Frames(screen);
+        ASSERT_EQ(screen->m_state, unsigned(Gameplay::kStateMinigame));
+
+        safe->Finish(true, false);
+        Frames(screen);
+        EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateSceneChange));
+        ASSERT_TRUE(FramesUntil(screen, Gameplay::kStatePlay));
+        EXPECT_EQ(screen->m_currentScene, screen->GetScene(str("attic")));
+        EXPECT_TRUE(chest->m_flags & GameplayArea::kComplete);
+        screen->OnCommand();
+        Close();
+        screen = Open();
+        ASSERT_NE(screen, nullptr);
+        Settle(screen);
+        EXPECT_EQ(screen->m_currentScene, screen->GetScene(str("attic"))) << "the saved visit";
+    });
 }
 
 TEST_F(HandoffTest, AMinigamesDialogueEndsAtTheMinigame)

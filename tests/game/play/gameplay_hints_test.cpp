@@ -8,8 +8,12 @@
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplayscene.h"
+#include "game/play/ewgameplayhud.h"
 #include "game/play/gameplayhint.h"
 #include "nblib/render/animsprite.h"
+#include "nblib/render/luaparticlesystem.h"
+#include "nblib/render/particlecollection.h"
+#include "nblib/render/particlerenderer.h"
 #include "tests/game/play/gameplay_visit_fixture.h"
 #include "tests/support/errorlog.h"
 
@@ -200,6 +204,56 @@ TEST_F(PlayHintTest, ASelectionCancelledCostsNothing)
         EXPECT_EQ(PlayerData::m_instance->m_totalTime, 0u);
         EXPECT_TRUE(Charged(screen));
         EXPECT_FALSE(screen->m_destinationShown);
+    });
+}
+
+// Each of the three particle systems reads the hint's point: the trail
+// while the hint flies, the sparks on the item once it has arrived, the
+// mini hint's. Particles whose birth the point stopped lie at the corner.
+TEST_F(PlayHintTest, TheHintsParticlesShineAtTheHintsPoint)
+{
+    // The live particles, and those within radius of the point.
+    struct Count {
+        size_t live = 0, near = 0;
+    };
+    auto count = [](TLuaParticleSystem& system, TVec2 at, float radius) {
+        Count c;
+        for (float const* p : system.GetParticles()->GetLive()) {
+            ++c.live;
+            float const dx = p[T2dParticleRenderer::kPosition] - at.x;
+            float const dy = p[T2dParticleRenderer::kPosition + 1] - at.y;
+            c.near += dx * dx + dy * dy <= radius * radius;
+        }
+        return c;
+    };
+    harness->Run([&](GameHarness&) {
+        screen = Open();
+        ASSERT_NE(screen, nullptr);
+        Settle(screen);
+        EWGameplayHud* hud = screen->m_hud;
+        screen->ShowHint(Inventory("key"), false);
+        ASSERT_EQ(screen->m_state, unsigned(Gameplay::kStateHint));
+        Step(10);
+        // The hint moves on between a spark's birth and now.
+        Count const trail = count(hud->m_hintToDestinationParticles, HintAt(screen), 60);
+        EXPECT_GT(trail.near, 0u) << "the trail, of " << trail.live;
+
+        for (int i = 0; i < 300 && !screen->m_destinationShown; ++i)
+            Step(1);
+        ASSERT_TRUE(screen->m_destinationShown);
+        Step(10);
+        TVec2 const item = HintAt(screen);
+        Count const sparks = count(hud->m_destinationParticles, item, 6);
+        EXPECT_GT(sparks.live, 0u);
+        EXPECT_EQ(sparks.near, sparks.live) << "the sparks on the item";
+
+        for (auto const& it : screen->GetScene(str("hall"))->m_items)
+            SetActive(it.get(), it->m_name == str("page2"));
+        screen->ShowHintMini();
+        Step(10);
+        Count const mini = count(hud->m_smallDestinationParticles, ItemAt(Item("hall", "page2")), 6);
+        EXPECT_GT(mini.live, 0u);
+        EXPECT_EQ(mini.near, mini.live) << "the mini hint";
     });
 }
 

@@ -164,12 +164,13 @@ TEST_F(GameplayTest, AFirstSceneThatNamesNoSceneStopsTheLoad)
 
 TEST_F(GameplayTest, MinigameNamesStayInTheirFolderAndOnlyMinigamesAreKept)
 {
-    // A name that would leave the folder, and a script whose window is no
-    // minigame.
+    // A name that would leave the folder, a script whose window is no
+    // minigame and one that builds no window.
     std::ofstream(root / "assets" / "scripts" / "locations" / "3.lua", std::ios::app)
-        << "\nminigames = { '../evil', 'safe', 'plain' }\n";
+        << "\nminigames = { '../evil', 'safe', 'plain', 'empty' }\n";
     WriteAsset("scripts/evil.lua", "gEvilRan = 1");
     WriteAsset("scripts/minigames/plain.lua", "Window{ name = 'plain', x = 0, y = 0, w = 10, h = 10 }");
+    WriteAsset("scripts/minigames/empty.lua", "gEmptyRan = 1");
     harness->Run([this](GameHarness&) {
         LocationOptions options;
         testing::internal::CaptureStderr();
@@ -183,6 +184,10 @@ TEST_F(GameplayTest, MinigameNamesStayInTheirFolderAndOnlyMinigamesAreKept)
         ASSERT_EQ(screen->m_minigames.count(str("plain")), 1u);
         EXPECT_EQ(screen->m_minigames[str("plain")], nullptr);
         EXPECT_NE(screen->m_minigames[str("safe")], nullptr);
+        EXPECT_EQ(screen->m_minigames[str("empty")], nullptr);
+        size_t const report = said.find("'scripts/minigames/empty.lua'");
+        EXPECT_NE(report, std::string::npos) << said;
+        EXPECT_EQ(said.find("'scripts/minigames/empty.lua'", report + 1), std::string::npos) << "once";
     });
 }
 

@@ -279,6 +279,34 @@ TEST_F(GameplayTest, DrawnFramesShowTheSceneTheFadeAndFoundItemsGone)
     });
 }
 
+// The first scene of a visit comes out of black: its first frame is dark
+// and the overlay only clears from there, also when the visit is restored.
+TEST_F(GameplayTest, TheFirstSceneComesOutOfBlack)
+{
+    harness->Run([&](GameHarness&) {
+        MakePlayer("ann");
+        for (char const* visit : {"fresh", "restored"}) {
+            SCOPED_TRACE(visit);
+            Gameplay* screen = Open();
+            ASSERT_NE(screen, nullptr);
+            DrawFrame([screen] { screen->Draw(); });
+            EXPECT_EQ(Pixel(50, 420), 0u) << "the first frame";
+            float last = screen->GetFadeOverlayAlpha();
+            EXPECT_EQ(last, 1.0f);
+            for (int i = 0; i < 200 && screen->m_state != Gameplay::kStatePlay; ++i) {
+                Frames(screen);
+                EXPECT_LE(screen->GetFadeOverlayAlpha(), last) << "frame " << i;
+                last = screen->GetFadeOverlayAlpha();
+            }
+            EXPECT_EQ(last, 0.0f);
+            screen->ShowScene(str("cellar"));
+            Settle(screen);
+            Manager()->PopModal(str("playtest"));
+            Tick(2);
+        }
+    });
+}
+
 // The lock's cursor (the fixture's light bubble) is drawn at the pointer
 // while the screen is locked, follows it, and is gone once play resumes.
 TEST_F(GameplayTest, TheLockCursorIsDrawnAtThePointer)

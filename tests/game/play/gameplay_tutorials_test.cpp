@@ -1,11 +1,14 @@
 // The play screen's tutorials by the profile's tutorial bits (the order they
 // are checked in, the ways out of them, the item and exit they point at),
 // its cursor modes, and the click lock after missed clicks.
+#include <algorithm>
+
 #include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayscene.h"
 #include "framework/adventure/gameplaytutorial.h"
 #include "framework/dialogue/modelportal.h"
+#include "framework/widgets/tooltip.h"
 #include "game/play/gameplayjournalhud.h"
 #include "tests/game/play/gameplay_visit_fixture.h"
 
@@ -40,6 +43,38 @@ protected:
         return current ? current->GetName().c_str() : "";
     }
 };
+
+// A tool tip shown while a tip is up lies over the tip's pop-up, with its
+// box (the fixture's is magenta).
+TEST_F(PlayTutorialTest, AToolTipLiesOverATipsPopUp)
+{
+    AppendToLocation(kTutorialTargets);
+    harness->Run([this](GameHarness&) {
+        PlayerData::m_instance->m_tutorialsShown = 0;
+        LocationOptions options;
+        options.withTutorials = true;
+        Gameplay* screen = Open(options);
+        ASSERT_NE(screen, nullptr);
+        Settle(screen);
+        ASSERT_EQ(Showing(screen), "tutorial_item");
+        Frames(screen, 20);
+        DrawFrame([screen] { screen->PostDraw(); });
+        // The middle of the pop-up (the fixture's light bubble).
+        int left = 800, top = 600, right = -1, bottom = -1;
+        for (int y = 0; y < 600; y += 4)
+            for (int x = 0; x < 800; x += 4)
+                if (Pixel(x, y) == 0xF0F0E0u) {
+                    left = std::min(left, x), top = std::min(top, y);
+                    right = std::max(right, x), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "the pop-up is drawn";
+        TPoint const middle{(left + right) / 2, (top + bottom) / 2};
+        screen->m_toolTip->ShowToolTip(str("label"), TPoint{middle.x + 4, middle.y + 4}, true);
+        Tick(20);
+        DrawFrame([screen] { screen->PostDraw(); });
+        EXPECT_EQ(Pixel(middle.x, middle.y), 0xFF00FFu);
+    });
+}
 
 TEST_F(PlayTutorialTest, WhichTutorialIsDue)
 {
