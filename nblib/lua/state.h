@@ -125,7 +125,7 @@ constexpr int kMaxCI = 100000;       // call records of one thread
 inline GlobalState* G(lua_State* L) { return L->g; }
 inline Table* Globals(lua_State* L) { return TableValue(&L->gt); }
 
-inline void SetThread(Value* o, lua_State* th) { o->tt = TTHREAD; o->gc = th; }
+inline void SetThread(Value* o, lua_State* th) { StorePointer(o, static_cast<GCObject*>(th), TTHREAD); }
 
 // Stack management.
 void GrowStack(lua_State* L, int n);

@@ -341,13 +341,21 @@ void CountHook(lua_State* L) {
 
 #define RKB(i) (GetArgB(i) >= MAXSTACK ? k + (GetArgB(i) - MAXSTACK) : base + GetArgB(i))
 #define RKC(i) (GetArgC(i) >= MAXSTACK ? k + (GetArgC(i) - MAXSTACK) : base + GetArgC(i))
+// After anything that may have run other code (a metamethod, a C function,
+// a finalizer, the hook itself): the stack may have moved and the hook may
+// have been set or cleared.
+#define RELOAD()                                                     \
+    {                                                                \
+        base = L->base;                                              \
+        disp = (L->hookmask & LUA_MASKCOUNT) ? counted : dispatch;   \
+    }
 #define PROTECT(x)            \
     {                         \
         ci->savedpc = pc;     \
         L->top = ci->top;     \
         x;                    \
         ci = L->ci;           \
-        base = L->base;       \
+        RELOAD();             \
     }
 #define DOJUMP(n) (pc += (n))
 
@@ -360,6 +368,14 @@ void Execute(lua_State* L) {
         &&L_TEST,    &&L_CALL,     &&L_TAILCALL, &&L_RETURN,   &&L_FORLOOP,  &&L_TFORLOOP,  &&L_TFORPREP,
         &&L_SETLIST, &&L_SETLISTO, &&L_CLOSE,    &&L_CLOSURE,
     };
+    // While a count hook is set every instruction goes through L_COUNT
+    // first, so that the plain dispatch pays nothing for the hook.
+#define C8 &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT
+    static const void* const counted[NUM_OPCODES] = {C8, C8, C8, C8, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT,
+                                                     &&L_COUNT, &&L_COUNT, &&L_COUNT};
+#undef C8
+    static_assert(NUM_OPCODES == 39, "both dispatch tables list every opcode");
+    const void* const* disp;
     CallInfo* ci;
     Closure* cl;
     const Value* k;
@@ -372,32 +388,39 @@ newframe:
     ci = L->ci;
     cl = ClosureValue(ci->func);
     k = cl->l.p->k.data();
-    base = L->base = ci->base;
+    L->base = ci->base;
+    RELOAD();
     pc = ci->savedpc;
 
-#define NEXT()                                                         \
-    {                                                                  \
-        i = *pc++;                                                     \
-        if ((L->hookmask & LUA_MASKCOUNT) && --L->hookcount == 0) {    \
-            PROTECT(CountHook(L));                                     \
-        }                                                              \
-        ra = base + GetArgA(i);                                        \
-        goto* dispatch[GetOpCode(i)];                                  \
+// Kept to three loads and a jump so that the compiler copies it into every
+// handler rather than sharing one indirect jump among them.
+#define NEXT()                    \
+    {                             \
+        i = *pc++;                \
+        goto* disp[GetOpCode(i)]; \
     }
+#define RA() (ra = base + GetArgA(i))
 
     NEXT();
 
+L_COUNT:
+    if (--L->hookcount == 0) PROTECT(CountHook(L));
+    goto* dispatch[GetOpCode(i)];
 L_MOVE:
+    RA();
     *ra = base[GetArgB(i)];
     NEXT();
 L_LOADK:
+    RA();
     *ra = k[GetArgBx(i)];
     NEXT();
 L_LOADBOOL:
+    RA();
     SetBool(ra, GetArgB(i) != 0);
     if (GetArgC(i)) pc++;
     NEXT();
 L_LOADNIL: {
+    RA();
     Value* rb = base + GetArgB(i);
     do {
         SetNil(rb--);
@@ -405,9 +428,11 @@ L_LOADNIL: {
     NEXT();
 }
 L_GETUPVAL:
+    RA();
     *ra = *cl->l.upvals[GetArgB(i)]->v;
     NEXT();
 L_GETGLOBAL: {
+    RA();
     const Value* rb = k + GetArgBx(i);
     Table* h = cl->env;
     const Value* res = TableGetStr(h, StrValue(rb));
@@ -416,11 +441,12 @@ L_GETGLOBAL: {
     } else {
         Value g;
         SetTable(&g, h);
-        PROTECT(GetTable(L, &g, rb, base + GetArgA(i)));
+        PROTECT(GetTable(L, &g, rb, ra));
     }
     NEXT();
 }
 L_GETTABLE: {
+    RA();
     Value* rb = base + GetArgB(i);
     const Value* rc = RKC(i);
     if (rb->tt == TTABLE) {
@@ -446,6 +472,7 @@ L_GETTABLE: {
     NEXT();
 }
 L_SETGLOBAL: {
+    RA();
     Table* h = cl->env;
     const Value* kb = k + GetArgBx(i);
     Value* slot = const_cast<Value*>(TableGetStr(h, StrValue(kb)));
@@ -459,9 +486,11 @@ L_SETGLOBAL: {
     NEXT();
 }
 L_SETUPVAL:
+    RA();
     *cl->l.upvals[GetArgB(i)]->v = *ra;
     NEXT();
 L_SETTABLE: {
+    RA();
     const Value* rb = RKB(i);
     const Value* rc = RKC(i);
     if (ra->tt == TTABLE) {
@@ -491,6 +520,7 @@ L_SETTABLE: {
     NEXT();
 }
 L_NEWTABLE: {
+    RA();
     int b = FbToInt(GetArgB(i));
     int c = GetArgC(i);
     Table* t = NewTable(L, b, c > 0 ? (1 << (c > 26 ? 26 : c)) : 0);
@@ -499,6 +529,7 @@ L_NEWTABLE: {
     NEXT();
 }
 L_SELF: {
+    RA();
     Value obj = base[GetArgB(i)];
     const Value* rc = RKC(i);
     ra[1] = obj;
@@ -510,7 +541,7 @@ L_SELF: {
             NEXT();
         }
     }
-    PROTECT(GetTable(L, &obj, rc, base + GetArgA(i)));
+    PROTECT(GetTable(L, &obj, rc, ra));
     NEXT();
 }
 #define ARITH(op, tm)                                                   \
@@ -520,17 +551,21 @@ L_SELF: {
         if (rb->tt == TNUMBER && rc->tt == TNUMBER) {                   \
             SetNumber(ra, rb->n op rc->n);                              \
         } else {                                                        \
-            PROTECT(Arith(L, base + GetArgA(i), rb, rc, tm));           \
+            PROTECT(Arith(L, ra, rb, rc, tm));                          \
         }                                                               \
         NEXT();                                                         \
     }
 L_ADD:
+    RA();
     ARITH(+, TM_ADD)
 L_SUB:
+    RA();
     ARITH(-, TM_SUB)
 L_MUL:
+    RA();
     ARITH(*, TM_MUL)
 L_DIV:
+    RA();
     ARITH(/, TM_DIV)
 #define BITOP(expr)                                                     \
     {                                                                   \
@@ -545,44 +580,53 @@ L_DIV:
         NEXT();                                                         \
     }
 L_BAND:
+    RA();
     BITOP(x & y)
 L_BOR:
+    RA();
     BITOP(x | y)
 L_SHL:
+    RA();
     BITOP(x << (y & 31))
 L_SHR:
+    RA();
     BITOP(x >> (y & 31))
 L_POW: {
+    RA();
     const Value* rb = RKB(i);
     const Value* rc = RKC(i);
     if (rb->tt == TNUMBER && rc->tt == TNUMBER) {
         SetNumber(ra, static_cast<double>(ToU32(rb->n) ^ ToU32(rc->n)));
     } else {
-        PROTECT(Arith(L, base + GetArgA(i), rb, rc, TM_POW));
+        PROTECT(Arith(L, ra, rb, rc, TM_POW));
     }
     NEXT();
 }
 L_UNM: {
+    RA();
     const Value* rb = base + GetArgB(i);
     if (rb->tt == TNUMBER) {
         SetNumber(ra, -rb->n);
     } else {
         Value nil;
         SetNil(&nil);
-        PROTECT(Arith(L, base + GetArgA(i), base + GetArgB(i), &nil, TM_UNM));
+        PROTECT(Arith(L, ra, rb, &nil, TM_UNM));
     }
     NEXT();
 }
 L_NOT: {
+    RA();
     bool res = IsFalse(base + GetArgB(i));
     SetBool(ra, res);
     NEXT();
 }
 L_CONCAT: {
+    RA();
     int b = GetArgB(i);
     int c = GetArgC(i);
     PROTECT(Concat(L, c - b + 1, c); CheckGC(L));
-    base[GetArgA(i)] = base[b];
+    RA();  // the stack may have moved
+    *ra = base[b];
     NEXT();
 }
 L_JMP:
@@ -635,6 +679,7 @@ L_LE: {
     NEXT();
 }
 L_TEST: {
+    RA();
     Value* rb = base + GetArgB(i);
     if (static_cast<int>(!IsFalse(rb)) != GetArgC(i)) {
         pc++;
@@ -645,6 +690,7 @@ L_TEST: {
     NEXT();
 }
 L_CALL: {
+    RA();
     int b = GetArgB(i);
     int nresults = GetArgC(i) - 1;
     if (b != 0) L->top = ra + b;
@@ -677,12 +723,13 @@ L_CALL: {
         case kPreLua: goto newframe;
         case kPreC:
             ci = L->ci;
-            base = L->base;
+            RELOAD();
             NEXT();
         default: return;  // yielded
     }
 }
 L_TAILCALL: {
+    RA();
     int b = GetArgB(i);
     if (b != 0) L->top = ra + b;
     ci->savedpc = pc;
@@ -695,7 +742,7 @@ L_TAILCALL: {
             case kPreYield: return;
             default:
                 ci = L->ci;
-                base = L->base;
+                RELOAD();
                 NEXT();
         }
     }
@@ -715,6 +762,7 @@ L_TAILCALL: {
     goto newframe;
 }
 L_RETURN: {
+    RA();
     int b = GetArgB(i);
     if (b != 0) L->top = ra + b - 1;
     if (L->openupval) CloseUpvals(L, base);
@@ -729,13 +777,14 @@ L_RETURN: {
     NEXT();
 }
 L_FORLOOP: {
+    RA();
     if (ra->tt == TNUMBER && ra[1].tt == TNUMBER && ra[2].tt == TNUMBER) {
         double step = ra[2].n;
         double idx = ra->n + step;
         double limit = ra[1].n;
         if (step > 0 ? idx <= limit : idx >= limit) {
             DOJUMP(GetArgsBx(i));
-            ra->n = idx;
+            SetNumber(ra, idx);
         }
         NEXT();
     }
@@ -754,6 +803,7 @@ L_FORLOOP: {
     NEXT();
 }
 L_TFORLOOP: {
+    RA();
     int c = GetArgC(i);
     Value* cb = ra + c + 3;
     cb[0] = ra[0];
@@ -765,7 +815,7 @@ L_TFORLOOP: {
         ptrdiff_t rar = SaveStack(L, ra);
         Call(L, cb, c + 1);
         ci = L->ci;
-        base = L->base;
+        RELOAD();
         ra = RestoreStack(L, rar);
         cb = ra + c + 3;
     }
@@ -778,6 +828,7 @@ L_TFORLOOP: {
     NEXT();
 }
 L_TFORPREP: {
+    RA();
     if (ra->tt == TTABLE) {
         ra[1] = ra[0];
         Value key;
@@ -790,6 +841,7 @@ L_TFORPREP: {
 }
 L_SETLIST:
 L_SETLISTO: {
+    RA();
     int bx = GetArgBx(i);
     int n = (GetOpCode(i) == OP_SETLIST) ? (bx % LFIELDS_PER_FLUSH) + 1 : static_cast<int>(L->top - ra) - 1;
     int first = bx - bx % LFIELDS_PER_FLUSH;
@@ -804,9 +856,11 @@ L_SETLISTO: {
     NEXT();
 }
 L_CLOSE:
+    RA();
     CloseUpvals(L, ra);
     NEXT();
 L_CLOSURE: {
+    RA();
     Proto* p = cl->l.p->p[GetArgBx(i)];
     int nup = p->nups;
     Closure* ncl = NewLClosure(L, nup, cl->env);
