@@ -146,6 +146,7 @@ struct MatchState {
     int depth;
     long long steps;
     long long nextHook;
+    long long nextCheck;  // the smaller of nextHook and the step limit + 1
     struct {
         const char* init;
         ptrdiff_t len;
@@ -265,13 +266,21 @@ void CallCountHook(lua_State* L) {
     hook(L, &ar);
 }
 
-void CountStep(MatchState* ms, long n) {
-    ms->steps += n;
+// The next step count at which CountStep has something to do.
+long long NextCheck(const MatchState* ms) { return ms->nextHook < kMatchSteps + 1 ? ms->nextHook : kMatchSteps + 1; }
+
+[[gnu::noinline]] void CheckSteps(MatchState* ms) {
     if (ms->steps > kMatchSteps) luaL_error(ms->L, "pattern too complex");
     if (ms->steps >= ms->nextHook) {
         ms->nextHook = ms->steps + kHookStride;
         CallCountHook(ms->L);
     }
+    ms->nextCheck = NextCheck(ms);
+}
+
+inline void CountStep(MatchState* ms, long n) {
+    ms->steps += n;
+    if (ms->steps >= ms->nextCheck) CheckSteps(ms);
 }
 
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep) {
@@ -400,6 +409,7 @@ void InitMatch(MatchState* ms, lua_State* L, const char* s, size_t ls, const cha
     ms->depth = 0;
     ms->steps = 0;
     ms->nextHook = kHookStride;
+    ms->nextCheck = NextCheck(ms);
 }
 
 const char* MemFind(const char* s1, size_t l1, const char* s2, size_t l2) {
@@ -527,8 +537,14 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
             } else if (news[i] == '0') {
                 luaL_addlstring(b, s, (size_t)(e - s));
             } else {
-                PushOneCapture(ms, news[i] - '1', s, e);
-                luaL_addvalue(b);
+                int c = news[i] - '1';
+                if (c < ms->level && ms->capture[c].len >= 0) {
+                    // a text capture goes straight into the buffer, not made a string first
+                    luaL_addlstring(b, ms->capture[c].init, (size_t)ms->capture[c].len);
+                } else {
+                    PushOneCapture(ms, c, s, e);
+                    luaL_addvalue(b);
+                }
             }
         }
     } else {

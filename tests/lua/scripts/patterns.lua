@@ -57,6 +57,7 @@ print(string.gsub("$name is $age", "%$(%w+)", function(k) return ({name = "Ann",
 print(string.gsub("abc", "%w", function(c) if c == "b" then return nil end return c .. c end))
 print(string.gsub("abc", "%w", function(c) return 1 end))
 print(string.gsub("one two", "(%w+) (%w+)", "%2 %1"))
+print(string.gsub("abc", "()b", "[%1]"), string.gsub("abc", "b", "[%1]"))
 print(string.gsub("^anchored ^", "^%^", "!"))
 print(string.gsub("aaa", "^a", "b"))
 print(pcall(string.gsub, "x", "(x)", "%2"))
