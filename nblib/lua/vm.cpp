@@ -320,6 +320,25 @@ void Concat(lua_State* L, int total, int last) {
 
 // ------------------------------------------------------------------ the VM
 
+namespace {
+
+// h[key] for a string key as GetTable finds it, as long as every "__index"
+// handler on the way is a table (a class and its bases); null when a step
+// needs GetTable itself (a function handler, or too long a chain).
+inline const Value* IndexStr(lua_State* L, Table* h, String* key) {
+    for (int loop = 0; loop < kMaxTagLoop; loop++) {
+        const Value* res = TableGetStr(h, key);
+        if (res->tt != TNIL) return res;
+        const Value* tm = FastTM(L, h->metatable, TM_INDEX);
+        if (!tm) return res;
+        if (tm->tt != TTABLE) return nullptr;
+        h = TableValue(tm);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // The count hook: called before every basehookcount-th instruction. The
 // hook may raise an error (a step limit), which unwinds like any other.
 void CountHook(lua_State* L) {
@@ -451,19 +470,19 @@ L_GETTABLE: {
     const Value* rc = RKC(i);
     if (rb->tt == TTABLE) {
         Table* h = TableValue(rb);
-        const Value* res;
-        if (rc->tt == TNUMBER) {
+        const Value* res;  // null: GetTable has to find it
+        if (rc->tt == TSTRING) {
+            res = IndexStr(L, h, StrValue(rc));
+        } else {
             int key;
-            if (DoubleToInt(rc->n, &key) && (static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(h->sizearray))
+            if (rc->tt == TNUMBER && DoubleToInt(rc->n, &key) &&
+                (static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(h->sizearray))
                 res = &h->array[key - 1];
             else
                 res = TableGet(h, rc);
-        } else if (rc->tt == TSTRING) {
-            res = TableGetStr(h, StrValue(rc));
-        } else {
-            res = TableGet(h, rc);
+            if (res->tt == TNIL && FastTM(L, h->metatable, TM_INDEX)) res = nullptr;
         }
-        if (res->tt != TNIL || !FastTM(L, h->metatable, TM_INDEX)) {
+        if (res) {
             *ra = *res;
             NEXT();
         }
@@ -534,9 +553,8 @@ L_SELF: {
     const Value* rc = RKC(i);
     ra[1] = obj;
     if (obj.tt == TTABLE && rc->tt == TSTRING) {
-        Table* h = TableValue(&obj);
-        const Value* res = TableGetStr(h, StrValue(rc));
-        if (res->tt != TNIL || !FastTM(L, h->metatable, TM_INDEX)) {
+        const Value* res = IndexStr(L, TableValue(&obj), StrValue(rc));
+        if (res) {
             *ra = *res;
             NEXT();
         }
