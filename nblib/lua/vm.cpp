@@ -337,6 +337,12 @@ inline const Value* IndexStr(lua_State* L, Table* h, String* key) {
     return nullptr;
 }
 
+// Closes the frame's open upvalues; most frames have none, and the call is
+// then saved.
+inline void CloseFrameUpvals(lua_State* L, Value* base) {
+    if (L->openupval && L->openupval->v >= base) CloseUpvals(L, base);
+}
+
 }  // namespace
 
 // The count hook: called before every basehookcount-th instruction. The
@@ -764,7 +770,7 @@ L_TAILCALL: {
                 NEXT();
         }
     }
-    if (L->openupval) CloseUpvals(L, base);
+    CloseFrameUpvals(L, base);
     Value* dest = ci->func;
     int n = static_cast<int>(L->top - ra);
     for (int j = 0; j < n; j++) dest[j] = ra[j];
@@ -783,7 +789,7 @@ L_RETURN: {
     RA();
     int b = GetArgB(i);
     if (b != 0) L->top = ra + b - 1;
-    if (L->openupval) CloseUpvals(L, base);
+    CloseFrameUpvals(L, base);
     bool fresh = ci->status & CIST_FRESH;
     PosCall(L, ra);
     if (fresh) return;
