@@ -186,9 +186,12 @@ const char* ClassEnd(MatchState* ms, const char* p) {
     }
 }
 
-bool MatchClass(int c, int cl) {
+// The class letters are ASCII and an upper-case one is the complement: told
+// apart here without the C library's case calls on every character.
+inline bool MatchClass(int c, int cl) {
+    int lower = (cl >= 'A' && cl <= 'Z') ? cl - 'A' + 'a' : cl;
     bool res;
-    switch (tolower(cl)) {
+    switch (lower) {
         case 'a': res = isalpha(c); break;
         case 'c': res = iscntrl(c); break;
         case 'd': res = isdigit(c); break;
@@ -201,7 +204,7 @@ bool MatchClass(int c, int cl) {
         case 'z': res = (c == 0); break;
         default: return cl == c;
     }
-    return isupper(cl) ? !res : res;
+    return lower != cl ? !res : res;
 }
 
 // p points at the `[', ec at the closing `]'.
