@@ -337,6 +337,10 @@ inline const Value* IndexStr(lua_State* L, Table* h, String* key) {
     return nullptr;
 }
 
+inline uintptr_t ConstantBias(const Proto* p) {
+    return reinterpret_cast<uintptr_t>(p->k.data()) - MAXSTACK * sizeof(Value);
+}
+
 // Closes the frame's open upvalues; most frames have none, and the call is
 // then saved.
 inline void CloseFrameUpvals(lua_State* L, Value* base) {
@@ -364,8 +368,15 @@ void CountHook(lua_State* L) {
     L->top = RestoreStack(L, top);
 }
 
-#define RKB(i) (GetArgB(i) >= MAXSTACK ? k + (GetArgB(i) - MAXSTACK) : base + GetArgB(i))
-#define RKC(i) (GetArgC(i) >= MAXSTACK ? k + (GetArgC(i) - MAXSTACK) : base + GetArgC(i))
+// An RK operand: register x, or constant x - MAXSTACK. The machine keeps the
+// constants' address less MAXSTACK values (as a number, it points before the
+// array) so that either kind is one base plus x, chosen without a branch:
+// programs mix the two freely.
+#define RK(x) \
+    reinterpret_cast<const Value*>(((x) >= MAXSTACK ? kbias : reinterpret_cast<uintptr_t>(base)) + (x) * sizeof(Value))
+#define RKB(i) RK(GetArgB(i))
+#define RKC(i) RK(GetArgC(i))
+#define KST(n) RK((n) + MAXSTACK)
 // After anything that may have run other code (a metamethod, a C function,
 // a finalizer, the hook itself): the stack may have moved and the hook may
 // have been set or cleared.
@@ -383,6 +394,8 @@ void CountHook(lua_State* L) {
         RELOAD();             \
     }
 #define DOJUMP(n) (pc += (n))
+// The running closure: read when needed rather than held in a register.
+#define CL() ClosureValue(ci->func)
 
 void Execute(lua_State* L) {
     static const void* const dispatch[NUM_OPCODES] = {
@@ -402,8 +415,7 @@ void Execute(lua_State* L) {
     static_assert(NUM_OPCODES == 39, "both dispatch tables list every opcode");
     const void* const* disp;
     CallInfo* ci;
-    Closure* cl;
-    const Value* k;
+    uintptr_t kbias;  // constant n is at kbias + (n + MAXSTACK) values
     Value* base;
     const Instruction* pc;
     Instruction i;
@@ -411,8 +423,7 @@ void Execute(lua_State* L) {
 
 newframe:
     ci = L->ci;
-    cl = ClosureValue(ci->func);
-    k = cl->l.p->k.data();
+    kbias = ConstantBias(CL()->l.p);
     L->base = ci->base;
     RELOAD();
     pc = ci->savedpc;
@@ -437,7 +448,7 @@ L_MOVE:
     NEXT();
 L_LOADK:
     RA();
-    *ra = k[GetArgBx(i)];
+    *ra = *KST(GetArgBx(i));
     NEXT();
 L_LOADBOOL:
     RA();
@@ -454,12 +465,12 @@ L_LOADNIL: {
 }
 L_GETUPVAL:
     RA();
-    *ra = *cl->l.upvals[GetArgB(i)]->v;
+    *ra = *CL()->l.upvals[GetArgB(i)]->v;
     NEXT();
 L_GETGLOBAL: {
     RA();
-    const Value* rb = k + GetArgBx(i);
-    Table* h = cl->env;
+    const Value* rb = KST(GetArgBx(i));
+    Table* h = CL()->env;
     const Value* res = TableGetStr(h, StrValue(rb));
     if (res->tt != TNIL) {
         *ra = *res;
@@ -498,8 +509,8 @@ L_GETTABLE: {
 }
 L_SETGLOBAL: {
     RA();
-    Table* h = cl->env;
-    const Value* kb = k + GetArgBx(i);
+    Table* h = CL()->env;
+    const Value* kb = KST(GetArgBx(i));
     Value* slot = const_cast<Value*>(TableGetStr(h, StrValue(kb)));
     if (slot->tt != TNIL) {
         *slot = *ra;
@@ -512,7 +523,7 @@ L_SETGLOBAL: {
 }
 L_SETUPVAL:
     RA();
-    *cl->l.upvals[GetArgB(i)]->v = *ra;
+    *CL()->l.upvals[GetArgB(i)]->v = *ra;
     NEXT();
 L_SETTABLE: {
     RA();
@@ -572,7 +583,7 @@ L_SELF: {
     {                                                                   \
         const Value* rb = RKB(i);                                       \
         const Value* rc = RKC(i);                                       \
-        if (rb->tt == TNUMBER && rc->tt == TNUMBER) {                   \
+        if (rb->tt == TNUMBER && rc->tt == TNUMBER) [[likely]] {        \
             SetNumber(ra, rb->n op rc->n);                              \
         } else {                                                        \
             PROTECT(Arith(L, ra, rb, rc, tm));                          \
@@ -737,8 +748,7 @@ L_CALL: {
             L->base = base = ra + 1;
             L->top = ntop;
             ci = nci;
-            cl = ncl;
-            k = np->k.data();
+            kbias = ConstantBias(np);
             pc = nci->savedpc;
             NEXT();
         }
@@ -794,8 +804,7 @@ L_RETURN: {
     PosCall(L, ra);
     if (fresh) return;
     ci = L->ci;  // the calling Lua frame
-    cl = ClosureValue(ci->func);
-    k = cl->l.p->k.data();
+    kbias = ConstantBias(CL()->l.p);
     base = ci->base;
     pc = ci->savedpc;
     NEXT();
@@ -858,7 +867,7 @@ L_TFORPREP: {
         Value key;
         ci->savedpc = pc;
         SetString(&key, NewString(L, "next"));
-        ra[0] = *TableGetStr(cl->env, StrValue(&key));
+        ra[0] = *TableGetStr(CL()->env, StrValue(&key));
     }
     DOJUMP(GetArgsBx(i));
     NEXT();
@@ -885,6 +894,7 @@ L_CLOSE:
     NEXT();
 L_CLOSURE: {
     RA();
+    Closure* cl = CL();
     Proto* p = cl->l.p->p[GetArgBx(i)];
     int nup = p->nups;
     Closure* ncl = NewLClosure(L, nup, cl->env);
