@@ -337,10 +337,6 @@ inline const Value* IndexStr(lua_State* L, Table* h, String* key) {
     return nullptr;
 }
 
-inline uintptr_t ConstantBias(const Proto* p) {
-    return reinterpret_cast<uintptr_t>(p->k.data()) - MAXSTACK * sizeof(Value);
-}
-
 // Closes the frame's open upvalues; most frames have none, and the call is
 // then saved.
 inline void CloseFrameUpvals(lua_State* L, Value* base) {
@@ -368,15 +364,11 @@ void CountHook(lua_State* L) {
     L->top = RestoreStack(L, top);
 }
 
-// An RK operand: register x, or constant x - MAXSTACK. The machine keeps the
-// constants' address less MAXSTACK values (as a number, it points before the
-// array) so that either kind is one base plus x, chosen without a branch:
-// programs mix the two freely.
-#define RK(x) \
-    reinterpret_cast<const Value*>(((x) >= MAXSTACK ? kbias : reinterpret_cast<uintptr_t>(base)) + (x) * sizeof(Value))
+// An RK operand: register x, or constant x - MAXSTACK. Registers are laid
+// out as the straight path.
+#define RK(x) (__builtin_expect((x) >= MAXSTACK, 0) ? k + ((x) - MAXSTACK) : base + (x))
 #define RKB(i) RK(GetArgB(i))
 #define RKC(i) RK(GetArgC(i))
-#define KST(n) RK((n) + MAXSTACK)
 // After anything that may have run other code (a metamethod, a C function,
 // a finalizer, the hook itself): the stack may have moved and the hook may
 // have been set or cleared.
@@ -415,7 +407,7 @@ void Execute(lua_State* L) {
     static_assert(NUM_OPCODES == 39, "both dispatch tables list every opcode");
     const void* const* disp;
     CallInfo* ci;
-    uintptr_t kbias;  // constant n is at kbias + (n + MAXSTACK) values
+    const Value* k;
     Value* base;
     const Instruction* pc;
     Instruction i;
@@ -423,7 +415,7 @@ void Execute(lua_State* L) {
 
 newframe:
     ci = L->ci;
-    kbias = ConstantBias(CL()->l.p);
+    k = CL()->l.p->k.data();
     L->base = ci->base;
     RELOAD();
     pc = ci->savedpc;
@@ -448,7 +440,7 @@ L_MOVE:
     NEXT();
 L_LOADK:
     RA();
-    *ra = *KST(GetArgBx(i));
+    *ra = k[GetArgBx(i)];
     NEXT();
 L_LOADBOOL:
     RA();
@@ -469,7 +461,7 @@ L_GETUPVAL:
     NEXT();
 L_GETGLOBAL: {
     RA();
-    const Value* rb = KST(GetArgBx(i));
+    const Value* rb = k + GetArgBx(i);
     Table* h = CL()->env;
     const Value* res = TableGetStr(h, StrValue(rb));
     if (res->tt != TNIL) {
@@ -510,7 +502,7 @@ L_GETTABLE: {
 L_SETGLOBAL: {
     RA();
     Table* h = CL()->env;
-    const Value* kb = KST(GetArgBx(i));
+    const Value* kb = k + GetArgBx(i);
     Value* slot = const_cast<Value*>(TableGetStr(h, StrValue(kb)));
     if (slot->tt != TNIL) {
         *slot = *ra;
@@ -748,7 +740,7 @@ L_CALL: {
             L->base = base = ra + 1;
             L->top = ntop;
             ci = nci;
-            kbias = ConstantBias(np);
+            k = np->k.data();
             pc = nci->savedpc;
             NEXT();
         }
@@ -804,7 +796,7 @@ L_RETURN: {
     PosCall(L, ra);
     if (fresh) return;
     ci = L->ci;  // the calling Lua frame
-    kbias = ConstantBias(CL()->l.p);
+    k = CL()->l.p->k.data();
     base = ci->base;
     pc = ci->savedpc;
     NEXT();
