@@ -777,8 +777,24 @@ L_TAILCALL: {
     int n = static_cast<int>(L->top - ra);
     for (int j = 0; j < n; j++) dest[j] = ra[j];
     L->top = dest + n;
-    int wanted = ci->nresults;
     uint8_t fresh = ci->status & CIST_FRESH;
+    Proto* np = ClosureValue(dest)->l.p;
+    Value* ntop = dest + 1 + np->maxstacksize;
+    if (!np->is_vararg && ntop <= L->stack_last) {
+        // the callee takes over this frame's call record, without leaving the loop
+        for (Value* p = L->top; p < ntop; p++) SetNil(p);
+        ci->base = dest + 1;
+        ci->top = ntop;
+        ci->savedpc = np->code.data();
+        ci->status = CIST_LUA | fresh | CIST_TAIL;
+        ci->tailcalls++;
+        L->base = base = dest + 1;
+        L->top = ntop;
+        k = np->k.data();
+        pc = ci->savedpc;
+        NEXT();
+    }
+    int wanted = ci->nresults;
     int tailcalls = ci->tailcalls;
     L->ci--;
     L->base = L->ci->base;
