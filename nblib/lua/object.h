@@ -192,8 +192,10 @@ inline void StorePointer(Value* o, const void* p, int tt) {
 }
 inline void SetNil(Value* o) { _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_setzero_si128()); }
 inline void SetNumber(Value* o, double n) {
-    _mm_storeu_pd(reinterpret_cast<double*>(o),
-                  _mm_unpacklo_pd(_mm_set_sd(n), _mm_castsi128_pd(_mm_cvtsi32_si128(TNUMBER))));
+    // the number joins the tag in one register: a single step after the
+    // arithmetic that made it
+    __m128d tag = _mm_castsi128_pd(_mm_set_epi64x(TNUMBER, 0));
+    _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_move_sd(tag, _mm_set_sd(n)));
 }
 inline void SetBool(Value* o, bool b) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_set_epi64x(TBOOLEAN, b ? 1 : 0));
