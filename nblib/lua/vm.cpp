@@ -420,7 +420,7 @@ newframe:
     RELOAD();
     pc = ci->savedpc;
 
-// Kept to three loads and a jump so that the compiler copies it into every
+// Kept to two loads and a jump so that the compiler copies it into every
 // handler rather than sharing one indirect jump among them.
 #define NEXT()                    \
     {                             \
