@@ -185,7 +185,7 @@ int GetMetatable(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    luaL_getmetafield(L, 1, "__metatable");
+    nbl_getmetafieldat(L, 1, lua_upvalueindex(1));
     return 1;
 }
 
@@ -193,7 +193,7 @@ int SetMetatable(lua_State* L) {
     int t = lua_type(L, 2);
     luaL_checktype(L, 1, LUA_TTABLE);
     luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
-    if (luaL_getmetafield(L, 1, "__metatable")) luaL_error(L, "cannot change a protected metatable");
+    if (nbl_getmetafieldat(L, 1, lua_upvalueindex(1))) luaL_error(L, "cannot change a protected metatable");
     lua_settop(L, 2);
     lua_setmetatable(L, 1);
     return 1;
@@ -496,6 +496,11 @@ int luaopen_base(lua_State* L) {
     lua_pushliteral(L, "_G");
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     luaL_openlib(L, NULL, kBaseFuncs, 0);  // into the table on the top: the globals
+    // The metatable functions again (in the same slots of the globals), now
+    // keeping the name of the protecting field as their upvalue.
+    const luaL_reg metaFuncs[] = {{"getmetatable", GetMetatable}, {"setmetatable", SetMetatable}, {NULL, NULL}};
+    lua_pushliteral(L, "__metatable");
+    luaL_openlib(L, NULL, metaFuncs, 1);
     lua_pushliteral(L, "ipairs");
     lua_pushcfunction(L, IPairsStep);
     lua_pushcclosure(L, IPairs, 1);

@@ -117,26 +117,6 @@ int PreCall(lua_State* L, Value* func, int nresults) {
     return kPreC;
 }
 
-void PosCall(lua_State* L, Value* firstResult) {
-    CallInfo* ci = L->ci;
-    Value* res = ci->func;
-    int wanted = ci->nresults;
-    L->ci = ci - 1;
-    L->base = L->ci->base;
-    if (wanted == LUA_MULTRET) {
-        while (firstResult < L->top) *res++ = *firstResult++;
-        L->top = res;
-    } else {
-        for (int i = 0; i < wanted; i++) {
-            if (firstResult < L->top)
-                res[i] = *firstResult++;
-            else
-                SetNil(&res[i]);
-        }
-        L->top = res + wanted;
-    }
-}
-
 void Call(lua_State* L, Value* func, int nresults) {
     CallDepth depth(L);
     int r = PreCall(L, func, nresults);

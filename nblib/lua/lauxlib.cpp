@@ -108,8 +108,17 @@ void* luaL_checkudata(lua_State* L, int ud, const char* tname) {
 }
 
 int luaL_getmetafield(lua_State* L, int obj, const char* event) {
-    if (!lua_getmetatable(L, obj)) return 0;
+    obj = AbsIndex(L, obj);
     lua_pushstring(L, event);
+    int found = nbl_getmetafieldat(L, obj, -1);
+    lua_remove(L, found ? -2 : -1);
+    return found;
+}
+
+int nbl_getmetafieldat(lua_State* L, int obj, int key) {
+    key = AbsIndex(L, key);
+    if (!lua_getmetatable(L, obj)) return 0;
+    lua_pushvalue(L, key);
     lua_rawget(L, -2);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 2);

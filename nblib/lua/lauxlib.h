@@ -17,6 +17,9 @@ typedef struct luaL_reg {
 
 void luaL_openlib(lua_State* L, const char* libname, const luaL_reg* l, int nup);
 int luaL_getmetafield(lua_State* L, int obj, const char* e);
+// luaL_getmetafield with the field's name at stack index key, for a caller
+// that keeps the name rather than make the string again on every call.
+int nbl_getmetafieldat(lua_State* L, int obj, int key);
 int luaL_callmeta(lua_State* L, int obj, const char* e);
 int luaL_typerror(lua_State* L, int narg, const char* tname);
 int luaL_argerror(lua_State* L, int numarg, const char* extramsg);

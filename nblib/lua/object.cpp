@@ -124,7 +124,29 @@ bool WStrToNumber(const uint16_t* s, size_t len, double* out) {
     return true;
 }
 
-int NumberToText(double n, char* buf) { return std::snprintf(buf, 32, "%.14g", n); }
+int NumberToText(double n, char* buf) {
+    // An integral value of at most 14 digits prints as those digits under
+    // "%.14g"; most numbers turned into text are such, and the C library's
+    // floating-point printing costs many times more. (-0 prints as "-0".)
+    if (n > -1e14 && n < 1e14) {
+        long long i = static_cast<long long>(n);
+        if (static_cast<double>(i) == n && !(i == 0 && std::signbit(n))) {
+            char digits[16];
+            int nd = 0;
+            unsigned long long u = i < 0 ? 0ull - static_cast<unsigned long long>(i) : static_cast<unsigned long long>(i);
+            do {
+                digits[nd++] = static_cast<char>('0' + u % 10);
+                u /= 10;
+            } while (u);
+            int len = 0;
+            if (i < 0) buf[len++] = '-';
+            while (nd > 0) buf[len++] = digits[--nd];
+            buf[len] = '\0';
+            return len;
+        }
+    }
+    return std::snprintf(buf, 32, "%.14g", n);
+}
 
 void ChunkId(char* out, const char* source, size_t bufflen) {
     if (bufflen == 0) return;

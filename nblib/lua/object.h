@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nblib/lua/lua.h"
 
@@ -178,14 +181,39 @@ inline Closure* ClosureValue(const Value* o) { return static_cast<Closure*>(o->g
 inline Udata* UdataValue(const Value* o) { return static_cast<Udata*>(o->gc); }
 inline lua_State* ThreadValue(const Value* o) { return reinterpret_cast<lua_State*>(o->gc); }
 
+// The setters write payload and tag with one 16-byte store where the machine
+// has one: a later copy of the whole value (a register move, a table store)
+// then reads from a single pending store instead of waiting until two
+// smaller ones have reached the cache.
+#if defined(__SSE2__)
+inline void StorePointer(Value* o, const void* p, int tt) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_set_epi64x(tt, static_cast<long long>(reinterpret_cast<uintptr_t>(p))));
+}
+inline void SetNil(Value* o) { _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_setzero_si128()); }
+inline void SetNumber(Value* o, double n) {
+    // the number joins the tag in one register: a single step after the
+    // arithmetic that made it
+    __m128d tag = _mm_castsi128_pd(_mm_set_epi64x(TNUMBER, 0));
+    _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_move_sd(tag, _mm_set_sd(n)));
+}
+inline void SetBool(Value* o, bool b) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_set_epi64x(TBOOLEAN, b ? 1 : 0));
+}
+#else
+inline void StorePointer(Value* o, const void* p, int tt) {
+    o->tt = tt;
+    o->p = const_cast<void*>(p);
+}
 inline void SetNil(Value* o) { o->tt = TNIL; o->p = nullptr; }
 inline void SetNumber(Value* o, double n) { o->tt = TNUMBER; o->n = n; }
 inline void SetBool(Value* o, bool b) { o->tt = TBOOLEAN; o->p = nullptr; o->b = b ? 1 : 0; }
-inline void SetLightUd(Value* o, void* p) { o->tt = TLIGHTUD; o->p = p; }
-inline void SetString(Value* o, String* s) { o->tt = s->wide ? TWSTRING : TSTRING; o->gc = s; }
-inline void SetTable(Value* o, Table* t) { o->tt = TTABLE; o->gc = t; }
-inline void SetClosure(Value* o, Closure* c) { o->tt = TFUNCTION; o->gc = c; }
-inline void SetUdata(Value* o, Udata* u) { o->tt = TUSERDATA; o->gc = u; }
+#endif
+inline void SetLightUd(Value* o, void* p) { StorePointer(o, p, TLIGHTUD); }
+inline void SetString(Value* o, String* s) { StorePointer(o, static_cast<GCObject*>(s), s->wide ? TWSTRING : TSTRING); }
+inline void SetTable(Value* o, Table* t) { StorePointer(o, static_cast<GCObject*>(t), TTABLE); }
+inline void SetClosure(Value* o, Closure* c) { StorePointer(o, static_cast<GCObject*>(c), TFUNCTION); }
+inline void SetUdata(Value* o, Udata* u) { StorePointer(o, static_cast<GCObject*>(u), TUSERDATA); }
 void SetThread(Value* o, lua_State* th);
 inline void SetObj(Value* to, const Value* from) { *to = *from; }
 

@@ -152,9 +152,7 @@ void FreeThread(lua_State* L, lua_State* L1) {
     Free(L, L1, sizeof(lua_State));
 }
 
-const Value* FastTM(lua_State* L, Table* mt, TMS event) {
-    if (!mt) return nullptr;
-    if (mt->flags & (1u << event)) return nullptr;
+const Value* LookupTM(lua_State* L, Table* mt, TMS event) {
     const Value* tm = TableGetStr(mt, G(L)->tmname[event]);
     if (tm->tt == TNIL) {
         mt->flags |= (1u << event);

@@ -125,7 +125,7 @@ constexpr int kMaxCI = 100000;       // call records of one thread
 inline GlobalState* G(lua_State* L) { return L->g; }
 inline Table* Globals(lua_State* L) { return TableValue(&L->gt); }
 
-inline void SetThread(Value* o, lua_State* th) { o->tt = TTHREAD; o->gc = th; }
+inline void SetThread(Value* o, lua_State* th) { StorePointer(o, static_cast<GCObject*>(th), TTHREAD); }
 
 // Stack management.
 void GrowStack(lua_State* L, int n);
@@ -172,7 +172,13 @@ struct GCPause {
 
 // Metamethods.
 const Value* GetTMByObj(lua_State* L, const Value* o, TMS event);
-const Value* FastTM(lua_State* L, Table* mt, TMS event);  // null when absent
+const Value* LookupTM(lua_State* L, Table* mt, TMS event);  // null when absent
+// The handler of event in metatable mt; null when absent (and then cached
+// as absent in the table's flags).
+inline const Value* FastTM(lua_State* L, Table* mt, TMS event) {
+    if (!mt || (mt->flags & (1u << event))) return nullptr;
+    return LookupTM(L, mt, event);
+}
 Table* GetMetatable(lua_State* L, const Value* o);        // null for nil
 
 // Upvalues.
@@ -191,7 +197,27 @@ enum { kPreLua, kPreC, kPreYield };
 int PreCall(lua_State* L, Value* func, int nresults);
 Value* TryFuncTM(lua_State* L, Value* func);
 void ShrinkCI(lua_State* L);
-void PosCall(lua_State* L, Value* firstResult);  // results from firstResult to top
+// Ends the current call: its results, from firstResult to top, go where the
+// function was, as many as the caller wanted.
+inline void PosCall(lua_State* L, Value* firstResult) {
+    CallInfo* ci = L->ci;
+    Value* res = ci->func;
+    int wanted = ci->nresults;
+    L->ci = ci - 1;
+    L->base = L->ci->base;
+    if (wanted == LUA_MULTRET) {
+        while (firstResult < L->top) *res++ = *firstResult++;
+        L->top = res;
+    } else {
+        for (int i = 0; i < wanted; i++) {
+            if (firstResult < L->top)
+                res[i] = *firstResult++;
+            else
+                SetNil(&res[i]);
+        }
+        L->top = res + wanted;
+    }
+}
 void Execute(lua_State* L);  // runs the Lua frame L->ci (and its Lua callees)
 
 // VM helpers usable by the API.

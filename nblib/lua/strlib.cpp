@@ -146,6 +146,7 @@ struct MatchState {
     int depth;
     long long steps;
     long long nextHook;
+    long long nextCheck;  // the smaller of nextHook and the step limit + 1
     struct {
         const char* init;
         ptrdiff_t len;
@@ -185,9 +186,12 @@ const char* ClassEnd(MatchState* ms, const char* p) {
     }
 }
 
-bool MatchClass(int c, int cl) {
+// The class letters are ASCII and an upper-case one is the complement: told
+// apart here without the C library's case calls on every character.
+inline bool MatchClass(int c, int cl) {
+    int lower = (cl >= 'A' && cl <= 'Z') ? cl - 'A' + 'a' : cl;
     bool res;
-    switch (tolower(cl)) {
+    switch (lower) {
         case 'a': res = isalpha(c); break;
         case 'c': res = iscntrl(c); break;
         case 'd': res = isdigit(c); break;
@@ -200,7 +204,7 @@ bool MatchClass(int c, int cl) {
         case 'z': res = (c == 0); break;
         default: return cl == c;
     }
-    return isupper(cl) ? !res : res;
+    return lower != cl ? !res : res;
 }
 
 // p points at the `[', ec at the closing `]'.
@@ -265,13 +269,21 @@ void CallCountHook(lua_State* L) {
     hook(L, &ar);
 }
 
-void CountStep(MatchState* ms, long n) {
-    ms->steps += n;
+// The next step count at which CountStep has something to do.
+long long NextCheck(const MatchState* ms) { return ms->nextHook < kMatchSteps + 1 ? ms->nextHook : kMatchSteps + 1; }
+
+[[gnu::noinline]] void CheckSteps(MatchState* ms) {
     if (ms->steps > kMatchSteps) luaL_error(ms->L, "pattern too complex");
     if (ms->steps >= ms->nextHook) {
         ms->nextHook = ms->steps + kHookStride;
         CallCountHook(ms->L);
     }
+    ms->nextCheck = NextCheck(ms);
+}
+
+inline void CountStep(MatchState* ms, long n) {
+    ms->steps += n;
+    if (ms->steps >= ms->nextCheck) CheckSteps(ms);
 }
 
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep) {
@@ -400,6 +412,7 @@ void InitMatch(MatchState* ms, lua_State* L, const char* s, size_t ls, const cha
     ms->depth = 0;
     ms->steps = 0;
     ms->nextHook = kHookStride;
+    ms->nextCheck = NextCheck(ms);
 }
 
 const char* MemFind(const char* s1, size_t l1, const char* s2, size_t l2) {
@@ -527,8 +540,14 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
             } else if (news[i] == '0') {
                 luaL_addlstring(b, s, (size_t)(e - s));
             } else {
-                PushOneCapture(ms, news[i] - '1', s, e);
-                luaL_addvalue(b);
+                int c = news[i] - '1';
+                if (c < ms->level && ms->capture[c].len >= 0) {
+                    // a text capture goes straight into the buffer, not made a string first
+                    luaL_addlstring(b, ms->capture[c].init, (size_t)ms->capture[c].len);
+                } else {
+                    PushOneCapture(ms, c, s, e);
+                    luaL_addvalue(b);
+                }
             }
         }
     } else {
@@ -644,6 +663,78 @@ void AddFormatted(luaL_Buffer* b, const char* form, T value) {
     luaL_addlstring(b, buff, (size_t)n < sizeof buff ? (size_t)n : sizeof buff - 1);
 }
 
+// A conversion in its plain forms: flags '-' and '0' only, a width, a
+// precision (-1 when none). Such integer and string conversions are done
+// here with the text snprintf gives; the C library's whole printf machinery
+// costs many times more than the digits.
+struct PlainForm {
+    bool left = false;
+    bool zero = false;
+    int width = 0;
+    int precision = -1;
+};
+
+bool ParsePlainForm(const char* form, PlainForm* f) {
+    const char* p = form + 1;  // after the '%'
+    for (;; p++) {
+        if (*p == '-')
+            f->left = true;
+        else if (*p == '0')
+            f->zero = true;
+        else
+            break;
+    }
+    if (*p == '+' || *p == ' ' || *p == '#') return false;
+    while (isdigit(uchar(*p))) f->width = f->width * 10 + (*p++ - '0');
+    if (*p == '.') {
+        f->precision = 0;
+        p++;
+        while (isdigit(uchar(*p))) f->precision = f->precision * 10 + (*p++ - '0');
+    }
+    return true;
+}
+
+// Adds sign and body padded to the form's width.
+void AddPadded(luaL_Buffer* b, const PlainForm& f, bool negative, const char* body, size_t len) {
+    size_t used = len + (negative ? 1 : 0);
+    size_t pad = (size_t)f.width > used ? (size_t)f.width - used : 0;
+    if (!f.left && !f.zero)
+        for (size_t i = 0; i < pad; i++) luaL_putchar(b, ' ');
+    if (negative) luaL_putchar(b, '-');
+    if (!f.left && f.zero)
+        for (size_t i = 0; i < pad; i++) luaL_putchar(b, '0');
+    luaL_addlstring(b, body, len);
+    if (f.left)
+        for (size_t i = 0; i < pad; i++) luaL_putchar(b, ' ');
+}
+
+// %d %i (signed) and %u %x %X %o of a value; false for a form left to snprintf.
+bool AddPlainInteger(luaL_Buffer* b, const char* form, char conversion, long long value) {
+    PlainForm f;
+    if (!ParsePlainForm(form, &f) || f.precision >= 0) return false;
+    unsigned base = conversion == 'x' || conversion == 'X' ? 16 : conversion == 'o' ? 8 : 10;
+    const char* digits = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    bool negative = value < 0;
+    unsigned long long mag = negative ? 0ull - (unsigned long long)value : (unsigned long long)value;
+    char text[24];
+    size_t pos = sizeof text;
+    do {
+        text[--pos] = digits[mag % base];
+        mag /= base;
+    } while (mag);
+    AddPadded(b, f, negative, text + pos, sizeof text - pos);
+    return true;
+}
+
+// %s of a string (which, as for snprintf, ends at its first zero byte).
+bool AddPlainString(luaL_Buffer* b, const char* form, const char* s, size_t l) {
+    PlainForm f;
+    if (!ParsePlainForm(form, &f) || f.zero) return false;
+    if (f.precision >= 0 && (size_t)f.precision < l) l = (size_t)f.precision;
+    AddPadded(b, f, false, s, strnlen(s, l));
+    return true;
+}
+
 unsigned int NumToUnsigned(lua_Number n) {
     if (n != n || n <= -4294967296.0 || n >= 4294967296.0) return 0;
     if (n < 0) return (unsigned int)(long long)n;
@@ -683,18 +774,25 @@ int Format(lua_State* L) {
         // An argument past the last one given is missing, whatever the
         // buffer has pushed above the arguments meanwhile.
         if (arg > top) MissingArgument(L, arg, *strfrmt);
-        switch (*strfrmt++) {
+        char conversion = *strfrmt++;
+        switch (conversion) {
             case 'c':
-            case 'd':
-            case 'i':
                 AddFormatted(&b, form, luaL_checkint(L, arg));
                 break;
+            case 'd':
+            case 'i': {
+                int value = luaL_checkint(L, arg);
+                if (!AddPlainInteger(&b, form, conversion, value)) AddFormatted(&b, form, value);
+                break;
+            }
             case 'o':
             case 'u':
             case 'x':
-            case 'X':
-                AddFormatted(&b, form, NumToUnsigned(luaL_checknumber(L, arg)));
+            case 'X': {
+                unsigned int value = NumToUnsigned(luaL_checknumber(L, arg));
+                if (!AddPlainInteger(&b, form, conversion, value)) AddFormatted(&b, form, value);
                 break;
+            }
             case 'e':
             case 'E':
             case 'f':
@@ -713,7 +811,7 @@ int Format(lua_State* L) {
                     lua_pushvalue(L, arg);
                     lua_tostring(L, -1);
                     luaL_addvalue(&b);
-                } else {
+                } else if (!AddPlainString(&b, form, s, l)) {
                     AddFormatted(&b, form, s);
                 }
                 break;

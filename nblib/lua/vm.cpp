@@ -320,6 +320,31 @@ void Concat(lua_State* L, int total, int last) {
 
 // ------------------------------------------------------------------ the VM
 
+namespace {
+
+// h[key] for a string key as GetTable finds it, as long as every "__index"
+// handler on the way is a table (a class and its bases); null when a step
+// needs GetTable itself (a function handler, or too long a chain).
+inline const Value* IndexStr(lua_State* L, Table* h, String* key) {
+    for (int loop = 0; loop < kMaxTagLoop; loop++) {
+        const Value* res = TableGetStr(h, key);
+        if (res->tt != TNIL) return res;
+        const Value* tm = FastTM(L, h->metatable, TM_INDEX);
+        if (!tm) return res;
+        if (tm->tt != TTABLE) return nullptr;
+        h = TableValue(tm);
+    }
+    return nullptr;
+}
+
+// Closes the frame's open upvalues; most frames have none, and the call is
+// then saved.
+inline void CloseFrameUpvals(lua_State* L, Value* base) {
+    if (L->openupval && L->openupval->v >= base) CloseUpvals(L, base);
+}
+
+}  // namespace
+
 // The count hook: called before every basehookcount-th instruction. The
 // hook may raise an error (a step limit), which unwinds like any other.
 void CountHook(lua_State* L) {
@@ -339,17 +364,30 @@ void CountHook(lua_State* L) {
     L->top = RestoreStack(L, top);
 }
 
-#define RKB(i) (GetArgB(i) >= MAXSTACK ? k + (GetArgB(i) - MAXSTACK) : base + GetArgB(i))
-#define RKC(i) (GetArgC(i) >= MAXSTACK ? k + (GetArgC(i) - MAXSTACK) : base + GetArgC(i))
+// An RK operand: register x, or constant x - MAXSTACK. Registers are laid
+// out as the straight path.
+#define RK(x) (__builtin_expect((x) >= MAXSTACK, 0) ? k + ((x) - MAXSTACK) : base + (x))
+#define RKB(i) RK(GetArgB(i))
+#define RKC(i) RK(GetArgC(i))
+// After anything that may have run other code (a metamethod, a C function,
+// a finalizer, the hook itself): the stack may have moved and the hook may
+// have been set or cleared.
+#define RELOAD()                                                     \
+    {                                                                \
+        base = L->base;                                              \
+        disp = (L->hookmask & LUA_MASKCOUNT) ? counted : dispatch;   \
+    }
 #define PROTECT(x)            \
     {                         \
         ci->savedpc = pc;     \
         L->top = ci->top;     \
         x;                    \
         ci = L->ci;           \
-        base = L->base;       \
+        RELOAD();             \
     }
 #define DOJUMP(n) (pc += (n))
+// The running closure: read when needed rather than held in a register.
+#define CL() ClosureValue(ci->func)
 
 void Execute(lua_State* L) {
     static const void* const dispatch[NUM_OPCODES] = {
@@ -360,8 +398,15 @@ void Execute(lua_State* L) {
         &&L_TEST,    &&L_CALL,     &&L_TAILCALL, &&L_RETURN,   &&L_FORLOOP,  &&L_TFORLOOP,  &&L_TFORPREP,
         &&L_SETLIST, &&L_SETLISTO, &&L_CLOSE,    &&L_CLOSURE,
     };
+    // While a count hook is set every instruction goes through L_COUNT
+    // first, so that the plain dispatch pays nothing for the hook.
+#define C8 &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT
+    static const void* const counted[NUM_OPCODES] = {C8, C8, C8, C8, &&L_COUNT, &&L_COUNT, &&L_COUNT, &&L_COUNT,
+                                                     &&L_COUNT, &&L_COUNT, &&L_COUNT};
+#undef C8
+    static_assert(NUM_OPCODES == 39, "both dispatch tables list every opcode");
+    const void* const* disp;
     CallInfo* ci;
-    Closure* cl;
     const Value* k;
     Value* base;
     const Instruction* pc;
@@ -370,34 +415,40 @@ void Execute(lua_State* L) {
 
 newframe:
     ci = L->ci;
-    cl = ClosureValue(ci->func);
-    k = cl->l.p->k.data();
-    base = L->base = ci->base;
+    k = CL()->l.p->k.data();
+    L->base = ci->base;
+    RELOAD();
     pc = ci->savedpc;
 
-#define NEXT()                                                         \
-    {                                                                  \
-        i = *pc++;                                                     \
-        if ((L->hookmask & LUA_MASKCOUNT) && --L->hookcount == 0) {    \
-            PROTECT(CountHook(L));                                     \
-        }                                                              \
-        ra = base + GetArgA(i);                                        \
-        goto* dispatch[GetOpCode(i)];                                  \
+// Kept to two loads and a jump so that the compiler copies it into every
+// handler rather than sharing one indirect jump among them.
+#define NEXT()                    \
+    {                             \
+        i = *pc++;                \
+        goto* disp[GetOpCode(i)]; \
     }
+#define RA() (ra = base + GetArgA(i))
 
     NEXT();
 
+L_COUNT:
+    if (--L->hookcount == 0) PROTECT(CountHook(L));
+    goto* dispatch[GetOpCode(i)];
 L_MOVE:
+    RA();
     *ra = base[GetArgB(i)];
     NEXT();
 L_LOADK:
+    RA();
     *ra = k[GetArgBx(i)];
     NEXT();
 L_LOADBOOL:
+    RA();
     SetBool(ra, GetArgB(i) != 0);
     if (GetArgC(i)) pc++;
     NEXT();
 L_LOADNIL: {
+    RA();
     Value* rb = base + GetArgB(i);
     do {
         SetNil(rb--);
@@ -405,39 +456,42 @@ L_LOADNIL: {
     NEXT();
 }
 L_GETUPVAL:
-    *ra = *cl->l.upvals[GetArgB(i)]->v;
+    RA();
+    *ra = *CL()->l.upvals[GetArgB(i)]->v;
     NEXT();
 L_GETGLOBAL: {
+    RA();
     const Value* rb = k + GetArgBx(i);
-    Table* h = cl->env;
+    Table* h = CL()->env;
     const Value* res = TableGetStr(h, StrValue(rb));
     if (res->tt != TNIL) {
         *ra = *res;
     } else {
         Value g;
         SetTable(&g, h);
-        PROTECT(GetTable(L, &g, rb, base + GetArgA(i)));
+        PROTECT(GetTable(L, &g, rb, ra));
     }
     NEXT();
 }
 L_GETTABLE: {
+    RA();
     Value* rb = base + GetArgB(i);
     const Value* rc = RKC(i);
     if (rb->tt == TTABLE) {
         Table* h = TableValue(rb);
-        const Value* res;
-        if (rc->tt == TNUMBER) {
+        const Value* res;  // null: GetTable has to find it
+        if (rc->tt == TSTRING) {
+            res = IndexStr(L, h, StrValue(rc));
+        } else {
             int key;
-            if (DoubleToInt(rc->n, &key) && (static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(h->sizearray))
+            if (rc->tt == TNUMBER && DoubleToInt(rc->n, &key) &&
+                (static_cast<unsigned>(key) - 1u) < static_cast<unsigned>(h->sizearray))
                 res = &h->array[key - 1];
             else
                 res = TableGet(h, rc);
-        } else if (rc->tt == TSTRING) {
-            res = TableGetStr(h, StrValue(rc));
-        } else {
-            res = TableGet(h, rc);
+            if (res->tt == TNIL && FastTM(L, h->metatable, TM_INDEX)) res = nullptr;
         }
-        if (res->tt != TNIL || !FastTM(L, h->metatable, TM_INDEX)) {
+        if (res) {
             *ra = *res;
             NEXT();
         }
@@ -446,7 +500,8 @@ L_GETTABLE: {
     NEXT();
 }
 L_SETGLOBAL: {
-    Table* h = cl->env;
+    RA();
+    Table* h = CL()->env;
     const Value* kb = k + GetArgBx(i);
     Value* slot = const_cast<Value*>(TableGetStr(h, StrValue(kb)));
     if (slot->tt != TNIL) {
@@ -459,9 +514,11 @@ L_SETGLOBAL: {
     NEXT();
 }
 L_SETUPVAL:
-    *cl->l.upvals[GetArgB(i)]->v = *ra;
+    RA();
+    *CL()->l.upvals[GetArgB(i)]->v = *ra;
     NEXT();
 L_SETTABLE: {
+    RA();
     const Value* rb = RKB(i);
     const Value* rc = RKC(i);
     if (ra->tt == TTABLE) {
@@ -491,6 +548,7 @@ L_SETTABLE: {
     NEXT();
 }
 L_NEWTABLE: {
+    RA();
     int b = FbToInt(GetArgB(i));
     int c = GetArgC(i);
     Table* t = NewTable(L, b, c > 0 ? (1 << (c > 26 ? 26 : c)) : 0);
@@ -499,38 +557,42 @@ L_NEWTABLE: {
     NEXT();
 }
 L_SELF: {
+    RA();
     Value obj = base[GetArgB(i)];
     const Value* rc = RKC(i);
     ra[1] = obj;
     if (obj.tt == TTABLE && rc->tt == TSTRING) {
-        Table* h = TableValue(&obj);
-        const Value* res = TableGetStr(h, StrValue(rc));
-        if (res->tt != TNIL || !FastTM(L, h->metatable, TM_INDEX)) {
+        const Value* res = IndexStr(L, TableValue(&obj), StrValue(rc));
+        if (res) {
             *ra = *res;
             NEXT();
         }
     }
-    PROTECT(GetTable(L, &obj, rc, base + GetArgA(i)));
+    PROTECT(GetTable(L, &obj, rc, ra));
     NEXT();
 }
 #define ARITH(op, tm)                                                   \
     {                                                                   \
         const Value* rb = RKB(i);                                       \
         const Value* rc = RKC(i);                                       \
-        if (rb->tt == TNUMBER && rc->tt == TNUMBER) {                   \
+        if (rb->tt == TNUMBER && rc->tt == TNUMBER) [[likely]] {        \
             SetNumber(ra, rb->n op rc->n);                              \
         } else {                                                        \
-            PROTECT(Arith(L, base + GetArgA(i), rb, rc, tm));           \
+            PROTECT(Arith(L, ra, rb, rc, tm));                          \
         }                                                               \
         NEXT();                                                         \
     }
 L_ADD:
+    RA();
     ARITH(+, TM_ADD)
 L_SUB:
+    RA();
     ARITH(-, TM_SUB)
 L_MUL:
+    RA();
     ARITH(*, TM_MUL)
 L_DIV:
+    RA();
     ARITH(/, TM_DIV)
 #define BITOP(expr)                                                     \
     {                                                                   \
@@ -545,44 +607,53 @@ L_DIV:
         NEXT();                                                         \
     }
 L_BAND:
+    RA();
     BITOP(x & y)
 L_BOR:
+    RA();
     BITOP(x | y)
 L_SHL:
+    RA();
     BITOP(x << (y & 31))
 L_SHR:
+    RA();
     BITOP(x >> (y & 31))
 L_POW: {
+    RA();
     const Value* rb = RKB(i);
     const Value* rc = RKC(i);
     if (rb->tt == TNUMBER && rc->tt == TNUMBER) {
         SetNumber(ra, static_cast<double>(ToU32(rb->n) ^ ToU32(rc->n)));
     } else {
-        PROTECT(Arith(L, base + GetArgA(i), rb, rc, TM_POW));
+        PROTECT(Arith(L, ra, rb, rc, TM_POW));
     }
     NEXT();
 }
 L_UNM: {
+    RA();
     const Value* rb = base + GetArgB(i);
     if (rb->tt == TNUMBER) {
         SetNumber(ra, -rb->n);
     } else {
         Value nil;
         SetNil(&nil);
-        PROTECT(Arith(L, base + GetArgA(i), base + GetArgB(i), &nil, TM_UNM));
+        PROTECT(Arith(L, ra, rb, &nil, TM_UNM));
     }
     NEXT();
 }
 L_NOT: {
+    RA();
     bool res = IsFalse(base + GetArgB(i));
     SetBool(ra, res);
     NEXT();
 }
 L_CONCAT: {
+    RA();
     int b = GetArgB(i);
     int c = GetArgC(i);
     PROTECT(Concat(L, c - b + 1, c); CheckGC(L));
-    base[GetArgA(i)] = base[b];
+    RA();  // the stack may have moved
+    *ra = base[b];
     NEXT();
 }
 L_JMP:
@@ -635,6 +706,7 @@ L_LE: {
     NEXT();
 }
 L_TEST: {
+    RA();
     Value* rb = base + GetArgB(i);
     if (static_cast<int>(!IsFalse(rb)) != GetArgC(i)) {
         pc++;
@@ -645,6 +717,7 @@ L_TEST: {
     NEXT();
 }
 L_CALL: {
+    RA();
     int b = GetArgB(i);
     int nresults = GetArgC(i) - 1;
     if (b != 0) L->top = ra + b;
@@ -667,7 +740,6 @@ L_CALL: {
             L->base = base = ra + 1;
             L->top = ntop;
             ci = nci;
-            cl = ncl;
             k = np->k.data();
             pc = nci->savedpc;
             NEXT();
@@ -677,12 +749,13 @@ L_CALL: {
         case kPreLua: goto newframe;
         case kPreC:
             ci = L->ci;
-            base = L->base;
+            RELOAD();
             NEXT();
         default: return;  // yielded
     }
 }
 L_TAILCALL: {
+    RA();
     int b = GetArgB(i);
     if (b != 0) L->top = ra + b;
     ci->savedpc = pc;
@@ -695,17 +768,33 @@ L_TAILCALL: {
             case kPreYield: return;
             default:
                 ci = L->ci;
-                base = L->base;
+                RELOAD();
                 NEXT();
         }
     }
-    if (L->openupval) CloseUpvals(L, base);
+    CloseFrameUpvals(L, base);
     Value* dest = ci->func;
     int n = static_cast<int>(L->top - ra);
     for (int j = 0; j < n; j++) dest[j] = ra[j];
     L->top = dest + n;
-    int wanted = ci->nresults;
     uint8_t fresh = ci->status & CIST_FRESH;
+    Proto* np = ClosureValue(dest)->l.p;
+    Value* ntop = dest + 1 + np->maxstacksize;
+    if (!np->is_vararg && ntop <= L->stack_last) {
+        // the callee takes over this frame's call record, without leaving the loop
+        for (Value* p = L->top; p < ntop; p++) SetNil(p);
+        ci->base = dest + 1;
+        ci->top = ntop;
+        ci->savedpc = np->code.data();
+        ci->status = CIST_LUA | fresh | CIST_TAIL;
+        ci->tailcalls++;
+        L->base = base = dest + 1;
+        L->top = ntop;
+        k = np->k.data();
+        pc = ci->savedpc;
+        NEXT();
+    }
+    int wanted = ci->nresults;
     int tailcalls = ci->tailcalls;
     L->ci--;
     L->base = L->ci->base;
@@ -715,27 +804,28 @@ L_TAILCALL: {
     goto newframe;
 }
 L_RETURN: {
+    RA();
     int b = GetArgB(i);
     if (b != 0) L->top = ra + b - 1;
-    if (L->openupval) CloseUpvals(L, base);
+    CloseFrameUpvals(L, base);
     bool fresh = ci->status & CIST_FRESH;
     PosCall(L, ra);
     if (fresh) return;
     ci = L->ci;  // the calling Lua frame
-    cl = ClosureValue(ci->func);
-    k = cl->l.p->k.data();
+    k = CL()->l.p->k.data();
     base = ci->base;
     pc = ci->savedpc;
     NEXT();
 }
 L_FORLOOP: {
+    RA();
     if (ra->tt == TNUMBER && ra[1].tt == TNUMBER && ra[2].tt == TNUMBER) {
         double step = ra[2].n;
         double idx = ra->n + step;
         double limit = ra[1].n;
         if (step > 0 ? idx <= limit : idx >= limit) {
             DOJUMP(GetArgsBx(i));
-            ra->n = idx;
+            SetNumber(ra, idx);
         }
         NEXT();
     }
@@ -754,6 +844,7 @@ L_FORLOOP: {
     NEXT();
 }
 L_TFORLOOP: {
+    RA();
     int c = GetArgC(i);
     Value* cb = ra + c + 3;
     cb[0] = ra[0];
@@ -765,7 +856,7 @@ L_TFORLOOP: {
         ptrdiff_t rar = SaveStack(L, ra);
         Call(L, cb, c + 1);
         ci = L->ci;
-        base = L->base;
+        RELOAD();
         ra = RestoreStack(L, rar);
         cb = ra + c + 3;
     }
@@ -778,18 +869,20 @@ L_TFORLOOP: {
     NEXT();
 }
 L_TFORPREP: {
+    RA();
     if (ra->tt == TTABLE) {
         ra[1] = ra[0];
         Value key;
         ci->savedpc = pc;
         SetString(&key, NewString(L, "next"));
-        ra[0] = *TableGetStr(cl->env, StrValue(&key));
+        ra[0] = *TableGetStr(CL()->env, StrValue(&key));
     }
     DOJUMP(GetArgsBx(i));
     NEXT();
 }
 L_SETLIST:
 L_SETLISTO: {
+    RA();
     int bx = GetArgBx(i);
     int n = (GetOpCode(i) == OP_SETLIST) ? (bx % LFIELDS_PER_FLUSH) + 1 : static_cast<int>(L->top - ra) - 1;
     int first = bx - bx % LFIELDS_PER_FLUSH;
@@ -804,9 +897,12 @@ L_SETLISTO: {
     NEXT();
 }
 L_CLOSE:
+    RA();
     CloseUpvals(L, ra);
     NEXT();
 L_CLOSURE: {
+    RA();
+    Closure* cl = CL();
     Proto* p = cl->l.p->p[GetArgBx(i)];
     int nup = p->nups;
     Closure* ncl = NewLClosure(L, nup, cl->env);

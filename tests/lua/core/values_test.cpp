@@ -1,6 +1,9 @@
 // Strings, tables, default metatables, boxes and lua_getn.
 #include "support.h"
 
+#include <cmath>
+#include <cstdio>
+
 using namespace nbl;
 
 TEST_F(LuaTest, NarrowAndWideStringsAreInternedApart) {
@@ -65,6 +68,22 @@ TEST_F(LuaTest, NumbersConvertToWideText) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w)), u"12.5");
     lua_pushstring(L, "x");
     EXPECT_EQ(lua_towstring(L, -1), nullptr);  // narrow strings are not converted
+}
+
+// Integral values take a shorter road to text than the C library's "%.14g";
+// the text must be the same on both sides of every boundary of that road.
+TEST_F(LuaTest, NumberTextMatchesTheCLibrary) {
+    const double values[] = {0.0,         -0.0,         1.0,           -1.0,           10.0,         -10.0,
+                             123456789.0, 99999999999999.0, -99999999999999.0, 1e14,   -1e14,        1e15,
+                             2147483648.0, -2147483649.0, 9007199254740992.0, 0.5,     -0.5,         99999999999999.5,
+                             12.25,       1e300,        -1e-300,       std::nan(""),   HUGE_VAL,     -HUGE_VAL};
+    for (double v : values) {
+        char ours[32], theirs[32];
+        int n = NumberToText(v, ours);
+        int m = std::snprintf(theirs, sizeof theirs, "%.14g", v);
+        EXPECT_EQ(std::string(ours, n), std::string(theirs, m)) << v;
+        EXPECT_STREQ(ours, theirs) << v;
+    }
 }
 
 TEST_F(LuaTest, WideNumberReader) {

@@ -283,3 +283,43 @@ TEST_F(LuaTest, CountHookStopsEndlessScripts) {
     lua_sethook(L, StepLimitHook, LUA_MASKCOUNT, 0);
     EXPECT_EQ(lua_gethookmask(L), 0);
 }
+
+namespace {
+int gCounted = 0;
+void CountingHook(lua_State*, lua_Debug*) { gCounted++; }
+int HookOn(lua_State* L) {
+    lua_sethook(L, CountingHook, LUA_MASKCOUNT, static_cast<int>(lua_tonumber(L, 1)));
+    return 0;
+}
+}  // namespace
+
+// The count hook fires before every count-th instruction, counted from where
+// it was set: before the run, by a C function the script calls, or by a
+// metamethod it runs (the listings give 4 instructions after each point).
+TEST_F(LuaTest, CountHookFiresAtItsCount) {
+    luaopen_base(L);
+    lua_settop(L, 0);
+    lua_register(L, "hookon", HookOn);
+    struct Case {
+        const char* src;
+        int count;  // set before the run; 0 for none
+        int calls;
+    };
+    const Case cases[] = {
+        {"local a = 1 local b = 2 local c = a + b", 1, 4},
+        {"local a = 1 local b = 2 local c = a + b", 2, 2},
+        {"local a = 1 local b = 2 local c = a + b", 3, 1},
+        {"local a = 1 local b = 2 local c = a + b", 5, 0},
+        {"hookon(1) local a = 1 local b = 2 local c = a + b", 0, 4},
+        {"local t = setmetatable({}, {__add = function(a, b) hookon(1) return 0 end}) local x = t + 1 local y = x", 0,
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src);
+        lua_sethook(L, CountingHook, LUA_MASKCOUNT, c.count);
+        gCounted = 0;
+        EXPECT_EQ(Run(c.src), "");
+        EXPECT_EQ(gCounted, c.calls);
+        lua_sethook(L, nullptr, 0, 0);
+    }
+}

@@ -49,3 +49,20 @@ print(loadstring("x = }", "=brace"))
 print(loadstring("f(\n)\n(g)", "=ambiguous"))
 print(loadstring("local a = 1\n\n\nlocal b = = 2", "multi\nline source"))
 print(loadstring("return 1 ..", "a very long chunk name that goes on and on and on and on and on and on and on"))
+
+-- errors raised in functions reached by tail calls, and levels counted across them
+local function inner(s) return string.rep(s) end
+local function outer(s) return inner(s) end
+print(pcall(outer, "x"))
+local function lvl() error("at level 2", 2) end
+local function viatail() return lvl() end
+local function caller() local r = viatail() return r end
+print(pcall(caller))
+local function lvl3() error("at level 3", 3) end
+local function t1() return lvl3() end
+local function t2() return t1() end
+local function c3() local x = t2() return x end
+print(pcall(c3))
+local function named(x) return x.field end
+local function tnamed(x) return named(x) end
+print(pcall(tnamed, nil))

@@ -33,3 +33,20 @@ print(pcall(string.format))
 -- arguments run out while long output already fills the buffer
 print(pcall(string.format, string.rep("x", 3000) .. "%s%s%q", "a"))
 print(pcall(string.format, string.rep("y", 3000) .. "%d%d", 1))
+
+-- integer and string conversions under every plain flag, width and precision
+local forms = {"%d", "%5d", "%-5d|", "%05d", "%-05d|", "%0-5d|", "%0d", "%-d|", "%12i", "%.3d", "%x", "%8X",
+               "%-8x|", "%08o", "%u", "%3u", "%.0u"}
+local values = {0, 7, -7, 123456, -2147483647, 2147483647, 65}
+for _, f in ipairs(forms) do
+  local row = {}
+  for _, v in ipairs(values) do table.insert(row, string.format(f, v)) end
+  print(f, table.concat(row, ","))
+end
+forms = {"%s|", "%5s|", "%-5s|", "%.2s|", "%5.2s|", "%-5.0s|", "%.s|", "%-1s|", "%05s|"}
+values = {"", "ab", "abcdefg", "a\0b", 12}
+for _, f in ipairs(forms) do
+  local row = {}
+  for _, v in ipairs(values) do table.insert(row, string.format(f, v)) end
+  print(f, table.concat(row, ","))
+end

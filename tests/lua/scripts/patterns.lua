@@ -27,6 +27,16 @@ for _, c in ipairs({"%a", "%d", "%l", "%p", "%s", "%u", "%w", "%x", "%A", "[%a_]
   print(c, string.len(out))
 end
 print(string.find("a\0b", "%z"), string.find("\1\2", "%c+"))
+-- every class and its complement over every byte; a letter that names no class stands for itself
+local bytes = {}
+for i = 0, 255 do table.insert(bytes, string.char(i)) end
+bytes = table.concat(bytes)
+local counts = {}
+for c in string.gfind("acdlpsuwxzACDLPSUWXZBq", ".") do
+  local _, n = string.gsub(bytes, "%" .. c, "")
+  table.insert(counts, c .. n)
+end
+print(table.concat(counts, " "))
 
 -- repetition
 print(string.gsub("aaa", "a-", "x"))
@@ -57,6 +67,7 @@ print(string.gsub("$name is $age", "%$(%w+)", function(k) return ({name = "Ann",
 print(string.gsub("abc", "%w", function(c) if c == "b" then return nil end return c .. c end))
 print(string.gsub("abc", "%w", function(c) return 1 end))
 print(string.gsub("one two", "(%w+) (%w+)", "%2 %1"))
+print(string.gsub("abc", "()b", "[%1]"), string.gsub("abc", "b", "[%1]"))
 print(string.gsub("^anchored ^", "^%^", "!"))
 print(string.gsub("aaa", "^a", "b"))
 print(pcall(string.gsub, "x", "(x)", "%2"))
