@@ -20,8 +20,8 @@ public:
             }
             mDevice = device;
             if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock"))
-                mGetInteger64 =
-                    reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+                mGetInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
+                    alcGetProcAddress(device, "alcGetInteger64vSOFT"));
             // The refresh rate is the mixing passes a second.
             ALCint refresh = 0;
             alcGetIntegerv(device, ALC_REFRESH, 1, &refresh);
@@ -95,8 +95,8 @@ public:
         }
         // Without the device's clock: the time since it opened, moving once a
         // pass as the device's own would.
-        int64_t const since =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - mOpened).count();
+        auto const elapsed = std::chrono::steady_clock::now() - mOpened;
+        int64_t const since = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
         return mPeriod > 0 ? since / mPeriod * mPeriod : since;
     }
     int64_t GetMixPeriod() override { return mPeriod; }

@@ -81,7 +81,8 @@ float TStreamSpooler::GetLength() {
 // sample far from zero would click.
 static void RampIn(unsigned char* data, unsigned int bytes, int channels, int rate) {
     if (channels <= 0) return;
-    long const frames = std::min<long>(long(bytes / (2u * unsigned(channels))), long(rate) * kRampInMs / 1000);
+    long const frames =
+        std::min<long>(long(bytes / (2u * unsigned(channels))), long(rate) * kRampInMs / 1000);
     for (long f = 0; f < frames; ++f) {
         for (int c = 0; c < channels; ++c) {
             unsigned char* at = data + (f * channels + c) * 2;
