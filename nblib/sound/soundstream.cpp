@@ -193,17 +193,23 @@ void TSoundStreamData::Pause() {
     Settle();
 }
 
+// A source that ran dry meanwhile stays stopped: played again, it would
+// start its queue over.
 void TSoundStreamData::Settle() {
     if (!mPausing || mManager->MixPasses() < mPauseAt) return;
+    mPausing = false;
+    if (!mBackend->IsPlaying(mSource)) return;
     mBackend->Pause(mSource);
     CheckError(mBackend);
-    mPausing = false;
+    mSourcePaused = true;
 }
 
 // A source paused in fact plays on from silence: the mixer ramps the gain up.
+// One that ran dry starts again once refilled (Stream).
 void TSoundStreamData::Resume() {
     if (!mPaused || !mHaveSource) return;
-    if (!mPausing) mBackend->Play(mSource);
+    if (mSourcePaused) mBackend->Play(mSource);
+    mSourcePaused = false;
     mPausing = false;
     mPaused = false;
     mBackend->SetGain(mSource, mGain);
@@ -235,6 +241,7 @@ void TSoundStreamData::Destroy() {
         mHaveBuffers = false;
     }
     mPausing = false;
+    mSourcePaused = false;
     if (mHaveSource) {
         mBufferFree[0] = mBufferFree[1] = 1;
         mBackend->Stop(mSource);

@@ -103,6 +103,7 @@ private:
     float mGain = 1.0f;
     bool mPausing = false;
     uint64_t mPauseAt = 0; // the mixing pass count from which the source pauses
+    bool mSourcePaused = false;
     bool mRampIn = false;  // the next fill is a start
     bool mHaveBuffers = false;
     bool mHaveSource = false;

@@ -370,6 +370,30 @@ TEST_F(Ramp, APauseWaitsForSilenceAndAResumeRampsBackUp) {
     EXPECT_EQ(s.gains.back(), 0.4f);
 }
 
+// A source that runs dry while its gain ramps down is stopped, not paused:
+// played again it would start its old queue over, so it starts again only
+// once refilled.
+TEST_F(Ramp, ASourceThatRanDryDuringTheRampStartsAgainFromNewData) {
+    auto sound = PcmSound(8 * kBuffer);
+    unsigned int src;
+    auto instance = Play(sound, &src);
+    auto& s = SourceOf(src);
+    instance->Pause(true);
+    fake->MarkProcessed(src, 2);
+    s.playing = false;
+    Pass();
+    Pass();
+    EXPECT_EQ(s.pauses, 0);
+    int const plays = s.plays;
+    size_t const queued = s.queuedData.size();
+    instance->Pause(false);
+    EXPECT_EQ(s.plays, plays);
+    Pump();
+    EXPECT_EQ(s.queuedData.size(), queued + 2);
+    EXPECT_EQ(s.queuedData[queued][0], PcmSource::ByteAt(2 * kBuffer));
+    EXPECT_EQ(s.plays, plays + 1);
+}
+
 TEST_F(Ramp, AKilledSoundIsToldAtOnceAndItsSourceStopsAfterTheRamp) {
     auto [sound, instance, src] = PlayTold(8 * kBuffer);
     instance->Kill();
