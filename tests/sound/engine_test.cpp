@@ -333,14 +333,18 @@ protected:
         fake->clock += fake->period;
         Pump();
     }
+    // A long sound, paused as soon as it plays.
+    Played PlayAndPause() {
+        Played p{PcmSound(8 * kBuffer), nullptr, 0};
+        p.instance = Play(p.sound, &p.src);
+        p.instance->Pause(true);
+        return p;
+    }
 };
 
 TEST_F(Ramp, APauseWaitsForSilenceAndAResumeRampsBackUp) {
-    auto sound = PcmSound(8 * kBuffer);
-    unsigned int src;
-    auto instance = Play(sound, &src);
+    auto [sound, instance, src] = PlayAndPause();
     auto& s = SourceOf(src);
-    instance->Pause(true);
     EXPECT_EQ(s.gains.back(), 0.0f);
     EXPECT_FALSE(s.paused) << "not before the ramp down is heard";
     Pump(3); // no pass has ended
@@ -374,11 +378,8 @@ TEST_F(Ramp, APauseWaitsForSilenceAndAResumeRampsBackUp) {
 // played again it would start its old queue over, so it starts again only
 // once refilled.
 TEST_F(Ramp, ASourceThatRanDryDuringTheRampStartsAgainFromNewData) {
-    auto sound = PcmSound(8 * kBuffer);
-    unsigned int src;
-    auto instance = Play(sound, &src);
+    auto [sound, instance, src] = PlayAndPause();
     auto& s = SourceOf(src);
-    instance->Pause(true);
     fake->MarkProcessed(src, 2);
     s.playing = false;
     Pass();
