@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "framework/motion/deltatime.h"
@@ -87,6 +88,22 @@ float FadeEffect::ValueAt(unsigned int elapsed) const
         return m_from;
     return float(elapsed - m_start) / float(m_duration) * m_delta + m_from;
 }
+
+namespace {
+
+// What is left of a fade at time at of its timeline, as a fade on a
+// timeline that starts there.
+FadeEffect* RestOfFade(FadeEffect const& fade, unsigned int at)
+{
+    if (at >= fade.m_end)
+        return new FadeEffect(0, 0, fade.m_to, fade.m_to);
+    unsigned int const from = std::max(at, fade.m_start);
+    auto* rest = new FadeEffect(fade.m_end - from, from - at, fade.ValueAt(from), fade.m_to);
+    rest->Initialize(std::numeric_limits<unsigned int>::max());
+    return rest;
+}
+
+}  // namespace
 
 // --- SoundPlayData ---
 
@@ -174,7 +191,20 @@ bool SoundPlayData::Update(unsigned int now)
             return true;
         elapsed = Elapsed(now);
     }
-    if (elapsed < m_length && !m_tempFade) {
+    if (elapsed >= m_length) {
+        if (!m_loop)
+            return false;
+        // The engine loops the audio itself; the timeline starts again. A
+        // temporary fade runs on across the restart: dropped, it would leave
+        // a sound faded out near its loop point playing at full level.
+        FadeEffect* const rest = m_tempFade ? RestOfFade(*m_tempFade, elapsed) : nullptr;
+        Initialize(now, m_instance, m_baseVolume, m_length, m_sound.lock(), m_group);
+        if (!rest)
+            return true;
+        m_tempFade = rest;
+        elapsed = 0;
+    }
+    if (!m_tempFade) {
         if (m_fadeIndex < 0 || m_fadeIndex >= int(m_fades.size()))
             return true;
         FadeEffect const* fade = m_fades[m_fadeIndex];
@@ -191,30 +221,22 @@ bool SoundPlayData::Update(unsigned int now)
         }
         return true;
     }
-    if (elapsed < m_length) {
-        float const level = GroupVolumeNow() * m_baseVolume;
-        if (elapsed < m_tempFade->m_end) {
-            SetInstanceVolume(level * m_tempFade->ValueAt(elapsed));
-            return true;
-        }
-        float const to = m_tempFade->m_to;
-        SetInstanceVolume(level * to);
-        delete m_tempFade;
-        m_tempFade = nullptr;
-        if (to != 0.0f)
-            return true;
-        if (m_tempFadeEndsPaused) {
-            if (m_instance)
-                m_instance->Pause(true);
-            m_status = 2;
-            m_pauseTime = now;
-            return true;
-        }
-        return false;
+    float const level = GroupVolumeNow() * m_baseVolume;
+    if (elapsed < m_tempFade->m_end) {
+        SetInstanceVolume(level * m_tempFade->ValueAt(elapsed));
+        return true;
     }
-    if (m_loop) {
-        // The engine loops the audio itself; the timeline starts again.
-        Initialize(now, m_instance, m_baseVolume, m_length, m_sound.lock(), m_group);
+    float const to = m_tempFade->m_to;
+    SetInstanceVolume(level * to);
+    delete m_tempFade;
+    m_tempFade = nullptr;
+    if (to != 0.0f)
+        return true;
+    if (m_tempFadeEndsPaused) {
+        if (m_instance)
+            m_instance->Pause(true);
+        m_status = 2;
+        m_pauseTime = now;
         return true;
     }
     return false;
@@ -242,12 +264,18 @@ void SoundPlayData::Resume(unsigned int now)
     m_pauseTime = 0;
 }
 
-void SoundPlayData::TempFadeOut(unsigned int now, unsigned int duration, bool pause)
+void SoundPlayData::StartTempFade(unsigned int now, unsigned int duration, float from, float to)
 {
     delete m_tempFade;
-    m_tempFade = new FadeEffect(duration, Elapsed(now), 1.0f, 0.0f);
+    m_tempFade = new FadeEffect(duration, Elapsed(now), from, to);
+    // A looping sound goes on past the end of its pass, and so does the fade.
+    m_tempFade->Initialize(m_loop ? std::numeric_limits<unsigned int>::max() : m_length);
+}
+
+void SoundPlayData::TempFadeOut(unsigned int now, unsigned int duration, bool pause)
+{
+    StartTempFade(now, duration, 1.0f, 0.0f);
     m_tempFadeEndsPaused = pause;
-    m_tempFade->Initialize(m_length);
 }
 
 void SoundPlayData::TempFadeIn(unsigned int now, unsigned int duration)
@@ -256,8 +284,7 @@ void SoundPlayData::TempFadeIn(unsigned int now, unsigned int duration)
     m_tempFade = nullptr;
     SetInstanceVolume(0.0f);
     Resume(now);
-    m_tempFade = new FadeEffect(duration, Elapsed(now), 0.0f, 1.0f);
-    m_tempFade->Initialize(m_length);
+    StartTempFade(now, duration, 0.0f, 1.0f);
 }
 
 void SoundPlayData::Kill()
@@ -541,6 +568,12 @@ void AudioManager::Delete(unsigned int id, bool force)
     if (m_state != kStopped)
         RecomputeState();
     m_listChanged = true;
+}
+
+void AudioManager::Release(unsigned int id)
+{
+    if (id != 0 && m_instance)
+        m_instance->Delete(id, false);
 }
 
 void AudioManager::RecomputeState()

@@ -89,6 +89,8 @@ public:
 private:
     float GroupVolumeNow() const;
     void SetInstanceVolume(float volume);
+    // Replaces the temporary fade with one from now.
+    void StartTempFade(unsigned int now, unsigned int duration, float from, float to);
     unsigned int Elapsed(unsigned int now) const { return now - m_startTime; }
 
     std::shared_ptr<TSoundInstance> m_instance;
@@ -165,6 +167,10 @@ public:
     unsigned int Add(str const& name, bool streamed);
     // Drops one reference (forced: all); id 0 deletes every sound and group.
     void Delete(unsigned int id, bool force);
+    // Balances one Add through the manager, if there is one. Id 0 (a name
+    // that is not listed) holds nothing and is skipped: Delete(0) would
+    // delete every sound.
+    static void Release(unsigned int id);
     // Starts a new instance with the record (null: a default one). An id
     // that names no loaded sound plays nothing and frees the record.
     bool Play(unsigned int id, SoundPlayData* record = nullptr);

@@ -37,9 +37,8 @@ Playlist::Playlist(TLuaTable* table)
 
 Playlist::~Playlist()
 {
-    if (AudioManager* audio = Audio())
-        for (unsigned int track : m_tracks)
-            audio->Delete(track, false);
+    for (unsigned int track : m_tracks)
+        AudioManager::Release(track);
     // A record still holding the callback forgets it here.
     delete m_callback;
 }
@@ -50,8 +49,11 @@ void Playlist::AddTrack(str const& name)
         LogError("ERROR: Added Track to a playing Playlist.", str(__FILE__), __LINE__, true);
         return;
     }
+    // A name that is not listed was reported by Add and is left out: as id 0
+    // it would stall the list at its turn.
     AudioManager* audio = Audio();
-    m_tracks.push_back(audio ? audio->Add(name, true) : 0);
+    if (unsigned int const id = audio ? audio->Add(name, true) : 0)
+        m_tracks.push_back(id);
     m_current = 0;
 }
 
@@ -111,7 +113,9 @@ void Playlist::FadeOut()
 {
     if (!m_playing)
         return;
-    if (AudioManager* audio = Audio())
+    // Id 0 would fade every sound: only a track of this list fades.
+    AudioManager* audio = Audio();
+    if (audio && CurrentTrack())
         audio->TempFadeOut(m_timeFadeOut, true, CurrentTrack());
     m_playing = false;
     m_fadedOut = true;
@@ -167,7 +171,7 @@ void Playlist::SwapWithPlaylist(Playlist* other)
         return;
     }
     if (other->m_playing) {
-        if (audio)
+        if (audio && shared)
             audio->TempFadeOut(other->m_timeFadeOut, true, shared);
         other->m_playing = false;
         other->m_fadedOut = true;
@@ -175,7 +179,7 @@ void Playlist::SwapWithPlaylist(Playlist* other)
     if (!m_fadedOut) {
         if (!m_tracks.empty())
             StartFromFirst(m_timeFadeOut);
-    } else if (!m_playing && audio) {
+    } else if (!m_playing && audio && CurrentTrack()) {
         audio->TempFadeIn(m_timeFadeOut, CurrentTrack());
     }
     m_fadedOut = false;

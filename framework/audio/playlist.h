@@ -29,7 +29,8 @@ public:
     Playlist(Playlist const&) = delete;
     Playlist& operator=(Playlist const&) = delete;
 
-    // Only while not playing (a fatal error otherwise).
+    // Only while not playing (a fatal error otherwise). A name the sound
+    // list does not hold is left out.
     void AddTrack(str const& name);
     // From the first track; a playlist without tracks plays nothing.
     void Play();

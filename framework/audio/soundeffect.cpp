@@ -88,6 +88,8 @@ void SoundEffect::Stop()
     if (audio && CurrentSound())
         audio->Stop(CurrentSound());
     m_current = m_ids.size();
+    // A stopped effect does not start later from a countdown still running.
+    m_countdown = -1;
 }
 
 void SoundEffect::Pause()
@@ -116,9 +118,8 @@ void SoundEffect::Load()
 
 void SoundEffect::Release()
 {
-    if (AudioManager* audio = Audio())
-        for (unsigned int id : m_ids)
-            audio->Delete(id, false);
+    for (unsigned int id : m_ids)
+        AudioManager::Release(id);
     m_ids.clear();
     m_current = 0;
 }

@@ -36,6 +36,7 @@ public:
     void Play(TSoundCallBack* callback);
     // Elapsed ms since the previous call.
     void Update(unsigned int elapsed);
+    // Stops the current sound and any countdown to the next.
     void Stop();
     void Pause();
     void Resume();

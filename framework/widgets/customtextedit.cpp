@@ -26,9 +26,8 @@ CustomTextEdit::CustomTextEdit()
 
 CustomTextEdit::~CustomTextEdit()
 {
-    if (AudioManager* audio = AudioManager::m_instance)
-        for (unsigned int id : m_keySounds)
-            audio->Delete(id, false);
+    for (unsigned int id : m_keySounds)
+        AudioManager::Release(id);
 }
 
 void CustomTextEdit::Init(TWindowStyle& style)

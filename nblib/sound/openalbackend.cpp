@@ -1,5 +1,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <chrono>
 
 #include "nblib/sound/soundbackend.h"
 
@@ -16,6 +19,14 @@ public:
                 mContext = context;
             }
             mDevice = device;
+            if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock"))
+                mGetInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
+                    alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+            // The refresh rate is the mixing passes a second.
+            ALCint refresh = 0;
+            alcGetIntegerv(device, ALC_REFRESH, 1, &refresh);
+            mPeriod = 1000000000 / (refresh > 0 ? refresh : kSlowestRefresh);
+            mOpened = std::chrono::steady_clock::now();
         }
         alGetError();
         return mContext != nullptr;
@@ -76,9 +87,28 @@ public:
     }
     void SetGain(unsigned int source, float gain) override { alSourcef(source, AL_GAIN, gain); }
 
+    int64_t GetClock() override {
+        if (mDevice && mGetInteger64) {
+            ALCint64SOFT clock = 0;
+            mGetInteger64(mDevice, ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+            return clock;
+        }
+        // Without the device's clock: the time since it opened, moving once a
+        // pass as the device's own would.
+        auto const elapsed = std::chrono::steady_clock::now() - mOpened;
+        int64_t const since = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+        return mPeriod > 0 ? since / mPeriod * mPeriod : since;
+    }
+    int64_t GetMixPeriod() override { return mPeriod; }
+
 private:
+    static constexpr ALCint kSlowestRefresh = 20;
+
     ALCdevice* mDevice = nullptr;
     ALCcontext* mContext = nullptr;
+    LPALCGETINTEGER64VSOFT mGetInteger64 = nullptr;
+    int64_t mPeriod = 1000000000 / kSlowestRefresh;
+    std::chrono::steady_clock::time_point mOpened = std::chrono::steady_clock::now();
 };
 
 } // namespace

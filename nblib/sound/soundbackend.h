@@ -5,6 +5,7 @@
 // Every call happens under the sound manager's mutex.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class TSoundBackend {
@@ -39,6 +40,14 @@ public:
     virtual void Stop(unsigned int source) = 0;
     virtual bool IsPlaying(unsigned int source) = 0;
     virtual void SetGain(unsigned int source, float gain) = 0;
+
+    // The device clock: nanoseconds of audio mixed since the device opened.
+    // It moves at the end of each mixing pass.
+    virtual int64_t GetClock() = 0;
+    // About how long one mixing pass lasts, in nanoseconds; 0 when a change
+    // of gain is heard at once. The mixer ramps a change of gain over the
+    // first pass that begins after it.
+    virtual int64_t GetMixPeriod() = 0;
 };
 
 // The program's backend, over openal-soft.

@@ -71,7 +71,22 @@ public:
         mDelayedStops.clear();
         mStreams.clear();
         mPass.clear();
+        for (Retired const& retired : mRetired) Delete(retired);
         mBackend->CloseDevice();
+    }
+
+    // A source that still plays while its gain ramps down.
+    struct Retired {
+        unsigned int source;
+        unsigned int buffers[2];
+        bool haveBuffers;
+        uint64_t at;
+    };
+    void Delete(Retired const& retired) {
+        mBackend->Stop(retired.source);
+        mBackend->DeleteSource(retired.source);
+        if (retired.haveBuffers) mBackend->DeleteBuffers(2, retired.buffers);
+        mBackend->GetError();
     }
 
     std::vector<std::shared_ptr<TSoundStream>> mStreams;
@@ -86,6 +101,9 @@ public:
     // The streams of one pass, kept so that a pass allocates nothing.
     std::vector<std::shared_ptr<TSoundStream>> mPass;
     long mNextWait = -1;
+    std::vector<Retired> mRetired;
+    int64_t mLastClock = 0;
+    uint64_t mMixPasses = 0;
 };
 
 namespace {
@@ -132,6 +150,39 @@ bool TSoundManager::HasDevice() const {
 
 TSoundBackend* TSoundManager::GetBackend() const {
     return mData->mBackend.get();
+}
+
+uint64_t TSoundManager::MixPasses() {
+    TSoundLock lock;
+    int64_t const clock = mData->mBackend->GetClock();
+    if (clock != mData->mLastClock) {
+        mData->mLastClock = clock;
+        ++mData->mMixPasses;
+    }
+    return mData->mMixPasses;
+}
+
+uint64_t TSoundManager::RampHeardAt() {
+    return mData->mBackend->GetMixPeriod() > 0 ? MixPasses() + 2 : 0;
+}
+
+void TSoundManager::RetireSource(unsigned int source, unsigned int const* buffers, uint64_t at) {
+    TSoundLock lock;
+    TSoundManagerData::Retired retired{source, {0, 0}, buffers != nullptr, at};
+    if (buffers) std::copy(buffers, buffers + 2, retired.buffers);
+    mData->mRetired.push_back(retired);
+    StopRetired();
+    Wake();
+}
+
+void TSoundManager::StopRetired() {
+    auto& retired = mData->mRetired;
+    if (retired.empty()) return;
+    uint64_t const passes = MixPasses();
+    auto const due = [passes](TSoundManagerData::Retired const& r) { return r.at <= passes; };
+    for (auto const& r : retired)
+        if (due(r)) mData->Delete(r);
+    retired.erase(std::remove_if(retired.begin(), retired.end(), due), retired.end());
 }
 
 size_t TSoundManager::GetStreamCount() {
@@ -199,6 +250,7 @@ void TSoundManager::StopStreamDelayed(std::shared_ptr<TSoundStream> const& strea
 void TSoundManager::InternalHandleNotifications(bool) {
     if (!mInitialised) return;
     TSoundLock lock;
+    StopRetired();
     std::vector<std::shared_ptr<TSoundStream>>& pass = mData->mPass;
     pass.assign(mData->mStreams.begin(), mData->mStreams.end());
     for (auto& stream : pass) {
@@ -214,9 +266,12 @@ void TSoundManager::InternalHandleNotifications(bool) {
     // Retired streams are destroyed here, still under the lock.
     pass.clear();
 
-    // How long the thread may sleep: no stream, until woken; else while the
-    // stream with the least queued ahead can still play, within limits.
-    if (mData->mStreams.empty()) {
+    // How long the thread may sleep: nothing to do, until woken; else while
+    // the stream with the least queued ahead can still play, within limits.
+    // While gains ramp down it looks at every mixing pass.
+    bool ramping = !mData->mRetired.empty();
+    for (auto const& stream : mData->mStreams) ramping = ramping || stream->GetBuffers()->IsPausing();
+    if (mData->mStreams.empty() && !ramping) {
         mData->mNextWait = -1;
         return;
     }
@@ -224,6 +279,7 @@ void TSoundManager::InternalHandleNotifications(bool) {
     for (auto const& stream : mData->mStreams) ahead = std::min(ahead, stream->GetBuffers()->SecondsAhead());
     long const margin = 5000;
     long wait = ahead >= 1.0 ? kLongestWait : long(ahead * 1e6) - margin;
+    if (ramping) wait = std::min(wait, long(mData->mBackend->GetMixPeriod() / 2000));
     mData->mNextWait = std::clamp(wait, kShortestWait, kLongestWait);
 }
 

@@ -6,6 +6,7 @@
 // it out (TPlatform::GetSoundManager).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,6 +59,18 @@ public:
     // stopped or was given a sound to follow).
     void Wake();
 
+    // The mixing passes seen to end so far (the device clock moved since the
+    // last look). A change of gain made before a call is heard in full once
+    // the count has grown by two: the pass under way may have begun with the
+    // old gain, the next one ramps to the new.
+    uint64_t MixPasses();
+    // The count at which a change of gain made now has been heard; 0 when
+    // gains are heard at once.
+    uint64_t RampHeardAt();
+    // Takes over a source whose gain is ramping down, with its two buffers
+    // (null: none), and stops and deletes it once the count reaches at.
+    void RetireSource(unsigned int source, unsigned int const* buffers, uint64_t at);
+
     TSoundBackend* GetBackend() const;
     // The streams registered now (tests and diagnostics).
     size_t GetStreamCount();
@@ -70,6 +83,8 @@ public:
 private:
     friend class SoundThread;
     long NextWait();
+    // Stops and deletes the retired sources whose ramp has been heard.
+    void StopRetired();
 
     TSoundManagerData* mData;
     bool mInitialised = false;

@@ -20,6 +20,9 @@ unsigned char sOpenALBuffer[kBufferBytes];
 
 constexpr double kNoRefillNeeded = 1e9;
 
+// How long a sound that starts takes to rise from silence.
+constexpr int kRampInMs = 5;
+
 TSoundManager* Manager(TPlatform* platform) {
     return platform ? platform->GetSoundManager() : nullptr;
 }
@@ -74,7 +77,27 @@ float TStreamSpooler::GetLength() {
     return mSource ? float(mSource->GetSeconds()) : 0.0f;
 }
 
+// The first milliseconds of a sound that starts rise from silence: a first
+// sample far from zero would click.
+static void RampIn(unsigned char* data, unsigned int bytes, int channels, int rate) {
+    if (channels <= 0) return;
+    long const frames =
+        std::min<long>(long(bytes / (2u * unsigned(channels))), long(rate) * kRampInMs / 1000);
+    for (long f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            unsigned char* at = data + (f * channels + c) * 2;
+            int16_t sample;
+            std::memcpy(&sample, at, 2);
+            sample = int16_t(sample * f / frames);
+            std::memcpy(at, &sample, 2);
+        }
+    }
+}
+
 // --- the source and its buffers ---
+
+TSoundStreamData::TSoundStreamData(TSoundManager* manager)
+    : mManager(manager), mBackend(manager ? manager->GetBackend() : nullptr) {}
 
 bool TSoundStreamData::Init(int, int, int, float, TStreamSpooler* spooler, bool loop) {
     mSpooler = spooler;
@@ -126,6 +149,8 @@ bool TSoundStreamData::StreamHelper() {
             mExhausted = true;
             break;
         }
+        if (mRampIn) RampIn(sOpenALBuffer, bytes, channels, rate);
+        mRampIn = false;
         mBackend->BufferData(mBuffers[slot], channels, sOpenALBuffer, int(bytes), rate);
         mBackend->QueueBuffer(mSource, mBuffers[slot]);
         CheckError(mBackend);
@@ -140,6 +165,7 @@ bool TSoundStreamData::StreamHelper() {
 void TSoundStreamData::Play(bool) {
     mFinished = false;
     if (mSpooler) mSpooler->Reset();
+    mRampIn = true;
     StreamHelper();
     if (mHaveSource) mBackend->Play(mSource);
     mPlaying = true;
@@ -147,6 +173,7 @@ void TSoundStreamData::Play(bool) {
 }
 
 bool TSoundStreamData::Stream() {
+    Settle();
     if (!mPlaying || mPaused) return true;
     bool const more = StreamHelper();
     // A source that ran dry before it was refilled starts again.
@@ -154,27 +181,67 @@ bool TSoundStreamData::Stream() {
     return more;
 }
 
+// Silence first, so the sound does not stop mid-wave with a click: the
+// source pauses once the ramp down has been heard.
 void TSoundStreamData::Pause() {
     if (mPaused || !mHaveSource) return;
-    mBackend->Pause(mSource);
-    CheckError(mBackend);
     mPaused = true;
+    mBackend->SetGain(mSource, 0.0f);
+    CheckError(mBackend);
+    mPausing = true;
+    mPauseAt = mManager->RampHeardAt();
+    Settle();
 }
 
+// A source that ran dry meanwhile stays stopped: played again, it would
+// start its queue over.
+void TSoundStreamData::Settle() {
+    if (!mPausing || mManager->MixPasses() < mPauseAt) return;
+    mPausing = false;
+    if (!mBackend->IsPlaying(mSource)) return;
+    mBackend->Pause(mSource);
+    CheckError(mBackend);
+    mSourcePaused = true;
+}
+
+// A source paused in fact plays on from silence: the mixer ramps the gain up.
+// One that ran dry starts again once refilled (Stream).
 void TSoundStreamData::Resume() {
     if (!mPaused || !mHaveSource) return;
-    mBackend->Play(mSource);
-    CheckError(mBackend);
+    if (mSourcePaused) mBackend->Play(mSource);
+    mSourcePaused = false;
+    mPausing = false;
     mPaused = false;
+    mBackend->SetGain(mSource, mGain);
+    CheckError(mBackend);
 }
 
 void TSoundStreamData::SetVolume(float volume) {
-    if (!mHaveSource) return;
+    mGain = volume;
+    if (!mHaveSource || mPaused) return;
     mBackend->SetGain(mSource, volume);
     CheckError(mBackend);
 }
 
+bool TSoundStreamData::Audible() {
+    return mHaveSource && mPlaying && (!mPaused || mPausing) && mBackend->IsPlaying(mSource);
+}
+
 void TSoundStreamData::Destroy() {
+    if (Audible() && !mManager->IsShuttingDown()) {
+        if (!mPaused) {
+            mBackend->SetGain(mSource, 0.0f);
+            CheckError(mBackend);
+        }
+        mManager->RetireSource(mSource, mHaveBuffers ? mBuffers : nullptr,
+                               mPausing ? mPauseAt : mManager->RampHeardAt());
+        mSource = 0;
+        mBuffers[0] = mBuffers[1] = 0;
+        mHaveSource = false;
+        mHaveBuffers = false;
+    }
+    mPausing = false;
+    mSourcePaused = false;
     if (mHaveSource) {
         mBufferFree[0] = mBufferFree[1] = 1;
         mBackend->Stop(mSource);
@@ -210,9 +277,7 @@ TSoundStream::TSoundStream(TPlatform* platform, TStreamSpooler* spooler, bool lo
                            std::shared_ptr<TStreamNotify> notify)
     : mNotify(notify), mPlatform(platform), mSpooler(spooler), mType(type), mLoop(loop) {
     TSoundLock lock;
-    TSoundManager* manager = Manager(mPlatform);
-    // Without a manager the buffers object makes no audio call at all.
-    mBuffers = new TSoundStreamData(manager ? manager->GetBackend() : nullptr);
+    mBuffers = new TSoundStreamData(Manager(mPlatform));
 }
 
 TSoundStream::~TSoundStream() {

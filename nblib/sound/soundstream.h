@@ -5,6 +5,7 @@
 // sound that is to follow without a gap.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "nblib/sound/datasource.h"
@@ -12,6 +13,7 @@
 class TPlatform;
 class TSoundBackend;
 class TSoundInstance;
+class TSoundManager;
 class TSoundStream;
 
 // What a stream tells when a sound it played is done with; the sound data
@@ -47,10 +49,14 @@ private:
     unsigned int mPosition = 0;
 };
 
-// The source and its two buffers.
+// The source and its two buffers. Pausing, resuming and stopping a source
+// that plays ramp its gain (the mixer ramps a change of gain over a pass):
+// a pause or a stop waits until the ramp down has been heard, and a sound
+// that starts rises from silence over its first milliseconds.
 class TSoundStreamData {
 public:
-    explicit TSoundStreamData(TSoundBackend* backend) : mBackend(backend) {}
+    // Without a manager it makes no audio call at all.
+    explicit TSoundStreamData(TSoundManager* manager);
     ~TSoundStreamData() { Destroy(); }
     TSoundStreamData(TSoundStreamData const&) = delete;
     TSoundStreamData& operator=(TSoundStreamData const&) = delete;
@@ -65,8 +71,15 @@ public:
     bool Stream();
     void Pause();
     void Resume();
+    // The gain asked for; a paused source takes it when it resumes.
     void SetVolume(float volume);
+    // A source that may still be heard is handed to the manager, which
+    // stops it once its gain has ramped down.
     void Destroy();
+    // Pauses the source once its ramp down has been heard (each pass).
+    void Settle();
+    // Paused, with the gain still ramping down.
+    bool IsPausing() const { return mPausing; }
 
     // How long the source can play on from what is queued before it needs
     // a refill, in seconds (a lower bound); very long when it needs none.
@@ -83,7 +96,15 @@ public:
     unsigned int mSource = 0;
 
 private:
+    bool Audible();
+
+    TSoundManager* mManager;
     TSoundBackend* mBackend;
+    float mGain = 1.0f;
+    bool mPausing = false;
+    uint64_t mPauseAt = 0; // the mixing pass count from which the source pauses
+    bool mSourcePaused = false;
+    bool mRampIn = false;  // the next fill is a start
     bool mHaveBuffers = false;
     bool mHaveSource = false;
     double mSlotSeconds[2] = {0, 0}; // the audio queued in each slot

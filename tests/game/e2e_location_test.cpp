@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplayscene.h"
 #include "framework/adventure/gameplaytutorial.h"
+#include "framework/audio/audiomanager.h"
 #include "game/play/gameplayhint.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -29,6 +31,9 @@
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
 #include "nblib/script/script.h"
+#include "nblib/sound/datasource.h"
+#include "nblib/sound/soundbackend.h"
+#include "nblib/sound/soundmanager.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/text.h"
 #include "nblib/window/windowscriptlink.h"
@@ -366,7 +371,69 @@ protected:
         return count;
     }
 
+    // The largest step from one sample to the next of a music track at
+    // full level.
+    void MeasureMusic(int id)
+    {
+        str const file = str::getFormatted(AudioManager::ms_soundDataDirectory, id);
+        std::shared_ptr<TSoundDataSource> source = TSoundDataSourceFactory::Create(file, false);
+        ASSERT_TRUE(source) << id;
+        int const channels = source->GetChannels();
+        std::vector<int16_t> samples(source->GetRawLength() / 2);
+        samples.resize(source->Read(samples.data(), 0, unsigned(samples.size() * 2)) / 2);
+        for (size_t i = size_t(channels); i < samples.size(); ++i)
+            musicStep = std::max(musicStep, std::fabs(float(samples[i] - samples[i - channels]) / 32768.0f));
+    }
+    // Every listed sound but the music is loaded now, stopped and left
+    // without its data (later Adds share it, and play as silent timelines):
+    // the capture then holds the music alone.
+    void SilenceAllButTheMusic()
+    {
+        std::ifstream in(fs::path(NB_BIN_DIR) / "assets" / AudioManager::ms_soundDataFileName);
+        std::string name;
+        std::getline(in, name, ',');  // the count
+        while (std::getline(in, name, ',')) {
+            std::string id;
+            std::getline(in, id, ',');
+            if (name.rfind("music", 0) == 0) {
+                MeasureMusic(std::stoi(id));
+                continue;
+            }
+            silenced.push_back(AudioManager::m_instance->Add(str(name.c_str()), false));
+            AudioManager::m_instance->Stop(silenced.back());
+            AudioManager::m_instance->GetSound(silenced.back())->m_asset->GetData()->mSource.reset();
+        }
+    }
+    // Notes where the capture stands (the sound device's clock: the wave
+    // file starts when the device opens) as the sound is about to change.
+    void MarkSoundChange(char const* what)
+    {
+        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
+        ASSERT_TRUE(sound && sound->HasDevice());
+        int64_t const clock = sound->GetBackend()->GetClock();
+        soundChanges.push_back({what, size_t(clock * audiotest::kRate / 1000000000)});
+    }
+    // In the second after each change noted, no sample steps further from
+    // the one before than the music's tracks do on their own: a sound cut
+    // or started mid-wave would.
+    void ExpectNoClicksAtSoundChanges()
+    {
+        std::vector<float> const left = audiotest::ReadLeft(capture.string());
+        ASSERT_GT(musicStep, 0.0f);
+        EXPECT_GT(*std::max_element(left.begin(), left.end()), 0.01f) << "the music is heard";
+        for (auto const& change : soundChanges) {
+            float largest = 0;
+            size_t const end = std::min(change.second + audiotest::kRate, left.size());
+            for (size_t i = std::max<size_t>(change.second, 1); i < end; ++i)
+                largest = std::max(largest, std::fabs(left[i] - left[i - 1]));
+            EXPECT_LE(largest, musicStep) << change.first << " at " << change.second;
+        }
+    }
+
     fs::path shots, work, capture;
+    std::vector<std::pair<std::string, size_t>> soundChanges;
+    std::vector<unsigned int> silenced;
+    float musicStep = 0;
     std::vector<std::string> tipsAnswered;
     int dialogsSeen = 0;
 };
@@ -543,19 +610,42 @@ TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
 {
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
+        // The effects are silenced: the capture holds the music alone.
+        SilenceAllButTheMusic();
         game.Step(40);
         ASSERT_NE(Screen(), nullptr);
+        MarkSoundChange("pause");
         ClickWindow(game, "pause");
         game.Step(20);
         ASSERT_EQ(TopName(), "pausedialog");
         EXPECT_TRUE(Screen() == nullptr);  // covered: the play screen is below
         Shot(game, "pause.png");
+        MarkSoundChange("resume");
         ClickWindow(game, "resume");
         game.Step(20);
         ASSERT_EQ(TopName(), "gameplay");
         ASSERT_NE(Screen(), nullptr);
         EXPECT_FALSE(Screen()->m_paused);
+
+        // The leave dialog pauses the play too, and "No" resumes it; then
+        // the tips lead into the garden and the player walks back.
+        game.Step(30);
+        MarkSoundChange("leave dialog");
+        game.Key(SDLK_ESCAPE);
+        game.Step(90);
+        ASSERT_EQ(TopName(), "quitverify");
+        MarkSoundChange("resume after leaving");
+        ClickWindow(game, "no");
+        game.Step(40);
+        ASSERT_TRUE(Settle(game));
+        ASSERT_EQ(SceneName(), "garden");
+        MarkSoundChange("scene change");
+        Walk(game, "gardendoor", "study");
+        game.Step(60);
+        for (unsigned int id : silenced)
+            AudioManager::Release(id);
     });
+    ExpectNoClicksAtSoundChanges();
 }
 
 // The end of the location: the panel with the time played, "Play again"

@@ -319,6 +319,132 @@ TEST_F(Engine, TypeVolumesReachTheirStreamsByWayOfANudge) {
     EXPECT_FLOAT_EQ(SourceOf(e).gains.back(), 1.0f);
 }
 
+// With a mixer between the engine and the device, a change of gain is heard
+// over the pass after the one under way: pauses and stops wait for the ramp
+// to silence, resumes ramp back up.
+class Ramp : public Engine {
+protected:
+    void SetUp() override {
+        Engine::SetUp();
+        fake->period = 5000000;
+    }
+    // One mixing pass ends and the sound thread looks.
+    void Pass() {
+        fake->clock += fake->period;
+        Pump();
+    }
+    // A long sound, paused as soon as it plays.
+    Played PlayAndPause() {
+        Played p{PcmSound(8 * kBuffer), nullptr, 0};
+        p.instance = Play(p.sound, &p.src);
+        p.instance->Pause(true);
+        return p;
+    }
+};
+
+TEST_F(Ramp, APauseWaitsForSilenceAndAResumeRampsBackUp) {
+    auto [sound, instance, src] = PlayAndPause();
+    auto& s = SourceOf(src);
+    EXPECT_EQ(s.gains.back(), 0.0f);
+    EXPECT_FALSE(s.paused) << "not before the ramp down is heard";
+    Pump(3); // no pass has ended
+    Pass();  // the pass under way, perhaps still at full gain
+    EXPECT_FALSE(s.paused);
+    Pass();
+    EXPECT_TRUE(s.paused);
+    EXPECT_EQ(s.pauses, 1);
+
+    instance->SetVolume(0.4f); // kept for the resume, the source stays silent
+    EXPECT_EQ(s.gains.back(), 0.0f);
+    int const plays = s.plays;
+    instance->Pause(false);
+    EXPECT_EQ(s.plays, plays + 1);
+    EXPECT_FALSE(s.paused);
+    EXPECT_EQ(s.gains.back(), 0.4f);
+
+    // Resumed while still ramping down: it never pauses and plays on.
+    instance->Pause(true);
+    Pass();
+    instance->Pause(false);
+    Pass();
+    Pass();
+    EXPECT_FALSE(s.paused);
+    EXPECT_EQ(s.pauses, 1);
+    EXPECT_EQ(s.plays, plays + 1);
+    EXPECT_EQ(s.gains.back(), 0.4f);
+}
+
+// A source that runs dry while its gain ramps down is stopped, not paused:
+// played again it would start its old queue over, so it starts again only
+// once refilled.
+TEST_F(Ramp, ASourceThatRanDryDuringTheRampStartsAgainFromNewData) {
+    auto [sound, instance, src] = PlayAndPause();
+    auto& s = SourceOf(src);
+    fake->MarkProcessed(src, 2);
+    s.playing = false;
+    Pass();
+    Pass();
+    EXPECT_EQ(s.pauses, 0);
+    int const plays = s.plays;
+    size_t const queued = s.queuedData.size();
+    instance->Pause(false);
+    EXPECT_EQ(s.plays, plays);
+    Pump();
+    EXPECT_EQ(s.queuedData.size(), queued + 2);
+    EXPECT_EQ(s.queuedData[queued][0], PcmSource::ByteAt(2 * kBuffer));
+    EXPECT_EQ(s.plays, plays + 1);
+}
+
+TEST_F(Ramp, AKilledSoundIsToldAtOnceAndItsSourceStopsAfterTheRamp) {
+    auto [sound, instance, src] = PlayTold(8 * kBuffer);
+    instance->Kill();
+    EXPECT_EQ(callback.notices.size(), 1u);
+    EXPECT_EQ(Manager()->GetStreamCount(), 0u);
+    ASSERT_TRUE(fake->Has(src));
+    EXPECT_EQ(SourceOf(src).gains.back(), 0.0f);
+    EXPECT_TRUE(SourceOf(src).playing);
+    Pass();
+    EXPECT_TRUE(fake->Has(src));
+    Pass();
+    EXPECT_FALSE(fake->Has(src));
+
+    // A sound that has played out stops at once: nothing is heard any more.
+    auto [short_, told, quiet] = PlayTold(1000);
+    fake->MarkProcessed(quiet, 1);
+    Pump();
+    EXPECT_FALSE(fake->Has(quiet));
+}
+
+TEST_F(Ramp, ASoundThatStartsRisesFromSilence) {
+    // A loud square wave: every sample far from zero.
+    struct Loud : PcmSource {
+        Loud() : PcmSource(4 * kBuffer) {}
+        unsigned int Read(void* buffer, unsigned int offset, unsigned int length) override {
+            length = std::min(length, 4 * kBuffer - offset);
+            for (unsigned int i = 0; i < length; i += 2) {
+                int16_t const v = ((offset + i) / 8192) % 2 ? 20000 : -20000;
+                std::memcpy(static_cast<unsigned char*>(buffer) + i, &v, 2);
+            }
+            return length;
+        }
+    };
+    auto sound = std::make_shared<TSound>();
+    sound->GetData()->mSource = std::make_shared<Loud>();
+    unsigned int src;
+    auto instance = Play(sound, &src);
+    auto const& data = SourceOf(src).queuedData.at(0);
+    auto sample = [&](size_t frame, int channel) {
+        int16_t v;
+        std::memcpy(&v, &data[(frame * 2 + channel) * 2], 2);
+        return int(v);
+    };
+    EXPECT_EQ(sample(0, 0), 0);
+    int largest = 0;
+    for (size_t f = 1; f < 1000; ++f) largest = std::max(largest, std::abs(sample(f, 0) - sample(f - 1, 0)));
+    EXPECT_LT(largest, 200);               // over 5 ms, a step of 20000 / 220 at most
+    EXPECT_EQ(std::abs(sample(400, 1)), 20000); // then the sound itself
+}
+
 TEST_F(Engine, InitTwiceStartsOnceAndAnswersTrue) {
     EXPECT_TRUE(Manager()->Init());
     EXPECT_TRUE(Manager()->Init());

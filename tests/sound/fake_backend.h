@@ -117,6 +117,8 @@ public:
         ++calls;
         mSources[source].gains.push_back(gain);
     }
+    int64_t GetClock() override { return clock; }
+    int64_t GetMixPeriod() override { return period; }
 
     // --- for tests (call under the sound lock when a thread runs) ---
     Source& Get(unsigned int source) { return mSources[source]; }
@@ -128,6 +130,10 @@ public:
     }
     size_t SourceCount() const { return mSources.size(); }
 
+    // The mixer's clock and pass length: with no period a change of gain is
+    // heard at once; with one, a test moves the clock to end each pass.
+    int64_t clock = 0;
+    int64_t period = 0;
     bool failBuffers = false;
     bool closed = false;
     unsigned int lastSource = 0;

@@ -49,6 +49,13 @@ struct Capture {
         for (size_t i = First(), end = End(); i < end; ++i) n += !Silent(i);
         return n;
     }
+    // The largest change from one sample to the next, either channel.
+    int LargestStep(size_t from, size_t to) const {
+        int largest = 0;
+        for (size_t i = from + 1; i < to && i < Frames(); ++i)
+            largest = std::max({largest, std::abs(left[i] - left[i - 1]), std::abs(right[i] - right[i - 1])});
+        return largest;
+    }
     double Rms(size_t from, size_t to) const {
         double sum = 0;
         for (size_t i = from; i < to; ++i) sum += double(left[i]) * left[i] + double(right[i]) * right[i];
@@ -167,6 +174,30 @@ TEST_F(Wave, AKillStopsAtOnce) {
     Frames(300ms);
     Capture c = Finish();
     EXPECT_NEAR(Seconds(c.End() - c.First()), played, 0.06);
+}
+
+// Starting, pausing, resuming and stopping a loud tone: its gain ramps each
+// time, so no sample of the capture steps further than the tone itself does.
+TEST_F(Wave, StartPauseResumeAndKillMakeNoClick) {
+    StartWith("wave");
+    if (IsSkipped()) return;
+    auto sound = Tone("a.ogg", ToneDescription(3.0, 2, 440, 0.9));
+    auto instance = sound->Play(false);
+    Frames(300ms);
+    instance->Pause(true);
+    Frames(200ms);
+    instance->Pause(false);
+    Frames(300ms);
+    instance->Kill();
+    Frames(200ms);
+    Capture c = Finish();
+    size_t const first = c.First();
+    ASSERT_GT(c.End(), first + kRate / 2);
+    // The tone's own largest step, while it plays steadily.
+    int const own = c.LargestStep(first + kRate / 10, first + kRate / 4);
+    ASSERT_GT(own, 1000);
+    EXPECT_LE(c.LargestStep(0, c.Frames()), own + own / 50);
+    EXPECT_GT(c.LongestGap(), size_t(kRate / 10)) << "the pause is heard";
 }
 
 TEST_F(Wave, HalvingATypeVolumeHalvesTheLevel) {

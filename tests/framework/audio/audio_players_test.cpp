@@ -4,6 +4,7 @@
 #include "framework/core/frameworkutils.h"
 #include "framework/audio/playlist.h"
 #include "framework/audio/soundeffect.h"
+#include "framework/widgets/customtextedit.h"
 #include "tests/framework/audio/audio_fixture.h"
 #include "tests/support/errorlog.h"
 
@@ -299,6 +300,59 @@ TEST_F(PlaylistTest, WithoutTracksNothingPlays)
     delete other;
 }
 
+// A track missing from the sound list is left out with Add's report: it
+// neither stalls the list at its turn nor, as id 0, fades every sound.
+TEST_F(PlaylistTest, UnlistedTracksAreLeftOut)
+{
+    testing::internal::CaptureStderr();
+    Playlist* p = Make("{ timecrossfade = 200, timefadeout = 300 }", {"short", "missing", "three"});
+    Playlist* lost = Make("{ timefadeout = 300 }", {"missing"});
+    Playlist* gone = Make("{ timefadeout = 300 }", {"missing"});
+    Playlist* next = Make("{}", {"b"});
+    std::string const log = testing::internal::GetCapturedStderr();
+    size_t const first = log.find("missing");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(p->GetTracks(), (std::vector<unsigned int>{2, 4}));
+    unsigned int const held = audio->Add(str("long"), false);
+    At(0);
+    audio->Play(held);
+    p->Play();
+    RunTo(1008);
+    EXPECT_EQ(p->CurrentTrack(), 4u);
+    EXPECT_EQ(Status("three"), 1);
+    lost->Play();
+    lost->FadeOut();
+    gone->Play();
+    next->SwapWithPlaylist(gone);
+    RunTo(1600);
+    EXPECT_EQ(Status("long"), 1);
+    EXPECT_FLOAT_EQ(Record(1)->GetCurrentVolume(), 1.0f);
+    EXPECT_EQ(Status("three"), 1);
+    RunTo(4000);
+    EXPECT_EQ(p->CurrentTrack(), 2u);  // round again, past the gap
+    for (Playlist* playlist : {p, lost, gone, next})
+        delete playlist;
+    audio->Delete(held, false);
+}
+
+// Faded out near the loop point of its one looping track: the fade runs on
+// over the restart and the track ends paused and silent.
+TEST_F(PlaylistTest, AFadeOutRunsOnOverTheLoopRestart)
+{
+    Playlist* p = Make("{ timecrossfade = 100, timefadeout = 300 }", {"short"});
+    At(0);
+    p->Play();
+    RunTo(848);
+    p->FadeOut();  // ends 148 ms into the next pass
+    RunTo(1008);
+    EXPECT_EQ(Status("short"), 1);
+    EXPECT_NEAR(Record(2)->GetCurrentVolume(), 1.0f - 160.0f / 300.0f, 0.06f);
+    RunTo(1200);
+    EXPECT_EQ(Status("short"), 2);
+    EXPECT_FLOAT_EQ(Record(2)->GetCurrentVolume(), 0.0f);
+    delete p;
+}
+
 // --- sound effects ---
 
 class EffectTest : public AudioTest {
@@ -445,6 +499,64 @@ TEST_F(EffectTest, DestroyedWhileItsSoundPlays)
     delete effect;
     RunTo(1200);
     EXPECT_EQ(audio->GetStatus(str("short")), 3);
+    audio->Delete(held, false);
+}
+
+TEST_F(EffectTest, StopCancelsTheCountdown)
+{
+    SoundEffect* effect = Effect("{ sounds = { 'short' }, delay = 500 }");
+    At(0);
+    effect->Play(nullptr);
+    Run(effect, 208);
+    effect->Stop();
+    Run(effect, 1000);
+    EXPECT_EQ(effect->CurrentSound(), 0u);
+    EXPECT_EQ(audio->GetStatus(str("short")), 0);  // never played
+    delete effect;
+}
+
+// Owners that got id 0 for a name missing from the sound list give it back
+// without touching the other sounds or the volume groups (Delete(0) would
+// delete them all).
+TEST_F(EffectTest, OwnersOfAnUnlistedNameReleaseNothingElse)
+{
+    struct Owner {
+        char const* name;
+        std::function<void()> makeAndRelease;
+    } const owners[] = {
+        {"sound effect",
+         [this] {
+             SoundEffect* effect = Effect("{ sounds = { 'missing' } }");
+             effect->Load();
+             effect->Release();
+             delete effect;
+         }},
+        {"playlist",
+         [this] {
+             TLuaTable* description = Table("{}");
+             auto* playlist = new Playlist(description);
+             delete description;
+             playlist->AddTrack(str("missing"));
+             delete playlist;
+         }},
+        {"text field",
+         [this] {
+             auto* field = new CustomTextEdit();
+             field->m_keySounds.push_back(audio->Add(str("missing"), false));
+             delete field;
+         }},
+    };
+    audio->AddGroupVolume(-1, 1000, 1.0f);
+    unsigned int const held = audio->Add(str("long"), false);
+    At(0);
+    audio->Play(held);
+    for (Owner const& owner : owners) {
+        testing::internal::CaptureStderr();
+        owner.makeAndRelease();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(audio->GetStatus(str("long")), 1) << owner.name;
+        EXPECT_NE(audio->FindGroup(1000), nullptr) << owner.name;
+    }
     audio->Delete(held, false);
 }
 
