@@ -229,7 +229,11 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
     TBytes payload;
     char tag[4];
     bool cleanEnd = false;
-    if (!ReadChunk(in, payload, tag, &cleanEnd) || tag[0] != 'I') return false;
+    if (!ReadChunk(in, payload, tag, &cleanEnd) || tag[0] != 'I') {
+        // Read past (its frame whole) yet refused: it did not decipher.
+        mWrongKey = in.pos > 0 && tag[0] == 'I';
+        return false;
+    }
 
     // Every key read gets its set, empty or not, so that a file read and
     // written again comes out the same.
@@ -289,6 +293,7 @@ int TPrefs::ReadInstallFile(str* key) {
 
 void TPrefs::LoadPrefs() {
     mDamaged = false;
+    mWrongKey = false;
     str fileKey;
     int install = ReadInstallFile(&fileKey);
     if (install > 0) mInstallKey = fileKey;
@@ -307,7 +312,10 @@ void TPrefs::LoadPrefs() {
         return;
     }
     if (!LoadChunks(bytes.data(), bytes.size(), install == 0)) {
-        WriteDbg("Preferences: %s is damaged; what was read before the damage is kept", mFileName.c_str());
+        if (mWrongKey)
+            WriteDbg("Preferences: %s was written with another key and is not read", mFileName.c_str());
+        else
+            WriteDbg("Preferences: %s is damaged; what was read before the damage is kept", mFileName.c_str());
         mDamaged = true;
     }
 }
