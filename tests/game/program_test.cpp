@@ -29,8 +29,15 @@ protected:
         char pattern[] = "/tmp/nbprogramXXXXXX";
         root = mkdtemp(pattern);
         // Links to the staged files: a test replaces only what it changes.
-        fs::copy(fs::path(NB_BIN_DIR) / "assets", root / "assets",
-                 fs::copy_options::recursive | fs::copy_options::create_symlinks);
+        fs::path const staged = fs::path(NB_BIN_DIR) / "assets";
+        fs::create_directories(root / "assets");
+        for (auto const& entry : fs::recursive_directory_iterator(staged)) {
+            fs::path const to = root / "assets" / fs::relative(entry.path(), staged);
+            if (entry.is_directory())
+                fs::create_directories(to);
+            else
+                fs::create_symlink(fs::absolute(entry.path()), to);
+        }
     }
     ~Program() override
     {
