@@ -327,10 +327,12 @@ TEST_F(ParticleSystemTest, AFailingUpdateIsReportedOncePerSystem)
     for (char const* oneScript : {"", "1"}) {
         SCOPED_TRACE(*oneScript ? "one script" : "a script each");
         TConfig::SetConfig(TConfig::kLpsOneScript, oneScript);
+        // Each made and described in turn: a shared state binds its
+        // functions to the system made last.
         TLuaParticleSystem broken;
-        TLuaParticleSystem sound;
         ASSERT_TRUE(broken.Init("SetNumParticles(50)\nfunction Update(s)\n  CreateParticles(1)\n  local t = nil\n"
                                 "  t.x = 1\nend\n"));
+        TLuaParticleSystem sound;
         ASSERT_TRUE(sound.Init("SetNumParticles(50) function Update(s) CreateParticles(1) end"));
         testing::internal::CaptureStderr();
         for (int frame = 0; frame < 20; ++frame) {
