@@ -33,13 +33,11 @@ int main(int argc, char** argv) {
     if (!nbToolDumpArgs(argc, argv, "hiscoretool", &key, &bytes, &status)) return status;
     str document;
     bool checksumOk = false;
-    bool wrongKey = false;
-    if (!TNbHiscores::DecodeFile(key, bytes.data(), bytes.size(), &document, &checksumOk, &wrongKey)) {
+    if (!TNbHiscores::DecodeFile(key, bytes.data(), bytes.size(), &document, &checksumOk)) {
         std::fprintf(stderr, "%s: %s\n", argv[argc - 1],
                      bytes.size() < 9 ? "too short to be a high-score file"
-                     : wrongKey       ? "wrong key: nothing in it deciphers with this key"
                      : checksumOk     ? "does not decipher with this key"
-                                      : "damaged: the checksum does not match");
+                                      : "checksum does not match (damaged, or another key)");
         return 1;
     }
     std::string const shown = MaskPasswords(document.c_str());

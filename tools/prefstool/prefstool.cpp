@@ -45,10 +45,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (prefs.IsWrongKey()) {
-        std::printf("(wrong key: the file was written with another key)\n");
-        return 1;
-    }
     if (prefs.IsDamaged()) {
         std::printf("(damaged: the listing stops where the damage begins)\n");
         return 1;

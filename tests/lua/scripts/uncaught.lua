@@ -1,5 +1,4 @@
--- An error nobody catches ends the run with "nlua: ", the message and the
--- calls it ended.
+-- An error nobody catches ends the run with "nlua: " and the message.
 print("before")
 local t = nil
 print(t.field)
