@@ -1,9 +1,11 @@
 #include "tests/support/gameharness.h"
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <vector>
 
@@ -121,7 +123,15 @@ void GameHarness::Trampoline(TPlatform* platform, char const*)
     // the 800x600 frame pixel for pixel, so the game plays in its window (the
     // stored setting is left as the game made it).
     platform->SetFullscreen(false);
-    (*self->m_body)(*self);
+    // The engine entry would catch what the body throws and report it as a
+    // fault of the game: a test whose body throws must fail, not pass.
+    try {
+        (*self->m_body)(*self);
+    } catch (std::exception const& e) {
+        ADD_FAILURE() << "the test body threw: " << e.what();
+    } catch (...) {
+        ADD_FAILURE() << "the test body threw";
+    }
     self->ShutDown();
 }
 

@@ -394,7 +394,9 @@ std::string GameplayDescription(LocationOptions const& o)
         {"layerinfo", "layerinfo = { fadetime = 96 }"},
         {"sceneinfo", "sceneinfo = { showareadelay = 0, showareapredelay = 0 }"},
         {"animatedcursorinfo", "animatedcursorinfo = {}"},
-        {"tutorials", "tutorials = { info = { fadetime = 96, arrowtime = 96, arrowdist = 10, font = " + font +
+        {"tutorials", !o.tutorials.empty()
+                          ? "tutorials = " + o.tutorials
+                          : "tutorials = { info = { fadetime = 96, arrowtime = 96, arrowdist = 10, font = " + font +
                           ", bounds = { x = 10, y = 10, w = 180, h = 60 }, arrowimage = 'loc/arrow.png',"
                           " dialog = 'loc/bubble.png' }" + (o.withTutorials ? Tutorials() : std::string()) + " }"},
         {"crazyclick", "crazyclick = { name = 'crazy', image = 'loc/bubble.png' }"},

@@ -34,6 +34,8 @@ struct LocationOptions {
     // The seven tutorials of the play screen in "tutorials" (always: its
     // "info" table).
     bool withTutorials = false;
+    // When not empty, the whole "tutorials" table of the description.
+    std::string tutorials;
 };
 
 // What the written location holds, for the tests' expectations.

@@ -5,6 +5,7 @@
 
 #include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayinventory.h"
+#include "framework/adventure/gameplayitem.h"
 #include "framework/adventure/gameplayscene.h"
 #include "framework/adventure/gameplaytutorial.h"
 #include "framework/dialogue/modelportal.h"
@@ -37,6 +38,7 @@ protected:
             Settle(screen);
         return screen;
     }
+
     static std::string Showing(Gameplay* screen)
     {
         GameplayTutorial* current = screen->m_tutorials->GetCurrent();
@@ -101,7 +103,12 @@ TEST_F(PlayTutorialTest, WhichTutorialIsDue)
         {"choosing a hint", 0x3F, [](Gameplay* s) { s->m_state = Gameplay::kStateChooseHint; },
          "tutorial_hintselect"},
         {"everything seen", 0x7F, [](Gameplay* s) { s->m_state = Gameplay::kStateChooseHint; }, ""},
-        {"a pending dialogue first", 0x00, [](Gameplay* s) { s->m_pendingDialog = str("intro"); }, ""},
+        {"a pending dialogue first", 0x03,
+         [](Gameplay* s) {
+             s->GetInventory(str("key"))->m_partsFound = 2;
+             s->m_pendingDialog = str("intro");
+         },
+         ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +116,9 @@ TEST_F(PlayTutorialTest, WhichTutorialIsDue)
             Gameplay* screen = OpenFor(c.shown);
             ASSERT_NE(screen, nullptr);
             c.setUp(screen);
-            bool const shown = screen->CheckForTutorials();
+            // The first two are due as soon as play starts: the settling
+            // frames have shown them already.
+            bool const shown = screen->m_state == Gameplay::kStateTutorial || screen->CheckForTutorials();
             EXPECT_EQ(shown, *c.expected != 0);
             EXPECT_EQ(Showing(screen), c.expected);
             if (shown) {
@@ -125,6 +134,8 @@ TEST_F(PlayTutorialTest, TheGaugeTutorialWaitsForIdlePlayAndSomethingToHint)
         Gameplay* screen = OpenFor(0x0F);
         ASSERT_NE(screen, nullptr);
         screen->m_timeHintTutorialShow = 100;
+        // The settling frames were idle play too: count from here.
+        screen->m_tutorialIdleTime = 0;
         Frames(screen, 5);
         EXPECT_EQ(Showing(screen), "") << "80 ms of play";
         ASSERT_TRUE(FramesUntil(screen, Gameplay::kStateTutorial));

@@ -25,14 +25,11 @@ protected:
             << "\n" << lua << "\n";
     }
 
-    // The screen built from a description whose "tutorials = {}" became
-    // the given table text.
-    Gameplay* OpenWithTutorials(std::string const& tutorials, LocationOptions const& options = {})
+    // The screen built from a description with this "tutorials" table.
+    Gameplay* OpenWithTutorials(std::string const& tutorials, LocationOptions options = {})
     {
-        std::string text = locationtest::GameplayDescription(options);
-        std::string const empty = "tutorials = {}";
-        text.replace(text.find(empty), empty.size(), "tutorials = " + tutorials);
-        return OpenDescription(text, options);
+        options.tutorials = tutorials;
+        return Open(options);
     }
     // A tutorials table with the given entries; the pop-up's pictures are
     // the fixture's bubble.
