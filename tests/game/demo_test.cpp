@@ -3,7 +3,9 @@
 // and the profile was saved on the way out.
 #include <SDL2/SDL.h>
 
+#include "framework/adventure/gameplayscene.h"
 #include "framework/audio/audiomanager.h"
+#include "framework/audio/playlist.h"
 #include "framework/dialogue/characterdialog.h"
 #include "framework/dialogue/characterdialogcontroller.h"
 #include "framework/screens/dialogwindow.h"
@@ -137,6 +139,18 @@ TEST(Demo, StartsWithoutAnErrorAndTheKeeperSpeaksEachLine)
                 ++words;
             EXPECT_GE(words, 5) << name.c_str();
             EXPECT_GE(voice->m_asset->GetSoundLength(), 0.25f * float(words)) << name.c_str();
+        }
+
+        // Every scene's music plays in the music group, which the music
+        // slider sets and a dialogue turns down.
+        for (auto const& scene : screen->m_scenes) {
+            ASSERT_TRUE(scene->m_playlist) << scene->m_name.c_str();
+            ASSERT_FALSE(scene->m_playlist->GetTracks().empty()) << scene->m_name.c_str();
+            for (unsigned int track : scene->m_playlist->GetTracks()) {
+                Sound* music = AudioManager::m_instance->GetSound(track);
+                ASSERT_TRUE(music) << scene->m_name.c_str();
+                EXPECT_EQ(music->m_group, 1001) << scene->m_name.c_str();
+            }
         }
 
         // The study opens with the keeper's first line.
