@@ -7,6 +7,8 @@
 #include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayscene.h"
+#include "framework/audio/audiomanager.h"
+#include "framework/audio/playlist.h"
 #include "nblib/script/script.h"
 #include "tests/game/play/gameplay_fixture.h"
 
@@ -112,7 +114,6 @@ TEST_F(GameplayTest, AMissingTableIsReportedAndNothingMoreIsBuilt)
         {"", "tutorials", "ERROR:No tutorials table in Gameplay!"},
         {"", "crazyclick", "ERROR:Cannot find crazy click table"},
         {"", "hintpenalty", "ERROR:Cannot find hintpenalty table!"},
-        {"", "location", "ERROR:No location playlist for location 3"},
         {"", "hud", "ERROR:Cannot find GameplayHud!"},
     };
     for (Case const& c : cases) {
@@ -143,6 +144,31 @@ TEST_F(GameplayTest, AMissingTableIsReportedAndNothingMoreIsBuilt)
             EXPECT_EQ(screen->m_levelTime, 0u);
         });
     }
+}
+
+// A location the style's playlist does not list yet still loads: each
+// scene plays the music of the location's name, and the report says so once.
+TEST_F(GameplayTest, ALocationThePlaylistLacksPlaysTheMusicOfItsName)
+{
+    LocationOptions options;
+    options.omitStyleKey = "location";
+    Write(options);
+    harness->Run([&](GameHarness&) {
+        testing::internal::CaptureStderr();
+        Gameplay* screen = Open(options);
+        std::string const said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(screen->IsBroken());
+        std::string const report = "No location playlist \"location03\" in the play screen's style: every scene "
+                                   "plays the music \"location03\"";
+        size_t const at = said.find(report);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find("No location playlist", at + 1), std::string::npos) << said;
+        ASSERT_EQ(screen->m_scenes.size(), 3u);
+        unsigned int const track = AudioManager::m_instance->Add(str("location03"), true);
+        for (auto const& scene : screen->m_scenes)
+            EXPECT_EQ(scene->m_playlist->GetTracks(), std::vector<unsigned int>{track}) << scene->m_name.c_str();
+    });
 }
 
 TEST_F(GameplayTest, AFirstSceneThatNamesNoSceneStopsTheLoad)
