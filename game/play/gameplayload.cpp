@@ -80,7 +80,8 @@ void ForEach(TLuaTable* list, F f)
         nbForEachEntry(*list, [&f](TLuaObjectWrapper const&, TLuaTable& value) { f(&value); });
 }
 
-// A playlist table that gives each scene of the list the one track.
+// A playlist table that gives each scene of the list the one track (an
+// empty list for an empty name).
 TLuaTable* OneTrackEach(lua_State* L, TLuaTable* scenes, str const& track)
 {
     lua_newtable(L);
@@ -88,8 +89,10 @@ TLuaTable* OneTrackEach(lua_State* L, TLuaTable* scenes, str const& track)
         str const scene = entry->AsString();
         lua_pushlstring(L, scene.c_str(), scene.length());
         lua_newtable(L);
-        lua_pushlstring(L, track.c_str(), track.length());
-        lua_rawseti(L, -2, 1);
+        if (track.length()) {
+            lua_pushlstring(L, track.c_str(), track.length());
+            lua_rawseti(L, -2, 1);
+        }
         lua_rawset(L, -3);
     });
     return new TLuaTable(L);
@@ -342,11 +345,17 @@ bool Gameplay::Load(TWindowStyle& style)
     t.locationPlaylist = nbOnlyTable(t.playlist->GetTable(playlistName.c_str()));
     if (!t.locationPlaylist) {
         // A location the style does not list yet (an author's new one) is
-        // still playable: every scene plays the music of the location's name.
-        LogError(str::getFormatted("No location playlist \"%s\" in the play screen's style: every scene plays "
-                                   "the music \"%s\"", playlistName.c_str(), playlistName.c_str()).c_str(),
+        // still playable: every scene plays the music of the location's name
+        // when the sound list has it. One report either way (each scene's
+        // own Add would repeat an unlisted name's).
+        bool const listed = AudioManager::m_instance && AudioManager::m_instance->Lists(playlistName);
+        LogError(str::getFormatted(listed ? "No location playlist \"%s\" in the play screen's style: every scene "
+                                            "plays the music \"%s\""
+                                          : "No location playlist \"%s\" in the play screen's style, and no sound "
+                                            "\"%s\" in audio/snd.txt: the location plays no music",
+                                   playlistName.c_str(), playlistName.c_str()).c_str(),
                  str(__FILE__), __LINE__, false);
-        t.locationPlaylist = OneTrackEach(t.playlist->GetState(), t.scenes, playlistName);
+        t.locationPlaylist = OneTrackEach(t.playlist->GetState(), t.scenes, listed ? playlistName : str());
     }
 
     ForEach(t.scenes, [this, &t, &script](TLuaTable* entry) {
