@@ -77,6 +77,10 @@ TEST_F(Program, TheDemoStartsCleanAndEndsWithSuccess)
     // The timing switch ends the game at its first frame.
     Outcome const run = Run("EMBERWICK_TIMING=1");
     EXPECT_EQ(run.status, 0) << run.err;
+    // Standard error holds the platform's one version line and nothing
+    // more: no report, no traceback.
+    EXPECT_EQ(run.err.rfind("emberwick, version ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
 TEST_F(Program, ABrokenLocationEndsTheGameWithAFailureAndTheReport)
