@@ -355,7 +355,13 @@ bool Gameplay::Load(TWindowStyle& style)
                                             "\"%s\" in audio/snd.txt: the location plays no music",
                                    playlistName.c_str(), playlistName.c_str()).c_str(),
                  str(__FILE__), __LINE__, false);
-        t.locationPlaylist = OneTrackEach(t.playlist->GetState(), t.scenes, listed ? playlistName : str());
+        // In the playlist's first volume group, as a listed scene's music is.
+        str track = listed ? playlistName : str();
+        TLuaTable* groups = listed && t.playlistinfo ? nbOnlyTable(t.playlistinfo->GetTable("groupid")) : nullptr;
+        if (groups && groups->GetSize() >= 1)
+            track = str::getFormatted("%s?group=%d", playlistName.c_str(), int(groups->GetNumber(1.0, 1000.0)));
+        delete groups;
+        t.locationPlaylist = OneTrackEach(t.playlist->GetState(), t.scenes, track);
     }
 
     ForEach(t.scenes, [this, &t, &script](TLuaTable* entry) {
