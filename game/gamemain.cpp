@@ -5,6 +5,7 @@
 #include "framework/widgets/cursoroverlay.h"
 #include "framework/motion/deltatime.h"
 #include "framework/core/frameworkutils.h"
+#include "framework/core/logerror.h"
 #include "framework/screens/screentypes.h"
 #include "framework/core/settings.h"
 #include "framework/widgets/slider.h"
@@ -49,6 +50,27 @@ void TimingMark(char const* what)
 }
 
 void TimingFrameDrawn() { gTimingDrawn = true; }
+
+// ---- Starting at a location ----
+// With EMBERWICK_LOCATION=N (1 to 256) the main script opens location N as
+// a new game, so an author can try a location without playing the ones
+// before it. The script reads the number as the setting "startlocation"
+// (empty without the switch).
+void PassStartLocation()
+{
+    char const* asked = std::getenv("EMBERWICK_LOCATION");
+    str value;
+    if (asked && *asked) {
+        char* end = nullptr;
+        unsigned long const location = std::strtoul(asked, &end, 10);
+        if (*end == '\0' && asked[0] != '-' && location >= 1 && location <= 256)
+            value = str::getFormatted("%lu", location);
+        else
+            WriteDbg("EMBERWICK_LOCATION=\"%s\" is not a location number from 1 to 256: ignored", asked);
+    }
+    TPlatform::SetConfig(str("startlocation"), value);
+}
+// ----
 
 // The demo's play screen brings its own music and no title embers.
 bool PlayScreenOnTop(TWindowManager* manager)
@@ -123,6 +145,7 @@ void StepDone(char const* step)
 
 void MainStartUp(TPlatform* platform)
 {
+    LogErrorResetFatal();
     // 1-2: the frame time before anything asks for the engine's window
     // manager and renderer, then the rest in their order.
     CreateSingleton<DeltaTime>();
@@ -175,6 +198,7 @@ void MainStartUp(TPlatform* platform)
     }
     StepDone("cursor overlay");
     // 11
+    PassStartLocation();
     if (TScript* script = WindowScript(manager))
         script->RunScript(str("scripts/mainloop.lua"));
     StepDone("main script");
@@ -233,6 +257,11 @@ bool MainHandleEvent(TEvent* event)
     }
     if (manager)
         manager->HandleEvent(event);
+    // A script error that ended the main flow leaves nothing to answer the
+    // player: the game ends as a failed load does.
+    TScript* script = WindowScript(manager);
+    if (script && script->TakeCoroutineFailure())
+        LogError("The main script stopped on the error reported above", str(__FILE__), __LINE__, true);
     return true;
 }
 
@@ -246,6 +275,11 @@ bool MainStep(TPlatform* platform)
         return false;
     }
     return going;
+}
+
+int MainExitStatus()
+{
+    return LogErrorFatalSeen() ? 1 : 0;
 }
 
 int PopModalsAboveRoot(std::function<TWindow*()> const& top, TWindow* root, std::function<void(str)> const& pop)

@@ -35,11 +35,17 @@ void MainStartUp(TPlatform* platform);
 // One event: fetched and handled; false when it ended the loop (quit or
 // exit, not handed on).
 bool MainStep(TPlatform* platform);
-// Handles an event already fetched; false for quit and exit.
+// Handles an event already fetched; false for quit and exit. A script
+// error that ended the main script's coroutine is made a fatal report.
 bool MainHandleEvent(TEvent* event);
 // Shutdown: pops every modal above the root screen, runs one idle frame,
 // saves the profile, deletes Settings and the framework tick.
 void MainShutDown(TPlatform* platform);
+
+// The program's exit status for the run Main made: 0, or 1 when it ended
+// by a fatal report (a broken location, a script error that ended the main
+// flow).
+int MainExitStatus();
 
 // Pops the top window by its "%8x" id text until the root is on top; a pop
 // that leaves the same window on top ends the walk (reported). The number

@@ -8,6 +8,8 @@ int main(int argc, char** argv)
 {
     GameProgramSeams seams;
     KelvaneInit();
-    // 1 when no display could be reached.
-    return NimbrelExec(argc, argv, &Main, false);
+    // 1 when no display could be reached, or when the game ended by a
+    // fatal report.
+    int const status = NimbrelExec(argc, argv, &Main, false);
+    return status != 0 ? status : MainExitStatus();
 }

@@ -16,6 +16,7 @@ PlayerData::PlayerData() : m_bindingOwner(LuaBind::NewOwner())
         LuaBind::Register(L, "LoadProfile", this, &PlayerData::LoadProfile, m_bindingOwner);
         LuaBind::Register(L, "SaveProfile", this, &PlayerData::SaveProfile, m_bindingOwner);
         LuaBind::Register(L, "NewGame", this, &PlayerData::NewGame, m_bindingOwner);
+        LuaBind::Register(L, "StartAtLocation", this, &PlayerData::StartAtLocation, m_bindingOwner);
         LuaBind::Register(L, "GetGameState", this, &PlayerData::GetGameState, m_bindingOwner);
         LuaBind::Register(L, "GetCurrentLocation", this, &PlayerData::GetCurrentLocation, m_bindingOwner);
         LuaBind::Register(L, "SaveHighScore", this, &PlayerData::SaveHighScore, m_bindingOwner);
@@ -103,6 +104,15 @@ void PlayerData::NewGame()
     SaveProfile();
     if (Settings* settings = Settings::m_instance)
         settings->DeletePlayerData(str(ms_gameDataPreferenceName));
+}
+
+void PlayerData::StartAtLocation(unsigned int location)
+{
+    NewGame();
+    if (location < 1 || location > 256)
+        return;
+    m_location = static_cast<uint8_t>(location - 1);
+    SaveProfile();
 }
 
 void PlayerData::AddTutorialShown(unsigned int bit)

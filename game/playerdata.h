@@ -29,6 +29,9 @@ public:
     int LoadGame(void* buffer, unsigned int size);
     void SaveGame(void const* buffer, unsigned int size);
     void NewGame();
+    // A new game that starts at the location given (1-based, up to 256; a
+    // number outside that starts at the first): a test aid for authors.
+    void StartAtLocation(unsigned int location);
     uint8_t GetGameState() { return m_gameState; }
     unsigned int GetCurrentLocation(bool zeroBased) { return zeroBased ? m_location : m_location + 1u; }
     void AddTutorialShown(unsigned int bit);

@@ -109,7 +109,8 @@ end
 -- ---- The demo's location -------------------------------------------------
 -- With the play screen the demo opens straight into location 1: a player
 -- is made when there is none, the profile is loaded, and a profile that
--- has finished the demo's one location starts a new game. The pause
+-- has finished the demo's one location starts a new game (unless the
+-- development switch names a location to start at). The pause
 -- button opens a small pause dialog; the end of the location shows the
 -- "location complete" panel (scripts/map.lua), whose buttons come back
 -- here.
@@ -132,7 +133,11 @@ local function PlayLocation()
     CreateNewUser( "Player" )
   end
   LoadProfile()
-  if GetCurrentLocation( true ) >= 1 then
+  -- The development switch EMBERWICK_LOCATION=N opens location N afresh.
+  local start = tonumber( GetConfig( "startlocation", "" ) )
+  if start and StartAtLocation then
+    StartAtLocation( start )
+  elseif GetCurrentLocation( true ) >= 1 then
     NewGame()
   end
   while true do

@@ -739,6 +739,13 @@ void AudioManager::ResumeAM()
         Wake();
 }
 
+bool AudioManager::Lists(str const& name) const
+{
+    std::string base, options;
+    SplitName(name, &base, &options);
+    return m_names.count(str(base.c_str(), base.size())) != 0;
+}
+
 int AudioManager::GetStatus(str const& name) const
 {
     std::string base, options;

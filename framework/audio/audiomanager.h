@@ -165,6 +165,9 @@ public:
     // sound on its first Add; 0 for a name that is not listed. Balance every
     // Add with one Delete(id, false).
     unsigned int Add(str const& name, bool streamed);
+    // Whether the sound list holds the name (options after its last '?'
+    // ignored); nothing is loaded or reported.
+    bool Lists(str const& name) const;
     // Drops one reference (forced: all); id 0 deletes every sound and group.
     void Delete(unsigned int id, bool force);
     // Balances one Add through the manager, if there is one. Id 0 (a name

@@ -17,6 +17,8 @@ char const* FileName(char const* path)
     return name;
 }
 
+bool gFatalSeen = false;
+
 }  // namespace
 
 void LogError(char const* message, str file, int line, bool fatal)
@@ -24,9 +26,20 @@ void LogError(char const* message, str file, int line, bool fatal)
     WriteDbg("ERROR:%s   FILE:%s LINE:%d", message ? message : "", FileName(file.c_str()), line);
     if (!fatal)
         return;
+    gFatalSeen = true;
     TWindowManager* manager = TWindowManager::GetInstance();
     TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
     TScript* script = link ? link->GetScript() : nullptr;
     if (script)
         script->DoLuaString(str("PostMessage( CreateNamedMessage( kQuitNow, \"quit\" ) )"));
+}
+
+bool LogErrorFatalSeen()
+{
+    return gFatalSeen;
+}
+
+void LogErrorResetFatal()
+{
+    gFatalSeen = false;
 }

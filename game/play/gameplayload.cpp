@@ -26,6 +26,7 @@
 #include "game/play/gameplayhintpenalty.h"
 #include "game/playerdata.h"
 #include "nblib/render/luaparticlesystem.h"
+#include "nblib/lua/lua.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
@@ -77,6 +78,24 @@ void ForEach(TLuaTable* list, F f)
 {
     if (list)
         nbForEachEntry(*list, [&f](TLuaObjectWrapper const&, TLuaTable& value) { f(&value); });
+}
+
+// A playlist table that gives each scene of the list the one track (an
+// empty list for an empty name).
+TLuaTable* OneTrackEach(lua_State* L, TLuaTable* scenes, str const& track)
+{
+    lua_newtable(L);
+    ForEach(scenes, [L, &track](TLuaTable* entry) {
+        str const scene = entry->AsString();
+        lua_pushlstring(L, scene.c_str(), scene.length());
+        lua_newtable(L);
+        if (track.length()) {
+            lua_pushlstring(L, track.c_str(), track.length());
+            lua_rawseti(L, -2, 1);
+        }
+        lua_rawset(L, -3);
+    });
+    return new TLuaTable(L);
 }
 
 // A minigame name becomes a script path: only letters, digits and
@@ -322,9 +341,28 @@ bool Gameplay::Load(TWindowStyle& style)
     });
     ClearActiveMinigame();
 
-    t.locationPlaylist = nbOnlyTable(t.playlist->GetTable(str::getFormatted("location%02u", location).c_str()));
-    if (!t.locationPlaylist)
-        return Fail(str::getFormatted("No location playlist for location %u", location).c_str());
+    str const playlistName = str::getFormatted("location%02u", location);
+    t.locationPlaylist = nbOnlyTable(t.playlist->GetTable(playlistName.c_str()));
+    if (!t.locationPlaylist) {
+        // A location the style does not list yet (an author's new one) is
+        // still playable: every scene plays the music of the location's name
+        // when the sound list has it. One report either way (each scene's
+        // own Add would repeat an unlisted name's).
+        bool const listed = AudioManager::m_instance && AudioManager::m_instance->Lists(playlistName);
+        LogError(str::getFormatted(listed ? "No location playlist \"%s\" in the play screen's style: every scene "
+                                            "plays the music \"%s\""
+                                          : "No location playlist \"%s\" in the play screen's style, and no sound "
+                                            "\"%s\" in audio/snd.txt: the location plays no music",
+                                   playlistName.c_str(), playlistName.c_str()).c_str(),
+                 str(__FILE__), __LINE__, false);
+        // In the playlist's first volume group, as a listed scene's music is.
+        str track = listed ? playlistName : str();
+        TLuaTable* groups = listed && t.playlistinfo ? nbOnlyTable(t.playlistinfo->GetTable("groupid")) : nullptr;
+        if (groups && groups->GetSize() >= 1)
+            track = str::getFormatted("%s?group=%d", playlistName.c_str(), int(groups->GetNumber(1.0, 1000.0)));
+        delete groups;
+        t.locationPlaylist = OneTrackEach(t.playlist->GetState(), t.scenes, track);
+    }
 
     ForEach(t.scenes, [this, &t, &script](TLuaTable* entry) {
         str const name = entry->AsString();

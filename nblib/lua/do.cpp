@@ -211,6 +211,14 @@ void ResumeBody(lua_State* L, void* ud) {
     }
 }
 
+// Calls the thread's resume error function over the error object on the top,
+// which its result replaces.
+void ResumeErrorBody(lua_State* L, void*) {
+    lua_pushcfunction(L, L->resumeerror);
+    lua_insert(L, -2);
+    lua_call(L, 1, 1);
+}
+
 int ResumeError(lua_State* L, int nargs, const char* msg) {
     int avail = static_cast<int>(L->top - L->base);
     L->top -= (nargs < avail ? nargs : avail);
@@ -243,6 +251,11 @@ int lua_resume(lua_State* L, int nargs) {
     int status = RawRunProtected(L, ResumeBody, &nargs);
     G(L)->cdepth = oldcdepth;
     L->inresume = 0;
+    if (status == LUA_ERRRUN && L->resumeerror) {
+        // the failed calls are still on the stack; a failure of the function
+        // itself leaves its own error object instead
+        RawRunProtected(L, ResumeErrorBody, nullptr);
+    }
     if (status != 0) {
         // the coroutine is dead: unwind it and leave the error object where
         // its function was
@@ -276,3 +289,9 @@ int lua_yield(lua_State* L, int nresults) {
 }
 
 int lua_issuspended(lua_State* L) { return (L->ci->status & CIST_YIELDED) != 0; }
+
+lua_CFunction lua_atresumeerror(lua_State* L, lua_CFunction f) {
+    lua_CFunction old = L->resumeerror;
+    L->resumeerror = f;
+    return old;
+}

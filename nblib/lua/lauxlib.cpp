@@ -57,6 +57,45 @@ void luaL_where(lua_State* L, int level) {
     lua_pushliteral(L, "");
 }
 
+void luaL_traceback(lua_State* L, const char* msg, int level) {
+    enum { kFirst = 12, kLast = 10 };
+    lua_Debug ar;
+    int last = level;
+    while (lua_getstack(L, last, &ar)) last++;
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    if (msg) {
+        luaL_addstring(&b, msg);
+        luaL_addchar(&b, '\n');
+    }
+    luaL_addstring(&b, "stack traceback:");
+    for (int i = level; i < last; i++) {
+        // a deep stack keeps its first and last calls, where faults show
+        if (i == level + kFirst && last - i > kLast + 1) {
+            luaL_addstring(&b, "\n\t...");
+            i = last - kLast - 1;
+            continue;
+        }
+        lua_getstack(L, i, &ar);
+        lua_getinfo(L, "Snl", &ar);
+        if (ar.currentline > 0)
+            lua_pushfstring(L, "\n\t%s:%d: ", ar.short_src, ar.currentline);
+        else
+            lua_pushfstring(L, "\n\t%s: ", ar.short_src);
+        luaL_addvalue(&b);
+        if (*ar.namewhat != '\0')
+            lua_pushfstring(L, "in function `%s'", ar.name);
+        else if (*ar.what == 'm')
+            lua_pushliteral(L, "in main chunk");
+        else if (*ar.what == 'C')
+            lua_pushliteral(L, "in a C function");
+        else
+            lua_pushfstring(L, "in function <%s:%d>", ar.short_src, ar.linedefined);
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+}
+
 int luaL_error(lua_State* L, const char* fmt, ...) {
     va_list argp;
     va_start(argp, fmt);

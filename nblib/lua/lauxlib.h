@@ -39,6 +39,10 @@ void* luaL_checkudata(lua_State* L, int ud, const char* tname);
 
 void luaL_where(lua_State* L, int lvl);
 int luaL_error(lua_State* L, const char* fmt, ...);
+// Engine addition: pushes msg (unless null), a line "stack traceback:" and
+// one line for each active call from level outwards: its file and line and
+// the function's name as the caller knew it.
+void luaL_traceback(lua_State* L, const char* msg, int level);
 
 int luaL_findstring(const char* st, const char* const lst[]);
 

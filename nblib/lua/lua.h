@@ -140,6 +140,11 @@ int lua_yield(lua_State* L, int nresults);
 int lua_resume(lua_State* L, int narg);
 // Engine addition: true while L is a coroutine suspended in a yield.
 int lua_issuspended(lua_State* L);
+// Engine addition: f is called with the error object of a run-time error
+// that ends the coroutine L, before its calls are unwound (lua_getstack
+// still sees them); what it returns is the error lua_resume leaves. Only L
+// has it (threads made from L do not). Returns the previous one.
+lua_CFunction lua_atresumeerror(lua_State* L, lua_CFunction f);
 
 // Garbage-collection functions (sizes in Kbytes).
 int lua_getgcthreshold(lua_State* L);

@@ -54,6 +54,7 @@ void PresetThread(lua_State* L1, GlobalState* g) {
     L1->basehookcount = 0;
     L1->hookcount = 0;
     L1->hook = nullptr;
+    L1->resumeerror = nullptr;
 }
 
 void ReallocStack(lua_State* L, int newsize) {

@@ -111,6 +111,7 @@ struct lua_State : nbl::GCObject {
     int basehookcount;
     int hookcount;
     lua_Hook hook;
+    lua_CFunction resumeerror;  // see lua_atresumeerror
 };
 
 namespace nbl {

@@ -77,6 +77,7 @@ int NimbrelExecWith(int argc, char** argv, TMainFunction main, bool flag,
         delete platform;
     } catch (...) {
         fprintf(stderr, "Unhandled exception\n");
+        return 1;
     }
     return 0;
 }

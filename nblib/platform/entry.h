@@ -6,7 +6,8 @@
 
 // Builds the platform, runs the game's main function once (it loops over
 // TPlatform::GetEvent by itself) and tears everything down. Returns 0, or 1
-// when no display could be reached (the game's main function is not run then).
+// when no display could be reached (the game's main function is not run then)
+// or an exception escaped.
 int NimbrelExec(int argc, char** argv, TMainFunction main, bool flag);
 
 // The same over a given event source (the program passes none: SDL's queue).

@@ -304,6 +304,7 @@ bool TLuaParticleSystem::Init(str description)
         lua_settable(L, LUA_GLOBALSINDEX);
     }
     mDone = false;
+    mUpdateFailed = false;
     return true;
 }
 
@@ -324,15 +325,17 @@ void TLuaParticleSystem::Update(int ms)
     }
     // The call UpdateCall spells, made directly: the same function and the
     // same number, without compiling text every frame.
-    if (mOneScript) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Update%d", mUpdateId);
-        PushGlobal(L, name);
-    } else {
-        PushGlobal(L, "Update");
+    if (!mUpdateFailed) {
+        if (mOneScript) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Update%d", mUpdateId);
+            PushGlobal(L, name);
+        } else {
+            PushGlobal(L, "Update");
+        }
+        lua_pushnumber(L, ms / 1000.0);
+        mUpdateFailed = mScript->RunFunction(1, 0) != 0;
     }
-    lua_pushnumber(L, ms / 1000.0);
-    mScript->RunFunction(1, 0);
     lua_settop(L, top);
     ProcessParticles(ms);
 }

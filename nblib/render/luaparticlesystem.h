@@ -73,7 +73,8 @@ public:
     // False when the file does not exist or does not compile.
     virtual bool Init(str description);
     // Runs the script's update with the elapsed seconds, then advances the
-    // live particles.
+    // live particles. An update that fails is reported and not run again
+    // until the next description.
     virtual void Update(int ms);
     // Draws the live particles at the offset.
     void Draw(TVec3 const& offset);
@@ -172,6 +173,9 @@ private:
     Stream mAnimStream;
     Stream mPendingStream;
     bool mDone = false;
+    // Set when the description's Update failed: it is not called again
+    // until the next description, so the report is made once.
+    bool mUpdateFailed = false;
     float mCreateBalance = 0.0f;
     TLuaBindings mBindings;
     TLuaBindings mUpdateBindings;

@@ -58,11 +58,27 @@ str ValueText(lua_State* L, int index)
     return str(lua_typename(L, type));
 }
 
+// As the error handler of a protected call it sees the failed calls above
+// it: the report names them.
 int AlertFunction(lua_State* L)
 {
     str const text = ValueText(L, 1);
-    WriteDbg("Lua error: %s", text.c_str());
+    lua_Debug ar;
+    if (lua_getstack(L, 1, &ar)) {
+        luaL_traceback(L, text.c_str(), 1);
+        WriteDbg("Lua error: %s", lua_tostring(L, -1));
+    } else {
+        WriteDbg("Lua error: %s", text.c_str());
+    }
     return 0;
+}
+
+// The error of a failed resume with the calls it ended.
+int CoroutineTraceback(lua_State* L)
+{
+    str const text = ValueText(L, 1);
+    luaL_traceback(L, text.c_str(), 1);
+    return 1;
 }
 
 int DebugOut(lua_State*)
@@ -124,6 +140,7 @@ void TScript::LuaInit()
     luaopen_string(L);
     luaopen_table(L);
     lua_settop(L, top);
+    lua_atresumeerror(L, &CoroutineTraceback);
     lua_register(L, "_ALERT", &AlertFunction);
     lua_register(L, "DebugOut", &DebugOut);
     lua_register(L, "toparams", &ToParams);
@@ -240,6 +257,7 @@ void TScript::StartCoroutine()
         str const message = ValueText(L, -1);
         WriteDbg("lua_resume error: %s", message.c_str());
         lua_pop(L, 1);
+        mCoroutineFailed = true;
     }
 }
 
@@ -252,6 +270,7 @@ int TScript::Resume(int count)
         str const message = ValueText(mState, -1);
         WriteDbg("lua_resume ERROR: %s", message.c_str());
         lua_pop(mState, 1);
+        mCoroutineFailed = true;
     }
     return status;
 }
@@ -261,6 +280,13 @@ bool TScript::Animate()
     if (Resume(0) != 0 || !CoroutineActive())
         Pause();
     return true;
+}
+
+bool TScript::TakeCoroutineFailure()
+{
+    bool const failed = mCoroutineFailed;
+    mCoroutineFailed = false;
+    return failed;
 }
 
 bool TScript::InjectFunction()

@@ -41,6 +41,9 @@ public:
     virtual bool InjectFunction();
     // True while the state is suspended inside its main coroutine.
     bool CoroutineActive(int = 0) const;
+    // True once after the coroutine was ended by an error (reported with
+    // its traceback when it happened): nothing waits for messages any more.
+    bool TakeCoroutineFailure();
     void DeferDeleteTable(TLuaTable* table);
 
     str GetGlobalString(str name);
@@ -101,4 +104,5 @@ private:
     // belongs to a different frame and must not be cut back by the caller.
     bool mResumed = false;
     int mRunDepth = 0;
+    bool mCoroutineFailed = false;
 };

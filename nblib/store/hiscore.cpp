@@ -265,8 +265,9 @@ void TNbHiscores::LoadSettings() {
 // ---- The file ----
 
 bool TNbHiscores::DecodeFile(str key, unsigned char const* data, std::size_t size, str* document,
-                             bool* checksumOk) {
+                             bool* checksumOk, bool* wrongKey) {
     if (checksumOk) *checksumOk = false;
+    if (wrongKey) *wrongKey = false;
     if (size < 9 || size > kMaxFileSize) return false;
     std::size_t bodySize = size - 8;
     unsigned char folded[4];
@@ -274,9 +275,12 @@ bool TNbHiscores::DecodeFile(str key, unsigned char const* data, std::size_t siz
     TEncrypt cipher(key);
     std::vector<unsigned char> text, stored;
     bool bodyOk = cipher.DecryptBytes(data, static_cast<unsigned int>(bodySize), text);
-    bool sumOk = cipher.DecryptBytes(data + bodySize, 8, stored) && stored.size() >= 4 &&
-                 std::memcmp(stored.data(), folded, 4) == 0;
+    // Body and checksum block each end in padding: another key breaks both,
+    // damage within the file at most one.
+    bool const sumDeciphers = cipher.DecryptBytes(data + bodySize, 8, stored) && stored.size() == 4;
+    bool sumOk = sumDeciphers && std::memcmp(stored.data(), folded, 4) == 0;
     if (checksumOk) *checksumOk = sumOk;
+    if (wrongKey) *wrongKey = size % 8 == 0 && !bodyOk && !sumDeciphers;
     if (!bodyOk || !sumOk) return false;
     if (document) *document = str(reinterpret_cast<char const*>(text.data()), text.size());
     return true;

@@ -107,8 +107,12 @@ public:
 
     // Deciphers a whole file into its document text. False when it is too
     // short, does not decipher, or its checksum does not match
-    // (checksumOk, when given, says which).
-    static bool DecodeFile(str key, unsigned char const* data, std::size_t size, str* document, bool* checksumOk);
+    // (checksumOk, when given, says which). wrongKey, when given, is set
+    // when the file is whole blocks long yet neither its body nor its
+    // checksum block deciphers with the key: most likely another key wrote
+    // it (a file cut by whole blocks can look the same).
+    static bool DecodeFile(str key, unsigned char const* data, std::size_t size, str* document, bool* checksumOk,
+                           bool* wrongKey = nullptr);
     // The file bytes of a document text.
     static std::vector<unsigned char> EncodeFile(str key, str const& document);
     // The document text as the next save would write it.

@@ -245,7 +245,12 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
     TBytes payload;
     char tag[4];
     bool cleanEnd = false;
-    if (!ReadChunk(in, payload, tag, &cleanEnd) || std::memcmp(tag, "IKEY", 4) != 0) return false;
+    bool const read = ReadChunk(in, payload, tag, &cleanEnd);
+    if (!read || std::memcmp(tag, "IKEY", 4) != 0) {
+        // Read past (its frame whole) yet refused: it did not decipher.
+        mWrongKey = !read && in.pos > 0 && tag[0] == 'I';
+        return false;
+    }
 
     // Every key read gets its set, empty or not, so that a file read and
     // written again comes out the same.
@@ -305,6 +310,7 @@ int TPrefs::ReadInstallFile(str* key) {
 
 void TPrefs::LoadPrefs() {
     mDamaged = false;
+    mWrongKey = false;
     str fileKey;
     int install = ReadInstallFile(&fileKey);
     if (install > 0) mInstallKey = fileKey;
@@ -323,7 +329,10 @@ void TPrefs::LoadPrefs() {
         return;
     }
     if (!LoadChunks(bytes.data(), bytes.size(), install == 0)) {
-        WriteDbg("Preferences: %s is damaged; what was read before the damage is kept", mFileName.c_str());
+        if (mWrongKey)
+            WriteDbg("Preferences: %s was written with another key and is not read", mFileName.c_str());
+        else
+            WriteDbg("Preferences: %s is damaged; what was read before the damage is kept", mFileName.c_str());
         mDamaged = true;
     } else if (GetNumUsers() == 0 && HasPlayersElsewhere()) {
         // A damaged byte in a stored install key moves every player into a

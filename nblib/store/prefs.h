@@ -75,6 +75,9 @@ public:
     str GetInstallKey() const { return mInstallKey; }
     // True when the last load met damage (the file is kept aside on save).
     bool IsDamaged() const { return mDamaged; }
+    // True when that damage was a whole first entry that does not decipher
+    // with this key: the file was most likely written with another key.
+    bool IsWrongKey() const { return mWrongKey; }
 
 private:
     struct TReader;
@@ -101,5 +104,6 @@ private:
     str mInstallKey;
     bool mWritable;
     bool mDamaged;
+    bool mWrongKey = false;
     bool mEmptyKeyNoted;  // the save without a key was reported once
 };

@@ -339,7 +339,9 @@ TEST_F(EventLoop, UnhandledExceptionIsReportedAndTheEntryReturns) {
     testing::internal::CaptureStderr();
     int result = Run({}, [&](TPlatform*, char const*) { throw std::runtime_error("boom"); });
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, 0);
+    // The run did not finish: ending it with status 0 would report the
+    // failure as a success to whoever started the program.
+    EXPECT_EQ(result, 1);
     EXPECT_NE(err.find("Unhandled exception\n"), std::string::npos);
     // Nothing is torn down on that path; the test cleans up what was left.
     ASSERT_NE(TPlatform::GetInstance(), nullptr);

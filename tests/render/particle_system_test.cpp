@@ -349,6 +349,42 @@ TEST_F(ParticleSystemTest, BadDescriptionsReportAndTheGameGoesOn)
     EXPECT_EQ(Describe(fresh.GetInitStream()), (Strings{"1", "2", "FAdd/2", "4", "1", "FAssign/3"}));
 }
 
+// An Update that fails is reported once per system, with where it failed,
+// and stops; a system beside it (sharing the state or not) runs on, and a
+// new description runs again.
+TEST_F(ParticleSystemTest, AFailingUpdateIsReportedOncePerSystem)
+{
+    for (char const* oneScript : {"", "1"}) {
+        SCOPED_TRACE(*oneScript ? "one script" : "a script each");
+        TConfig::SetConfig(TConfig::kLpsOneScript, oneScript);
+        // Each made and described in turn: a shared state binds its
+        // functions to the system made last.
+        TLuaParticleSystem broken;
+        ASSERT_TRUE(broken.Init("SetNumParticles(50)\nfunction Update(s)\n  CreateParticles(1)\n  local t = nil\n"
+                                "  t.x = 1\nend\n"));
+        TLuaParticleSystem sound;
+        ASSERT_TRUE(sound.Init("SetNumParticles(50) function Update(s) CreateParticles(1) end"));
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 20; ++frame) {
+            broken.Update(16);
+            sound.Update(16);
+        }
+        std::string const report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(broken.GetParticleCount(), 1u);
+        EXPECT_EQ(sound.GetParticleCount(), 20u);
+        size_t const first = report.find("Lua error:");
+        ASSERT_NE(first, std::string::npos) << report;
+        EXPECT_EQ(report.find("Lua error:", first + 1), std::string::npos) << report;
+        EXPECT_NE(report.find(":5: attempt to index local `t'"), std::string::npos) << report;
+        EXPECT_NE(report.find("stack traceback:"), std::string::npos) << report;
+
+        ASSERT_TRUE(broken.Init("function Update(s) CreateParticles(1) end"));
+        broken.Update(16);
+        EXPECT_EQ(broken.GetParticleCount(), 2u);
+        TConfig::Clear();
+    }
+}
+
 TEST_F(ParticleSystemTest, PoolSizesAreChecked)
 {
     TLuaParticleSystem system;

@@ -241,6 +241,19 @@ TEST_F(Hiscores, DamagedFilesLoadNothing) {
         cases.push_back({"one altered byte", altered, true});
     }
     cases.push_back({"cut short", Bytes(good.begin(), good.end() - 3), true});
+    // Read with another key: nothing deciphers, unlike any damage above.
+    for (Case const& c : cases) {
+        bool wrongKey = true;
+        str text;
+        TNbHiscores::DecodeFile(str(kKey), c.file.data(), c.file.size(), &text, nullptr, &wrongKey);
+        EXPECT_FALSE(wrongKey) << c.what;
+    }
+    {
+        bool wrongKey = false;
+        str text;
+        EXPECT_FALSE(TNbHiscores::DecodeFile(str("AnotherKey12"), good.data(), good.size(), &text, nullptr, &wrongKey));
+        EXPECT_TRUE(wrongKey);
+    }
     cases.push_back({"block missing", Bytes(good.begin(), good.end() - 8), true});
     {
         TConfig::SetConfig(str(TConfig::kEncryptionKey), str("AnotherKey12"));
@@ -388,5 +401,10 @@ TEST_F(Hiscores, ToolPrintsTheDocument) {
     WriteFile(User("hiscore.dat"), file);
     out = run(&status);
     EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("checksum does not match"), std::string::npos) << out;
+    EXPECT_NE(out.find("damaged: the checksum does not match"), std::string::npos) << out;
+    // Another key says so.
+    WriteText(keyFile, "AnotherKey12\n");
+    out = run(&status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(out.find("wrong key"), std::string::npos) << out;
 }

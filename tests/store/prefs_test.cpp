@@ -292,6 +292,8 @@ TEST_F(Prefs, DamagedFilesKeepWhatCameBeforeTheDamage) {
         fs::remove(User("prefs.dat.bad"));
         TPrefs prefs(true);
         EXPECT_TRUE(prefs.IsDamaged());
+        // Only a whole first entry that does not decipher points at the key.
+        EXPECT_EQ(prefs.IsWrongKey(), std::string(c.what) == "wrong key");
         if (c.usersKept < 0) {
             EXPECT_EQ(prefs.GetNumUsers(), 0u);
             EXPECT_EQ(prefs.GetStr(str("a"), str("-"), -1), str("-"));

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -295,11 +296,11 @@ TEST(HitMask, CopiesFrameZeroAndRefusesFramesOffTheRegistrationPoint)
         for (int p = 0; p < 8; ++p)
             frames[i].rgba[size_t(p) * 4 + 3] = static_cast<unsigned char>(i == 0 ? p * 30 : 255);
     }
-    auto write = [&](int secondRegX) {
+    auto write = [&](int secondRegX, int animationRegX = 2) {
         TAnimationDesc desc;
         TToolImage sheet;
         nbPackSheet(frames, 2, 1, &sheet, &desc);
-        desc.mRegX = 2;
+        desc.mRegX = animationRegX;
         desc.mRegY = 1;
         for (auto& f : desc.mFrames) {
             f.mRegX = 2;
@@ -311,7 +312,11 @@ TEST(HitMask, CopiesFrameZeroAndRefusesFramesOffTheRegistrationPoint)
         std::ofstream(dir + "anim.xml", std::ios::binary) << text;
         return nbToolWritePng((dir + "sheet.png").c_str(), sheet);
     };
-    std::string run = std::string(NB_BIN_DIR) + "/hitmask " + dir + "anim.xml " + dir + "mask.png 2>/dev/null";
+    std::string run = std::string(NB_BIN_DIR) + "/hitmask " + dir + "anim.xml " + dir + "mask.png 2>" + dir + "err";
+    auto said = [&] {
+        std::ifstream in(dir + "err");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
 
     ASSERT_TRUE(write(2));
     ASSERT_EQ(std::system(run.c_str()), 0);
@@ -324,8 +329,18 @@ TEST(HitMask, CopiesFrameZeroAndRefusesFramesOffTheRegistrationPoint)
         EXPECT_EQ(mask.rgba[size_t(p) * 4], 255) << p;
     }
 
+    // Refused, each with the packing that mends it.
     ASSERT_TRUE(write(3));
     EXPECT_NE(std::system(run.c_str()), 0);
+    EXPECT_NE(said().find("frame 1 is registered at 3,1, frame 0 at 2,1; pack the frames with the same --reg X,Y"),
+              std::string::npos)
+        << said();
+    ASSERT_TRUE(write(2, 0));
+    EXPECT_NE(std::system(run.c_str()), 0);
+    EXPECT_NE(said().find("the frames are registered at 2,1, the animation at 0,1; pack them with anmtool's "
+                          "--origin 2,1"),
+              std::string::npos)
+        << said();
 }
 
 }  // namespace

@@ -1,25 +1,6 @@
 // anmtool: packs frame images into an animation sheet and its description,
-// and lists descriptions as the engine reads them.
-//
-//   anmtool pack -o OUT [global options] FRAME.png [frame options] ...
-//   anmtool list FILE
-//
-// pack writes OUT (".anm", ".xml", or the --format given) and the sheet
-// beside it. Global options, before the first frame:
-//   --format anm1|anm2|xml|zxml   the file form (default: anm2 for ".anm",
-//                                 xml otherwise)
-//   --sheet NAME      the sheet's file name, in OUT's folder (default: OUT's
-//                     name with ".png")
-//   --mask NAME       also write the frames' alpha as a separate mask image
-//                     of that name; the sheet is then opaque
-//   --sequence NAME   --source TEXT   --origin X,Y (the animation's
-//                     registration point)   --script FILE   --columns N
-//   --padding N       transparent pixels around each frame (default 1)
-// Frame options, after the frame they describe:
-//   --reg X,Y (default: the frame's centre)   --alpha A   --name NAME
-//   --xform a[,b[,c[,d[,tx[,ty]]]]]   --anchor NAME,X,Y (repeatable)
-//
-// list prints the description and fails on a file the engine refuses.
+// and lists descriptions as the engine reads them. The usage text below
+// says what each option means (`anmtool --help').
 
 #include <cctype>
 #include <cmath>
@@ -36,15 +17,39 @@
 
 namespace {
 
+char const kUsage[] =
+    "usage: anmtool pack -o OUT [global options] FRAME.png [frame options] [FRAME.png [frame options]]...\n"
+    "       anmtool list FILE\n"
+    "       anmtool --help\n"
+    "pack writes the description OUT and the sheet of the frames beside it.\n"
+    "Global options, before the first frame:\n"
+    "  --format anm1|anm2|xml|zxml  the description's form (default: anm2 for\n"
+    "                               \".anm\", xml otherwise; zxml is packed XML)\n"
+    "  --sheet NAME       the sheet's file name, in OUT's folder (default: OUT's\n"
+    "                     name with \".png\")\n"
+    "  --mask NAME        also write the frames' alpha as a mask image of that\n"
+    "                     name; the sheet is then opaque\n"
+    "  --sequence NAME    the animation's sequence name\n"
+    "  --source TEXT      the source recorded in the description (default anmtool)\n"
+    "  --origin X,Y       the animation's registration point\n"
+    "  --script FILE      the frame script (default: every frame for 60 ms)\n"
+    "  --columns N        frames in a row of the sheet (default: a square)\n"
+    "  --padding N        transparent pixels around each frame, 0 to 64\n"
+    "                     (default 1)\n"
+    "Frame options, after the frame they describe:\n"
+    "  --reg X,Y          the frame's registration point, from its top-left\n"
+    "                     corner (default: its centre)\n"
+    "  --alpha A          the frame's opacity, 0 to 1 (not in anm1)\n"
+    "  --name NAME        the frame's name\n"
+    "  --xform a,b,c,d,tx,ty  the frame's transform, rows (a b) (c d) (tx ty);\n"
+    "                     missing numbers are 0\n"
+    "  --anchor NAME,X,Y  a named point of the frame (repeatable)\n"
+    "list prints a description as the engine reads it and fails on a file the\n"
+    "engine refuses.\n";
+
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: anmtool pack -o OUT [--format anm1|anm2|xml|zxml] [--sheet NAME] [--mask NAME]\n"
-                 "                    [--sequence NAME] [--source TEXT] [--origin X,Y] [--script FILE]\n"
-                 "                    [--columns N] [--padding N]\n"
-                 "                    FRAME.png [--reg X,Y] [--alpha A] [--xform a,b,c,d,tx,ty] [--name N]\n"
-                 "                              [--anchor NAME,X,Y]... ...\n"
-                 "       anmtool list FILE\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -282,6 +287,10 @@ int Pack(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "pack") == 0)
         return Pack(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) {

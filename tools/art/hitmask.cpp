@@ -26,7 +26,12 @@ std::string Folder(std::string const& path)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: hitmask DESCRIPTION OUT.png\n");
+        std::fprintf(stderr,
+                     "usage: hitmask DESCRIPTION OUT.png\n"
+                     "Writes the hit mask of a packed animation (its \".xml\" or \".anm\"\n"
+                     "description and its sheet): frame 0's alpha as a white image of one\n"
+                     "frame's size. Every frame and the animation must share one registration\n"
+                     "point (anmtool's --reg and --origin).\n");
         return 2;
     }
     TAnimationDesc desc;
@@ -34,13 +39,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "hitmask: %s is not an animation with frames\n", argv[1]);
         return 1;
     }
+    // The fix differs: frames that agree need only the animation's point
+    // moved to theirs; frames that disagree need one point of their own.
+    TAnimFrame const& first = desc.mFrames[0];
     for (size_t i = 0; i < desc.mFrames.size(); ++i) {
         TAnimFrame const& f = desc.mFrames[i];
-        if (f.mRegX != desc.mRegX || f.mRegY != desc.mRegY) {
-            std::fprintf(stderr, "hitmask: %s: frame %zu is registered at %d,%d, the animation at %d,%d\n", argv[1],
-                         i, f.mRegX, f.mRegY, desc.mRegX, desc.mRegY);
+        if (f.mRegX != first.mRegX || f.mRegY != first.mRegY) {
+            std::fprintf(stderr,
+                         "hitmask: %s: frame %zu is registered at %d,%d, frame 0 at %d,%d; pack the frames with the "
+                         "same --reg X,Y each and anmtool's --origin X,Y at that point\n",
+                         argv[1], i, f.mRegX, f.mRegY, first.mRegX, first.mRegY);
             return 1;
         }
+    }
+    if (first.mRegX != desc.mRegX || first.mRegY != desc.mRegY) {
+        std::fprintf(stderr,
+                     "hitmask: %s: the frames are registered at %d,%d, the animation at %d,%d; pack them with "
+                     "anmtool's --origin %d,%d\n",
+                     argv[1], first.mRegX, first.mRegY, desc.mRegX, desc.mRegY, first.mRegX, first.mRegY);
+        return 1;
     }
     TToolImage sheet;
     std::string sheetPath = Folder(argv[1]) + desc.mImageFile.c_str();

@@ -33,11 +33,13 @@ int main(int argc, char** argv) {
     if (!nbToolDumpArgs(argc, argv, "hiscoretool", &key, &bytes, &status)) return status;
     str document;
     bool checksumOk = false;
-    if (!TNbHiscores::DecodeFile(key, bytes.data(), bytes.size(), &document, &checksumOk)) {
+    bool wrongKey = false;
+    if (!TNbHiscores::DecodeFile(key, bytes.data(), bytes.size(), &document, &checksumOk, &wrongKey)) {
         std::fprintf(stderr, "%s: %s\n", argv[argc - 1],
                      bytes.size() < 9 ? "too short to be a high-score file"
+                     : wrongKey       ? "wrong key: nothing in it deciphers with this key"
                      : checksumOk     ? "does not decipher with this key"
-                                      : "checksum does not match (damaged, or another key)");
+                                      : "damaged: the checksum does not match");
         return 1;
     }
     std::string const shown = MaskPasswords(document.c_str());

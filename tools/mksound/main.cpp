@@ -1,5 +1,5 @@
 // mksound DESCRIPTION OUTPUT.ogg: makes an Ogg Vorbis file from a sound
-// description (see mksound.h for the language).
+// description; the usage text below is the description language.
 // mksound --wave INPUT.wav OUTPUT.ogg: encodes a recording, such as a voice
 // line spoken at build time.
 #include <cstdio>
@@ -10,10 +10,45 @@
 
 #include "tools/mksound/mksound.h"
 
+namespace {
+
+char const kUsage[] =
+    "usage: mksound DESCRIPTION OUTPUT.ogg\n"
+    "       mksound --wave INPUT.wav OUTPUT.ogg\n"
+    "       mksound --help\n"
+    "Makes an Ogg Vorbis file from a sound description; the same description\n"
+    "always gives the same bytes. A description has one statement a line;\n"
+    "'#' starts a comment; values are key=value, times in seconds.\n"
+    "  sound rate=44100 channels=1 seconds=S quality=0.4\n"
+    "        the sound itself, first: samples a second (1000 to 192000),\n"
+    "        channels (1 to 8), its length (seconds=, or frames=N for an\n"
+    "        exact count; ten minutes at most) and the encoder's quality\n"
+    "        (-0.1 to 1)\n"
+    "  tone  freq=F amp=0.5 wave=sine\n"
+    "        one frequency; wave is sine, square, saw or triangle\n"
+    "  chord freqs=F1,F2,... amp=0.5 wave=sine\n"
+    "        several frequencies mixed at the one level\n"
+    "  noise amp=0.5 seed=1\n"
+    "        white noise; the seed chooses which\n"
+    "Every tone, chord and noise also takes:\n"
+    "  start=0      when it begins\n"
+    "  length=L     how long it lasts (default: to the end of the sound)\n"
+    "  channel=C    the one channel it sounds in, from 0 (default: all)\n"
+    "  attack=0 decay=0 sustain=1 release=0\n"
+    "               its envelope: the rise to full level, the fall to the\n"
+    "               sustain level, that level, and the fade at its end\n"
+    "The values shown are the defaults.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     bool const wave = argc == 4 && std::strcmp(argv[1], "--wave") == 0;
     if (argc != 3 && !wave) {
-        fprintf(stderr, "usage: mksound DESCRIPTION OUTPUT.ogg\n       mksound --wave INPUT.wav OUTPUT.ogg\n");
+        fputs(kUsage, stderr);
         return 2;
     }
     char const* input = argv[argc - 2];

@@ -1,16 +1,8 @@
 // The sound maker: turns a short text description into an Ogg Vorbis file.
 // The same description always gives the same bytes.
 //
-// One statement per line; '#' starts a comment. Values are key=value.
-//   sound rate=44100 channels=2 seconds=1.5 quality=0.4
-//         (frames=N instead of seconds gives an exact length; 1-8 channels)
-//   tone  freq=440 amp=0.5 wave=sine|square|saw|triangle
-//   chord freqs=261.6,329.6,392 amp=0.3 wave=...
-//   noise amp=0.2 seed=1
-// Every voice (tone, chord, noise) also takes start=, length= (seconds;
-// from 0 to the end by default), channel= (one channel; all by default),
-// and an envelope: attack=, decay=, release= (seconds) and sustain= (the
-// level after the decay, 1 by default).
+// The language is the tool's usage text (tools/mksound/main.cpp,
+// `mksound --help').
 #pragma once
 
 #include <string>

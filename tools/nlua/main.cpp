@@ -1,10 +1,9 @@
-// nlua: runs a script file or a string with the base, coroutine, string,
-// table and math libraries open.
+// nlua: runs a script file or a string, or runs or checks a script in the
+// environment the game gives its screen scripts. `nlua --help' lists the
+// options.
 //
-//   nlua FILE [ARGS...]   the script sees its arguments in the table `arg'
-//   nlua -e STRING        runs the string
-//
-// An uncaught error prints "nlua: " and the message to stderr and exits 1.
+// An uncaught error prints "nlua: ", the message and the calls it ended to
+// stderr and exits 1.
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -12,6 +11,7 @@
 #include "nblib/lua/lauxlib.h"
 #include "nblib/lua/lua.h"
 #include "nblib/lua/lualib.h"
+#include "nblib/script/script.h"
 
 namespace {
 
@@ -49,6 +49,23 @@ int Report(lua_State* L, int status) {
     return 1;
 }
 
+// The error handler: the message with the calls the error ended.
+int Traceback(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    luaL_traceback(L, msg ? msg : "(error object is not a string)", 1);
+    return 1;
+}
+
+// Runs the chunk on the top with the traceback handler under it.
+int Run(lua_State* L) {
+    int const base = lua_gettop(L);
+    lua_pushcfunction(L, Traceback);
+    lua_insert(L, base);
+    int const status = lua_pcall(L, 0, 0, base);
+    lua_remove(L, base);
+    return status;
+}
+
 void OpenLibs(lua_State* L) {
     lua_CFunction openers[] = {luaopen_base, luaopen_table, luaopen_string, luaopen_math};
     for (lua_CFunction f : openers) {
@@ -57,44 +74,97 @@ void OpenLibs(lua_State* L) {
     }
 }
 
-int Usage() {
-    fprintf(stderr, "usage: nlua FILE [ARGS...] | nlua -e STRING\n");
-    return 1;
+// arg: [0] the script, then its arguments, and n.
+void SetArguments(lua_State* L, int count, char** args) {
+    lua_newtable(L);
+    for (int i = 0; i < count; i++) {
+        lua_pushstring(L, args[i]);
+        lua_rawseti(L, -2, i);
+    }
+    lua_pushliteral(L, "n");
+    lua_pushnumber(L, count - 1);
+    lua_rawset(L, -3);
+    lua_pushliteral(L, "arg");
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+int RunFile(lua_State* L, int count, char** args) {
+    SetArguments(L, count, args);
+    int status = LoadPath(L, args[0]);
+    if (status == 0) status = Run(L);
+    return Report(L, status);
+}
+
+// Compiles each file; every one that fails is reported.
+int Check(int count, char** files) {
+    lua_State* L = lua_open();
+    int rc = 0;
+    for (int i = 0; i < count; i++) {
+        if (LoadPath(L, files[i]) != 0) rc = Report(L, 1);
+        lua_settop(L, 0);
+    }
+    lua_close(L);
+    return rc;
+}
+
+const char kUsage[] =
+    "usage: nlua FILE [ARGS...]\n"
+    "       nlua -e STRING\n"
+    "       nlua --game FILE [ARGS...]\n"
+    "       nlua --check FILE...\n"
+    "Runs scripts of the engine's Lua 5.0 dialect.\n"
+    "  FILE [ARGS...]      runs FILE with the base, coroutine, string, table and\n"
+    "                      math libraries; the script finds its arguments in the\n"
+    "                      table `arg' (arg[0] is FILE)\n"
+    "  -e STRING           runs STRING the same way\n"
+    "  --game FILE [ARGS]  runs FILE in the environment the game gives its screen\n"
+    "                      scripts: the base (with coroutine), string and table\n"
+    "                      libraries and the engine's base globals (DumpTable,\n"
+    "                      toparams, DebugOut, _ALERT); no math library. The\n"
+    "                      window functions of the game are not there\n"
+    "  --check FILE...     compiles each FILE without running it and reports\n"
+    "                      every one that does not compile\n"
+    "  --help              shows this text\n"
+    "An uncaught error prints \"nlua: \", the message and the calls it ended to\n"
+    "standard error; the exit status is then 1.\n";
+
+int Usage(FILE* to, int rc) {
+    fputs(kUsage, to);
+    return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
+    if (argc < 2) return Usage(stderr, 1);
+    if (strcmp(argv[1], "--help") == 0) return Usage(stdout, 0);
+    if (strcmp(argv[1], "--check") == 0) return argc < 3 ? Usage(stderr, 1) : Check(argc - 2, argv + 2);
+    if (strcmp(argv[1], "--game") == 0) {
+        if (argc < 3) return Usage(stderr, 1);
+        TScript script;
+        int const rc = RunFile(script.GetState(), argc - 2, argv + 2);
+        fflush(stdout);
+        return rc;
+    }
     lua_State* L = lua_open();
     if (!L) {
         fprintf(stderr, "nlua: cannot create state: not enough memory\n");
         return 1;
     }
     OpenLibs(L);
-    int status;
+    int rc;
     if (strcmp(argv[1], "-e") == 0) {
         if (argc < 3) {
             lua_close(L);
-            return Usage();
+            return Usage(stderr, 1);
         }
-        status = luaL_loadbuffer(L, argv[2], strlen(argv[2]), "=(command line)");
+        int status = luaL_loadbuffer(L, argv[2], strlen(argv[2]), "=(command line)");
+        if (status == 0) status = Run(L);
+        rc = Report(L, status);
     } else {
-        lua_newtable(L);  // arg: [0] the script, then its arguments
-        for (int i = 1; i < argc; i++) {
-            lua_pushstring(L, argv[i]);
-            lua_rawseti(L, -2, i - 1);
-        }
-        lua_pushliteral(L, "n");
-        lua_pushnumber(L, argc - 2);
-        lua_rawset(L, -3);
-        lua_pushliteral(L, "arg");
-        lua_insert(L, -2);
-        lua_rawset(L, LUA_GLOBALSINDEX);
-        status = LoadPath(L, argv[1]);
+        rc = RunFile(L, argc - 1, argv + 1);
     }
-    if (status == 0) status = lua_pcall(L, 0, 0, 0);
-    int rc = Report(L, status);
     fflush(stdout);
     lua_close(L);
     return rc;

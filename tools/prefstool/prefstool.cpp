@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (prefs.IsWrongKey()) {
+        std::printf("(wrong key: the file was written with another key)\n");
+        return 1;
+    }
     if (prefs.IsDamaged()) {
         std::printf("(damaged: the listing stops where the damage begins)\n");
         return 1;

@@ -2,16 +2,21 @@
 // for missing tables (after which the screen stays inert), the refused
 // minigame names and scene names, and the four script globals.
 #include <fstream>
+#include <iterator>
 
 #include "framework/adventure/gameplayanimation.h"
 #include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayscene.h"
+#include "framework/audio/audiomanager.h"
+#include "framework/audio/playlist.h"
 #include "nblib/script/script.h"
 #include "tests/game/play/gameplay_fixture.h"
 
 namespace gameplaytest {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST_F(GameplayTest, ALocationBuildsEverythingItNames)
 {
@@ -112,7 +117,6 @@ TEST_F(GameplayTest, AMissingTableIsReportedAndNothingMoreIsBuilt)
         {"", "tutorials", "ERROR:No tutorials table in Gameplay!"},
         {"", "crazyclick", "ERROR:Cannot find crazy click table"},
         {"", "hintpenalty", "ERROR:Cannot find hintpenalty table!"},
-        {"", "location", "ERROR:No location playlist for location 3"},
         {"", "hud", "ERROR:Cannot find GameplayHud!"},
     };
     for (Case const& c : cases) {
@@ -141,6 +145,56 @@ TEST_F(GameplayTest, AMissingTableIsReportedAndNothingMoreIsBuilt)
                 screen->PostDraw();
             });
             EXPECT_EQ(screen->m_levelTime, 0u);
+        });
+    }
+}
+
+// A location the style's playlist does not list yet still loads: each
+// scene plays the music of the location's name when audio/snd.txt lists it,
+// and nothing when it does not; the report says which, once.
+TEST_F(GameplayTest, ALocationThePlaylistLacksPlaysTheMusicOfItsName)
+{
+    for (bool const listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        LocationOptions options;
+        options.omitStyleKey = "location";
+        Write(options);
+        if (listed) {
+            // The location's music after the fixture's sounds, with the first one's tone.
+            fs::path const audio = root / "assets" / "audio";
+            std::string const next = std::to_string(LocationShape::SoundNames().size() + 1);
+            std::ifstream in(audio / "snd.txt", std::ios::binary);
+            std::string list((std::istreambuf_iterator<char>(in)), {});
+            list = next + list.substr(list.find(',')) + ",location03," + next;
+            std::ofstream(audio / "snd.txt", std::ios::binary | std::ios::trunc) << list;
+            fs::copy_file(audio / "1.ogg", audio / (next + ".ogg"), fs::copy_options::overwrite_existing);
+        }
+        harness->Run([&](GameHarness&) {
+            testing::internal::CaptureStderr();
+            Gameplay* screen = Open(options);
+            std::string const said = testing::internal::GetCapturedStderr();
+            ASSERT_NE(screen, nullptr);
+            EXPECT_FALSE(screen->IsBroken());
+            std::string const report =
+                listed ? "No location playlist \"location03\" in the play screen's style: every scene plays the "
+                         "music \"location03\""
+                       : "No location playlist \"location03\" in the play screen's style, and no sound "
+                         "\"location03\" in audio/snd.txt: the location plays no music";
+            size_t const at = said.find(report);
+            EXPECT_NE(at, std::string::npos) << said;
+            EXPECT_EQ(said.find("location03", at + report.size()), std::string::npos) << said;
+            EXPECT_EQ(said.find("No playlist for scene"), std::string::npos) << said;
+            ASSERT_EQ(screen->m_scenes.size(), 3u);
+            AudioManager* audio = AudioManager::m_instance;
+            unsigned int const track = listed ? audio->Add(str("location03"), true) : 0;
+            for (auto const& scene : screen->m_scenes)
+                EXPECT_EQ(scene->m_playlist->GetTracks(),
+                          listed ? std::vector<unsigned int>{track} : std::vector<unsigned int>{})
+                    << scene->m_name.c_str();
+            Settle(screen);
+            EXPECT_EQ(audio->GetStatus(str("location03")), listed ? 1 : 0);
+            if (listed)
+                AudioManager::Release(track);
         });
     }
 }

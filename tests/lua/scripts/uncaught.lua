@@ -1,4 +1,5 @@
--- An error nobody catches ends the run with "nlua: " and the message.
+-- An error nobody catches ends the run with "nlua: ", the message and the
+-- calls it ended.
 print("before")
 local t = nil
 print(t.field)

@@ -1,0 +1,160 @@
+// The built program over a copy of the staged assets with one file changed:
+// how it ends (its exit status) and what it says on standard error.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "game/gamemain.h"
+#include "tests/game/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+class Program : public ::testing::Test {
+protected:
+    Program()
+    {
+        char pattern[] = "/tmp/nbprogramXXXXXX";
+        root = mkdtemp(pattern);
+        // Links to the staged files: a test replaces only what it changes.
+        fs::path const staged = fs::path(NB_BIN_DIR) / "assets";
+        fs::create_directories(root / "assets");
+        for (auto const& entry : fs::recursive_directory_iterator(staged)) {
+            fs::path const to = root / "assets" / fs::relative(entry.path(), staged);
+            if (entry.is_directory())
+                fs::create_directories(to);
+            else
+                fs::create_symlink(fs::absolute(entry.path()), to);
+        }
+    }
+    ~Program() override
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    void Replace(std::string const& name, std::string const& text)
+    {
+        fs::path const path = root / "assets" / name;
+        fs::remove(path);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // Runs the game offscreen and silent in a fresh user folder; env holds
+    // extra "NAME=value " settings. The timeout only guards a hang.
+    Outcome Run(std::string const& env = std::string())
+    {
+        fs::path const errFile = root / "stderr.txt";
+        std::string const command = "cd " + root.string() + " && env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null" +
+                                    " XDG_DATA_HOME=" + (root / "home").string() +
+                                    " KELVANE_RESOURCES=" + root.string() + " " + env + " timeout 120 " +
+                                    NB_BIN_DIR + "/emberwick >/dev/null 2>" + errFile.string();
+        int const raw = std::system(command.c_str());
+        Outcome out;
+        out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(errFile, std::ios::binary);
+        out.err.assign(std::istreambuf_iterator<char>(in), {});
+        return out;
+    }
+
+    fs::path root;
+};
+
+TEST_F(Program, TheDemoStartsCleanAndEndsWithSuccess)
+{
+    // The timing switch ends the game at its first frame.
+    Outcome const run = Run("EMBERWICK_TIMING=1");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Standard error holds the platform's one version line and nothing
+    // more: no report, no traceback.
+    EXPECT_EQ(run.err.rfind("emberwick, version ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+TEST_F(Program, ABrokenLocationEndsTheGameWithAFailureAndTheReport)
+{
+    Replace("scripts/locations/1.lua", "scenes = {\n  study = {\n");
+    Outcome const run = Run();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("scripts/locations/1.lua"), std::string::npos) << run.err;
+}
+
+TEST_F(Program, AnErrorThatEndsTheMainScriptEndsTheGameWithItsCalls)
+{
+    Replace("scripts/mainloop.lua",
+            "local function Broken()\n"
+            "  local t = nil\n"
+            "  return t.x\n"
+            "end\n"
+            "return function()\n"
+            "  Broken()\n"
+            "end\n");
+    Outcome const run = Run();
+    EXPECT_EQ(run.status, 1) << run.err;
+    size_t const error = run.err.find("mainloop.lua:3: attempt to index local `t'");
+    size_t const calls = run.err.find("stack traceback:", error);
+    size_t const caller = run.err.find("mainloop.lua:6:", calls);
+    EXPECT_NE(error, std::string::npos) << run.err;
+    EXPECT_NE(calls, std::string::npos) << run.err;
+    EXPECT_NE(caller, std::string::npos) << run.err;
+}
+
+// The start-up switch: the location named opens as a new game, and a
+// location the play screen's playlist does not list plays all the same.
+TEST_F(Program, TheLocationSwitchOpensTheLocationNamed)
+{
+    fs::copy_file(fs::path(NB_BIN_DIR) / "assets/scripts/locations/1.lua", root / "assets/scripts/locations/2.lua");
+    Outcome run = Run("EMBERWICK_TIMING=1 EMBERWICK_LOCATION=2");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("No location playlist \"location02\""), std::string::npos) << run.err;
+    for (char const* wrong : {"0", "257", "x", "-1", "2x"}) {
+        run = Run(std::string("EMBERWICK_TIMING=1 EMBERWICK_LOCATION=") + wrong);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string("EMBERWICK_LOCATION=\"") + wrong + "\" is not a location number"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("No location playlist"), std::string::npos) << run.err;
+    }
+}
+
+using gametest::GameTest;
+
+// A button's command runs inside the main script: its error ends the game
+// the same way.
+TEST_F(GameTest, AnErrorInAButtonsCommandEndsTheGameWithItsCalls)
+{
+    WriteMainLoop("return function()\n"
+                  "  PushModal( 'main' )\n"
+                  "  MakeDialog{ Button{ name = 'boom', x = 0, y = 0, w = 100, h = 100,\n"
+                  "    command = function() local t = nil; t.x = 1 end } }\n"
+                  "  while true do WaitForMessage() end\n"
+                  "end\n");
+    std::string said;
+    harness->Run([&](GameHarness& game) {
+        game.Step(3);
+        testing::internal::CaptureStderr();
+        game.ClickAt(50, 50);
+        for (int i = 0; i < 50 && game.Step(1); ++i) {
+        }
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(game.Ended());
+    });
+    EXPECT_EQ(MainExitStatus(), 1);
+    size_t const error = said.find("mainloop.lua:4: attempt to index local `t'");
+    EXPECT_NE(error, std::string::npos) << said;
+    EXPECT_NE(said.find("stack traceback:", error), std::string::npos) << said;
+}
+
+}  // namespace
