@@ -189,6 +189,18 @@ protected:
         return found && found->IsKindOf(MinigameProbe::ClassId()) ? static_cast<MinigameProbe*>(found) : nullptr;
     }
 
+    // The probe built and started in a profile that has seen the skip
+    // tutorial, once it plays; null when it does not get there.
+    MinigameProbe* BuildAndPlay()
+    {
+        FreshProfile(true);
+        MinigameProbe* m = Build();
+        if (!m)
+            return nullptr;
+        m->StartMinigame();
+        return FramesUntil(m, [&] { return m->m_state == kMinigamePlaying; }) ? m : nullptr;
+    }
+
     // Ticks with the probe's own per-tick work (the framework's task order:
     // the transform manager, then the windows).
     static void Frames(TWindow* window, int n = 1)

@@ -356,11 +356,8 @@ TEST_F(MinigameTest, AHugeBarWidthIsHeldAt800)
 TEST_F(MinigameTest, TheSkipBarIsDrawnAtTheSkipButton)
 {
     harness->Run([this](GameHarness&) {
-        FreshProfile(true);
-        MinigameProbe* m = Build();
+        MinigameProbe* m = BuildAndPlay();
         ASSERT_NE(m, nullptr);
-        m->StartMinigame();
-        ASSERT_TRUE(FramesUntil(m, [&] { return m->m_state == kMinigamePlaying; }));
         // Half full: 500 of 1000 ms.
         m->m_skipElapsed = 500;
         m->UpdateSkipBar();
@@ -395,11 +392,8 @@ TEST_F(MinigameTest, OverlaysLieUnderTheSkipBar)
         "MinigameTutorial{ name = 'tutorial', x = 0, y = 0, w = 800, h = 600, dialog = 'mg/dialog.png', "
         "dialogx = 660, dialogy = 530, fadetime = 0, bounds = { w = 10, h = 10 }, font = { 'fonts/sans.mvec', 12 } }";
     harness->Run([this](GameHarness&) {
-        FreshProfile(true);
-        MinigameProbe* m = Build();
+        MinigameProbe* m = BuildAndPlay();
         ASSERT_NE(m, nullptr);
-        m->StartMinigame();
-        ASSERT_TRUE(FramesUntil(m, [&] { return m->m_state == kMinigamePlaying; }));
         m->m_skipElapsed = 1000;
         m->m_skipBarTransform.SetX(50.0f);
         m->ShowHelp();
