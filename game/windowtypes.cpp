@@ -8,6 +8,7 @@
 #include "framework/screens/particlewindow.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/widgets/slider.h"
+#include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
 
@@ -43,7 +44,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameMahjong", nullptr},     // MinigameMahjong
     {"MinigameBomb", nullptr},        // MinigameBomb
     {"MinigameJar", nullptr},         // MinigameJar
-    {"MinigameTutorial", nullptr},    // MinigameTutorial
+    {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
     {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
     {"MinigameChest", nullptr},       // MinigameChest
     {"HighscoreWindow", nullptr},     // Highscore

@@ -197,7 +197,7 @@ void Gameplay::UpdateToolTips(TPoint const& pointer, str const& text, GameplayIn
 {
     if (m_state == kStateChooseHint) {
         if (m_hintToolTip) {
-            TPoint const at(static_cast<int>(m_hintToolTipX), static_cast<int>(m_hintToolTipY));
+            TPoint const at{static_cast<int>(m_hintToolTipX), static_cast<int>(m_hintToolTipY)};
             static str const key("hinttooltip");
             m_hintToolTip->ShowToolTip(ToolTipText(key), at, atOnce);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -435,7 +436,8 @@ void TTextGraphic::RenderText()
     char const* text = mText.c_str();
     int const length = static_cast<int>(mText.length());
     int pos = 0;
-    int const widthQuarters = static_cast<int>(mWidth) * 4;
+    // In 64 bits: a box wider than 2^29 pixels would overflow.
+    int64_t const widthQuarters = static_cast<int64_t>(mWidth) * 4;
 
     while (pos < length) {
         auto line = std::make_shared<TTextLine>();

@@ -44,13 +44,13 @@ void MinigameDouble::StartMinigame()
 void MinigameDouble::Pause()
 {
     m_calls.push_back("Pause");
-    Minigame::Pause();
+    m_paused = true;
 }
 
 void MinigameDouble::Resume()
 {
     m_calls.push_back("Resume");
-    Minigame::Resume();
+    m_paused = false;
 }
 
 void MinigameDouble::Finish(bool completed, bool skipped)
@@ -83,13 +83,13 @@ void MinigameJournalDouble::StartMinigame()
 void MinigameJournalDouble::Pause()
 {
     m_calls.push_back("Pause");
-    MinigameJournal::Pause();
+    m_paused = true;
 }
 
 void MinigameJournalDouble::Resume()
 {
     m_calls.push_back("Resume");
-    MinigameJournal::Resume();
+    m_paused = false;
 }
 
 MinigameDouble* FindMinigameDouble(TWindow* root, char const* name)

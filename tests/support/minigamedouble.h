@@ -2,7 +2,9 @@
 // "MinigameDouble" (a Minigame) and "MinigameJournalDouble" (a
 // MinigameJournal) that a test's "scripts/minigames/<name>.lua" builds like
 // any minigame. The test sets their state and flags by hand; they record
-// every call the play screen makes, in order.
+// every call the play screen makes, in order. They skip the base's set-up,
+// wait for the test instead of showing an intro, and pause and resume only
+// their flag (the base's would also reset the cursor).
 #pragma once
 
 #include <string>
@@ -28,6 +30,10 @@ public:
     char const* GetTypeName() const override { return "MinigameDouble"; }
     bool IsKindOf(intptr_t id) const override { return id == ClassId() || Minigame::IsKindOf(id); }
 
+    // No description to read: only the window's own set-up.
+    void PostChildrenInit(TWindowStyle& style) override { TWindow::PostChildrenInit(style); }
+    // The test moves the state on, not the end of the fade-in.
+    void WindowEnterComplete(TM_Transform*) override {}
     void StartMinigame() override;
     void Pause() override;
     void Resume() override;
@@ -53,6 +59,8 @@ public:
     char const* GetTypeName() const override { return "MinigameJournalDouble"; }
     bool IsKindOf(intptr_t id) const override { return id == ClassId() || MinigameJournal::IsKindOf(id); }
 
+    void PostChildrenInit(TWindowStyle& style) override { TWindow::PostChildrenInit(style); }
+    void WindowEnterComplete(TM_Transform*) override {}
     void StartMinigame() override;
     void Pause() override;
     void Resume() override;

@@ -1,0 +1,1 @@
+minigame = { hintpenalty = {}, skipbar = {} }

@@ -1,0 +1,1 @@
+minigame = { modifiers = {}, finale = {}, hintpenalty = {}, tutorial = { font = {} }, tutorialskip = { bounds = {} } }
