@@ -1,9 +1,11 @@
 -- A short illustrated story panel over the demo's own art, until the story
 -- panels of the main road come: the keeper, the study's plant and the
 -- garden's bush as three cells that appear one after another, each growing
--- toward the middle while the keeper's lines are spoken, with an opening
--- and a closing caption. The cells are in scripts/illustrated_panels/demo.lua.
--- Leaving fades the panel out and closes its dialog.
+-- toward the middle while the keeper's lines are spoken below it (a real
+-- panel would draw its bubbles), with an opening and a closing caption. The
+-- pictures serve as their own grey ones. The cells are in
+-- scripts/illustrated_panels/demo.lua. Leaving fades the panel out and
+-- closes its dialog.
 
 function StoryboardComplete()
 end
@@ -12,7 +14,7 @@ function ContinueForward()
   StoryboardButtonPress( "PopModal( 'scripts/storydemo.lua' )" )
 end
 
-local font = { "fonts/serif.mvec", 11, { 0.15, 0.1, 0.05, 1 } }
+local font = { "fonts/serif.mvec", 9, { 1, 0.93, 0.78, 1 } }
 
 MakeDialog{
   Storyboard{ name = "storyboard", x = 0, y = 0, w = 800, h = 600,

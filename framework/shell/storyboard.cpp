@@ -27,9 +27,8 @@ namespace {
 
 constexpr size_t kNoCell = SIZE_MAX;
 
-// The page.
-constexpr float kPageWidth = 800.0f;
-constexpr float kPageHeight = 600.0f;
+constexpr float kPageWidth = kStoryboardPageWidth;
+constexpr float kPageHeight = kStoryboardPageHeight;
 
 bool Fail(char const* message, int line)
 {

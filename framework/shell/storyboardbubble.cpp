@@ -1,6 +1,5 @@
 #include "framework/shell/storyboardbubble.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +8,7 @@
 #include "framework/core/logerror.h"
 #include "framework/motion/instruction.h"
 #include "framework/motion/transformsets.h"
+#include "framework/shell/storyboardlayout.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
@@ -21,11 +21,6 @@ namespace {
 
 // The smallest line height the fitting lowers a text to.
 constexpr unsigned int kMinLineHeight = 4;
-
-int Saturate(int64_t value)
-{
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-}
 
 // A box side of the text: a negative or absurd extent from a description
 // makes no texture rather than one of four billion pixels.
@@ -97,14 +92,14 @@ bool StoryboardBubble::Build(TLuaTable* own, TLuaTable* speechInfo)
     int const y = LuaBind::ToInt(bounds->GetNumber("y", 0));
     int const left = x;
     int const top = y;
-    int const right = Saturate(int64_t(x) + LuaBind::ToInt(bounds->GetNumber("w", 0)));
-    int const bottom = Saturate(int64_t(y) + LuaBind::ToInt(bounds->GetNumber("h", 0)));
+    int const right = nbSaturateInt(int64_t(x) + LuaBind::ToInt(bounds->GetNumber("w", 0)));
+    int const bottom = nbSaturateInt(int64_t(y) + LuaBind::ToInt(bounds->GetNumber("h", 0)));
     int64_t const cx = left + (int64_t(right) - left) / 2;
     int64_t const cy = top + (int64_t(bottom) - top) / 2;
-    m_textRect.left = Saturate(cx - 2 * (cx - left));
-    m_textRect.right = Saturate(cx + 2 * (right - cx));
-    m_textRect.top = Saturate(cy - 2 * (cy - top));
-    m_textRect.bottom = Saturate(cy + 2 * (bottom - cy));
+    m_textRect.left = nbSaturateInt(cx - 2 * (cx - left));
+    m_textRect.right = nbSaturateInt(cx + 2 * (right - cx));
+    m_textRect.top = nbSaturateInt(cy - 2 * (cy - top));
+    m_textRect.bottom = nbSaturateInt(cy + 2 * (bottom - cy));
     unsigned int const width = Extent(m_textRect.left, m_textRect.right);
     unsigned int const height = Extent(m_textRect.top, m_textRect.bottom);
 

@@ -1,6 +1,5 @@
 #include "framework/shell/storyboardcell.h"
 
-#include <climits>
 #include <cstdint>
 
 #include "framework/audio/soundeffect.h"
@@ -17,15 +16,6 @@
 #include "nblib/script/luaobject.h"
 
 namespace {
-
-// The page colour layers are clipped to.
-constexpr int kPageWidth = 800;
-constexpr int kPageHeight = 600;
-
-int Saturate(int64_t value)
-{
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-}
 
 bool Fail(char const* message, int line)
 {
@@ -150,8 +140,8 @@ bool StoryboardCell::Build(TLuaTable* description, TLuaTable* cellInfo)
 
     int const x = LuaBind::ToInt(t.bounds->GetNumber("x", 0));
     int const y = LuaBind::ToInt(t.bounds->GetNumber("y", 0));
-    m_bounds = TRect{x, y, Saturate(int64_t(x) + LuaBind::ToInt(t.bounds->GetNumber("w", 0))),
-                     Saturate(int64_t(y) + LuaBind::ToInt(t.bounds->GetNumber("h", 0)))};
+    m_bounds = TRect{x, y, nbSaturateInt(int64_t(x) + LuaBind::ToInt(t.bounds->GetNumber("w", 0))),
+                     nbSaturateInt(int64_t(y) + LuaBind::ToInt(t.bounds->GetNumber("h", 0)))};
 
     str const grey = description->GetString("greyscale", str());
     if (grey.length())
@@ -187,8 +177,8 @@ bool StoryboardCell::Build(TLuaTable* description, TLuaTable* cellInfo)
 
     int const dx = LuaBind::ToInt(t.location->GetNumber("x", 0));
     int const dy = LuaBind::ToInt(t.location->GetNumber("y", 0));
-    m_location = TRect{Saturate(int64_t(m_bounds.left) + dx), Saturate(int64_t(m_bounds.top) + dy),
-                       Saturate(int64_t(m_bounds.right) + dx), Saturate(int64_t(m_bounds.bottom) + dy)};
+    m_location = TRect{nbSaturateInt(int64_t(m_bounds.left) + dx), nbSaturateInt(int64_t(m_bounds.top) + dy),
+                       nbSaturateInt(int64_t(m_bounds.right) + dx), nbSaturateInt(int64_t(m_bounds.bottom) + dy)};
     PlacePivot();
     m_home = m_location;
 
@@ -297,8 +287,8 @@ void StoryboardCell::AdjustSkipText()
     int64_t const h = int64_t(text.bottom) - text.top;
     int64_t const offset = m_skipOffset;
     m_skipRect = m_greyController->m_sprite->GetRect(TDrawSpec(), -1);
-    m_skipRect.right = Saturate(int64_t(m_skipRect.right) + 2);
-    m_skipRect.bottom = Saturate(int64_t(m_skipRect.bottom) + 2);
+    m_skipRect.right = nbSaturateInt(int64_t(m_skipRect.right) + 2);
+    m_skipRect.bottom = nbSaturateInt(int64_t(m_skipRect.bottom) + 2);
     int64_t const right = m_skipRect.right;
     int64_t const bottom = m_skipRect.bottom;
     m_skipText->mDrawSpec.SetPosition(static_cast<float>(right - offset), static_cast<float>(bottom - offset));
@@ -312,8 +302,8 @@ void StoryboardCell::AdjustSkipText()
         m_skipBox[i].x = corners[i][0];
         m_skipBox[i].y = corners[i][1];
     }
-    m_skipRect.left = Saturate(right - w - 2 * offset);
-    m_skipRect.top = Saturate(bottom - h - 2 * offset);
+    m_skipRect.left = nbSaturateInt(right - w - 2 * offset);
+    m_skipRect.top = nbSaturateInt(bottom - h - 2 * offset);
 }
 
 // --- Drawing ---
@@ -368,9 +358,9 @@ void StoryboardCell::DrawColorLayers()
     TURect const saved = renderer->GetClippingRectangle();
     for (auto const& group : m_colorGroups) {
         TRect clip = m_greySprite->GetRect(m_greyController->m_sprite->mDrawSpec, -1);
-        clip = TRect{Saturate(int64_t(clip.left) + 1), Saturate(int64_t(clip.top) + 1),
-                     Saturate(int64_t(clip.right) - 1), Saturate(int64_t(clip.bottom) - 1)};
-        clip.Intersect(clip, TRect{0, 0, kPageWidth, kPageHeight});
+        clip = TRect{nbSaturateInt(int64_t(clip.left) + 1), nbSaturateInt(int64_t(clip.top) + 1),
+                     nbSaturateInt(int64_t(clip.right) - 1), nbSaturateInt(int64_t(clip.bottom) - 1)};
+        clip.Intersect(clip, TRect{0, 0, kStoryboardPageWidth, kStoryboardPageHeight});
         // Nothing of the group can show outside the cell.
         if (clip.left >= clip.right || clip.top >= clip.bottom)
             continue;

@@ -9,16 +9,12 @@
 
 namespace {
 
-// The page the cells live on, and its middle.
-constexpr int kPageWidth = 800;
-constexpr int kPageHeight = 600;
-constexpr float kMiddleX = 400.0f;
-constexpr float kMiddleY = 300.0f;
+constexpr int kPageWidth = kStoryboardPageWidth;
+constexpr int kPageHeight = kStoryboardPageHeight;
+constexpr float kMiddleX = kPageWidth / 2.0f;
+constexpr float kMiddleY = kPageHeight / 2.0f;
 
-int Saturate(int64_t value)
-{
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-}
+int Saturate(int64_t value) { return nbSaturateInt(value); }
 
 // Toward zero; beyond int held at its ends, NaN 0 (never undefined).
 int Trunc(double value) { return LuaBind::ToInt(value); }
@@ -45,6 +41,11 @@ TRect Scaled(TRect const& rect, TVec2 const& pivot, float scale)
 }
 
 }  // namespace
+
+int nbSaturateInt(int64_t value)
+{
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
 
 TRect nbStoryboardScaleAbout(TRect const& rect, TPoint const& about, float scale)
 {

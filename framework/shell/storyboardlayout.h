@@ -7,10 +7,19 @@
 // 600 page (left, top, right, bottom; right and bottom exclusive).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "nblib/base/rect.h"
 #include "nblib/base/vec.h"
+
+// The page the cells live on.
+constexpr int kStoryboardPageWidth = 800;
+constexpr int kStoryboardPageHeight = 600;
+
+// The value held at the ends of the int range: sums of rectangle edges from
+// descriptions never overflow.
+int nbSaturateInt(int64_t value);
 
 // The point about which a cell at location grows by scale so that it grows
 // toward the middle of the page and stays on it. Always finite: a scale that

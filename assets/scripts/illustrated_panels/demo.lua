@@ -9,31 +9,22 @@ cellprogression = {
   bush = {},
 }
 
-local function bubble( text, voice, x, y )
-  return { bounds = { x = x, y = y, w = 150, h = 60 }, sound = voice, text = text,
-           image = "dialogs/speech.png", x = x + 75, y = y + 30, xcenter = 210, ycenter = 70 }
+-- A cell of one picture (w by h, at x, y on the page) saying one line: the
+-- line's text and voice share their name, and the text stands on the page
+-- just below the picture.
+local function cell( name, picture, w, h, x, y, line )
+  return {
+    name = name,
+    bounds = { x = 0, y = 0, w = w, h = h }, location = { x = x, y = y },
+    greyscale = picture,
+    colorlayers = { order = { "picture" }, picture = { image = picture } },
+    speechbubbles = {
+      order = { "line" },
+      line = { bounds = { x = -20, y = h + 8, w = w + 40, h = 80 }, sound = line, text = line },
+    },
+  }
 end
 
-keeper = {
-  name = "keeper",
-  bounds = { x = 0, y = 0, w = 180, h = 220 }, location = { x = 70, y = 60 },
-  greyscale = "characters/keeper.png",
-  colorlayers = { order = { "figure" }, figure = { image = "characters/keeper.png" } },
-  speechbubbles = { order = { "hello" }, hello = bubble( "dlg_intro", "dlg_intro", 15, 150 ) },
-}
-
-plant = {
-  name = "plant",
-  bounds = { x = 0, y = 0, w = 196, h = 180 }, location = { x = 320, y = 80 },
-  greyscale = "location01/study_plant.png",
-  colorlayers = { order = { "leaves" }, leaves = { image = "location01/study_plant.png" } },
-  speechbubbles = { order = { "lantern" }, lantern = bubble( "dlg_lantern", "dlg_lantern", 20, 110 ) },
-}
-
-bush = {
-  name = "bush",
-  bounds = { x = 0, y = 0, w = 182, h = 146 }, location = { x = 560, y = 300 },
-  greyscale = "location01/garden_bush.png",
-  colorlayers = { order = { "bush" }, bush = { image = "location01/garden_bush.png" } },
-  speechbubbles = { order = { "glow" }, glow = bubble( "dlg_lanternlit", "dlg_lanternlit", 15, 80 ) },
-}
+keeper = cell( "keeper", "characters/keeper.png", 180, 220, 60, 40, "dlg_intro" )
+plant = cell( "plant", "location01/study_plant.png", 196, 180, 310, 60, "dlg_lantern" )
+bush = cell( "bush", "location01/garden_bush.png", 182, 146, 560, 280, "dlg_lanternlit" )

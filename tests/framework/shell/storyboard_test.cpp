@@ -151,6 +151,8 @@ TEST_F(ScreenTest, CaptionsHoldTheCellsThenEndThePanelOverTheDarkeningPage)
     for (int i = 0; i < 5; ++i)
         Tick();
     EXPECT_GT(story->GetScrimAlpha(), 0.0f) << "the page darkens";
+    Shot("storyboard-closing");
+    EXPECT_TRUE(Near(700, 300, kBlack)) << "darkening only darkens: " << std::hex << Pixel(700, 300).mValue;
     TickUntil([&] { return Global("gContinue") > 0; });
     EXPECT_EQ(std::string(script->GetGlobalString(str("gOrder")).c_str()), "SC");
 }
