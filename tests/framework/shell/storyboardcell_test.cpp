@@ -128,11 +128,16 @@ TEST_F(CellTest, MissingTablesAreReportedInTheOrderOfTheChecks)
     for (Case const& c : cases) {
         std::unique_ptr<StoryboardCell> cell;
         std::string const log = testsupport::ErrorLogOf([&] { cell = Make(c.cell, c.info); });
-        EXPECT_NE(log.find(c.message), std::string::npos) << c.message << "\n" << log;
+        auto reported = [&log](char const* message) {
+            return log.find(std::string("ERROR:") + message + "   ") != std::string::npos;
+        };
+        EXPECT_TRUE(reported(c.message)) << c.message << "\n" << log;
         // Only the first missing table is reported: the checks stop there.
-        for (char const* other : messages)
-            if (std::string(other) != c.message)
-                EXPECT_EQ(log.find(std::string(": ") + other), std::string::npos) << c.message << " / " << other;
+        for (char const* other : messages) {
+            if (std::string(other) != c.message) {
+                EXPECT_FALSE(reported(other)) << c.message << " / " << other;
+            }
+        }
         // A partly built cell still draws and ticks without harm.
         cell->Update(16, true);
         Draw();

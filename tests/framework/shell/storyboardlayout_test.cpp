@@ -171,9 +171,11 @@ TEST(StoryboardKeys, TheScreenItsCellsBubblesAndLayersHaveTheirSchemas)
     for (TDescriptionSchema const* schema : nbDescriptionSchemas()) {
         if (std::strncmp(schema->name, "Storyboard", 10) != 0)
             continue;
-        for (TDescriptionKey const& key : schema->keys)
-            if (key.shape)
+        for (TDescriptionKey const& key : schema->keys) {
+            if (key.shape) {
                 EXPECT_NE(nbFindDescriptionSchema(key.shape), nullptr) << schema->name << "." << key.name;
+            }
+        }
     }
 }
 
