@@ -6,6 +6,7 @@
 #include "framework/screens/dialogwindow.h"
 #include "framework/screens/gamewindow.h"
 #include "framework/screens/particlewindow.h"
+#include "framework/shell/storyboard.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/widgets/slider.h"
 #include "game/minigames/minigametutorial.h"
@@ -22,7 +23,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"GameWindow", &GameWindow::ClassId}, // GameWindow
     {"MainMenu", nullptr},            // TMainMenu
     {"TextEdit", &CustomTextEdit::ClassId}, // CustomTextEdit
-    {"Storyboard", nullptr},          // Storyboard
+    {"Storyboard", &Storyboard::ClassId}, // Storyboard
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
     {"Map", &Map::ClassId},           // Map
     {"Gameplay", &Gameplay::ClassId},  // Gameplay

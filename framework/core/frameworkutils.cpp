@@ -1,5 +1,9 @@
 #include "framework/core/frameworkutils.h"
 
+#include <cctype>
+#include <string>
+
+#include "framework/core/logerror.h"
 #include "nblib/base/colour.h"
 #include "nblib/lua/lua.h"
 #include "nblib/window/windowstyle.h"
@@ -67,3 +71,45 @@ TLuaTable* nbOnlyTable(TLuaTable* value)
 }
 
 TLuaTable* nbStyleTable(TWindowStyle& style, char const* key) { return nbOnlyTable(style.GetTable(str(key))); }
+
+bool nbIsPlainName(str const& name)
+{
+    if (name.length() == 0)
+        return false;
+    for (char const* p = name.c_str(); *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_')
+            return false;
+    return true;
+}
+
+bool nbFormatNamedKey(str const& format, str const& name, char const* what, str* key)
+{
+    *key = str();
+    char const* text = format.c_str() ? format.c_str() : "";
+    // Built by hand rather than through printf: the format comes from data.
+    std::string out;
+    int conversions = 0;
+    for (char const* p = text; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        ++p;
+        if (*p == '%') {
+            out += '%';
+        } else if (*p == 's' && conversions == 0) {
+            out += name.c_str() ? name.c_str() : "";
+            ++conversions;
+        } else {
+            conversions = -1;
+            break;
+        }
+    }
+    if (conversions != 1) {
+        std::string const message = std::string(what) + " is not a format of one name: " + text;
+        LogError(message.c_str(), str(__FILE__), __LINE__, false);
+        return false;
+    }
+    *key = str(out.c_str(), out.size());
+    return true;
+}

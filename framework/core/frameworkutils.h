@@ -65,3 +65,12 @@ void nbForEachEntry(TLuaTable const& table, Visit visit)
     }
     // The last step has deleted the key.
 }
+
+// Whether a name from data can become part of a resource path: one or more
+// letters, digits and underscores, so it stays inside its folder.
+bool nbIsPlainName(str const& name);
+
+// A key made from a format that data gives, such as "panel%s", and one name.
+// The format must hold exactly one "%s" ("%%" for a percent sign); any other
+// format is logged under what, and false leaves key empty.
+bool nbFormatNamedKey(str const& format, str const& name, char const* what, str* key);

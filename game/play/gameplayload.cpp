@@ -1,6 +1,5 @@
 // The location loader: runs the location's script and builds every object
 // of the play screen from it and from the window description.
-#include <cctype>
 
 #include "framework/adventure/gameplayanimation.h"
 #include "framework/adventure/gameplayarea.h"
@@ -96,18 +95,6 @@ TLuaTable* OneTrackEach(lua_State* L, TLuaTable* scenes, str const& track)
         lua_rawset(L, -3);
     });
     return new TLuaTable(L);
-}
-
-// A minigame name becomes a script path: only letters, digits and
-// underscores, so that it stays inside the minigame folder.
-bool IsPlainName(str const& name)
-{
-    if (name.length() == 0)
-        return false;
-    for (char const* p = name.c_str(); *p; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_')
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -303,7 +290,8 @@ bool Gameplay::Load(TWindowStyle& style)
 
     ForEach(t.minigames, [this, &t](TLuaTable* entry) {
         str const name = entry->AsString();
-        if (!IsPlainName(name)) {
+        // A minigame name becomes a script path inside the minigame folder.
+        if (!nbIsPlainName(name)) {
             LogError(str::getFormatted("Minigame name refused: '%s'", name.c_str()).c_str(), str(__FILE__),
                      __LINE__, false);
             return;

@@ -72,6 +72,7 @@ public:
     void SetBlendMode(TRenderer::EBlendMode mode);
     TRenderer::EBlendMode GetBlendMode() const { return mBlendMode; }
     void SetFilteringMode(TRenderer::EFilteringMode mode);
+    TRenderer::EFilteringMode GetFilteringMode() const { return mFilteringMode; }
     void ApplyBlendMode();
     void ApplyFilteringMode(bool linearMagnification, bool mipMapped);
     void ApplyTextureMapMode();

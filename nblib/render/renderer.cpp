@@ -266,6 +266,11 @@ void TRenderer::SetFilteringMode(EFilteringMode mode)
     mHandler->SetFilteringMode(mode);
 }
 
+TRenderer::EFilteringMode TRenderer::GetFilteringMode() const
+{
+    return mHandler->GetFilteringMode();
+}
+
 void TRenderer::SetCullMode(ECullMode mode)
 {
     mHandler->SetCullMode(mode);

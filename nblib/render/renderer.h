@@ -111,6 +111,7 @@ public:
     bool SoftwareCulling() const;
     void SetBlendMode(EBlendMode mode);
     void SetFilteringMode(EFilteringMode mode);
+    EFilteringMode GetFilteringMode() const;
     void SetCullMode(ECullMode mode);
     void SetMaterial(TMaterial* material);
     void SetLight(unsigned int index, TLight* light);
