@@ -693,7 +693,9 @@ void TLuaParticleSystem::ProcessParticles(int ms)
     machine.mStack = &stack;
     TParticleProgram const* program = GetCompiledStream(true);
     std::list<float*> const& live = mParticles->GetLive();
+    TParticlePrefetch ahead(live, mParticles->GetFloatsPerParticle());
     for (auto it = live.begin(); it != live.end();) {
+        ahead.Step();
         state.mParticle = *it;
         state.mAlive = true;
         if (program)

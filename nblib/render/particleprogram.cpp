@@ -93,25 +93,25 @@ private:
             if (Width(1) < Width(0))
                 return kRefuse;
             Emit(type == typeid(FAdd) ? EStep::kAdd : EStep::kSub, Width(0), Operand(0), Operand(1));
-            return Slot(Width(0));
+            return Result(Width(0));
         }
         if (type == typeid(FMul) || type == typeid(FDiv)) {
             if (count != 2 || Width(1) != 1)
                 return kStop;
             Emit(type == typeid(FMul) ? EStep::kMul : EStep::kDiv, Width(0), Operand(0), Operand(1));
-            return Slot(Width(0));
+            return Result(Width(0));
         }
         if (type == typeid(FUnm) || type == typeid(FTimeScale)) {
             if (count != 1)
                 return kStop;
             Emit(type == typeid(FUnm) ? EStep::kUnm : EStep::kTimeScale, Width(0), Operand(0));
-            return Slot(Width(0));
+            return Result(Width(0));
         }
         if (type == typeid(FLt) || type == typeid(FLe)) {
             if (count != 2 || Width(0) != 1 || Width(1) != 1 || !Room(1))
                 return kStop;
             Emit(type == typeid(FLt) ? EStep::kLt : EStep::kLe, 1, Operand(0), Operand(1));
-            return Slot(1);
+            return Result(1);
         }
         if (type == typeid(FAge)) {
             // The elapsed time is one value for the whole run.
@@ -123,14 +123,14 @@ private:
             if (count != 1 || Width(0) != 1)
                 return kStop;
             Emit(EStep::kExpire, 1, Operand(0));
-            return Room(1) ? Slot(1) : kStop;
+            return Room(1) ? Result(1) : kStop;
         }
         if (type == typeid(FVIndex)) {
             if (count != 2 || !Room(1))
                 return kStop;
             // The index is tested on every particle.
             Emit(EStep::kVIndex, Width(0), Operand(0), Operand(1));
-            return Slot(1);
+            return Result(1);
         }
         if (type == typeid(FVec)) {
             // The operands' floats, back to back in the stack, are the value.
@@ -146,7 +146,7 @@ private:
             if (Width(1) < Width(0))
                 return kRefuse;
             Emit(EStep::kDistance, Width(0), Operand(0), Operand(1));
-            return Slot(1);
+            return Result(1);
         }
         if (type == typeid(FOpenCycle) || type == typeid(FClosedCycle)) {
             if (count != 3 || Width(0) != Width(1) || !Room(1))
@@ -154,7 +154,7 @@ private:
             bool const open = type == typeid(FOpenCycle);
             Step& step = Emit(open ? EStep::kOpenCycle : EStep::kClosedCycle, 1, Operand(0), Operand(1), Operand(2));
             step.counter = open ? &static_cast<FOpenCycle&>(f).mCounter : &static_cast<FClosedCycle&>(f).mCounter;
-            return Slot(1);
+            return Result(1);
         }
         if (type == typeid(FAlpha)) {
             if (count < 1 || Width(0) < 3)
@@ -166,13 +166,13 @@ private:
             if (!Room(4))
                 return kStop;
             Emit(EStep::kAlpha, 4, Operand(0), Operand(1));
-            return Slot(4);
+            return Result(4);
         }
         if (type == typeid(FRange)) {
             if (count != 2 || Width(0) != Width(1))
                 return kStop;
             Emit(EStep::kRange, Width(0), Operand(0), Operand(1));
-            return Slot(Width(0));
+            return Result(Width(0));
         }
         if (type == typeid(FPick)) {
             if (count == 0)
@@ -181,7 +181,7 @@ private:
                 if (Width(k) != Width(0))
                     return kRefuse;
             List(EStep::kPick, Width(0));
-            return Slot(Width(0));
+            return Result(Width(0));
         }
         if (type == typeid(FFade)) {
             if (count < 2)
@@ -191,19 +191,19 @@ private:
                 if (Width(k) < Width(1))
                     return kRefuse;
             List(EStep::kFade, Width(1));
-            return Slot(Width(1));
+            return Result(Width(1));
         }
         if (type == typeid(F2dRadius)) {
             if (count < 1 || Width(0) != 1 || (count == 2 && Width(1) != 2) || !Room(2))
                 return kStop;
             Emit(EStep::kRadius, 2, Operand(0));
-            return Slot(2);
+            return Result(2);
         }
         if (type == typeid(F2dRotation)) {
             if (count < 1 || Width(0) != 1 || !Room(2))
                 return kStop;
             Emit(EStep::kRotation, 2, Operand(0));
-            return Slot(2);
+            return Result(2);
         }
         return kRefuse;
     }
@@ -221,17 +221,55 @@ private:
             return kStop;
         // Values still read from the particle are taken now where the write
         // reaches them: they are the particle as it was before it.
-        for (int slot = 0; slot <= mTop; ++slot) {
-            if (BaseOf(mRefs[slot]) != kParticle)
-                continue;
-            int const from = OffsetOf(mRefs[slot]);
-            if (from < offset + width && offset < from + mWidths[slot])
+        bool taken = false;
+        for (int slot = 0; slot < mTop; ++slot) {
+            if (Overlaps(mRefs[slot], mWidths[slot], offset, width)) {
                 Materialise(slot);
+                taken = true;
+            }
         }
-        Step& step = Emit(EStep::kAssign, static_cast<uint8_t>(width), Operand(0));
-        step.out = static_cast<uint16_t>(offset);
+        // A value computed by the last step for this assignment alone is
+        // computed straight into the particle, when no operand of the step
+        // would be overwritten before it is read.
+        int const producer = mProducer[mTop];
+        if (!taken && producer >= 0 && producer + 1 == static_cast<int>(mProgram.mSteps.size()) &&
+            WritesSafely(offset, width)) {
+            mProgram.mSteps[static_cast<size_t>(producer)].out = Ref(kParticle, offset);
+        } else {
+            if (Overlaps(mRefs[mTop], width, offset, width))
+                Materialise(mTop);
+            Step& step = Emit(EStep::kAssign, static_cast<uint8_t>(width), Operand(0));
+            step.out = Ref(kParticle, offset);
+        }
         mSavedTop = mTop;
         return kGoOn;
+    }
+
+    // True when a value of width floats at ref is read from the particle
+    // floats offset to offset + count - 1.
+    static bool Overlaps(uint32_t ref, int width, int offset, int count)
+    {
+        if (BaseOf(ref) != kParticle)
+            return false;
+        int const from = OffsetOf(ref);
+        return from < offset + count && offset < from + width;
+    }
+
+    // Whether the last step may write its result to the particle floats
+    // offset onward: every operand it reads from there starts exactly
+    // there, so that component i of each is read before component i is
+    // written.
+    bool WritesSafely(int offset, int width) const
+    {
+        EStep const code = mProgram.mSteps.back().code;
+        if (code == EStep::kCopy || code == EStep::kAssign)
+            return false;
+        for (int k = 0; k < mLastCount; ++k) {
+            uint32_t const ref = mLastOperands[k];
+            if (Overlaps(ref, mLastWidths[k], offset, width) && OffsetOf(ref) != offset)
+                return false;
+        }
+        return true;
     }
 
     EOutcome Constant(float const& first, int width)
@@ -257,6 +295,14 @@ private:
         return mTop < TParticleStack::kSlots && width <= 255 && mOffsets[mTop] + width <= TParticleStack::kFloats;
     }
 
+    // The result of the last step goes into slot mTop.
+    EOutcome Result(int width)
+    {
+        EOutcome const outcome = Slot(width);
+        mProducer[mTop] = static_cast<int>(mProgram.mSteps.size()) - 1;
+        return outcome;
+    }
+
     // The result of the instruction goes into slot mTop: in the stack unless
     // a reference is given.
     EOutcome Slot(int width, uint32_t ref = ~0u)
@@ -268,6 +314,7 @@ private:
         mOffsets[slot + 1] = mOffsets[slot] + width;
         mRefs[slot] = ref == ~0u ? Ref(kStack, mOffsets[slot]) : ref;
         mIsConstant[slot] = false;
+        mProducer[slot] = -1;
         mSavedTop = slot + 1;
         return kGoOn;
     }
@@ -278,7 +325,7 @@ private:
         if (BaseOf(mRefs[slot]) == kStack)
             return;
         Step& step = Emit(EStep::kCopy, mWidths[slot], mRefs[slot]);
-        step.out = static_cast<uint16_t>(mOffsets[slot]);
+        step.out = Ref(kStack, mOffsets[slot]);
         mRefs[slot] = Ref(kStack, mOffsets[slot]);
     }
 
@@ -288,11 +335,17 @@ private:
         step.code = code;
         step.width = static_cast<uint8_t>(width);
         step.count = static_cast<uint8_t>(mCount);
-        step.out = static_cast<uint16_t>(mOffsets[mTop]);
+        step.out = Ref(kStack, mOffsets[mTop]);
         step.a = a;
         step.b = b;
         step.c = c;
         mProgram.mSteps.push_back(step);
+        // What the step reads, for WritesSafely.
+        mLastCount = mCount;
+        for (int k = 0; k < mCount; ++k) {
+            mLastOperands[k] = Operand(k);
+            mLastWidths[k] = Width(k);
+        }
         return mProgram.mSteps.back();
     }
 
@@ -312,6 +365,12 @@ private:
     uint32_t mRefs[TParticleStack::kSlots + 1] = {};
     bool mIsConstant[TParticleStack::kSlots + 1] = {};
     float mConstantValue[TParticleStack::kSlots + 1] = {};
+    // The step whose result a slot holds in the stack, or -1.
+    int mProducer[TParticleStack::kSlots + 1] = {};
+    // The operands of the last step emitted for an instruction.
+    uint32_t mLastOperands[TParticleStack::kSlots + 1] = {};
+    int mLastWidths[TParticleStack::kSlots + 1] = {};
+    int mLastCount = 0;
     int mSavedTop = 0;
     int mTop = 0;
     int mCount = 0;
@@ -357,7 +416,7 @@ bool TParticleProgram::Run(TParticleState& particle, TParticleStack& stack) cons
     using namespace nbParticle;
     for (Step const& step : mSteps) {
         int const width = step.width;
-        float* const out = values + step.out;
+        float* const out = at(step.out);
         // A result is written in place over its first operand: component i
         // of every operand is read before component i of the result.
         switch (step.code) {
@@ -369,9 +428,8 @@ bool TParticleProgram::Run(TParticleState& particle, TParticleStack& stack) cons
         }
         case EStep::kAssign: {
             float const* a = at(step.a);
-            float* to = particle.mParticle + step.out;
             for (int i = 0; i < width; ++i)
-                to[i] = a[i];
+                out[i] = a[i];
             break;
         }
         case EStep::kAdd: {

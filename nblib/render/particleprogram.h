@@ -42,7 +42,7 @@ private:
         EStep code;
         uint8_t width;   // of the result (of the operand for fDistance)
         uint8_t count;   // operands, for steps that take a list
-        uint16_t out;    // stack float of the result; particle float of an assignment
+        uint32_t out;    // reference of the result: stack floats, or the particle's
         uint32_t a = 0, b = 0, c = 0;  // operand references
         uint32_t list = 0;             // first of count references in mLists
         uint32_t* counter = nullptr;   // of a cycle operator

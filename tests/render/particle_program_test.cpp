@@ -103,6 +103,13 @@ Case const kCases[] = {
      "pPosition:Anim(pPosition)\n"
      "pLife:Anim(pScale)\n",
      true, true},
+    {"assignments that straddle members, over their own operands",
+     "pVelocity:Init(Vec2(fRange(-9, 9), fRange(-9, 9)))\n"
+     "pAge:Init(fRange(0, 10))\n"
+     "Anim(CreateValue('assign', {fTimeScale(pVelocity), 11, 2}))\n"
+     "Anim(CreateValue('assign', {pVelocity + Vec2(1, 2), 9, 2}))\n"
+     "Anim(CreateValue('assign', {-pVelocity, 10, 2}))\n",
+     true, true},
     {"alpha appended to a three-wide colour, fades of vectors and open ends",
      "pAge:Init(fRange(-50, 3000))\n"
      "pColor:Anim(fAlpha(Vec3(1, 0.5, 0.25), pAge / 4000))\n"
@@ -188,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Descriptions, ParticleProgramTable, ::testing::ValuesIn
                          [](::testing::TestParamInfo<Case> const& info) { return "Case" + std::to_string(info.index); });
 
 // The compiler follows the stream's widths: constants and member reads
-// cost no step, and a stream that must stop is cut where it stops.
+// cost no step, a value computed for an assignment is computed into the
+// particle, and a stream that must stop is cut where it stops.
 TEST(ParticleProgram, StepsOfTheBenchmarkStream)
 {
     TLuaParticleSystem system;
@@ -199,8 +207,9 @@ TEST(ParticleProgram, StepsOfTheBenchmarkStream)
                                 .c_str()));
     TParticleProgram const* program = system.GetCompiledStream(true);
     ASSERT_NE(program, nullptr);
-    // time scale, add, assign; add, assign; then the failing multiply.
-    EXPECT_EQ(program->GetStepCount(), 5u);
+    // The time scale, the add straight into pPosition, the add straight
+    // into pAge; then the multiply that fails ends the program.
+    EXPECT_EQ(program->GetStepCount(), 3u);
 }
 
 }  // namespace
