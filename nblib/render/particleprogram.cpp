@@ -149,12 +149,13 @@ private:
             return Result(1);
         }
         if (type == typeid(FOpenCycle) || type == typeid(FClosedCycle)) {
-            if (count != 3 || Width(0) != Width(1) || !Room(1))
+            if (count != 3 || Width(0) != Width(1))
                 return kStop;
             bool const open = type == typeid(FOpenCycle);
             Step& step = Emit(open ? EStep::kOpenCycle : EStep::kClosedCycle, 1, Operand(0), Operand(1), Operand(2));
             step.counter = open ? &static_cast<FOpenCycle&>(f).mCounter : &static_cast<FClosedCycle&>(f).mCounter;
-            return Result(1);
+            // The counter moves even when the value finds no room.
+            return Room(1) ? Result(1) : kStop;
         }
         if (type == typeid(FAlpha)) {
             if (count < 1 || Width(0) < 3)
@@ -194,10 +195,11 @@ private:
             return Result(Width(1));
         }
         if (type == typeid(F2dRadius)) {
-            if (count < 1 || Width(0) != 1 || (count == 2 && Width(1) != 2) || !Room(2))
+            if (count < 1 || Width(0) != 1 || (count == 2 && Width(1) != 2))
                 return kStop;
+            // The draw is made even when the value finds no room.
             Emit(EStep::kRadius, 2, Operand(0));
-            return Result(2);
+            return Room(2) ? Result(2) : kStop;
         }
         if (type == typeid(F2dRotation)) {
             if (count < 1 || Width(0) != 1 || !Room(2))
@@ -407,6 +409,16 @@ bool TParticleProgram::Compile(TLuaParticleSystem::Stream const& stream, int flo
     return true;
 }
 
+// out[i] = op(a[i], b[i]) over the step's width, component by component.
+template <class At, class Op>
+inline void TParticleProgram::Pairwise(Step const& step, At const& at, float* out, Op op)
+{
+    float const* a = at(step.a);
+    float const* b = at(step.b);
+    for (int i = 0; i < step.width; ++i)
+        out[i] = op(a[i], b[i]);
+}
+
 bool TParticleProgram::Run(TParticleState& particle, TParticleStack& stack) const
 {
     float* const values = stack.mValues;
@@ -420,32 +432,19 @@ bool TParticleProgram::Run(TParticleState& particle, TParticleStack& stack) cons
         // A result is written in place over its first operand: component i
         // of every operand is read before component i of the result.
         switch (step.code) {
-        case EStep::kCopy: {
-            float const* a = at(step.a);
-            for (int i = 0; i < width; ++i)
-                out[i] = a[i];
-            break;
-        }
+        case EStep::kCopy:
         case EStep::kAssign: {
             float const* a = at(step.a);
             for (int i = 0; i < width; ++i)
                 out[i] = a[i];
             break;
         }
-        case EStep::kAdd: {
-            float const* a = at(step.a);
-            float const* b = at(step.b);
-            for (int i = 0; i < width; ++i)
-                out[i] = a[i] + b[i];
+        case EStep::kAdd:
+            Pairwise(step, at, out, [](float a, float b) { return a + b; });
             break;
-        }
-        case EStep::kSub: {
-            float const* a = at(step.a);
-            float const* b = at(step.b);
-            for (int i = 0; i < width; ++i)
-                out[i] = a[i] - b[i];
+        case EStep::kSub:
+            Pairwise(step, at, out, [](float a, float b) { return a - b; });
             break;
-        }
         case EStep::kMul: {
             float const* a = at(step.a);
             float const s = *at(step.b);
@@ -506,13 +505,10 @@ bool TParticleProgram::Run(TParticleState& particle, TParticleStack& stack) cons
                 out[i] = result[i];
             break;
         }
-        case EStep::kRange: {
-            float const* a = at(step.a);
-            float const* b = at(step.b);
-            for (int i = 0; i < width; ++i)
-                out[i] = Ranged(a[i], b[i]);
+        case EStep::kRange:
+            // One draw per component, in component order.
+            Pairwise(step, at, out, [](float a, float b) { return Ranged(a, b); });
             break;
-        }
         case EStep::kPick: {
             float const* chosen = at(mLists[step.list + static_cast<uint32_t>(PickChoice(step.count))]);
             for (int i = 0; i < width; ++i)
@@ -524,16 +520,13 @@ bool TParticleProgram::Run(TParticleState& particle, TParticleStack& stack) cons
             Fade(step.count, width, [&at, refs](int k) { return at(refs[k]); }, out);
             break;
         }
-        case EStep::kRadius: {
-            float result[2];
-            Radius(*at(step.a), result);
-            out[0] = result[0];
-            out[1] = result[1];
-            break;
-        }
+        case EStep::kRadius:
         case EStep::kRotation: {
             float result[2];
-            Rotation(*at(step.a), result);
+            if (step.code == EStep::kRadius)
+                Radius(*at(step.a), result);
+            else
+                Rotation(*at(step.a), result);
             out[0] = result[0];
             out[1] = result[1];
             break;

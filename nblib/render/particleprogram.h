@@ -48,6 +48,9 @@ private:
         uint32_t* counter = nullptr;   // of a cycle operator
     };
 
+    template <class At, class Op>
+    static void Pairwise(Step const& step, At const& at, float* out, Op op);
+
     std::vector<Step> mSteps;
     std::vector<uint32_t> mLists;
     std::vector<float> mConstants;

@@ -217,7 +217,9 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
         float const upX = p[kUp];
         float const upY = p[kUp + 1];
         TColor32 colour(TColor{p[kColor], p[kColor + 1], p[kColor + 2], p[kColor + 3]});
-        colour.SetAlpha(static_cast<unsigned char>(LuaBind::ToInt(static_cast<float>(colour.Alpha()) * alpha) & 0xFF));
+        // A draw alpha of 1 leaves every byte as it is.
+        if (alpha != 1.0f)
+            colour.SetAlpha(static_cast<unsigned char>(LuaBind::ToInt(static_cast<float>(colour.Alpha()) * alpha) & 0xFF));
         float const products[4] = {sx * upY, sy * upX, sy * upY, sx * upX};
         if (plain)
             WriteQuad(out, kPlainCorners, cx, cy, d.z, products, colour, u0, v0, u1, v1);
