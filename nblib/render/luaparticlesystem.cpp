@@ -16,6 +16,7 @@
 #include "nblib/lua/lualib.h"
 #include "nblib/platform/failure.h"
 #include "nblib/render/particlecollection.h"
+#include "nblib/render/particleprogram.h"
 #include "nblib/render/particlerenderer.h"
 #include "nblib/render/texture.h"
 #include "nblib/script/luaobject.h"
@@ -202,6 +203,7 @@ void TLuaParticleSystem::NewScript()
     mInitStream.clear();
     mAnimStream.clear();
     mPendingStream.clear();
+    mInitProgramStale = mAnimProgramStale = true;
     mDataSources.clear();
     mMemberSizes.clear();
     mParticles->Reset();
@@ -434,12 +436,14 @@ void TLuaParticleSystem::AccumulateInitStream()
 {
     mInitStream.insert(mInitStream.end(), mPendingStream.begin(), mPendingStream.end());
     mPendingStream.clear();
+    mInitProgramStale = true;
 }
 
 void TLuaParticleSystem::AccumulateAnimStream()
 {
     mAnimStream.insert(mAnimStream.end(), mPendingStream.begin(), mPendingStream.end());
     mPendingStream.clear();
+    mAnimProgramStale = true;
 }
 
 // --- The compiler ---
@@ -621,6 +625,23 @@ bool TLuaParticleSystem::RunStream(Stream const& stream, TParticleState& particl
     return true;
 }
 
+TParticleProgram const* TLuaParticleSystem::GetCompiledStream(bool anim)
+{
+    if (mInterpretOnly)
+        return nullptr;
+    std::unique_ptr<TParticleProgram>& program = anim ? mAnimProgram : mInitProgram;
+    bool& stale = anim ? mAnimProgramStale : mInitProgramStale;
+    TParticleState state;
+    PrepareState(state);
+    if (!program)
+        program = std::make_unique<TParticleProgram>();
+    if (stale || program->GetFloatCount() != state.mFloatCount) {
+        program->Compile(anim ? mAnimStream : mInitStream, state.mFloatCount);
+        stale = false;
+    }
+    return program->IsCompiled() ? program.get() : nullptr;
+}
+
 void TLuaParticleSystem::CreateParticles(float n)
 {
     if (mParticles->GetPoolSize() == 0 || !std::isfinite(n))
@@ -639,6 +660,7 @@ void TLuaParticleSystem::CreateParticles(float n)
     int const floats = mParticles->GetFloatsPerParticle();
     int const prototype = std::min(mRenderer->GetPrototypeParticleSize(), floats);
     float const* values = mRenderer->GetPrototypeParticle();
+    TParticleProgram const* program = GetCompiledStream(false);
     while (mCreateBalance > 0) {
         mCreateBalance -= 1.0f;
         float* particle = mParticles->FirstFree();
@@ -649,7 +671,10 @@ void TLuaParticleSystem::CreateParticles(float n)
             std::memcpy(particle, values, static_cast<size_t>(prototype) * sizeof(float));
         state.mParticle = particle;
         state.mAlive = true;
-        RunStream(mInitStream, state, machine);
+        if (program)
+            program->Run(state, stack);
+        else
+            RunStream(mInitStream, state, machine);
         mParticles->MakeFirstFreeLive();
     }
 }
@@ -666,11 +691,17 @@ void TLuaParticleSystem::ProcessParticles(int ms)
     TParticleMachineState machine;
     machine.mSystem = this;
     machine.mStack = &stack;
+    TParticleProgram const* program = GetCompiledStream(true);
     std::list<float*> const& live = mParticles->GetLive();
+    TParticlePrefetch ahead(live, mParticles->GetFloatsPerParticle());
     for (auto it = live.begin(); it != live.end();) {
+        ahead.Step();
         state.mParticle = *it;
         state.mAlive = true;
-        RunStream(mAnimStream, state, machine);
+        if (program)
+            program->Run(state, stack);
+        else
+            RunStream(mAnimStream, state, machine);
         it = state.mAlive ? std::next(it) : mParticles->Retire(it);
     }
 }

@@ -24,6 +24,7 @@
 struct lua_State;
 class TFailure;
 class TParticleCollection;
+class TParticleProgram;
 class TParticleRenderer;
 class TRandom;
 class TScript;
@@ -126,6 +127,14 @@ public:
     int GetUpdateId() const { return mUpdateId; }
     float mDrawAlpha = 1.0f;
 
+    // The streams run compiled where they can (particleprogram.h); with
+    // interpret set they always run through the operator objects, as
+    // RunStream does. For tests and benchmarks that compare the two.
+    void SetInterpretOnly(bool interpret) { mInterpretOnly = interpret; }
+    // The compiled form of the anim or init stream as the next run uses it;
+    // null when that stream runs interpreted.
+    TParticleProgram const* GetCompiledStream(bool anim);
+
     // Runs a stream on one particle; false when an operator stopped it.
     static bool RunStream(Stream const& stream, TParticleState& particle, TParticleMachineState& machine);
     // The text of the script's update call: "Update(%f);" or "Update%d(%f);".
@@ -172,6 +181,13 @@ private:
     Stream mInitStream;
     Stream mAnimStream;
     Stream mPendingStream;
+    // The streams' compiled forms, made again when a stream or the particle
+    // size changed.
+    std::unique_ptr<TParticleProgram> mInitProgram;
+    std::unique_ptr<TParticleProgram> mAnimProgram;
+    bool mInitProgramStale = true;
+    bool mAnimProgramStale = true;
+    bool mInterpretOnly = false;
     bool mDone = false;
     // Set when the description's Update failed: it is not called again
     // until the next description, so the report is made once.

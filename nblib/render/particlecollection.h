@@ -7,6 +7,36 @@
 
 #include <list>
 
+// Walks a particle list some places ahead of the caller's own walk and asks
+// for those particles' floats early: the live list runs in the order the
+// particles were made, which soon is no order in the block, and a pool too
+// large for the cache would otherwise wait on every particle. Step once per
+// particle taken; the list must not lose the entries ahead meanwhile.
+class TParticlePrefetch {
+public:
+    TParticlePrefetch(std::list<float*> const& list, int floatsPerParticle)
+        : mAt(list.begin()), mEnd(list.end()), mLast(floatsPerParticle > 0 ? floatsPerParticle - 1 : 0)
+    {
+        for (int i = 0; i < kAhead; ++i)
+            Step();
+    }
+    void Step()
+    {
+        if (mAt == mEnd)
+            return;
+        float const* p = *mAt;
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + mLast);
+        ++mAt;
+    }
+
+private:
+    static constexpr int kAhead = 6;
+    std::list<float*>::const_iterator mAt;
+    std::list<float*>::const_iterator const mEnd;
+    int const mLast;
+};
+
 class TParticleCollection {
 public:
     TParticleCollection() = default;

@@ -50,35 +50,7 @@ int SizeOf(int count, unsigned char const* sizes, int k)
     return k < count && sizes ? sizes[k] : 0;
 }
 
-// A uniform float in [0, 1) from one draw.
-float UnitFloat()
-{
-    return static_cast<float>(static_cast<double>(TLuaParticleSystem::GetRandom().Rand32()) * 2.3283063671497593e-10);
-}
-
-// An operand used as an index: negative gives 0, fractions are cut, large
-// values hold at the top of the unsigned range.
-uint32_t IndexOf(float value)
-{
-    return LuaBind::ToUnsigned(value);
-}
-
-// A member offset taken from an operand: truncated, saturating. The whole
-// offset counts: members lie at 0 to 254 and data sources at -1, -2, ...
-int MemberOffsetOf(float value)
-{
-    // Offsets in the 16-bit range are the rule; the rest saturate.
-    if (value > -32769.0f && value < 32768.0f)
-        return static_cast<int>(value);
-    return LuaBind::ToInt(value);
-}
-
-// Position of a 1-based index in unsigned 32-bit arithmetic: 0 gives the
-// largest position.
-uint32_t PositionOf(uint32_t index)
-{
-    return index - 1u;
-}
+using namespace nbParticle;
 
 void ReportIndex(int line, uint32_t index, TParticleFunction const* source)
 {
@@ -131,25 +103,79 @@ bool Compare(TParticleMachineState& machine, Op op)
     return machine.Push(op(*machine.Arg(0), *machine.Arg(1)) ? 1.0f : 0.0f);
 }
 
-// One step of a cycle from a towards b; the counter advances once per
-// evaluation and starts again at the period.
-template <class Step>
-bool Cycle(TParticleMachineState& machine, uint32_t& counter, Step step)
+// One step of a cycle from a towards b.
+bool Cycle(TParticleMachineState& machine, uint32_t& counter, bool closed)
 {
     if (machine.mCount != 3 || machine.Width(0) != machine.Width(1))
         return false;
-    float const a = *machine.Arg(0);
-    float const b = *machine.Arg(1);
-    float const period = *machine.Arg(2);
-    float const t = step(counter, period);
+    return machine.Push(CycleStep(*machine.Arg(0), *machine.Arg(1), *machine.Arg(2), counter, closed));
+}
+
+}  // namespace
+
+float nbParticle::UnitFloat()
+{
+    return static_cast<float>(static_cast<double>(TLuaParticleSystem::GetRandom().Rand32()) * 2.3283063671497593e-10);
+}
+
+uint32_t nbParticle::IndexOf(float value) { return LuaBind::ToUnsigned(value); }
+
+int nbParticle::MemberOffsetOf(float value)
+{
+    // Offsets in the 16-bit range are the rule; the rest saturate. The
+    // whole offset counts: members lie at 0 to 254, data sources at -1, -2.
+    if (value > -32769.0f && value < 32768.0f)
+        return static_cast<int>(value);
+    return LuaBind::ToInt(value);
+}
+
+float nbParticle::Distance(float const* a, float const* b, int width)
+{
+    double sum = 0.0;
+    for (int i = 0; i < width; ++i) {
+        float const d = a[i] - b[i];
+        float const square = d * d;
+        sum += square;
+    }
+    return static_cast<float>(std::sqrt(sum));
+}
+
+float nbParticle::CycleStep(float a, float b, float period, uint32_t& counter, bool closed)
+{
+    float const t = closed ? static_cast<float>(static_cast<double>(counter) / (period - 1.0))
+                           : static_cast<float>(counter) / period;
     float const result = a + (b - a) * t;
     ++counter;
     if (static_cast<float>(counter) >= period)
         counter = 0;
-    return machine.Push(result);
+    return result;
 }
 
-}  // namespace
+int nbParticle::PickChoice(int count)
+{
+    TRandom& random = TLuaParticleSystem::GetRandom();
+    uint32_t const r1 = random.Rand32();
+    uint32_t const r2 = random.Rand32();
+    double const d = (static_cast<double>(r1 >> 5) * 67108864.0 + static_cast<double>(r2 >> 6)) * (1.0 / 9007199254740992.0);
+    int const choice = static_cast<int>(d * count);
+    return choice >= count ? count - 1 : choice;
+}
+
+void nbParticle::Radius(float r, float* out)
+{
+    double const radius = r;
+    float const pi = 3.1415927f;
+    float const u = UnitFloat();
+    float const theta = (u + u) * pi;
+    out[0] = static_cast<float>(radius * std::cos(static_cast<double>(theta)));
+    out[1] = static_cast<float>(radius * std::sin(static_cast<double>(theta)));
+}
+
+void nbParticle::Rotation(float angle, float* out)
+{
+    out[0] = std::cos(angle);
+    out[1] = std::sin(angle);
+}
 
 void TParticleStack::Clear()
 {
@@ -324,7 +350,7 @@ bool FTimeScale::Process(TParticleState& particle, TParticleMachineState& machin
     float* a = machine.Out();
     float const elapsed = static_cast<float>(particle.mElapsed);
     for (int i = 0; i < width; ++i)
-        a[i] = a[i] * elapsed / 1000.0f;
+        a[i] = TimeScaled(a[i], elapsed);
     machine.Commit(width);
     return true;
 }
@@ -342,8 +368,7 @@ bool FExpire::Process(TParticleState& particle, TParticleMachineState& machine)
 {
     if (machine.mCount != 1 || machine.Width(0) != 1)
         return false;
-    // NaN counts as non-zero.
-    bool const expire = !(*machine.Arg(0) == 0.0f);
+    bool const expire = Expires(*machine.Arg(0));
     if (expire)
         particle.mAlive = false;
     return machine.Push(expire ? 1.0f : 0.0f);
@@ -368,28 +393,19 @@ bool FDistance::Process(TParticleState&, TParticleMachineState& machine)
         return false;
     int const width = machine.Width(0);
     float const* a = machine.Arg(0);
-    float const* b = a + width;
-    double sum = 0.0;
-    for (int i = 0; i < width; ++i) {
-        float const d = a[i] - b[i];
-        float const square = d * d;
-        sum += square;
-    }
-    return machine.Push(static_cast<float>(std::sqrt(sum)));
+    return machine.Push(Distance(a, a + width, width));
 }
 
 int FOpenCycle::GetReturnSize(int, unsigned char const*) { return 1; }
 bool FOpenCycle::Process(TParticleState&, TParticleMachineState& machine)
 {
-    return Cycle(machine, mCounter,
-                 [](uint32_t c, float n) { return static_cast<float>(c) / n; });
+    return Cycle(machine, mCounter, false);
 }
 
 int FClosedCycle::GetReturnSize(int, unsigned char const*) { return 1; }
 bool FClosedCycle::Process(TParticleState&, TParticleMachineState& machine)
 {
-    return Cycle(machine, mCounter,
-                 [](uint32_t c, float n) { return static_cast<float>(static_cast<double>(c) / (n - 1.0)); });
+    return Cycle(machine, mCounter, true);
 }
 
 int FAlpha::GetReturnSize(int, unsigned char const*) { return 4; }
@@ -410,7 +426,7 @@ bool FRange::Process(TParticleState&, TParticleMachineState& machine)
     if (machine.mCount == 2 && machine.Width(0) != machine.Width(1))
         return false;
     // One draw per component, in component order.
-    return Componentwise(machine, [](float a, float b) { return a + (b - a) * UnitFloat(); });
+    return Componentwise(machine, [](float a, float b) { return Ranged(a, b); });
 }
 
 int FPick::GetReturnSize(int count, unsigned char const* sizes) { return SizeOf(count, sizes, 0); }
@@ -419,13 +435,7 @@ bool FPick::Process(TParticleState&, TParticleMachineState& machine)
     int const count = machine.mCount;
     if (count == 0)
         return false;
-    TRandom& random = TLuaParticleSystem::GetRandom();
-    uint32_t const r1 = random.Rand32();
-    uint32_t const r2 = random.Rand32();
-    double const d = (static_cast<double>(r1 >> 5) * 67108864.0 + static_cast<double>(r2 >> 6)) * (1.0 / 9007199254740992.0);
-    int choice = static_cast<int>(d * count);
-    if (choice >= count)
-        choice = count - 1;
+    int const choice = PickChoice(count);
     return machine.Push(machine.Arg(choice), machine.Width(choice));
 }
 
@@ -437,34 +447,9 @@ bool FFade::Process(TParticleState&, TParticleMachineState& machine)
     int const count = machine.mCount;
     if (count < 2)
         return false;
-    float const t = *machine.Arg(0);
-    float r = (t > 0.0f) ? t : 0.0f;  // negative and NaN give 0
-    int k = 1;
-    float duration = count > 2 ? *machine.Arg(2) : 0.0f;
-    // A list that ends with a duration holds its last value.
-    if (count >= 3 && r >= duration) {
-        while (k + 2 < count) {
-            duration = *machine.Arg(k + 1);
-            if (r < duration)
-                break;
-            r -= duration;
-            k += 2;
-        }
-    }
-    // In place: the key frames lie after the result's floats, and float i
-    // of each is read before float i of the result is written.
+    // In place: the key frames lie after the result's floats.
     int const width = machine.Width(1);
-    float const* from = machine.Arg(k);
-    float* result = machine.Out();
-    if (k + 2 < count) {
-        float const* to = machine.Arg(k + 2);
-        float const f = r / duration;
-        for (int i = 0; i < width; ++i)
-            result[i] = from[i] + (to[i] - from[i]) * f;
-    } else {
-        for (int i = 0; i < width; ++i)
-            result[i] = from[i];
-    }
+    Fade(count, width, [&machine](int k) { return machine.Arg(k); }, machine.Out());
     machine.Commit(width);
     return true;
 }
@@ -498,12 +483,8 @@ bool F2dRadius::Process(TParticleState&, TParticleMachineState& machine)
     int const count = machine.mCount;
     if (count < 1 || machine.Width(0) != 1 || (count == 2 && machine.Width(1) != 2))
         return false;
-    double const r = *machine.Arg(0);
-    float const pi = 3.1415927f;
-    float const u = UnitFloat();
-    float const theta = (u + u) * pi;
-    float const result[2] = {static_cast<float>(r * std::cos(static_cast<double>(theta))),
-                             static_cast<float>(r * std::sin(static_cast<double>(theta)))};
+    float result[2];
+    Radius(*machine.Arg(0), result);
     return machine.Push(result, 2);
 }
 
@@ -512,7 +493,7 @@ bool F2dRotation::Process(TParticleState&, TParticleMachineState& machine)
 {
     if (machine.mCount < 1 || machine.Width(0) != 1)
         return false;
-    float const a = *machine.Arg(0);
-    float const result[2] = {std::cos(a), std::sin(a)};
+    float result[2];
+    Rotation(*machine.Arg(0), result);
     return machine.Push(result, 2);
 }

@@ -221,6 +221,73 @@ NB_PARTICLE_OPERATOR(FDebug) };
 NB_PARTICLE_OPERATOR(F2dRadius) };
 NB_PARTICLE_OPERATOR(F2dRotation) };
 
+// The arithmetic of the operators, shared with the compiled streams
+// (particleprogram.h) so that both give the same floats.
+namespace nbParticle {
+
+// A uniform float in [0, 1) from one draw of the shared generator.
+float UnitFloat();
+// An operand used as an index: negative gives 0, fractions are cut, large
+// values hold at the top of the unsigned range.
+uint32_t IndexOf(float value);
+// A member offset taken from an operand: truncated, saturating.
+int MemberOffsetOf(float value);
+// Position of a 1-based index in unsigned 32-bit arithmetic: 0 gives the
+// largest position.
+inline uint32_t PositionOf(uint32_t index) { return index - 1u; }
+
+inline float TimeScaled(float a, float elapsed) { return a * elapsed / 1000.0f; }
+inline float Ranged(float a, float b) { return a + (b - a) * UnitFloat(); }
+// fExpire's test: NaN counts as non-zero.
+inline bool Expires(float c) { return !(c == 0.0f); }
+// fDistance: differences and squares in single precision, the sum and the
+// root in double.
+float Distance(float const* a, float const* b, int width);
+// The next step of a cycle from a towards b; the counter advances and
+// starts again at the period.
+float CycleStep(float a, float b, float period, uint32_t& counter, bool closed);
+// fPick's choice among count operands: two draws.
+int PickChoice(int count);
+// f2dRadius: a point at distance r in a random direction (one draw).
+void Radius(float r, float* out);
+// f2dRotation: the unit direction of an angle in radians.
+void Rotation(float angle, float* out);
+
+// fFade over count operands (t, V0, D1, V1, ...), each reached through
+// arg(k), into width floats at result. The key frames may lie after the
+// result's floats: float i of each is read before float i of the result is
+// written.
+template <class Arg>
+void Fade(int count, int width, Arg arg, float* result)
+{
+    float const t = *arg(0);
+    float r = (t > 0.0f) ? t : 0.0f;  // negative and NaN give 0
+    int k = 1;
+    float duration = count > 2 ? *arg(2) : 0.0f;
+    // A list that ends with a duration holds its last value.
+    if (count >= 3 && r >= duration) {
+        while (k + 2 < count) {
+            duration = *arg(k + 1);
+            if (r < duration)
+                break;
+            r -= duration;
+            k += 2;
+        }
+    }
+    float const* from = arg(k);
+    if (k + 2 < count) {
+        float const* to = arg(k + 2);
+        float const f = r / duration;
+        for (int i = 0; i < width; ++i)
+            result[i] = from[i] + (to[i] - from[i]) * f;
+    } else {
+        for (int i = 0; i < width; ++i)
+            result[i] = from[i];
+    }
+}
+
+}  // namespace nbParticle
+
 // The class id of an operator factory, and the factory of a class id.
 inline intptr_t nbParticleClassId(TParticleFunctionFactory factory) { return reinterpret_cast<intptr_t>(factory); }
 inline TParticleFunctionFactory nbParticleFactory(intptr_t classId)

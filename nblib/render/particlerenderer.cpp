@@ -7,6 +7,7 @@
 #include "nblib/base/config.h"
 #include "nblib/render/animtexture.h"
 #include "nblib/render/gldisplay.h"
+#include "nblib/render/particlecollection.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/texture.h"
 #include "nblib/render/vertex.h"
@@ -29,6 +30,26 @@ unsigned char const kIndexedFan[4] = {1, 3, 2, 0};
 unsigned char const kPlainFan[4] = {1, 4, 2, 0};
 
 float const kPrototype[T2dParticleRenderer::kPrototypeSize] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 0};
+
+// One quad's vertices from its centre, the products of its half-extents and
+// its up vector, and its texture rectangle; the corner table is fixed per
+// form, so each form is its own straight run of stores.
+template <int V>
+void WriteQuad(TTransformedLitVert* out, Corner const (&corners)[V], float cx, float cy, float z, float const (&s)[4],
+               TColor32 colour, float u0, float v0, float u1, float v1)
+{
+    for (int j = 0; j < V; ++j, ++out) {
+        Corner const& c = corners[j];
+        out->x = cx - s[0] * c.ox - s[1] * c.oy;
+        out->y = cy - s[2] * c.oy + s[3] * c.ox;
+        out->z = z;
+        out->color = colour;
+        // Written every time: another renderer may have left frame
+        // coordinates here.
+        out->u = c.u == 0 ? u0 : u1;
+        out->v = c.v == 0 ? v0 : v1;
+    }
+}
 
 // Indexed quads address their vertices with 16 bits: pools whose buffer
 // would hold more vertices are drawn as plain triangle lists.
@@ -157,12 +178,13 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
     }
 
     TVec3 const d(origin.x - 0.5f, origin.y - 0.5f, origin.z);
-    Corner const* corners = plain ? kPlainCorners : kIndexedCorners;
     TTransformedLitVert* out = gShared.vertices.data();
     int drawn = 0;
+    TParticlePrefetch ahead(particles, kPrototypeSize);
     for (float const* p : particles) {
         if (drawn == poolSize)
             break;
+        ahead.Step();
         float const scale = p[kScale];
         float cx = p[kPosition] + d.x;
         float cy = p[kPosition + 1] + d.y;
@@ -195,18 +217,15 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
         float const upX = p[kUp];
         float const upY = p[kUp + 1];
         TColor32 colour(TColor{p[kColor], p[kColor + 1], p[kColor + 2], p[kColor + 3]});
-        colour.SetAlpha(static_cast<unsigned char>(LuaBind::ToInt(static_cast<float>(colour.Alpha()) * alpha) & 0xFF));
-        for (int j = 0; j < v; ++j, ++out) {
-            Corner const& c = corners[j];
-            out->x = cx - sx * upY * c.ox - sy * upX * c.oy;
-            out->y = cy - sy * upY * c.oy + sx * upX * c.ox;
-            out->z = d.z;
-            out->color = colour;
-            // Written every time: another renderer may have left frame
-            // coordinates here.
-            out->u = c.u == 0 ? u0 : u1;
-            out->v = c.v == 0 ? v0 : v1;
-        }
+        // A draw alpha of 1 leaves every byte as it is.
+        if (alpha != 1.0f)
+            colour.SetAlpha(static_cast<unsigned char>(LuaBind::ToInt(static_cast<float>(colour.Alpha()) * alpha) & 0xFF));
+        float const products[4] = {sx * upY, sy * upX, sy * upY, sx * upX};
+        if (plain)
+            WriteQuad(out, kPlainCorners, cx, cy, d.z, products, colour, u0, v0, u1, v1);
+        else
+            WriteQuad(out, kIndexedCorners, cx, cy, d.z, products, colour, u0, v0, u1, v1);
+        out += v;
         ++drawn;
     }
 
