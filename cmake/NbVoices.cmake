@@ -1,7 +1,8 @@
 # The demo's voices: every line of assets/strings.txt whose label begins
 # "dlg_" is what a character says aloud, and flite speaks it at build time;
-# mksound encodes the recording. One build step per line, so they run in
-# parallel and a changed line is spoken again alone.
+# tools/make-sound encodes the recording with the other sounds. One build
+# step per line, so they are spoken in parallel and a changed line is spoken
+# again alone.
 
 find_program(NB_FLITE flite)
 if(NOT NB_FLITE)
@@ -38,14 +39,15 @@ function(nb_voice_lines strings out_labels)
   set(${out_labels} ${labels} PARENT_SCOPE)
 endfunction()
 
-# nb_voice(LABEL OGG): speaks the line LABEL (from nb_voice_lines) into the
-# staged file OGG (relative to the staged assets folder).
-function(nb_voice label ogg)
+# nb_voice(LABEL OUT_WAVE): speaks the line LABEL (from nb_voice_lines) into
+# a recording in the build folder, whose path is set in OUT_WAVE; the
+# sounds' step encodes it.
+function(nb_voice label out_wave)
   set(text ${CMAKE_BINARY_DIR}/voices/${label}.txt)
   set(wave ${CMAKE_BINARY_DIR}/voices/${label}.wav)
-  nb_generated_asset(voice_${label}
-    OUTPUTS ${ogg}
+  add_custom_command(OUTPUT ${wave}
     COMMAND ${NB_FLITE} ${NB_VOICE_OPTIONS} -f ${text} -o ${wave}
-    COMMAND $<TARGET_FILE:mksound> --wave ${wave} ${ogg}
-    DEPENDS mksound ${text})
+    DEPENDS ${text}
+    VERBATIM)
+  set(${out_wave} ${wave} PARENT_SCOPE)
 endfunction()
