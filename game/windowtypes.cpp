@@ -8,6 +8,11 @@
 #include "framework/screens/particlewindow.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/widgets/slider.h"
+#include "framework/shell/mainmenu.h"
+#include "framework/shell/selectplayer.h"
+#include "framework/shell/splashscreen.h"
+#include "framework/shell/textscroll.h"
+#include "game/highscore.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -16,11 +21,11 @@
 
 WindowTypeRow const g_windowTypes[] = {
     {"Button", &QFButton::ClassId},   // QFButton
-    {"OptionsWindow", nullptr},       // Options
-    {"SelectPlayerWindow", nullptr},  // TSelectPlayer
-    {"SplashScreen", nullptr},        // SplashScreen
+    {"OptionsWindow", &Options::ClassId}, // Options
+    {"SelectPlayerWindow", &TSelectPlayer::ClassId}, // TSelectPlayer
+    {"SplashScreen", &SplashScreen::ClassId}, // SplashScreen
     {"GameWindow", &GameWindow::ClassId}, // GameWindow
-    {"MainMenu", nullptr},            // TMainMenu
+    {"MainMenu", &TMainMenu::ClassId}, // TMainMenu
     {"TextEdit", &CustomTextEdit::ClassId}, // CustomTextEdit
     {"Storyboard", nullptr},          // Storyboard
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
@@ -30,7 +35,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"Slider", &Slider::ClassId},     // Slider
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
     {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow
-    {"TextScroll", nullptr},          // TextScroll
+    {"TextScroll", &TextScroll::ClassId}, // TextScroll
     {"MinigameSafe", nullptr},        // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
     {"MinigameJigsaw", nullptr},      // MinigameJigsaw
@@ -47,7 +52,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
     {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
     {"MinigameChest", nullptr},       // MinigameChest
-    {"HighscoreWindow", nullptr},     // Highscore
+    {"HighscoreWindow", &Highscore::ClassId}, // Highscore
 };
 
 std::size_t const g_windowTypeCount = sizeof g_windowTypes / sizeof g_windowTypes[0];

@@ -1,7 +1,11 @@
 #include "framework/core/frameworkutils.h"
 
+#include <string>
+
 #include "nblib/base/colour.h"
+#include "nblib/files/stringtable.h"
 #include "nblib/lua/lua.h"
+#include "nblib/platform/platform.h"
 #include "nblib/window/windowstyle.h"
 
 int g_redShift = 0;
@@ -13,6 +17,26 @@ unsigned int g_alphaMask = 0;
 str NumberToStrTimeFormat(unsigned int seconds)
 {
     return str::getFormatted("%02u:%02u:%02u", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+}
+
+str nbPlainText(str const& text)
+{
+    std::string out;
+    char const* p = text.c_str();
+    out.reserve(text.length());
+    for (unsigned int i = 0; i < text.length(); ++i) {
+        if (p[i] == '\\' || p[i] == '<')
+            out += '\\';
+        out += p[i];
+    }
+    return str(out.c_str(), static_cast<unsigned long>(out.size()));
+}
+
+str nbStringTableText(str const& id, str const& first)
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+    return table ? table->GetString(id, first) : id;
 }
 
 namespace {
