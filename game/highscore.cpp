@@ -61,15 +61,17 @@ void Highscore::PostChildrenInit(TWindowStyle& style)
         nbHighscoreRows(std::move(defaults), Settings::m_instance ? Settings::m_instance->GetHiscores() : nullptr,
                         count);
 
-    // The labels are set directly: names are data, never script text or
-    // markup. Rows past the list keep their labels.
+    // The window script's SetLabel, with the texts handed over as values:
+    // names are data, never script text, and are shown as typed, never
+    // read as markup. Rows past the list keep their labels.
     TWindowManager* manager = TWindowManager::GetInstance();
     auto* script = manager ? dynamic_cast<TWindowScript*>(manager->GetScript()) : nullptr;
     if (!script)
         return;
     for (size_t n = 0; n < rows.size(); ++n) {
-        script->SetLabel(str::getFormatted("textname%u", static_cast<unsigned int>(n)), nbPlainText(rows[n].name));
-        script->SetLabel(str::getFormatted("textscore%u", static_cast<unsigned int>(n)),
-                         NumberToStrTimeFormat(rows[n].score / 1000));
+        unsigned int const row = static_cast<unsigned int>(n);
+        script->CallFunction("SetLabel", {str::getFormatted("textname%u", row), nbPlainText(rows[n].name)});
+        script->CallFunction("SetLabel",
+                             {str::getFormatted("textscore%u", row), NumberToStrTimeFormat(rows[n].score / 1000)});
     }
 }

@@ -70,7 +70,7 @@ void AppendNames(TLuaTable const* list, std::vector<str>& names)
         names.push_back(list->GetString(i, str()));
 }
 
-void AddAlpha(TM_Transform& target, unsigned int duration, float to, float from = TM_Instruction::ms_useCurrent)
+void FadeTo(TM_Transform& target, unsigned int duration, float to, float from = TM_Instruction::ms_useCurrent)
 {
     nbRunSet(target, {new TM_Alpha(duration, to, from, 0, TM_Instruction::ms_introOutro, true)});
 }
@@ -288,7 +288,7 @@ bool SplashScreen::OnTaskAnimate()
 
 void SplashScreen::StartPublisherOutro()
 {
-    AddAlpha(m_brandingTransform, m_publisherOutro, 0);
+    FadeTo(m_brandingTransform, m_publisherOutro, 0);
     m_splashState = kPublisherOutro;
     m_elapsed = 0;
 }
@@ -351,9 +351,9 @@ void SplashScreen::StartQuillfenIntro()
     m_revealTransform->SetX(kScreenWidth / 2);
     m_revealTransform->SetY(kScreenHeight / 2);
     m_revealTransform->SetAlpha(0.2f);
-    AddAlpha(*m_revealTransform, m_logoIntro + m_logoHold, 1);
+    FadeTo(*m_revealTransform, m_logoIntro + m_logoHold, 1);
     if (m_copyright)
-        AddAlpha(m_copyrightTransform, 250, 1, 0);
+        FadeTo(m_copyrightTransform, 250, 1, 0);
 }
 
 bool SplashScreen::LockAndFadeTrail(TColor32** pixels, unsigned int* pitch)
@@ -407,7 +407,7 @@ void SplashScreen::UpdateQuillfenIntro()
 
 void SplashScreen::StartQuillfenDuration()
 {
-    AddAlpha(m_secondImageTransform, m_logoHold, 1);
+    FadeTo(m_secondImageTransform, m_logoHold, 1);
     m_splashState = kLogoHold;
     m_elapsed = 0;
 }
@@ -433,7 +433,7 @@ void SplashScreen::UpdateQuillfenDuration()
 
 void SplashScreen::StartQuillfenOutro()
 {
-    AddAlpha(m_blackTransform, m_logoOutro, 1);
+    FadeTo(m_blackTransform, m_logoOutro, 1);
     m_splashState = kOutro;
     m_elapsed = 0;
     if (m_logoSound && AudioManager::m_instance)

@@ -111,8 +111,9 @@ TEST_F(SplashTest, BrandingDecidesTheFirstStateAndItsSize)
         float const halfW = c.w * c.scale / 2, halfH = c.h * c.scale / 2;
         EXPECT_EQ(Pixel(400, 300).Green(), 200);
         EXPECT_EQ(Pixel(static_cast<int>(400 - halfW) + 2, static_cast<int>(300 - halfH) + 2).Green(), 200);
-        if (halfW < 400)
+        if (halfW < 400) {
             EXPECT_EQ(Pixel(static_cast<int>(400 - halfW) - 3, 300).mValue & 0x00FFFFFFu, 0u);
+        }
     }
 }
 
