@@ -82,7 +82,8 @@ TEST_F(SplashTest, BrandingDecidesTheFirstStateAndItsSize)
         float scale;
     } const cases[] = {
         {nullptr, 0, 0, SplashScreen::kLogoIntro, 1.0f},
-        {"screenbranding.png", 1600, 1200, SplashScreen::kPublisher, 0.5f},
+        // The largest picture a texture holds (1024 pixels a side).
+        {"screenbranding.png", 1000, 750, SplashScreen::kPublisher, 0.8f},
         {"screenbranding.png", 640, 480, SplashScreen::kPublisher, 1.0f},
         // The first name in order is a ".db": no branding at all.
         {"screenbranding.db", 640, 480, SplashScreen::kLogoIntro, 1.0f},
@@ -295,7 +296,10 @@ TEST_F(SplashTest, ReadBackShowsTheLogoInTheHoldAndBlackAfterTheOutro)
 
     EXPECT_TRUE(splash->OnMouseDown(TPoint{1, 1}));
     ASSERT_EQ(splash->GetSplashState(), SplashScreen::kOutro);
-    Tick(80);
+    Tick();
+    Tick(64);
+    EXPECT_GT(splash->GetBlackAlpha(), 0.05f);
+    EXPECT_LT(splash->GetBlackAlpha(), 0.95f);
     Draw();
     EXPECT_GT(Pixel(400, 300).Red(), 0);
     EXPECT_LT(Pixel(400, 300).Red(), logo.Red());

@@ -192,13 +192,15 @@ TEST_F(TextScrollTest, BrokenDescriptionsEndTheLayoutWithAReport)
         SCOPED_TRACE(c.report);
         TearDown();
         SetUp();
-        std::string const log = testsupport::ErrorLogOf([&] { Start(c.description); });
+        std::string description = c.description;
+        description.insert(description.find("name = 'roll', "), "fade = true, ");
+        std::string const log = testsupport::ErrorLogOf([&] { Start(description); });
         EXPECT_NE(log.find(c.report), std::string::npos) << log;
         TextScroll* roll = AnyRoll();
         ASSERT_NE(roll, nullptr);
         EXPECT_EQ(roll->GetTexts().size(), c.texts);
-        // Without a roll the base's Init never ran: no name either.
-        EXPECT_EQ(roll->GetName() == str("roll"), c.rolls);
+        // Without a roll the base's Init never ran: no fade-in either.
+        EXPECT_EQ(roll->GetState() == GameWindow::kFadingIn, c.rolls);
         Tick();
         Tick();
         if (c.rolls)
@@ -210,17 +212,26 @@ TEST_F(TextScrollTest, BrokenDescriptionsEndTheLayoutWithAReport)
 
 TEST_F(TextScrollTest, TheFunctionsGoWithTheirScreenButNotWithTheNextOnes)
 {
-    TextScroll* first = StartRoll("", "scrollspeed = 100, ");
+    WriteAsset("scripts/mainloop.lua", "return function()\n"
+                                       "  PushModal( 'title' )\n"
+                                       "  MakeDialog{ TextScroll{ name = 'roll', texttypes = {}, objects = {} } }\n"
+                                       "  while true do WaitForMessage() end\n"
+                                       "end\n");
+    Scan();
+    ASSERT_TRUE(script->RunScript(str("scripts/mainloop.lua")));
+    Frames(2);
+    TextScroll* first = Find<TextScroll>("roll");
     ASSERT_NE(first, nullptr);
     Lua("gPause = PauseTextScroll");
     // A second roll replaces the functions; the first one going leaves them.
-    Lua("PushModal( 'second' ) MakeDialog{ TextScroll{ name = 'second', scrollspeed = 100, texttypes = {}, "
+    Lua("PushModal( 'second' ) MakeDialog{ TextScroll{ name = 'secondroll', scrollspeed = 100, texttypes = {}, "
         "objects = {} } }");
     Frames(1);
-    TextScroll* second = Find<TextScroll>("second");
+    TextScroll* second = Find<TextScroll>("secondroll");
     ASSERT_NE(second, nullptr);
-    first->FindParentModal()->DestroyAllChildren();
-    Frames(2);
+    // The first one goes after the second one was built, as a swap does.
+    first->GetParent()->OrphanChild(first);
+    delete first;
     Lua("gHere = (PauseTextScroll ~= nil) and 1 or 0 gPause()");
     EXPECT_EQ(Global("gHere"), 1);
     Lua("PauseTextScroll()");
