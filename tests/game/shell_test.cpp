@@ -28,7 +28,7 @@ using gametest::GameTest;
 char const* const kShellMainLoop = R"(
 kFont = { "fonts/sans.mvec", 16, { 1, 1, 1, 1 } }
 function ShellButton( name, x, y )
-  return Button{ name = name, x = x, y = y, buttongraphics = { "images/b.png" }, font = kFont }
+  return Button{ name = name, x = x, y = y, buttongraphics = { "images/b.png" }, font = kFont, text = "#" }
 end
 function ShellSlider( name, y, w )
   return Slider{ name = name, x = 10, y = y, w = w or 300, h = 20, xoffset = gInset or 0,
@@ -36,14 +36,14 @@ function ShellSlider( name, y, w )
 end
 function ShowOptions( music, sfx )
   PushModal( "options" )
-  local t = { name = "options", x = 0, y = 0, w = 800, h = 600, fullscreen = "fullscreen", window = "window",
+  local t = { name = "optionsscreen", x = 0, y = 0, w = 800, h = 600, fullscreen = "fullscreen", window = "window",
     ShellButton( "fullscreentoggle", 10, 10 ) }
   if sfx ~= false then table.insert( t, ShellSlider( "sfxlevelslider", 100, sfx ) ) end
   if music ~= false then table.insert( t, ShellSlider( "musiclevelslider", 150, music ) ) end
   MakeDialog{ OptionsWindow( t ) }
 end
 function MenuBody()
-  MakeDialog{ MainMenu{ name = "menu", x = 0, y = 0, w = 800, h = 600,
+  MakeDialog{ MainMenu{ name = "menuscreen", x = 0, y = 0, w = 800, h = 600,
     Text{ name = "welcome", x = 0, y = 0, w = 700, h = 40, font = kFont, label = "#" } } }
 end
 function ShowMenu()
@@ -52,14 +52,14 @@ function ShowMenu()
 end
 function ShowProfiles()
   PushModal( "profiles" )
-  local t = { name = "profiles", x = 0, y = 0, w = 800, h = 600,
+  local t = { name = "profilescreen", x = 0, y = 0, w = 800, h = 600,
     ShellButton( "select", 600, 10 ), ShellButton( "delete", 600, 60 ), ShellSlider( "slider", 500 ) }
   for i = 0, 4 do table.insert( t, ShellButton( "button" .. i, 10, 10 + 50 * i ) ) end
   MakeDialog{ SelectPlayerWindow( t ) }
 end
 function ShowScores( defaults, count )
   PushModal( "scores" )
-  local t = { name = "scores", x = 0, y = 0, w = 800, h = 600, defaultvalues = defaults, namecount = count }
+  local t = { name = "scorescreen", x = 0, y = 0, w = 800, h = 600, defaultvalues = defaults, namecount = count }
   for i = 0, 5 do
     table.insert( t, Text{ name = "textname" .. i, x = 10, y = 40 * i, w = 500, h = 30, font = kFont, label = "#-" } )
     table.insert( t, Text{ name = "textscore" .. i, x = 600, y = 40 * i, w = 190, h = 30, font = kFont, label = "#-" } )
@@ -132,7 +132,7 @@ TEST_F(ShellScreens, OptionsShowTheStoredVolumesAndChangeNothingOnTheirOwn)
         EXPECT_FLOAT_EQ(effects->GetValue(), 0.5f);
         EXPECT_FLOAT_EQ(musicSlider->GetValue(), 0.75f);
         // The set-up's own two messages were ignored.
-        EXPECT_EQ(Find<Options>("options")->GetMessagesToIgnore(), 0);
+        EXPECT_EQ(Find<Options>("optionsscreen")->GetMessagesToIgnore(), 0);
         EXPECT_FLOAT_EQ(GroupLevel(1000), sfx);
         EXPECT_FLOAT_EQ(GroupLevel(1001), music);
         EXPECT_EQ(Pref("musiclevel"), -1);
@@ -188,13 +188,16 @@ TEST_F(ShellScreens, TheToggleNamesTheOtherModeAndSaveVolumesOutlivesNoScreen)
         Lua("ShowOptions()");
         game.Settle();
         bool const full = Settings::m_instance->IsFullScreen();
+        ASSERT_NE(Find<Options>("optionsscreen"), nullptr);
+        EXPECT_EQ(Find<Options>("optionsscreen")->GetFullScreenLabel(), str("Full screen"));
+        EXPECT_EQ(Find<Options>("optionsscreen")->GetWindowLabel(), str("In a window"));
         EXPECT_EQ(Label("fullscreentoggle"), full ? "In a window" : "Full screen");
         Lua("ToggleFullScreen()");
         game.Settle();
         ASSERT_NE(Settings::m_instance->IsFullScreen(), full);
         Lua("SetFullScreenToggleText()");
         EXPECT_EQ(Label("fullscreentoggle"), full ? "Full screen" : "In a window");
-        EXPECT_TRUE(Find<Options>("options")->CreateTextures());
+        EXPECT_TRUE(Find<Options>("optionsscreen")->CreateTextures());
         Lua("ToggleFullScreen()");
         game.Settle();
 
@@ -256,7 +259,7 @@ protected:
         if (current >= 0)
             settings->SetCurrentUser(static_cast<unsigned int>(current));
     }
-    static TSelectPlayer* Screen() { return Find<TSelectPlayer>("profiles"); }
+    static TSelectPlayer* Screen() { return Find<TSelectPlayer>("profilescreen"); }
     static bool Shown(char const* name)
     {
         TModalWindow* top = Manager()->GetTopModalWindow();
