@@ -311,6 +311,28 @@ TEST_F(SplashTest, ReadBackShowsTheLogoInTheHoldAndBlackAfterTheOutro)
     EXPECT_EQ(Pixel(400, 300).mValue & 0x00FFFFFFu, 0u);
 }
 
+// The second picture fades in behind the finished logo through the hold.
+TEST_F(SplashTest, TheSecondPictureFadesInBehindTheLogo)
+{
+    Solid("logo.png", 40, 20, {255, 0, 0, 255});
+    Solid("back.png", 800, 600, {0, 0, 255, 255});
+    Scan();
+    SplashScreen* splash = StartSplash("quillfenintro = 32, quillfenduration = 400, quillfenoutro = 100, "
+                                       "screen1 = 'logo.png', screen2 = 'back.png'");
+    ASSERT_NE(splash, nullptr);
+    TickWhile([&] { return splash->GetSplashState() != SplashScreen::kLogoHold; });
+    Draw();
+    int const early = Pixel(100, 100).Blue();
+    for (int i = 0; i < 20; ++i)
+        Tick();
+    ASSERT_EQ(splash->GetSplashState(), SplashScreen::kLogoHold);
+    Draw();
+    EXPECT_LT(early, 40);
+    EXPECT_GT(Pixel(100, 100).Blue(), 180);
+    // The logo lies over it.
+    EXPECT_GT(Pixel(400, 300).Red(), 100);
+}
+
 // Logos larger than the screen, too short for the jitter, and an intro of
 // no time: every write stays inside the reveal texture (run under the
 // sanitizers too).
