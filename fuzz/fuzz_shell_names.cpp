@@ -49,27 +49,43 @@ void Name(uint8_t const* data, size_t size)
     std::string const shown = table->GetString(str("welcome"), escaped).c_str();
     Check(shown.size() == escaped.length() + 4 && shown.compare(0, 3, "Hi ") == 0 && shown.back() == '!');
     std::string const middle = shown.substr(3, shown.size() - 4);
-    size_t i = 0, j = 0;
-    while (i < middle.size()) {
+
+    // The name's characters: '\\' and '<' as themselves, a whole UTF-8
+    // sequence as its code, a broken one's first byte as U+FFFD, any other
+    // byte as itself.
+    std::vector<unsigned long> expected;
+    auto const* p = reinterpret_cast<unsigned char const*>(name.data());
+    for (size_t j = 0; j < name.size();) {
+        unsigned char const c = p[j];
+        size_t const need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        bool whole = c != '\\' && c != '<' && j + need <= name.size();
+        for (size_t k = 1; whole && k < need; ++k)
+            whole = (p[j + k] & 0xC0) == 0x80;
+        if (need == 1 || !whole) {
+            expected.push_back(need == 1 ? c : 0xFFFDul);
+            ++j;
+            continue;
+        }
+        unsigned long code = c & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
+        for (size_t k = 1; k < need; ++k)
+            code = (code << 6) | (p[j + k] & 0x3F);
+        expected.push_back(code);
+        j += need;
+    }
+    // Decoded as the text draws it, with "!" after it.
+    std::vector<unsigned long> decoded;
+    std::string const tail = middle + "!";
+    for (size_t i = 0; i < middle.size();) {
         int bytes = 0;
         bool isEscaped = false;
         unsigned long const c =
-            nbTextDecodeChar(middle.c_str() + i, static_cast<int>(middle.size() - i), &bytes, &isEscaped);
-        Check(bytes > 0 && j < name.size());
-        if (name[j] == '\\' || name[j] == '<') {
-            Check(isEscaped && c == static_cast<unsigned char>(name[j]));
-            ++j;
-        } else {
-            int plainBytes = 0;
-            bool plainEscaped = false;
-            unsigned long const plain =
-                nbTextDecodeChar(name.c_str() + j, static_cast<int>(name.size() - j), &plainBytes, &plainEscaped);
-            Check(plain == c && plainBytes == bytes && !isEscaped);
-            j += static_cast<size_t>(plainBytes);
-        }
+            nbTextDecodeChar(tail.c_str() + i, static_cast<int>(tail.size() - i), &bytes, &isEscaped);
+        Check(bytes > 0 && i + static_cast<size_t>(bytes) <= middle.size());
+        Check(isEscaped == (c == '\\' || c == '<'));
+        decoded.push_back(c);
         i += static_cast<size_t>(bytes);
     }
-    Check(j == name.size());
+    Check(decoded == expected);
 }
 
 void Scores(uint8_t const* data, size_t size)

@@ -21,13 +21,31 @@ str NumberToStrTimeFormat(unsigned int seconds)
 
 str nbPlainText(str const& text)
 {
+    auto const* p = reinterpret_cast<unsigned char const*>(text.c_str());
+    size_t const n = text.length();
     std::string out;
-    char const* p = text.c_str();
-    out.reserve(text.length());
-    for (unsigned int i = 0; i < text.length(); ++i) {
-        if (p[i] == '\\' || p[i] == '<')
+    out.reserve(n + 8);
+    for (size_t i = 0; i < n;) {
+        unsigned char const c = p[i];
+        if (c == '\\' || c == '<') {
             out += '\\';
-        out += p[i];
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        size_t const need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        bool whole = i + need <= n;
+        for (size_t k = 1; whole && k < need; ++k)
+            whole = (p[i + k] & 0xC0) == 0x80;
+        if (!whole) {
+            // A broken sequence would swallow what follows it (an escape,
+            // a tag): its first byte is shown as the replacement character.
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        out.append(reinterpret_cast<char const*>(p + i), need);
+        i += need;
     }
     return str(out.c_str(), static_cast<unsigned long>(out.size()));
 }
