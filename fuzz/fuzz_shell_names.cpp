@@ -6,6 +6,7 @@
 // most that many rows, sorted, stored names at most 63 bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -29,11 +30,12 @@ const char kTable[] =
     "<Cell><Data ss:Type=\"String\">Hi %1%!</Data></Cell></Row>"
     "</Table></Worksheet></Workbook>";
 
-void Check(bool ok)
+void CheckAt(bool ok, int line)
 {
-    if (!ok)
+    if (!ok && (std::fprintf(stderr, "check failed at line %d\n", line), true))
         std::abort();
 }
+#define Check(ok) CheckAt((ok), __LINE__)
 
 void Name(uint8_t const* data, size_t size)
 {
@@ -50,7 +52,7 @@ void Name(uint8_t const* data, size_t size)
     Check(shown.size() == escaped.length() + 4 && shown.compare(0, 3, "Hi ") == 0 && shown.back() == '!');
     std::string const middle = shown.substr(3, shown.size() - 4);
 
-    // The name's characters: '\\' and '<' as themselves, a whole UTF-8
+    // The name's characters: '\\', '<' and '%' as themselves, a whole UTF-8
     // sequence as its code, a broken one's first byte as U+FFFD, any other
     // byte as itself.
     std::vector<unsigned long> expected;
@@ -58,7 +60,7 @@ void Name(uint8_t const* data, size_t size)
     for (size_t j = 0; j < name.size();) {
         unsigned char const c = p[j];
         size_t const need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        bool whole = c != '\\' && c != '<' && j + need <= name.size();
+        bool whole = c != '\\' && c != '<' && c != '%' && j + need <= name.size();
         for (size_t k = 1; whole && k < need; ++k)
             whole = (p[j + k] & 0xC0) == 0x80;
         if (need == 1 || !whole) {
@@ -81,7 +83,7 @@ void Name(uint8_t const* data, size_t size)
         unsigned long const c =
             nbTextDecodeChar(tail.c_str() + i, static_cast<int>(tail.size() - i), &bytes, &isEscaped);
         Check(bytes > 0 && i + static_cast<size_t>(bytes) <= middle.size());
-        Check(isEscaped == (c == '\\' || c == '<'));
+        Check(isEscaped == (c == '\\' || c == '<' || c == '%'));
         decoded.push_back(c);
         i += static_cast<size_t>(bytes);
     }

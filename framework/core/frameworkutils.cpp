@@ -27,7 +27,7 @@ str nbPlainText(str const& text)
     out.reserve(n + 8);
     for (size_t i = 0; i < n;) {
         unsigned char const c = p[i];
-        if (c == '\\' || c == '<') {
+        if (c == '\\' || c == '<' || c == '%') {
             out += '\\';
             out += static_cast<char>(c);
             ++i;

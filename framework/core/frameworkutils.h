@@ -11,8 +11,9 @@ class TWindowStyle;
 // "%02d:%02d:%02d" of hours, minutes and seconds; hours are not capped.
 str NumberToStrTimeFormat(unsigned int seconds);
 
-// Text shown as typed: '\' and '<' (markup in shown text) escaped with a
-// backslash, and the first byte of a broken UTF-8 sequence replaced by
+// Text shown as typed: '\' and '<' (markup in shown text) and '%' (a
+// string-table argument starting with it names another entry) escaped with
+// a backslash, and the first byte of a broken UTF-8 sequence replaced by
 // U+FFFD (it would swallow the bytes after it). For names and other text
 // from players or files.
 str nbPlainText(str const& text);

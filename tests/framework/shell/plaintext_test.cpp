@@ -35,6 +35,8 @@ TEST(PlainText, EscapesMarkupAndReplacesBrokenSequences)
         // and the end.
         {"\xe2<\\", "\xEF\xBF\xBD\\<\\\\", {0xFFFD, '<', '\\', '!'}},
         {"x\xf0\x9f", "x\xEF\xBF\xBD\x9f", {'x', 0xFFFD, 0x9F, '!'}},
+        // A string-table argument starting with '%' would name another entry.
+        {"%windowtitle%", "\\%windowtitle\\%", {'%', 'w', 'i', 'n', 'd', 'o', 'w', 't', 'i', 't', 'l', 'e', '%', '!'}},
     };
     for (auto const& c : cases) {
         std::string const escaped = nbPlainText(str(c.name.c_str(), c.name.size())).c_str();
