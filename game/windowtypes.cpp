@@ -9,6 +9,11 @@
 #include "framework/shell/storyboard.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/widgets/slider.h"
+#include "framework/shell/mainmenu.h"
+#include "framework/shell/selectplayer.h"
+#include "framework/shell/splashscreen.h"
+#include "framework/shell/textscroll.h"
+#include "game/highscore.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -17,11 +22,11 @@
 
 WindowTypeRow const g_windowTypes[] = {
     {"Button", &QFButton::ClassId},   // QFButton
-    {"OptionsWindow", nullptr},       // Options
-    {"SelectPlayerWindow", nullptr},  // TSelectPlayer
-    {"SplashScreen", nullptr},        // SplashScreen
+    {"OptionsWindow", &Options::ClassId}, // Options
+    {"SelectPlayerWindow", &TSelectPlayer::ClassId}, // TSelectPlayer
+    {"SplashScreen", &SplashScreen::ClassId}, // SplashScreen
     {"GameWindow", &GameWindow::ClassId}, // GameWindow
-    {"MainMenu", nullptr},            // TMainMenu
+    {"MainMenu", &TMainMenu::ClassId}, // TMainMenu
     {"TextEdit", &CustomTextEdit::ClassId}, // CustomTextEdit
     {"Storyboard", &Storyboard::ClassId}, // Storyboard
     {"DialogWindow", &DialogWindow::ClassId}, // DialogWindow
@@ -31,7 +36,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"Slider", &Slider::ClassId},     // Slider
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
     {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow
-    {"TextScroll", nullptr},          // TextScroll
+    {"TextScroll", &TextScroll::ClassId}, // TextScroll
     {"MinigameSafe", nullptr},        // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
     {"MinigameJigsaw", nullptr},      // MinigameJigsaw
@@ -48,7 +53,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
     {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
     {"MinigameChest", nullptr},       // MinigameChest
-    {"HighscoreWindow", nullptr},     // Highscore
+    {"HighscoreWindow", &Highscore::ClassId}, // Highscore
 };
 
 std::size_t const g_windowTypeCount = sizeof g_windowTypes / sizeof g_windowTypes[0];

@@ -5,7 +5,9 @@
 
 #include "framework/core/logerror.h"
 #include "nblib/base/colour.h"
+#include "nblib/files/stringtable.h"
 #include "nblib/lua/lua.h"
+#include "nblib/platform/platform.h"
 #include "nblib/window/windowstyle.h"
 
 int g_redShift = 0;
@@ -17,6 +19,44 @@ unsigned int g_alphaMask = 0;
 str NumberToStrTimeFormat(unsigned int seconds)
 {
     return str::getFormatted("%02u:%02u:%02u", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+}
+
+str nbPlainText(str const& text)
+{
+    auto const* p = reinterpret_cast<unsigned char const*>(text.c_str());
+    size_t const n = text.length();
+    std::string out;
+    out.reserve(n + 8);
+    for (size_t i = 0; i < n;) {
+        unsigned char const c = p[i];
+        if (c == '\\' || c == '<' || c == '%') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        size_t const need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        bool whole = i + need <= n;
+        for (size_t k = 1; whole && k < need; ++k)
+            whole = (p[i + k] & 0xC0) == 0x80;
+        if (!whole) {
+            // A broken sequence would swallow what follows it (an escape,
+            // a tag): its first byte is shown as the replacement character.
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        out.append(reinterpret_cast<char const*>(p + i), need);
+        i += need;
+    }
+    return str(out.c_str(), static_cast<unsigned long>(out.size()));
+}
+
+str nbStringTableText(str const& id, str const& first)
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+    return table ? table->GetString(id, first) : id;
 }
 
 namespace {

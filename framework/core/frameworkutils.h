@@ -11,6 +11,17 @@ class TWindowStyle;
 // "%02d:%02d:%02d" of hours, minutes and seconds; hours are not capped.
 str NumberToStrTimeFormat(unsigned int seconds);
 
+// Text shown as typed: '\' and '<' (markup in shown text) and '%' (a
+// string-table argument starting with it names another entry) escaped with
+// a backslash, and the first byte of a broken UTF-8 sequence replaced by
+// U+FFFD (it would swallow the bytes after it). For names and other text
+// from players or files.
+str nbPlainText(str const& text);
+
+// The string table's text of the id with %1% replaced by the argument (the
+// other arguments empty); the id itself without a string table.
+str nbStringTableText(str const& id, str const& first = str());
+
 // Bit positions of the channels in a TColor32 word and the alpha mask; 0
 // until InitChannelShiftsAndMasks runs at start-up.
 extern int g_redShift;

@@ -23,14 +23,6 @@
 #include "nblib/window/windowscriptlink.h"
 #include "nblib/window/windowstyle.h"
 
-namespace {
-
-// The logical screen the fade covers.
-constexpr float kScreenWidth = 800.0f;
-constexpr float kScreenHeight = 600.0f;
-
-}  // namespace
-
 TScript* nbWindowScript()
 {
     TWindowManager* manager = TWindowManager::GetInstance();
@@ -384,29 +376,7 @@ void GameWindow::OnParentModalPopped()
 
 float GameWindow::GetFadeAlpha() const { return m_scrim->mDrawSpec.mAlpha; }
 
-void GameWindow::DrawQuad(float alpha)
-{
-    TRenderer* renderer = TRenderer::PeekInstance();
-    if (!renderer)
-        return;
-    TColor32 const colour(0, 0, 0, static_cast<unsigned char>(255.0f * alpha));
-    float const corners[4][2] = {{0, 0}, {kScreenWidth, 0}, {kScreenWidth, kScreenHeight}, {0, kScreenHeight}};
-    unsigned short const indices[6] = {0, 1, 2, 0, 2, 3};
-    TTransformedLitVert vertices[6];
-    for (int i = 0; i < 6; ++i) {
-        TTransformedLitVert& v = vertices[i];
-        v.x = corners[indices[i]][0];
-        v.y = corners[indices[i]][1];
-        v.z = 0;
-        v.rhw = 1;
-        v.color = colour;
-        v.specular = TColor32();
-        v.u = v.v = 0;
-    }
-    renderer->SetTexture(nullptr);
-    // Plain triangles: some drivers draw indexed lists wrongly.
-    renderer->DrawVertices(TRenderer::kDrawTriangleList, TVertexSet(vertices, 6));
-}
+void GameWindow::DrawQuad(float alpha) { nbDrawScreenQuad(alpha); }
 
 void GameWindow::Draw()
 {

@@ -13,6 +13,11 @@ inline int nbFrameDelta() { return DeltaTime::m_instance ? static_cast<int>(Delt
 // The window manager's script state, or null.
 TScript* nbWindowScript();
 
+// Fills the logical 800 x 600 screen with black at the alpha (0 to 1), with
+// no texture; drawn as plain triangles (some drivers draw indexed lists
+// wrongly). Nothing without a renderer.
+void nbDrawScreenQuad(float alpha);
+
 // While it lives, drawing reaches the whole screen: the window's clipping
 // rectangle and viewport are popped off the renderer's stacks, and pushed
 // back as they were when it goes.
