@@ -8,6 +8,7 @@
 #include "framework/screens/particlewindow.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/widgets/slider.h"
+#include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -33,7 +34,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"TextScroll", nullptr},          // TextScroll
     {"MinigameSafe", nullptr},        // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
-    {"MinigameJigsaw", nullptr},      // MinigameJigsaw
+    {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", nullptr},       // MinigameGears
     {"MinigameTangram", nullptr},     // MinigameTangram
     {"MinigameJournal", nullptr},     // MinigameJournal
