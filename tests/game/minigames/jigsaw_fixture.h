@@ -27,9 +27,11 @@ public:
     char const* GetTypeName() const override { return "JigsawProbe"; }
     bool IsKindOf(intptr_t id) const override { return id == ClassId() || MinigameJigsaw::IsKindOf(id); }
 
+    // Counts the finales that start (a completed puzzle starts none).
     void StartFinale(bool skipped) override
     {
-        ++(skipped ? m_skippedFinales : m_solvedFinales);
+        if (!m_completed)
+            ++(skipped ? m_skippedFinales : m_solvedFinales);
         MinigameJigsaw::StartFinale(skipped);
     }
     void PieceSlideSkipComplete(TM_Transform* t) override

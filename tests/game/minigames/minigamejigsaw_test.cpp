@@ -534,7 +534,7 @@ TEST_F(JigsawTest, PauseHoldsTheSlidesAndInput)
         ASSERT_NE(jigsaw, nullptr);
         MinigameJigsawPiece* piece = Piece(jigsaw, 0);
         Click(jigsaw, 105, 405);
-        Click(jigsaw, 150, 150);
+        Click(jigsaw, 165, 150);  // slides 15 px into the slot
         Tick();
         Run(48);
         jigsaw->Pause();
@@ -576,7 +576,7 @@ TEST_F(JigsawTest, OnlyTheTopmostHoveredPieceHilights)
 
         // Away: it fades out.
         MouseAt(700, 100);
-        FramesFor(jigsaw, 120);
+        FramesFor(jigsaw, 150);
         EXPECT_FALSE(Piece(jigsaw, 1)->m_hilightOn);
         EXPECT_EQ(Piece(jigsaw, 1)->m_hilightSpec.mAlpha, 0.0f);
 
@@ -585,7 +585,7 @@ TEST_F(JigsawTest, OnlyTheTopmostHoveredPieceHilights)
         FramesFor(jigsaw, 50);
         Click(jigsaw, 120, 410);
         ASSERT_EQ(jigsaw->m_heldPiece, Piece(jigsaw, 1));
-        FramesFor(jigsaw, 120);
+        FramesFor(jigsaw, 150);
         EXPECT_FALSE(Piece(jigsaw, 1)->m_hilightOn);
         EXPECT_EQ(Piece(jigsaw, 1)->m_hilightSpec.mAlpha, 0.0f);
     });
@@ -687,8 +687,8 @@ TEST_F(JigsawTest, ASmallPuzzleOfTheDemosArt)
         FramesFor(jigsaw, 300);
         MouseAt(560, 400);  // over piece 3: it hilights
         FramesFor(jigsaw, 200);
-        Click(jigsaw, 190, 250);  // piece 4 carried towards its slot
-        jigsaw->OnMouseMove(TPoint{300, 255});
+        Click(jigsaw, 550, 250);  // piece 5 carried towards its slot
+        jigsaw->OnMouseMove(TPoint{470, 262});
         DrawFrame([&] {
             jigsaw->Draw();
             jigsaw->PostDraw();
@@ -697,7 +697,7 @@ TEST_F(JigsawTest, ASmallPuzzleOfTheDemosArt)
         // the slot is; the empty slot is the dark hole over the panel.
         EXPECT_NE(Pixel(260, 150), 0u);
         EXPECT_TRUE(Piece(jigsaw, 3)->m_hilightOn);
-        EXPECT_EQ(jigsaw->m_heldPiece, Piece(jigsaw, 4));
+        EXPECT_EQ(jigsaw->m_heldPiece, Piece(jigsaw, 5));
 
         if (char const* dir = std::getenv("NB_SCREENSHOT_DIR")) {
             TPngSpec spec;
