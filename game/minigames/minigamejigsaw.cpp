@@ -139,8 +139,11 @@ void MinigameJigsaw::PostChildrenInit(TWindowStyle& style)
         m_slots.push_back(CreateNewSlot(slotInfo.get(), element.get()));
         if (startIndex == -1)
             continue;
-        auto const found = std::find_if(m_pieces.begin(), m_pieces.end(),
-                                        [startIndex](auto const& piece) { return piece && piece->m_index == startIndex; });
+        // A piece already lying in a slot is not given to a second one: it
+        // would sit in both lists at once.
+        auto const found = std::find_if(m_pieces.begin(), m_pieces.end(), [startIndex](auto const& piece) {
+            return piece && piece->m_index == startIndex && !piece->m_inSlot;
+        });
         if (found == m_pieces.end()) {
             LogError(str::getFormatted("ERROR: Couldn't assign starting index '%d'", startIndex).c_str(),
                      str(kSourceFile), 115, true);

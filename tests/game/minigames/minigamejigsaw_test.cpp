@@ -167,6 +167,39 @@ TEST_F(JigsawTest, AStartIndexNoPieceHasStopsTheBuilding)
     });
 }
 
+TEST_F(JigsawTest, TwoSlotsStartingWithOneIndexTakeTwoPiecesOrReport)
+{
+    struct Case {
+        char const* pieces;
+        bool reported;
+    } const cases[] = {
+        {"pieces = { { index = 0, x = 100, y = 400 }, { index = 0, x = 200, y = 400 } }", false},
+        {"pieces = { { index = 0, x = 100, y = 400 } }", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.pieces);
+        JigsawParts saved = *this;
+        parts["pieces"] = c.pieces;
+        parts["slots"] = "slots = { slot00 = { x = 150, y = 150, index = { 0 }, startindex = 0 }, "
+                         "slot01 = { x = 300, y = 150, index = { 0 }, startindex = 0 } }";
+        Restart();
+        harness->Run([this, &c](GameHarness&) {
+            JigsawProbe* jigsaw = nullptr;
+            std::string const log = testsupport::ErrorLogOf([&] { jigsaw = Build(); });
+            ASSERT_NE(jigsaw, nullptr);
+            EXPECT_EQ(log.find("ERROR: Couldn't assign starting index '0'") != std::string::npos, c.reported);
+            ASSERT_EQ(jigsaw->m_slots.size(), 2u);
+            // Never one piece in two slots.
+            MinigameJigsawPiece* first = jigsaw->m_slots[0]->GetPiece();
+            MinigameJigsawPiece* second = jigsaw->m_slots[1]->GetPiece();
+            ASSERT_NE(first, nullptr);
+            EXPECT_NE(first, second);
+            EXPECT_EQ(second == nullptr, c.reported);
+        });
+        static_cast<JigsawParts&>(*this) = saved;
+    }
+}
+
 TEST_F(JigsawTest, AClickCarriesAPieceAndAClickOnItsSlotDropsItThere)
 {
     harness->Run([this](GameHarness&) {
