@@ -13,6 +13,7 @@
 #include "framework/motion/deltatime.h"
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
+#include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/platform/failure.h"
 #include "nblib/render/luaparticlesystem.h"
@@ -38,6 +39,7 @@ struct TypeRow {
 
 TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
+    {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by

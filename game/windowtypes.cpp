@@ -14,6 +14,7 @@
 #include "framework/shell/splashscreen.h"
 #include "framework/shell/textscroll.h"
 #include "game/highscore.h"
+#include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -39,7 +40,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"TextScroll", &TextScroll::ClassId}, // TextScroll
     {"MinigameSafe", nullptr},        // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
-    {"MinigameJigsaw", nullptr},      // MinigameJigsaw
+    {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", nullptr},       // MinigameGears
     {"MinigameTangram", nullptr},     // MinigameTangram
     {"MinigameJournal", nullptr},     // MinigameJournal

@@ -16,21 +16,31 @@ std::map<std::string, TDescriptionSchema>& Registry()
     return registry;
 }
 
-// Whether `key` is `pattern` with its "%d" replaced by a positive number.
+// Whether `key` is `pattern` with its number in place: "%d" stands for a
+// positive number written plainly, "%02d" for a number from 0 written with
+// at least two digits ("slot00", "slot07", "slot123").
 bool MatchesNumbered(char const* pattern, char const* key)
 {
     char const* mark = std::strstr(pattern, "%d");
+    std::size_t markLength = 2;
+    bool padded = false;
+    if (!mark) {
+        mark = std::strstr(pattern, "%02d");
+        markLength = 4;
+        padded = true;
+    }
     if (!mark)
         return false;
     std::size_t const head = static_cast<std::size_t>(mark - pattern);
     if (std::strncmp(pattern, key, head) != 0)
         return false;
     char const* digits = key + head;
-    if (!std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '0')
-        return false;
-    while (std::isdigit(static_cast<unsigned char>(*digits)))
-        ++digits;
-    return std::strcmp(digits, mark + 2) == 0;
+    char const* end = digits;
+    while (std::isdigit(static_cast<unsigned char>(*end)))
+        ++end;
+    std::size_t const count = static_cast<std::size_t>(end - digits);
+    bool const numberOk = padded ? count >= 2 && (count == 2 || *digits != '0') : count >= 1 && *digits != '0';
+    return numberOk && std::strcmp(end, mark + markLength) == 0;
 }
 
 } // namespace

@@ -22,8 +22,8 @@ char const* nbKeyKindName(TKeyKind kind);
 
 struct TDescriptionKey {
     // The key. "%d" in it stands for 1, 2, 3 ... (numbered keys such as
-    // "gem%d", read until the first gap); "[]" stands for the entries of the
-    // table's array part.
+    // "gem%d", read until the first gap), "%02d" for 00, 01, ... 99, 100 ...
+    // ("slot%02d"); "[]" stands for the entries of the table's array part.
     char const* name;
     TKeyKind kind;
     bool required;

@@ -11,6 +11,7 @@ TEST(DescriptionKeys, KeysAreFoundInTheSchemaItsBasesAndByNumberedPattern)
     nbRegisterDescriptionSchema({"TestBase", nullptr, "a base", {{"x", TKeyKind::Number, false, "left edge"}}});
     nbRegisterDescriptionSchema({"TestGame", "TestBase", "a game",
         {{"gem%d", TKeyKind::Table, false, "a gem", "TestGame.gem"},
+         {"slot%02d", TKeyKind::Table, false, "a slot"},
          {"layers", TKeyKind::Table, true, "layers", "TestGame.layer[]"}}});
     TDescriptionSchema const* game = nbFindDescriptionSchema("TestGame");
     ASSERT_NE(game, nullptr);
@@ -19,6 +20,8 @@ TEST(DescriptionKeys, KeysAreFoundInTheSchemaItsBasesAndByNumberedPattern)
     Case const cases[] = {
         {"layers", "layers"}, {"x", "x"}, {"gem1", "gem%d"}, {"gem12", "gem%d"},
         {"gem", nullptr}, {"gem0", nullptr}, {"gem1x", nullptr}, {"gemx", nullptr}, {"y", nullptr},
+        {"slot00", "slot%02d"}, {"slot07", "slot%02d"}, {"slot123", "slot%02d"}, {"slot0", nullptr},
+        {"slot7", nullptr}, {"slot007", nullptr}, {"slot", nullptr}, {"slot01a", nullptr},
     };
     for (Case const& c : cases) {
         TDescriptionKey const* key = nbFindDescriptionKey(*game, c.key);

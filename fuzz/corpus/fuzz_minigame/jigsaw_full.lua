@@ -1,0 +1,13 @@
+minigame = { type = "MinigameJigsaw", name = "jigsaw", fadeoncomplete = true,
+  modifiers = { windowfadetime = 20 }, hintpenalty = { timepenalty = 1000, timefloat = 50 },
+  finale = { particlescript = "gActive = 0", particlelength = 50 },
+  skipbar = { barwidth = 10, timetofillmin = 100 },
+  timetoholdpiece = 40, skippiecedelay = 30, returnpiecesonmiss = true,
+  pieceinfo = { image = "jig/pieces", movetime = 30, timehilight = 20, maxalphahilight = 0.5, minalphahilight = 0.2,
+    hidewheninslot = true, indexpreoffset = 4, indexpostoffset = 4 },
+  slotinfo = { validdistance = 300, pieceholdtimefade = 10 },
+  pieces = { { index = 0, x = 100, y = 400 }, { index = 1, x = 200, y = 400 }, { index = 2, x = 300, y = 400 } },
+  slots = { slot00 = { x = 150, y = 150, index = { 0 }, startindex = 0, sprite = { image = "jig/slot" } },
+    slot01 = { x = 300, y = 150, index = { 1 }, correctindex = { 1, 2 }, postsprite = { image = "p.png", x = 1, y = 1 } },
+    slot02 = { x = 450, y = 150, index = { 2, -1 } } },
+  playfield = { { x = 0, y = 0, w = 800, h = 600 } } }

@@ -1,0 +1,2 @@
+minigame = { type = "MinigameJigsaw", modifiers = {}, hintpenalty = {}, finale = {}, skipbar = {},
+  pieces = {}, slots = {}, pieceinfo = {}, slotinfo = {} }
