@@ -26,6 +26,7 @@
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -435,3 +436,20 @@ void Map::CallbackFadeOutLayersComplete(void* context, TM_Transform*)
     map->m_mapState = kArrived;
     map->MapButtonPress();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_mapKeys({"Map", "GameWindow", "The map of locations and the travel between them.",
+        {{"dot", TKeyKind::String, false, "the picture of a location's dot, a file name"},
+         {"dots", TKeyKind::Table, true, "the dots of each location"},
+         {"locations", TKeyKind::Table, true, "per location (\"location01\" ...): its place on the large map, route and travel"},
+         {"travel", TKeyKind::Table, true, "the journeys by name", "Map.travel{}"},
+         {"modifiers", TKeyKind::Table, true, "the map's times and music fades"},
+         {"largemap", TKeyKind::String, false, "the large map's picture, a file name"},
+         {"path", TKeyKind::String, false, "the route picture's file name, with %02d for the location"},
+         {"fadeout", TKeyKind::String, false, "what the screen fades to"},
+         {"playlist", TKeyKind::Table, false, "the map's music"}}});
+
+}  // namespace
