@@ -620,7 +620,7 @@ nbDescriptionSchemaRegistrar const s_inventoryInfoBaseKeys({"GameplayInventoryBa
          {"particles", TKeyKind::String, false, "particle script played around a slot while it fades in, a file name"},
          {"minwidth", TKeyKind::Number, false, "the least width of a slot, pixels"},
          {"timetouse", TKeyKind::Number, false, "the use on an area, ms"},
-         {"rotatetouse", TKeyKind::Number, false, "the turn while it is used, degrees"},
+         {"rotatetouse", TKeyKind::Number, false, "the turn while it is used, turns"},
          {"timeunequip", TKeyKind::Number, false, "the drop back into the slot, ms"},
          {"timeequip", TKeyKind::Number, false, "the pick-up, ms"},
          {"scaleequip", TKeyKind::Number, false, "its size while picked up, times"},

@@ -618,7 +618,7 @@ nbDescriptionSchemaRegistrar const s_bitmapKeys({"AnimatedBitmap.bitmap", nullpt
          {"crossfade", TKeyKind::Boolean, false, "frames fade into each other"},
          {"fittopixel", TKeyKind::Boolean, false, "positions round to whole pixels"},
          {"initialscale", TKeyKind::Number, false, "the size at the start, times"},
-         {"rotation", TKeyKind::Number, false, "the turn at the start, degrees"},
+         {"rotation", TKeyKind::Number, false, "the turn at the start, turns"},
          {"initialalpha", TKeyKind::Number, false, "opacity at the start, 0 to 1"},
          {"x", TKeyKind::Number, false, "position, pixels"},
          {"y", TKeyKind::Number, false, "position, pixels"},

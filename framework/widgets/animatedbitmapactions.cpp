@@ -496,8 +496,8 @@ nbDescriptionSchemaRegistrar const s_moveKeys({"AnimatedBitmap.move", nullptr, "
          {"sound", TKeyKind::Table, false, "sound effects; the first plays with each run", "SoundEffect{}"}}});
 
 nbDescriptionSchemaRegistrar const s_rotateKeys({"AnimatedBitmap.rotate", nullptr, "A turn of an animated bitmap.",
-        {{"beginrotation", TKeyKind::Number, false, "start, degrees"},
-         {"endrotation", TKeyKind::Number, false, "end, degrees"},
+        {{"beginrotation", TKeyKind::Number, false, "start, turns"},
+         {"endrotation", TKeyKind::Number, false, "end, turns"},
          {"forwarddelay", TKeyKind::Number, false, "pause before a forward run, ms"},
          {"backwarddelay", TKeyKind::Number, false, "pause before a backward run, ms"},
          {"loop", TKeyKind::Boolean, false, "starts again at the end"},

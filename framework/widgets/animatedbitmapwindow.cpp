@@ -100,7 +100,7 @@ nbDescriptionSchemaRegistrar const s_animatedBitmapKeys({"AnimatedBitmap", "Wind
          {"crossfade", TKeyKind::Boolean, false, "frames fade into each other"},
          {"fittopixel", TKeyKind::Boolean, false, "positions round to whole pixels"},
          {"initialscale", TKeyKind::Number, false, "the size at the start, times"},
-         {"rotation", TKeyKind::Number, false, "the turn at the start, degrees"},
+         {"rotation", TKeyKind::Number, false, "the turn at the start, turns"},
          {"initialalpha", TKeyKind::Number, false, "opacity at the start, 0 to 1"},
          {"tint", TKeyKind::Table, false, "colour the picture is multiplied by: red, green, blue, alpha from 0 to 1"},
          {"initialload", TKeyKind::Boolean, false, "load the pictures at once"},

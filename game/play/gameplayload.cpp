@@ -435,7 +435,9 @@ bool Gameplay::Load(TWindowStyle& style)
         // A first scene that names no scene would leave every frame without
         // a current scene: refused like a missing table.
         if (!m_currentScene)
-            return Fail((scriptName + ": active_scene \"" + active + "\" is not in scenes").c_str());
+            return Fail((scriptName + ": no scene to start in (active_scene \"" + active +
+                         "\"), the location cannot be played")
+                            .c_str());
         m_hud->m_totalItemParts = count;
         ActivateEvent(script.GetGlobalString(str("initial_event")), true, false);
     }

@@ -182,8 +182,8 @@ TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
         if (exact)
             EXPECT_NE(log.find(report + "   FILE:"), std::string::npos) << log;
         size_t const ours = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](std::string const& l) {
-            return l.find("ERROR:scripts/locations/3.lua: the location cannot be played") != 0 &&
-                   l.find("ERROR:scripts/locations/3.lua: active_scene \"") != 0;
+            // The loader's own fatal end follows a blocking problem.
+            return l.find("the location cannot be played") == std::string::npos;
         }));
         EXPECT_EQ(ours, 1u) << log;
         EXPECT_EQ(log.find("ERROR:ERROR:"), std::string::npos) << log;
@@ -230,7 +230,7 @@ TEST_F(GameplayCheckTest, TheStyleIsCheckedWhenItsWindowIsMadeAndNamesItsScript)
               1)
         << log;
     EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay.iteminfo: key \"rotatefound\" is a string, should be a "
-                         "number (the turn a found item makes while it changes look, degrees)   FILE:"),
+                         "number (the turn a found item makes while it changes look, turns)   FILE:"),
               1)
         << log;
 }
