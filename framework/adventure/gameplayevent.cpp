@@ -38,7 +38,7 @@ namespace {
 
 nbDescriptionSchemaRegistrar const s_eventKeys({"GameplayEvent", nullptr, "One event of a location (an entry of \"events\"): what happens when it is set off.",
         {{"name", TKeyKind::String, false, "its name, by which areas, inventories and other events set it off"},
-         {"action", TKeyKind::String, false, "a scene to go to, or a built-in action"},
+         {"action", TKeyKind::String, false, "a scene to go to; any other word leaves the location"},
          {"dialog", TKeyKind::String, false, "a dialogue to show"},
          {"minigame", TKeyKind::String, false, "a minigame to start (an entry of \"minigames\")"},
          {"areas", TKeyKind::Table, false, "areas to activate, show, complete or deactivate", "GameplayEvent.areas"},

@@ -80,6 +80,26 @@ char const* TypeWord(lua_State* L, int index)
     }
 }
 
+// Whether the window script's current default style (or a parent of it)
+// gives the key: a window reads what its description lacks from there.
+bool InDefaultStyle(lua_State* L, char const* key)
+{
+    lua_pushstring(L, "gCurrentDefaultStyle");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    bool found = false;
+    for (int level = 0; level < 256 && !found && lua_type(L, -1) == LUA_TTABLE; ++level) {
+        lua_pushstring(L, key);
+        lua_gettable(L, -2);
+        found = lua_type(L, -1) != LUA_TNIL;
+        lua_pop(L, 1);
+        lua_pushstring(L, "parent");
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    return found;
+}
+
 // The schemas of a schema's base chain, itself first.
 std::vector<TDescriptionSchema const*> Chain(TDescriptionSchema const* schema)
 {
@@ -169,7 +189,7 @@ public:
                     continue;
                 lua_pushstring(L, key.name);
                 lua_rawget(L, t);
-                bool const missing = lua_type(L, -1) == LUA_TNIL;
+                bool const missing = lua_type(L, -1) == LUA_TNIL && !(window && InDefaultStyle(L, key.name));
                 lua_pop(L, 1);
                 if (missing)
                     Report(t, path,

@@ -461,6 +461,17 @@ nbDescriptionSchemaRegistrar const s_windowKeys({"Window", nullptr, "The keys ev
          {"align", TKeyKind::Number, false, "alignment flags in its parent"},
          {"[]", TKeyKind::Function, false, "its child windows and style commands, in order"}}});
 
+nbDescriptionSchemaRegistrar const s_textKeys({"Text.engine", "Window", "The keys of the engine's text under every window with a label.",
+        {{"label", TKeyKind::String, false, "its text, or a string-table name"},
+         {"font", TKeyKind::Table, false, "its font: file, size, colour"},
+         {"flags", TKeyKind::Number, false, "text alignment flags"},
+         {"defflags", TKeyKind::Number, false, "alignment flags when \"flags\" is not given"},
+         {"padding", TKeyKind::Number, false, "space round the text, pixels"},
+         {"rotation", TKeyKind::Number, false, "the text's turn, degrees"},
+         {"rotationAlign", TKeyKind::Number, false, "what the turn keeps in place"},
+         {"rotationOriginX", TKeyKind::Number, false, "the turning point, pixels"},
+         {"rotationOriginY", TKeyKind::Number, false, "the turning point, pixels"}}});
+
 nbDescriptionSchemaRegistrar const s_gameWindowKeys({"GameWindow", "Window", "A screen: a window that fades in and out, with an optional scrim and music.",
         {{"scrimalpha", TKeyKind::Number, false, "the scrim's opacity, 0 to 1"},
          {"scrimtime", TKeyKind::Number, false, "the scrim's fade, ms"},

@@ -478,7 +478,14 @@ void AnimatedBitmap::Children(TLuaTable* table)
 // guide read them).
 namespace {
 
-nbDescriptionSchemaRegistrar const s_moveKeys({"AnimatedBitmap.move", nullptr, "A move of an animated bitmap.",
+nbDescriptionSchemaRegistrar const s_actionKeys({"AnimatedBitmap.action", nullptr, "What every timed action of an animated bitmap takes.",
+        {{"loop", TKeyKind::Boolean, false, "starts again at the end"},
+         {"duration", TKeyKind::Number, false, "one run, ms"},
+         {"smoothing", TKeyKind::String, false, "easing: \"none\", \"intro\", \"outro\" or \"introoutro\""},
+         {"initialdelay", TKeyKind::Number, false, "pause before the first run, ms"},
+         {"sound", TKeyKind::Table, false, "sound effects; the first plays with each run", "SoundEffect{}"}}});
+
+nbDescriptionSchemaRegistrar const s_moveKeys({"AnimatedBitmap.move", "AnimatedBitmap.action", "A move of an animated bitmap.",
         {{"beginx", TKeyKind::Number, false, "start, pixels"},
          {"beginy", TKeyKind::Number, false, "start, pixels"},
          {"endx", TKeyKind::Number, false, "end, pixels"},
@@ -488,24 +495,14 @@ nbDescriptionSchemaRegistrar const s_moveKeys({"AnimatedBitmap.move", nullptr, "
          {"fittopixel", TKeyKind::Boolean, false, "positions round to whole pixels"},
          {"anchored", TKeyKind::Boolean, false, "relative to its start position"},
          {"randomstart", TKeyKind::Boolean, false, "starts at a random point of the run"},
-         {"loop", TKeyKind::Boolean, false, "starts again at the end"},
-         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"},
-         {"duration", TKeyKind::Number, false, "one run, ms"},
-         {"smoothing", TKeyKind::String, false, "easing: \"none\", \"intro\", \"outro\" or \"introoutro\""},
-         {"initialdelay", TKeyKind::Number, false, "pause before the first run, ms"},
-         {"sound", TKeyKind::Table, false, "sound effects; the first plays with each run", "SoundEffect{}"}}});
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
 
-nbDescriptionSchemaRegistrar const s_rotateKeys({"AnimatedBitmap.rotate", nullptr, "A turn of an animated bitmap.",
+nbDescriptionSchemaRegistrar const s_rotateKeys({"AnimatedBitmap.rotate", "AnimatedBitmap.action", "A turn of an animated bitmap.",
         {{"beginrotation", TKeyKind::Number, false, "start, turns"},
          {"endrotation", TKeyKind::Number, false, "end, turns"},
          {"forwarddelay", TKeyKind::Number, false, "pause before a forward run, ms"},
          {"backwarddelay", TKeyKind::Number, false, "pause before a backward run, ms"},
-         {"loop", TKeyKind::Boolean, false, "starts again at the end"},
-         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"},
-         {"duration", TKeyKind::Number, false, "one run, ms"},
-         {"smoothing", TKeyKind::String, false, "easing: \"none\", \"intro\", \"outro\" or \"introoutro\""},
-         {"initialdelay", TKeyKind::Number, false, "pause before the first run, ms"},
-         {"sound", TKeyKind::Table, false, "sound effects; the first plays with each run", "SoundEffect{}"}}});
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
 
 nbDescriptionSchemaRegistrar const s_alphaKeys({"AnimatedBitmap.alpha", nullptr, "A flicker of an animated bitmap's opacity.",
         {{"minopacity", TKeyKind::Number, false, "least opacity, 0 to 1"},
@@ -515,38 +512,23 @@ nbDescriptionSchemaRegistrar const s_alphaKeys({"AnimatedBitmap.alpha", nullptr,
          {"randomopacity", TKeyKind::Boolean, false, "each change to a random opacity"},
          {"sound", TKeyKind::Table, false, "sound effects; the first plays with each change", "SoundEffect{}"}}});
 
-nbDescriptionSchemaRegistrar const s_fadeKeys({"AnimatedBitmap.fade", nullptr, "A fade of an animated bitmap.",
+nbDescriptionSchemaRegistrar const s_fadeKeys({"AnimatedBitmap.fade", "AnimatedBitmap.action", "A fade of an animated bitmap.",
         {{"beginopacity", TKeyKind::Number, false, "start, 0 to 1"},
          {"endopacity", TKeyKind::Number, false, "end, 0 to 1"},
          {"delay", TKeyKind::Number, false, "pause between runs, ms"},
-         {"loop", TKeyKind::Boolean, false, "starts again at the end"},
-         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"},
-         {"duration", TKeyKind::Number, false, "one run, ms"},
-         {"smoothing", TKeyKind::String, false, "easing: \"none\", \"intro\", \"outro\" or \"introoutro\""},
-         {"initialdelay", TKeyKind::Number, false, "pause before the first run, ms"},
-         {"sound", TKeyKind::Table, false, "sound effects; the first plays with each run", "SoundEffect{}"}}});
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
 
-nbDescriptionSchemaRegistrar const s_scaleKeys({"AnimatedBitmap.scale", nullptr, "A change of an animated bitmap's size.",
+nbDescriptionSchemaRegistrar const s_scaleKeys({"AnimatedBitmap.scale", "AnimatedBitmap.action", "A change of an animated bitmap's size.",
         {{"beginscale", TKeyKind::Number, false, "start, times"},
          {"endscale", TKeyKind::Number, false, "end, times"},
          {"delay", TKeyKind::Number, false, "pause between runs, ms"},
-         {"loop", TKeyKind::Boolean, false, "starts again at the end"},
-         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"},
-         {"duration", TKeyKind::Number, false, "one run, ms"},
-         {"smoothing", TKeyKind::String, false, "easing: \"none\", \"intro\", \"outro\" or \"introoutro\""},
-         {"initialdelay", TKeyKind::Number, false, "pause before the first run, ms"},
-         {"sound", TKeyKind::Table, false, "sound effects; the first plays with each run", "SoundEffect{}"}}});
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
 
-nbDescriptionSchemaRegistrar const s_pathKeys({"AnimatedBitmap.path", nullptr, "A move of an animated bitmap along a path file.",
+nbDescriptionSchemaRegistrar const s_pathKeys({"AnimatedBitmap.path", "AnimatedBitmap.action", "A move of an animated bitmap along a path file.",
         {{"filename", TKeyKind::String, false, "the path file"},
          {"rotate", TKeyKind::Boolean, false, "turns along the path"},
          {"delay", TKeyKind::Number, false, "pause between runs, ms"},
-         {"loop", TKeyKind::Boolean, false, "starts again at the end"},
-         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"},
-         {"duration", TKeyKind::Number, false, "one run, ms"},
-         {"smoothing", TKeyKind::String, false, "easing: \"none\", \"intro\", \"outro\" or \"introoutro\""},
-         {"initialdelay", TKeyKind::Number, false, "pause before the first run, ms"},
-         {"sound", TKeyKind::Table, false, "sound effects; the first plays with each run", "SoundEffect{}"}}});
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
 
 nbDescriptionSchemaRegistrar const s_childrenKeys({"AnimatedBitmap.children", nullptr, "Bitmaps an animated bitmap shows in turn.",
         {{"list", TKeyKind::Table, true, "the bitmaps", "AnimatedBitmap.bitmap[]"},

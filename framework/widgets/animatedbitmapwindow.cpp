@@ -89,28 +89,12 @@ bool AnimatedBitmapWindow::MessageListener::OnMessage(TMessage* message)
 // guide read them).
 namespace {
 
-nbDescriptionSchemaRegistrar const s_animatedBitmapKeys({"AnimatedBitmap", "Window", "A window that shows one animated bitmap.",
-        {{"image", TKeyKind::String, false, "its animated texture or image, a file name"},
-         {"depth", TKeyKind::Number, false, "drawing layer among its siblings"},
-         {"framespeed", TKeyKind::Number, false, "time of one frame, ms; negative runs the frames backwards"},
-         {"framespeeddelay", TKeyKind::Number, false, "pause after each run of the frames, ms"},
-         {"xcenter", TKeyKind::Number, false, "the turning centre, pixels"},
-         {"ycenter", TKeyKind::Number, false, "the turning centre, pixels"},
-         {"flags", TKeyKind::Number, false, "anchor flags"},
-         {"crossfade", TKeyKind::Boolean, false, "frames fade into each other"},
-         {"fittopixel", TKeyKind::Boolean, false, "positions round to whole pixels"},
-         {"initialscale", TKeyKind::Number, false, "the size at the start, times"},
-         {"rotation", TKeyKind::Number, false, "the turn at the start, turns"},
-         {"initialalpha", TKeyKind::Number, false, "opacity at the start, 0 to 1"},
-         {"tint", TKeyKind::Table, false, "colour the picture is multiplied by: red, green, blue, alpha from 0 to 1"},
-         {"initialload", TKeyKind::Boolean, false, "load the pictures at once"},
-         {"animation", TKeyKind::String, false, "how the frames run: \"once\", \"wrap\", \"nowrap\" or \"random\""},
-         {"move", TKeyKind::Table, false, "a move", "AnimatedBitmap.move"},
-         {"rotate", TKeyKind::Table, false, "a turn", "AnimatedBitmap.rotate"},
-         {"alpha", TKeyKind::Table, false, "a flicker of opacity", "AnimatedBitmap.alpha"},
-         {"fade", TKeyKind::Table, false, "a fade", "AnimatedBitmap.fade"},
-         {"path", TKeyKind::Table, false, "a move along a path file", "AnimatedBitmap.path"},
-         {"scale", TKeyKind::Table, false, "a change of size", "AnimatedBitmap.scale"},
-         {"children", TKeyKind::Table, false, "bitmaps shown in turn over it", "AnimatedBitmap.children"}}});
-
+// The bitmap's own keys, and the window's size and place in its parent.
+nbDescriptionSchemaRegistrar const s_animatedBitmapKeys({"AnimatedBitmap", "AnimatedBitmap.bitmap",
+        "A window that shows one animated bitmap.",
+        {{"w", TKeyKind::Number, false, "its width, pixels"},
+         {"h", TKeyKind::Number, false, "its height, pixels"},
+         {"fit", TKeyKind::Boolean, false, "it takes its parent's size"},
+         {"align", TKeyKind::Number, false, "alignment flags in its parent"},
+         {"[]", TKeyKind::Function, false, "its child windows and style commands, in order"}}});
 }  // namespace

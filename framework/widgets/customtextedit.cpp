@@ -124,7 +124,7 @@ void CustomTextEdit::TestEnable(int delta)
 // guide read them).
 namespace {
 
-nbDescriptionSchemaRegistrar const s_textEditKeys({"TextEdit", "Window", "A text entry field.",
+nbDescriptionSchemaRegistrar const s_textEditKeys({"TextEdit", "Text.engine", "A text entry field.",
         {{"password", TKeyKind::Boolean, false, "its text is shown as stars"},
          {"length", TKeyKind::Number, false, "the most characters it takes"},
          {"ignore", TKeyKind::String, false, "characters it refuses"},
@@ -133,15 +133,6 @@ nbDescriptionSchemaRegistrar const s_textEditKeys({"TextEdit", "Window", "A text
          {"enablewindow", TKeyKind::String, false, "a window enabled only while it holds text"},
          {"forceupper", TKeyKind::Boolean, false, "letters become capitals"},
          {"forcelower", TKeyKind::Boolean, false, "letters become small letters"},
-         {"sounds", TKeyKind::Table, false, "the sounds of its keys"},
-         {"label", TKeyKind::String, false, "its text, or a string-table name"},
-         {"font", TKeyKind::Table, false, "its font: file, size, colour"},
-         {"flags", TKeyKind::Number, false, "text alignment flags"},
-         {"defflags", TKeyKind::Number, false, "alignment flags when \"flags\" is not given"},
-         {"padding", TKeyKind::Number, false, "space round the text, pixels"},
-         {"rotation", TKeyKind::Number, false, "the text's turn, degrees"},
-         {"rotationAlign", TKeyKind::Number, false, "what the turn keeps in place"},
-         {"rotationOriginX", TKeyKind::Number, false, "the turning point, pixels"},
-         {"rotationOriginY", TKeyKind::Number, false, "the turning point, pixels"}}});
+         {"sounds", TKeyKind::Table, false, "the sounds of its keys"}}});
 
 }  // namespace

@@ -438,18 +438,9 @@ nbDescriptionSchemaRegistrar const s_engineButtonKeys({"Button.engine", "Window"
          {"cancel", TKeyKind::Boolean, false, "Escape presses it"},
          {"on", TKeyKind::Boolean, false, "a toggle that starts on"},
          {"hflip", TKeyKind::Boolean, false, "its pictures are mirrored left to right"},
-         {"vflip", TKeyKind::Boolean, false, "its pictures are mirrored top to bottom"},
-         {"label", TKeyKind::String, false, "its text, or a string-table name"},
-         {"font", TKeyKind::Table, false, "its font: file, size, colour"},
-         {"flags", TKeyKind::Number, false, "text alignment flags"},
-         {"defflags", TKeyKind::Number, false, "alignment flags when \"flags\" is not given"},
-         {"padding", TKeyKind::Number, false, "space round the text, pixels"},
-         {"rotation", TKeyKind::Number, false, "the text's turn, degrees"},
-         {"rotationAlign", TKeyKind::Number, false, "what the turn keeps in place"},
-         {"rotationOriginX", TKeyKind::Number, false, "the turning point, pixels"},
-         {"rotationOriginY", TKeyKind::Number, false, "the turning point, pixels"}}});
+         {"vflip", TKeyKind::Boolean, false, "its pictures are mirrored top to bottom"}}});
 
-nbDescriptionSchemaRegistrar const s_buttonKeys({"Button", "Button.engine", "A button with drawn states, sounds and an optional animation.",
+nbDescriptionSchemaRegistrar const s_buttonKeys({"Button", "Button.label", "A button with drawn states, sounds and an optional animation.",
         {{"buttongraphics", TKeyKind::Table, false, "its pictures: up, down, over, disabled (file names or animations)"},
          {"flipimagehorz", TKeyKind::Boolean, false, "its pictures are mirrored left to right"},
          {"flipimagevert", TKeyKind::Boolean, false, "its pictures are mirrored top to bottom"},
@@ -464,7 +455,18 @@ nbDescriptionSchemaRegistrar const s_buttonKeys({"Button", "Button.engine", "A b
          {"soundexit", TKeyKind::String, false, "the sound when the pointer leaves it"},
          {"soundclick", TKeyKind::String, false, "the sound when it is pressed"},
          {"rotate", TKeyKind::Number, false, "quarter turns of its pictures"},
-         {"text", TKeyKind::String, false, "a text drawn on it, or a string-table name"}}});
+         {"clickxoffset", TKeyKind::Number, false, "its pictures while pressed, pixels"},
+         {"clickyoffset", TKeyKind::Number, false, "its pictures while pressed, pixels"},
+         {"rolloverxoffset", TKeyKind::Number, false, "its pictures under the pointer, pixels"},
+         {"rolloveryoffset", TKeyKind::Number, false, "its pictures under the pointer, pixels"},
+         {"disabledxoffset", TKeyKind::Number, false, "its pictures while disabled, pixels"},
+         {"disabledyoffset", TKeyKind::Number, false, "its pictures while disabled, pixels"},
+         {"textclickxoffset", TKeyKind::Number, false, "its text while pressed, pixels"},
+         {"textclickyoffset", TKeyKind::Number, false, "its text while pressed, pixels"},
+         {"textrolloverxoffset", TKeyKind::Number, false, "its text under the pointer, pixels"},
+         {"textrolloveryoffset", TKeyKind::Number, false, "its text under the pointer, pixels"},
+         {"textdisabledxoffset", TKeyKind::Number, false, "its text while disabled, pixels"},
+         {"textdisabledyoffset", TKeyKind::Number, false, "its text while disabled, pixels"}}});
 
 nbDescriptionSchemaRegistrar const s_buttonImageKeys({"Button.image", nullptr, "A picture drawn over a button.",
         {{"image", TKeyKind::String, false, "the picture, a file name"},

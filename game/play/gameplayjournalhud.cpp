@@ -159,6 +159,9 @@ nbDescriptionSchemaRegistrar const s_journalHudKeys({"GameplayHud.journal", null
          {"timehilight", TKeyKind::Number, false, "the hilight, ms"},
          {"timeopen", TKeyKind::Number, false, "its opening, ms"},
          {"timeclose", TKeyKind::Number, false, "its closing, ms"},
-         {"scaleopen", TKeyKind::Number, false, "its size when open, times"}}});
+         {"scaleopen", TKeyKind::Number, false, "its size when open, times"},
+         {"soundhover", TKeyKind::String, false, "the sound when the pointer comes over it"},
+         {"soundscaleup", TKeyKind::String, false, "the sound as it grows"},
+         {"soundscaledown", TKeyKind::String, false, "the sound as it shrinks"}}});
 
 }  // namespace

@@ -196,6 +196,22 @@ bool Gameplay::Load(TWindowStyle& style)
     checkStyle.audio = t.audio;
     checkStyle.styleScript = styleScript;
     checkStyle.stylePath = stylePath;
+    struct StyleParticles {
+        TLuaTable* table;
+        char const* name;
+        std::vector<char const*> keys;
+    } const styleParticles[] = {
+        {t.iteminfo, "iteminfo", {"particles", "particlesplash"}},
+        {t.areainfo, "areainfo", {"particlecomplete1", "particlecomplete2", "hilightparticles"}},
+        {t.inventoryinfo, "inventoryinfo", {"particles", "particlejournal"}},
+    };
+    for (StyleParticles const& p : styleParticles)
+        for (char const* key : p.keys)
+            if (p.table)
+                checkStyle.particles.emplace_back(nbDescriptionPath(nbDescriptionPath(stylePath, p.name), key),
+                                                  p.table->GetString(key, str()));
+    for (char const* key : {"particlehinttodestination", "particlehintshowdestination", "particlehintshowdestinationmini"})
+        checkStyle.particles.emplace_back(nbDescriptionPath(stylePath, key), style.GetString(str(key), str()));
     LocationCheckResult const checked =
         nbCheckLocation(script, scriptName.c_str(), checkStyle, nbLogDescriptionProblems(__FILE__, __LINE__));
     if (checked.blocking) {

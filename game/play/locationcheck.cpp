@@ -269,28 +269,34 @@ void LocationChecker::CheckLayerImage(int t, str const& path)
     Report(t, path, str::getFormatted("image \"%s\" is missing", image.c_str()));
 }
 
-// A particle description: a script file, or script text without ".lua".
-void LocationChecker::CheckParticleScript(int owner, str const& path, char const* key, std::string const& script)
+// What is wrong with a particle description (a script file, or script
+// text without ".lua"), as the particle system loads it; empty when nothing.
+str ParticleScriptProblem(lua_State* L, char const* key, std::string const& script)
 {
     if (script.empty())
-        return;
+        return str();
     str const name(script.c_str());
     if (name.find(".lua") == str::npos) {
-        if (luaL_loadbuffer(m_L, script.c_str(), script.size(), "=particles") != 0)
-            Report(owner, path, str::getFormatted("%s: the particle script does not compile: %s", key,
-                                                  lua_tostring(m_L, -1)));
-        lua_pop(m_L, 1);
-        return;
+        str problem;
+        if (luaL_loadbuffer(L, script.c_str(), script.size(), "=particles") != 0)
+            problem = str::getFormatted("%s: the particle script does not compile: %s", key, lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return problem;
     }
-    if (!TFile::Exists(name)) {
-        Report(owner, path, str::getFormatted("%s: particle script \"%s\" is missing", key, script.c_str()));
-        return;
-    }
+    if (!TFile::Exists(name))
+        return str::getFormatted("%s: particle script \"%s\" is missing", key, script.c_str());
     str error;
-    str const folder = Folder(name);
-    if (!TScriptCode::Get(name, folder + "?;assets/?;assets/fx/?", &error))
-        Report(owner, path, str::getFormatted("%s: particle script \"%s\" does not compile: %s", key, script.c_str(),
-                                              error.c_str()));
+    if (!TScriptCode::Get(name, Folder(name) + "?;assets/?;assets/fx/?", &error))
+        return str::getFormatted("%s: particle script \"%s\" does not compile: %s", key, script.c_str(),
+                                 error.c_str());
+    return str();
+}
+
+void LocationChecker::CheckParticleScript(int owner, str const& path, char const* key, std::string const& script)
+{
+    str const problem = ParticleScriptProblem(m_L, key, script);
+    if (problem.length())
+        Report(owner, path, problem);
 }
 
 LocationCheckResult LocationChecker::Run()
@@ -324,7 +330,6 @@ LocationCheckResult LocationChecker::Run()
     int const events = list("events");
     int const dialogs = list("dialogs");
     int const animations = list("animations");
-    int const minigames = list("minigames");
     int const soundeffects = list("soundeffects");
     int const scenes = list("scenes");
 
@@ -340,7 +345,6 @@ LocationCheckResult LocationChecker::Run()
             m_dialogs.insert(lua_tostring(L, -2));
         lua_pop(L, 1);
     }
-    (void)minigames;
 
     // The scenes: each a global table, checked against its key list; the
     // names of what they hold gathered for the events.
@@ -501,6 +505,16 @@ LocationCheckResult LocationChecker::Run()
 // script's state, which may not be the location script's.
 void LocationChecker::CheckStyle(std::vector<std::string> const& scenes)
 {
+    for (auto const& [path, script] : m_style.particles) {
+        // The key is the path's last step.
+        std::string const full = path.c_str();
+        size_t const dot = full.rfind('.');
+        std::string const parent = dot == std::string::npos ? std::string() : full.substr(0, dot);
+        std::string const key = dot == std::string::npos ? full : full.substr(dot + 1);
+        str const problem = ParticleScriptProblem(m_L, key.c_str(), script.c_str());
+        if (problem.length())
+            ReportStyle(str(parent.c_str()), problem);
+    }
     if (TLuaTable const* audio = m_style.audio) {
         lua_State* S = audio->GetState();
         str const path = nbDescriptionPath(m_style.stylePath, "audio");

@@ -5,6 +5,9 @@
 // problem is reported, each naming the script, the table's path and the key.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "framework/core/descriptioncheck.h"
 #include "nblib/base/str.h"
 
@@ -24,6 +27,8 @@ struct LocationCheckStyle {
     TLuaTable const* audio = nullptr;
     str styleScript;
     str stylePath;
+    // The style's particle descriptions: (path of the key, description).
+    std::vector<std::pair<str, str>> particles;
 };
 
 struct LocationCheckResult {

@@ -179,8 +179,9 @@ TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
         std::string const report = std::string("ERROR:") + c.report;
         EXPECT_EQ(Count(log, report), 1) << log;
         bool const exact = report.back() != ' ';
-        if (exact)
+        if (exact) {
             EXPECT_NE(log.find(report + "   FILE:"), std::string::npos) << log;
+        }
         size_t const ours = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](std::string const& l) {
             // The loader's own fatal end follows a blocking problem.
             return l.find("the location cannot be played") == std::string::npos;
@@ -215,7 +216,7 @@ TEST_F(GameplayCheckTest, TheStyleIsCheckedWhenItsWindowIsMadeAndNamesItsScript)
     std::string description = locationtest::GameplayDescription();
     size_t const at = description.find("iteminfo = {");
     ASSERT_NE(at, std::string::npos);
-    description.insert(at + 12, " imagemaks = '_mask', rotatefound = 'half',");
+    description.insert(at + 12, " imagemaks = '_mask', rotatefound = 'half', particles = 'fx/trail.lua',");
     WriteAsset("scripts/playtest.lua", description);
     std::string log;
     harness->Run([&](GameHarness&) {
@@ -231,6 +232,11 @@ TEST_F(GameplayCheckTest, TheStyleIsCheckedWhenItsWindowIsMadeAndNamesItsScript)
         << log;
     EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay.iteminfo: key \"rotatefound\" is a string, should be a "
                          "number (the turn a found item makes while it changes look, turns)   FILE:"),
+              1)
+        << log;
+    // What the loader checks beyond the keys names the style's script too.
+    EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay.iteminfo: particles: particle script \"fx/trail.lua\" "
+                         "is missing   FILE:"),
               1)
         << log;
 }
@@ -267,6 +273,32 @@ TEST_F(GameplayCheckTest, AMissingStyleTableNamesTheStyleScriptOnce)
     ASSERT_NE(failLine, 0);
     EXPECT_EQ(log.find("gameplayload.cpp LINE:" + std::to_string(failLine) + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("table, the play screen cannot load   FILE:gameplayload.cpp LINE:"), std::string::npos) << log;
+}
+
+// A window type that registers its keys has its descriptions checked as its
+// windows are made (as a minigame's are), the report naming the script.
+TEST_F(GameplayCheckTest, ATypeWithKeysHasItsDescriptionsCheckedWhenMade)
+{
+    WriteAsset("scripts/panel.lua", "MakeDialog{ TestPanel{ name = 'panel', x = 0, y = 0, w = 10, h = 10,"
+                                    " fadetiem = 300, pieces = { { colour = true } } } }\n");
+    std::string log;
+    harness->Run([&](GameHarness&) {
+        nbRegisterDescriptionSchema({"TestPanel", "GameWindow", "a test panel",
+                                     {{"pieces", TKeyKind::Table, true, "its pieces", "TestPanel.piece[]"}}});
+        nbRegisterDescriptionSchema(
+            {"TestPanel.piece", nullptr, "a piece", {{"colour", TKeyKind::String, true, "its colour"}}});
+        Manager()->AddWindowType(str("TestPanel"), GameWindow::ClassId());
+        PushModal("paneltest")->SetWindowSize(800, 600);
+        log = testsupport::ErrorLogOf([] { EXPECT_TRUE(Script()->RunScript(str("scripts/panel.lua"))); });
+    });
+    EXPECT_EQ(Count(log, "ERROR:scripts/panel.lua: panel: unknown key \"fadetiem\" (did you mean \"fadetime\"?)"
+                         "   FILE:"),
+              1)
+        << log;
+    EXPECT_EQ(Count(log, "ERROR:scripts/panel.lua: panel.pieces[1]: key \"colour\" is a boolean, should be a string "
+                         "(its colour)   FILE:"),
+              1)
+        << log;
 }
 
 // The check's own rules, on tables made here: nested lists and maps, the
