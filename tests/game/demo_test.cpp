@@ -208,6 +208,16 @@ TEST(Demo, AFirstStartReportsNothing)
             for (int i = 0; i < 60; ++i)
                 if (!game.Step(1))
                     break;
+            // The demo's other screens, built over it as their scripts
+            // describe them.
+            for (char const* screen : {"scripts/options.lua", "scripts/map.lua"}) {
+                auto* modal = new TModalWindow();
+                modal->SetName(str("checked"));
+                TWindowManager::GetInstance()->PushModal(modal);
+                TScript* script = TWindowManager::GetInstance()->GetScript()->GetScript();
+                EXPECT_TRUE(script->RunScript(str(screen))) << screen;
+                game.Step(1);
+            }
         });
     });
     EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log;
