@@ -197,7 +197,7 @@ void GameplayAnimation::PruneRetired(AnimatedBitmap const* replaced)
 // guide read them).
 namespace {
 
-nbDescriptionSchemaRegistrar const s_animationKeys({"GameplayAnimation", nullptr, "A scripted animation of a layer (an entry of \"animations\").",
+nbDescriptionSchemaRegistrar const s_animationKeys({"GameplayAnimation", "AnimatedBitmap.actions", "A scripted animation of a layer (an entry of \"animations\").",
         {{"name", TKeyKind::String, false, "its name, by which events start it"},
          {"layer", TKeyKind::String, false, "the layer it moves"},
          {"framespeed", TKeyKind::Number, false, "time of one frame of the layer's animation, ms"},
@@ -205,12 +205,6 @@ nbDescriptionSchemaRegistrar const s_animationKeys({"GameplayAnimation", nullptr
          {"animation", TKeyKind::String, false, "how the frames run: \"once\", \"wrap\", \"nowrap\" or \"random\""},
          {"clearprevious", TKeyKind::Boolean, false, "stops what the layer did before"},
          {"callback", TKeyKind::Boolean, false, "the animation's end is awaited before the event goes on"},
-         {"move", TKeyKind::Table, false, "a move", "AnimatedBitmap.move"},
-         {"rotate", TKeyKind::Table, false, "a turn", "AnimatedBitmap.rotate"},
-         {"alpha", TKeyKind::Table, false, "a flicker of opacity", "AnimatedBitmap.alpha"},
-         {"fade", TKeyKind::Table, false, "a fade", "AnimatedBitmap.fade"},
-         {"path", TKeyKind::Table, false, "a move along a path file", "AnimatedBitmap.path"},
-         {"scale", TKeyKind::Table, false, "a change of size", "AnimatedBitmap.scale"},
          {"nextanimations", TKeyKind::Table, false, "animations started when it ends, a list of names"},
          {"activatesounds", TKeyKind::Table, false, "sound effects started with it, a list of names"},
          {"deactivatesounds", TKeyKind::Table, false, "sound effects stopped with it, a list of names"}}});

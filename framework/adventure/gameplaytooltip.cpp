@@ -481,18 +481,8 @@ void GameplayToolTip::CallbackHideToolTipComplete(void* context, TM_Transform*)
 // guide read them).
 namespace {
 
-nbDescriptionSchemaRegistrar const s_inventoryToolTipKeys({"GameplayToolTip", nullptr, "The tool tip of an object in the bar.",
-        {{"font", TKeyKind::Table, false, "its font: file, size, colour"},
-         {"fontdropshadow", TKeyKind::Table, false, "its shadow's font"},
-         {"dropshadowthickness", TKeyKind::Number, false, "its shadow, pixels"},
-         {"w", TKeyKind::Number, false, "its width, pixels"},
-         {"h", TKeyKind::Number, false, "its height, pixels"},
-         {"backgroundcolor", TKeyKind::Table, false, "its box's colour: red, green, blue, alpha from 0 to 1"},
-         {"borderwidth", TKeyKind::Number, false, "space beside the text, pixels"},
-         {"borderheight", TKeyKind::Number, false, "space above and below the text, pixels"},
-         {"timeinitialwait", TKeyKind::Number, false, "the wait before it shows, ms"},
-         {"timevisible", TKeyKind::Number, false, "how long it shows, ms"},
-         {"x", TKeyKind::Number, false, "its place from the object, pixels"},
+nbDescriptionSchemaRegistrar const s_inventoryToolTipKeys({"GameplayToolTip", "ToolTip.common", "The tool tip of an object in the bar.",
+        {{"x", TKeyKind::Number, false, "its place from the object, pixels"},
          {"y", TKeyKind::Number, false, "its place from the object, pixels"},
          {"textmask", TKeyKind::String, false, "its text's format, with one %s"},
          {"sound", TKeyKind::String, false, "the sound when it shows"},

@@ -606,7 +606,7 @@ int AnimatedBitmap::GetCountdown(int action) const
 // guide read them).
 namespace {
 
-nbDescriptionSchemaRegistrar const s_bitmapKeys({"AnimatedBitmap.bitmap", nullptr, "An animated bitmap: a picture or frame animation that moves, turns and fades.",
+nbDescriptionSchemaRegistrar const s_bitmapKeys({"AnimatedBitmap.bitmap", "AnimatedBitmap.actions", "An animated bitmap: a picture or frame animation that moves, turns and fades.",
         {{"image", TKeyKind::String, false, "its animated texture or image, a file name"},
          {"depth", TKeyKind::Number, false, "drawing layer among its siblings"},
          {"name", TKeyKind::String, false, "its name"},
@@ -625,12 +625,6 @@ nbDescriptionSchemaRegistrar const s_bitmapKeys({"AnimatedBitmap.bitmap", nullpt
          {"tint", TKeyKind::Table, false, "colour the picture is multiplied by: red, green, blue, alpha from 0 to 1"},
          {"initialload", TKeyKind::Boolean, false, "load the pictures at once"},
          {"animation", TKeyKind::String, false, "how the frames run: \"once\", \"wrap\", \"nowrap\" or \"random\""},
-         {"move", TKeyKind::Table, false, "a move", "AnimatedBitmap.move"},
-         {"rotate", TKeyKind::Table, false, "a turn", "AnimatedBitmap.rotate"},
-         {"alpha", TKeyKind::Table, false, "a flicker of opacity", "AnimatedBitmap.alpha"},
-         {"fade", TKeyKind::Table, false, "a fade", "AnimatedBitmap.fade"},
-         {"path", TKeyKind::Table, false, "a move along a path file", "AnimatedBitmap.path"},
-         {"scale", TKeyKind::Table, false, "a change of size", "AnimatedBitmap.scale"},
          {"children", TKeyKind::Table, false, "bitmaps shown in turn over it", "AnimatedBitmap.children"}}});
 
 }  // namespace

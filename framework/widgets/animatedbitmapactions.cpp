@@ -478,6 +478,14 @@ void AnimatedBitmap::Children(TLuaTable* table)
 // guide read them).
 namespace {
 
+nbDescriptionSchemaRegistrar const s_actionListKeys({"AnimatedBitmap.actions", nullptr, "The timed actions an animated bitmap can run.",
+        {{"move", TKeyKind::Table, false, "a move", "AnimatedBitmap.move"},
+         {"rotate", TKeyKind::Table, false, "a turn", "AnimatedBitmap.rotate"},
+         {"alpha", TKeyKind::Table, false, "a flicker of opacity", "AnimatedBitmap.alpha"},
+         {"fade", TKeyKind::Table, false, "a fade", "AnimatedBitmap.fade"},
+         {"path", TKeyKind::Table, false, "a move along a path file", "AnimatedBitmap.path"},
+         {"scale", TKeyKind::Table, false, "a change of size", "AnimatedBitmap.scale"}}});
+
 nbDescriptionSchemaRegistrar const s_actionKeys({"AnimatedBitmap.action", nullptr, "What every timed action of an animated bitmap takes.",
         {{"loop", TKeyKind::Boolean, false, "starts again at the end"},
          {"duration", TKeyKind::Number, false, "one run, ms"},

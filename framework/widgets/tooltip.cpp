@@ -248,7 +248,7 @@ void ToolTip::CallbackHideToolTipComplete(void* context, TM_Transform* transform
 // guide read them).
 namespace {
 
-nbDescriptionSchemaRegistrar const s_toolTipKeys({"ToolTip", nullptr, "A tool tip.",
+nbDescriptionSchemaRegistrar const s_commonToolTipKeys({"ToolTip.common", nullptr, "What every tool tip reads.",
         {{"font", TKeyKind::Table, false, "its font: file, size, colour"},
          {"fontdropshadow", TKeyKind::Table, false, "its shadow's font"},
          {"dropshadowthickness", TKeyKind::Number, false, "its shadow, pixels"},
@@ -258,8 +258,10 @@ nbDescriptionSchemaRegistrar const s_toolTipKeys({"ToolTip", nullptr, "A tool ti
          {"borderwidth", TKeyKind::Number, false, "space beside the text, pixels"},
          {"borderheight", TKeyKind::Number, false, "space above and below the text, pixels"},
          {"timeinitialwait", TKeyKind::Number, false, "the wait before it shows, ms"},
-         {"timevisible", TKeyKind::Number, false, "how long it shows, ms"},
-         {"position", TKeyKind::Number, false, "where it stands by the pointer"},
+         {"timevisible", TKeyKind::Number, false, "how long it shows, ms"}}});
+
+nbDescriptionSchemaRegistrar const s_toolTipKeys({"ToolTip", "ToolTip.common", "A tool tip.",
+        {{"position", TKeyKind::Number, false, "where it stands by the pointer"},
          {"alphascrimmax", TKeyKind::Number, false, "its box's opacity against the text's, 0 to 1"},
          {"timefade", TKeyKind::Number, false, "its fade, ms"},
          {"minx", TKeyKind::Number, false, "the area it stays in, pixels"},

@@ -60,6 +60,20 @@ protected:
     {
         std::ofstream(root / "assets" / "scripts" / "locations" / "3.lua", std::ios::app) << "\n" << lua << "\n";
     }
+    // Builds the play screen from a description in a script file, as a game
+    // does; what the error log said meanwhile.
+    std::string RunPlayScreenScript(char const* file)
+    {
+        std::string log;
+        harness->Run([&](GameHarness&) {
+            Manager()->AddWindowType(str("GameplayHud"), EWGameplayHud::ClassId());
+            minigametest::RegisterMinigameDoubles();
+            PlayerData::m_instance->m_location = 2;
+            PushModal("playtest")->SetWindowSize(800, 600);
+            log = testsupport::ErrorLogOf([&] { EXPECT_TRUE(Script()->RunScript(str(file))); });
+        });
+        return log;
+    }
     // Opens the play screen; what the error log said meanwhile.
     std::string OpenAndLog(Gameplay** screen = nullptr)
     {
@@ -218,14 +232,7 @@ TEST_F(GameplayCheckTest, TheStyleIsCheckedWhenItsWindowIsMadeAndNamesItsScript)
     ASSERT_NE(at, std::string::npos);
     description.insert(at + 12, " imagemaks = '_mask', rotatefound = 'half', particles = 'fx/trail.lua',");
     WriteAsset("scripts/playtest.lua", description);
-    std::string log;
-    harness->Run([&](GameHarness&) {
-        Manager()->AddWindowType(str("GameplayHud"), EWGameplayHud::ClassId());
-        minigametest::RegisterMinigameDoubles();
-        PlayerData::m_instance->m_location = 2;
-        PushModal("playtest")->SetWindowSize(800, 600);
-        log = testsupport::ErrorLogOf([] { EXPECT_TRUE(Script()->RunScript(str("scripts/playtest.lua"))); });
-    });
+    std::string const log = RunPlayScreenScript("scripts/playtest.lua");
     EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay.iteminfo: unknown key \"imagemaks\" (did you mean "
                          "\"imagemask\"?)   FILE:"),
               1)
@@ -247,14 +254,7 @@ TEST_F(GameplayCheckTest, AMissingStyleTableNamesTheStyleScriptOnce)
     options.omitStyleKey = "iteminfo";
     Write(options);
     WriteAsset("scripts/playtest.lua", locationtest::GameplayDescription(options));
-    std::string log;
-    harness->Run([&](GameHarness&) {
-        Manager()->AddWindowType(str("GameplayHud"), EWGameplayHud::ClassId());
-        minigametest::RegisterMinigameDoubles();
-        PlayerData::m_instance->m_location = 2;
-        PushModal("playtest")->SetWindowSize(800, 600);
-        log = testsupport::ErrorLogOf([] { EXPECT_TRUE(Script()->RunScript(str("scripts/playtest.lua"))); });
-    });
+    std::string const log = RunPlayScreenScript("scripts/playtest.lua");
     EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay: missing required key \"iteminfo\""), 1) << log;
     EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay: no \"iteminfo\" table, the play screen cannot load"),
               1)
