@@ -372,7 +372,20 @@ bool Slider::OnMouseLeave()
 // guide read them).
 namespace {
 
-nbDescriptionSchemaRegistrar const s_sliderKeys({"Slider", "Window", "A slider along a rail.",
+// The engine's own slider reads a "Slider" description where the game's is
+// not registered (the engine's tests of the demo's dialogs): its keys may
+// stand beside the game's.
+nbDescriptionSchemaRegistrar const s_engineSliderKeys({"Slider.engine", "Window", "The keys of the engine's own slider.",
+        {{"value", TKeyKind::Number, false, "its first value, 0 to 1"},
+         {"hslider", TKeyKind::Any, false, "it lies across rather than upright"},
+         {"scale", TKeyKind::Number, false, "its pictures' size, times"},
+         {"railtop", TKeyKind::String, false, "the rail's first end, a file name"},
+         {"railmid", TKeyKind::String, false, "the rail's middle, a file name"},
+         {"railbot", TKeyKind::String, false, "the rail's last end, a file name"},
+         {"sliderimage", TKeyKind::String, false, "the knob, a file name"},
+         {"sliderrollimage", TKeyKind::String, false, "the knob under the pointer, a file name"}}});
+
+nbDescriptionSchemaRegistrar const s_sliderKeys({"Slider", "Slider.engine", "A slider along a rail.",
         {{"showvalue", TKeyKind::Boolean, false, "its value is shown as text"},
          {"loopanimation", TKeyKind::Boolean, false, "its knob's animation runs again and again"},
          {"xoffset", TKeyKind::Number, false, "the rail's inset, pixels"},
