@@ -1,5 +1,6 @@
 #include "game/gamemain.h"
 
+#include "framework/core/descriptioncheck.h"
 #include "framework/adventure/mapprogress.h"
 #include "framework/audio/audiomanager.h"
 #include "framework/widgets/cursoroverlay.h"
@@ -188,6 +189,7 @@ void MainStartUp(TPlatform* platform)
     // 9
     RegisterWindowTypes(manager, g_windowTypes, g_windowTypeCount);
     InstallScreenTextureCheck();
+    nbInstallDescriptionCheck();
     StepDone("window types");
     // 10: the game's own cursors, drawn above the whole window stack; the
     // play screen and the minigames find the controller by its name.

@@ -5,6 +5,7 @@
 #include "framework/widgets/animatedbitmap.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -191,3 +192,21 @@ void GameplayAnimation::PruneRetired(AnimatedBitmap const* replaced)
                                    }),
                     m_retired.end());
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_animationKeys({"GameplayAnimation", "AnimatedBitmap.actions", "A scripted animation of a layer (an entry of \"animations\").",
+        {{"name", TKeyKind::String, false, "its name, by which events start it"},
+         {"layer", TKeyKind::String, false, "the layer it moves"},
+         {"framespeed", TKeyKind::Number, false, "time of one frame of the layer's animation, ms"},
+         {"crossfade", TKeyKind::Boolean, false, "frames fade into each other"},
+         {"animation", TKeyKind::String, false, "how the frames run: \"once\", \"wrap\", \"nowrap\" or \"random\""},
+         {"clearprevious", TKeyKind::Boolean, false, "stops what the layer did before"},
+         {"callback", TKeyKind::Boolean, false, "the animation's end is awaited before the event goes on"},
+         {"nextanimations", TKeyKind::Table, false, "animations started when it ends, a list of names"},
+         {"activatesounds", TKeyKind::Table, false, "sound effects started with it, a list of names"},
+         {"deactivatesounds", TKeyKind::Table, false, "sound effects stopped with it, a list of names"}}});
+
+}  // namespace

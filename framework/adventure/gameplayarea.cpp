@@ -17,6 +17,7 @@
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/texture.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -571,3 +572,41 @@ void GameplayArea::SetSaveData(unsigned char const* data)
         SetVisible(false);
     }
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_areaKeys({"GameplayArea", "GameplayEntity", "A place of a scene to click or use an inventory on (one entry of a scene's \"areas\"); a portal leads elsewhere.",
+        {{"hascompletedframe", TKeyKind::Boolean, false, "its animated texture has a completed look"},
+         {"hasactiveframe", TKeyKind::Boolean, false, "its animated texture has an active look"},
+         {"isportal", TKeyKind::Boolean, false, "it is a portal: its hilight has particles along \"path\""},
+         {"personification", TKeyKind::Number, false, "kept with the area; nothing depends on it"},
+         {"actualname", TKeyKind::String, false, "the string-table name shown for it when it is clicked"},
+         {"clickdialog", TKeyKind::String, false, "the dialogue shown when it is clicked and no event matches"},
+         {"cursor", TKeyKind::String, false, "the pointer shown over it; for a portal its 3D portal model"},
+         {"groupid", TKeyKind::String, false, "kept with the area; nothing depends on it"},
+         {"image", TKeyKind::String, false, "its animated texture (hilight, active, completed looks); the mask is this name with areainfo.imagemask after it"},
+         {"x", TKeyKind::Number, false, "its centre in the scene, pixels from the left"},
+         {"y", TKeyKind::Number, false, "its centre in the scene, pixels from the top"},
+         {"events", TKeyKind::Table, true, "its click events: inventory name (or \"default\" for a click) to the event it sets off", "GameplayArea.event{}"},
+         {"hilightcenterx", TKeyKind::Number, false, "the centre of a portal's hilight particles, pixels"},
+         {"hilightcentery", TKeyKind::Number, false, "the centre of a portal's hilight particles, pixels"},
+         {"path", TKeyKind::String, false, "a portal's particle path: x, y numbers separated by commas, pixels"},
+         {"sounds", TKeyKind::Table, false, "sound effects; the first becomes the sound played while it is hilighted", "SoundEffect{}"}}});
+
+nbDescriptionSchemaRegistrar const s_areaEventKeys({"GameplayArea.event", nullptr, "One click event of an area.",
+        {{"eventname", TKeyKind::String, false, "the name of the event (entry of the location's \"events\") it sets off"}}});
+
+nbDescriptionSchemaRegistrar const s_areaInfoKeys({"Gameplay.areainfo", nullptr, "What every area of the play screen shares.",
+        {{"imagemask", TKeyKind::String, false, "suffix of an area's image name that names its hit mask"},
+         {"particlecomplete1", TKeyKind::String, false, "particle script of the first completion effect, a file name"},
+         {"particlecomplete2", TKeyKind::String, false, "particle script of the second completion effect, a file name"},
+         {"hilightparticles", TKeyKind::String, false, "particle script of a portal's hilight, a file name"},
+         {"timehilightfade", TKeyKind::Number, false, "one leg of the hilight pulse, ms"},
+         {"timehilightfadefast", TKeyKind::Number, false, "the fast fade-out of the hilight, ms"},
+         {"alphahilightmin", TKeyKind::Number, false, "the lowest opacity of the hilight pulse, 0 to 1"},
+         {"timevisible", TKeyKind::Number, false, "fade-in and fade-out of an area, ms"},
+         {"timecompletefade", TKeyKind::Number, false, "the change to the completed look, ms"}}});
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 GameplayEntity::GameplayEntity(TLuaTable* table, TLuaTable*)
 {
@@ -52,3 +53,13 @@ void GameplayEntity::SetInvisible(bool)
 {
     m_flags &= static_cast<unsigned char>(~kVisible);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_entityKeys({"GameplayEntity", nullptr, "The keys every object of a scene takes.",
+        {{"depth", TKeyKind::Number, false, "drawing order within the scene: greater is drawn first (0 to 4294967295)"},
+         {"name", TKeyKind::String, false, "the name by which events, animations and the play screen find it"}}});
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -636,3 +637,34 @@ bool GameplayHud::OnTaskAnimate()
         inventory->Update(delta);
     return false;
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_hudBaseKeys({"GameplayHud.base", "Window", "The keys every play screen's bar reads.",
+        {{"background", TKeyKind::Table, true, "the bar's back: image, x, y", "GameplayHud.image"},
+         {"foreground", TKeyKind::Table, true, "the bar's front: image, x, y", "GameplayHud.image"},
+         {"progressbar", TKeyKind::Table, true, "the progress bar: image, x, y", "GameplayHud.image"},
+         {"hintbackground", TKeyKind::Table, false, "the glow behind the hint jar: image, x, y", "GameplayHud.image"},
+         {"hintbackgroundfadetime", TKeyKind::Number, false, "the glow's fade, ms"},
+         {"colorhintbackground", TKeyKind::Table, false, "the glow's colour: red, green, blue, alpha from 0 to 1"},
+         {"progressbarcollisionextension", TKeyKind::Number, false, "the progress bar's hit margin, pixels"},
+         {"inventorybounds", TKeyKind::Table, true, "the tray's rectangle: x, y, w, h in pixels", "GameplayHud.rect"},
+         {"inventoryminhorzgap", TKeyKind::Number, false, "least space between two objects, pixels"},
+         {"inventoryvertplacement", TKeyKind::Number, false, "the objects' centre line, pixels"},
+         {"inventoryhidedelay", TKeyKind::Number, false, "before a scrolled-out object hides, ms"},
+         {"inventoryminwidth", TKeyKind::Number, false, "an object's least width, pixels"}}});
+
+nbDescriptionSchemaRegistrar const s_hudImageKeys({"GameplayHud.image", nullptr, "A picture of the bar.",
+        {{"image", TKeyKind::String, false, "the picture, a file name"},
+         {"x", TKeyKind::Number, false, "its place in the bar, pixels"},
+         {"y", TKeyKind::Number, false, "its place in the bar, pixels"}}});
+
+nbDescriptionSchemaRegistrar const s_hudRectKeys({"GameplayHud.rect", nullptr, "A rectangle.",
+        {{"x", TKeyKind::Number, false, "left, pixels"},
+         {"y", TKeyKind::Number, false, "top, pixels"},
+         {"w", TKeyKind::Number, false, "width, pixels"},
+         {"h", TKeyKind::Number, false, "height, pixels"}}});
+
+}  // namespace

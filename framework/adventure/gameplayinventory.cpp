@@ -20,6 +20,7 @@
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace adventure {
 
@@ -602,3 +603,49 @@ void GameplayInventory::SetSaveData(unsigned char const* data)
     }
     UpdateProgressBar();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_inventoryBaseKeys({"GameplayInventoryBase", nullptr, "The keys every inventory of the bar reads.",
+        {{"name", TKeyKind::String, false, "its name, by which items and areas name it"},
+         {"actualname", TKeyKind::String, false, "the string-table name shown for it"},
+         {"event", TKeyKind::String, false, "the event set off when it is complete"},
+         {"image", TKeyKind::String, false, "its animated texture: frame 0 the holder, then one frame per part; the mask is this name with inventoryinfo.imagemask after it"},
+         {"partcount", TKeyKind::Number, false, "how many items fill it"}}});
+
+nbDescriptionSchemaRegistrar const s_inventoryInfoBaseKeys({"GameplayInventoryBase.info", nullptr, "What every inventory of the bar shares.",
+        {{"imagemask", TKeyKind::String, false, "suffix of an inventory's image name that names its collision mask"},
+         {"particles", TKeyKind::String, false, "particle script played around a slot while it fades in, a file name"},
+         {"minwidth", TKeyKind::Number, false, "the least width of a slot, pixels"},
+         {"timetouse", TKeyKind::Number, false, "the use on an area, ms"},
+         {"rotatetouse", TKeyKind::Number, false, "the turn while it is used, turns"},
+         {"timeunequip", TKeyKind::Number, false, "the drop back into the slot, ms"},
+         {"timeequip", TKeyKind::Number, false, "the pick-up, ms"},
+         {"scaleequip", TKeyKind::Number, false, "its size while picked up, times"},
+         {"timevisible", TKeyKind::Number, false, "the fade-in of a slot, ms"},
+         {"timefadepart", TKeyKind::Number, false, "the fade-in of a found part, ms"},
+         {"timetomove", TKeyKind::Number, false, "a move along the bar, ms"},
+         {"silhouettealpha", TKeyKind::Number, false, "opacity of the silhouette, 0 to 1"},
+         {"timerolloverglow", TKeyKind::Number, false, "the rollover glow, ms"},
+         {"timerolloveroffset", TKeyKind::Number, false, "the rollover lift, ms"},
+         {"offsetrolloverx", TKeyKind::Number, false, "the rollover lift, pixels"},
+         {"offsetrollovery", TKeyKind::Number, false, "the rollover lift, pixels"},
+         {"offsetrolloverstartx", TKeyKind::Number, false, "the rest offset, pixels"},
+         {"offsetrolloverstarty", TKeyKind::Number, false, "the rest offset, pixels"},
+         {"offsetalpha", TKeyKind::Number, false, "opacity of the lifted copy, 0 to 1"},
+         {"barwidth", TKeyKind::Number, false, "width of the progress bar, pixels"},
+         {"filltime", TKeyKind::Number, false, "the progress bar's fill, ms"},
+         {"bary", TKeyKind::Number, false, "the progress bar below the slot, pixels"},
+         {"barfilly", TKeyKind::Number, false, "the fill below the bar's top, pixels"},
+         {"progressbaralpha", TKeyKind::Number, false, "opacity of the progress bar, 0 to 1"},
+         {"progressbaritemtooltip", TKeyKind::String, false, "the string-table name of the progress bar's tool tip"},
+         {"frameleft", TKeyKind::String, false, "an image of the progress bar, a file name"},
+         {"framecenter", TKeyKind::String, false, "an image of the progress bar, a file name"},
+         {"frameright", TKeyKind::String, false, "an image of the progress bar, a file name"},
+         {"fillleft", TKeyKind::String, false, "an image of the progress bar, a file name"},
+         {"fillcenter", TKeyKind::String, false, "an image of the progress bar, a file name"},
+         {"fillright", TKeyKind::String, false, "an image of the progress bar, a file name"}}});
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "nblib/render/texture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -254,3 +255,28 @@ void GameplayItem::Resume()
 {
     nbPauseTransform(false, m_transform.get());
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_itemKeys({"GameplayItem", "GameplayEntity", "A hidden object of a scene (one entry of a scene's \"items\").",
+        {{"inventory", TKeyKind::String, false, "the name of the inventory (entry of the location's \"inventory\") it belongs to"},
+         {"inventoryparts", TKeyKind::Table, true, "the part numbers of its inventory that it fills, a list of numbers"},
+         {"image", TKeyKind::String, false, "its animated texture: frame 0 as hidden in the scene, frame 1 as found; the mask is this name with iteminfo.imagemask after it"},
+         {"x", TKeyKind::Number, false, "its centre in the scene, pixels from the left"},
+         {"y", TKeyKind::Number, false, "its centre in the scene, pixels from the top"}}});
+
+nbDescriptionSchemaRegistrar const s_itemInfoKeys({"Gameplay.iteminfo", nullptr, "What every hidden object of the play screen shares.",
+        {{"imagemask", TKeyKind::String, false, "suffix of an item's image name that names its hit mask"},
+         {"particles", TKeyKind::String, false, "particle script of the trail a found item leaves, a file name"},
+         {"particlesplash", TKeyKind::String, false, "particle script of the splash where an item is found, a file name"},
+         {"rotatefound", TKeyKind::Number, false, "the turn a found item makes while it changes look, turns"},
+         {"distancearc", TKeyKind::Number, false, "how high a found item rises on its way to the bar, pixels"},
+         {"peakarc", TKeyKind::Number, false, "where on its way a found item is highest, 0 to 1"},
+         {"timefound", TKeyKind::Number, false, "the change from scene look to found look, ms"},
+         {"timevisible", TKeyKind::Number, false, "the fade-in of an item made active, ms"},
+         {"timetoinventory", TKeyKind::Number, false, "the flight to the bar, ms"},
+         {"timefadeaway", TKeyKind::Number, false, "the fade-out at the bar, ms"}}});
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "framework/motion/transformsets.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 GameplayLayer::GameplayLayer(TLuaTable* table, TLuaTable* info)
     : GameplayEntity(table, info), m_bitmap(AnimatedBitmap::Create(table)), m_transform(m_drawSpec)
@@ -112,3 +113,15 @@ void GameplayLayer::ReleaseAssets()
 {
     m_bitmap->ReleaseAssets();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_layerKeys({"GameplayLayer", "AnimatedBitmap.bitmap", "An image layer of a scene (one entry of a scene's \"layers\"): an animated bitmap.",
+        {}});
+
+nbDescriptionSchemaRegistrar const s_layerInfoKeys({"Gameplay.layerinfo", nullptr, "What every layer of the play screen shares.",
+        {{"fadetime", TKeyKind::Number, false, "fade-in and fade-out of a layer, ms"}}});
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "nblib/render/drawspec.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 GameplayParticle::GameplayParticle(TLuaTable* table)
     : GameplayEntity(table, nullptr), m_system(std::make_shared<TLuaParticleSystem>())
@@ -82,3 +83,15 @@ void GameplayParticle::Pause() {}
 void GameplayParticle::Resume() {}
 void GameplayParticle::LoadAssets() {}
 void GameplayParticle::ReleaseAssets() {}
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_particleKeys({"GameplayParticle", "GameplayEntity", "A particle effect of a scene (one entry of a scene's \"particles\").",
+        {{"script", TKeyKind::String, true, "its particle script, a file name"},
+         {"data", TKeyKind::Table, false, "data sources by name: each a list of numbers the script reads"},
+         {"functions", TKeyKind::Table, false, "particle functions by name the script may call"},
+         {"endwithnoparticles", TKeyKind::Boolean, false, "the effect ends once its last particle has died"}}});
+
+}  // namespace

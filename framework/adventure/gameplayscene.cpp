@@ -14,6 +14,7 @@
 #include "nblib/render/drawspec.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -289,3 +290,22 @@ unsigned int GameplayScene::GetSaveDataSize() const
 {
     return 2 + static_cast<unsigned int>(SavedAnimationCount()) + RecordSize(m_particles) + RecordSize(m_sounds);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_sceneKeys({"GameplayScene", nullptr, "A scene of a location: the global named in \"scenes\".",
+        {{"dialog", TKeyKind::String, false, "the dialogue shown the first time the scene is entered"},
+         {"items", TKeyKind::Table, true, "its hidden objects", "GameplayItem[]"},
+         {"areas", TKeyKind::Table, true, "its areas and portals", "GameplayArea[]"},
+         {"layers", TKeyKind::Table, false, "its image layers", "GameplayLayer[]"},
+         {"particles", TKeyKind::Table, false, "its particle effects", "GameplayParticle[]"},
+         {"sounds", TKeyKind::Table, false, "its ambient sound effects", "GameplaySound[]"}}});
+
+nbDescriptionSchemaRegistrar const s_sceneInfoKeys({"Gameplay.sceneinfo", nullptr, "What every scene of the play screen shares.",
+        {{"showareadelay", TKeyKind::Number, false, "between the position hints of two areas, ms"},
+         {"showareapredelay", TKeyKind::Number, false, "before the first area's position hint, ms"},
+         {"groupid", TKeyKind::Number, false, "volume group of the scenes' sound effects"}}});
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "framework/adventure/gameplaysound.h"
 
 #include "framework/audio/soundeffect.h"
+#include "framework/core/descriptionkeys.h"
 
 void GameplaySound::SoundCallBack::OnComplete(std::shared_ptr<TSoundInstance>, std::shared_ptr<TSound>)
 {
@@ -63,3 +64,12 @@ void GameplaySound::ReleaseAssets()
 {
     m_effect->Release();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_soundKeys({"GameplaySound", "SoundEffect", "An ambient sound effect of a scene (one entry of a scene's \"sounds\" or of \"soundeffects\").",
+        {{"depth", TKeyKind::Number, false, "kept with the sound; sounds are not drawn"}}});
+
+}  // namespace

@@ -26,6 +26,7 @@
 #include "nblib/render/texture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -475,3 +476,25 @@ void GameplayToolTip::CallbackHideToolTipComplete(void* context, TM_Transform*)
     tip->m_state = kHidden;
     tip->m_timer = 0;
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_inventoryToolTipKeys({"GameplayToolTip", "ToolTip.common", "The tool tip of an object in the bar.",
+        {{"x", TKeyKind::Number, false, "its place from the object, pixels"},
+         {"y", TKeyKind::Number, false, "its place from the object, pixels"},
+         {"textmask", TKeyKind::String, false, "its text's format, with one %s"},
+         {"sound", TKeyKind::String, false, "the sound when it shows"},
+         {"backgroundimage", TKeyKind::String, false, "its box's picture, a file name"},
+         {"backgroundalpha", TKeyKind::Number, false, "its box's opacity, 0 to 1"},
+         {"itemdropshadowcolor", TKeyKind::Table, false, "the items' shadow colour"},
+         {"itemdropshadowoffsetx", TKeyKind::Number, false, "the items' shadow, pixels"},
+         {"itemdropshadowoffsety", TKeyKind::Number, false, "the items' shadow, pixels"},
+         {"timeintro", TKeyKind::Number, false, "its fade-in, ms"},
+         {"timeoutro", TKeyKind::Number, false, "its fade-out, ms"},
+         {"distancebetweenitems", TKeyKind::Number, false, "space between two items, pixels"},
+         {"minimumwidth", TKeyKind::Number, false, "its least width, pixels"},
+         {"widthperline", TKeyKind::Number, false, "its width per line, pixels"}}});
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "nblib/render/texture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -226,3 +227,33 @@ void GameplayTutorialController::Resume()
     if (m_current)
         m_current->Resume();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_tutorialsKeys({"Gameplay.tutorials", nullptr, "The tips for a new player: \"info\" and one entry per tip.",
+        {{"info", TKeyKind::Table, true, "what every tip shares", "Gameplay.tutorialinfo"},
+         {"[]", TKeyKind::Table, false, "one tip", "Gameplay.tutorial"}}});
+
+nbDescriptionSchemaRegistrar const s_tutorialInfoKeys({"Gameplay.tutorialinfo", nullptr, "What every tip shares.",
+        {{"fadetime", TKeyKind::Number, false, "its fade, ms"},
+         {"arrowtime", TKeyKind::Number, false, "one bob of the arrow, ms"},
+         {"arrowdist", TKeyKind::Number, false, "the arrow's bob, pixels"},
+         {"bounds", TKeyKind::Table, false, "the text's box: w, h in pixels"},
+         {"font", TKeyKind::Table, false, "its font: file, size, colour"},
+         {"arrowimage", TKeyKind::String, false, "the arrow's picture, a file name"},
+         {"arrowcenterx", TKeyKind::Number, false, "the arrow's point, pixels"},
+         {"arrowcentery", TKeyKind::Number, false, "the arrow's point, pixels"},
+         {"dialog", TKeyKind::String, false, "the box's picture, a file name"}}});
+
+nbDescriptionSchemaRegistrar const s_tutorialKeys({"Gameplay.tutorial", nullptr, "One tip.",
+        {{"name", TKeyKind::String, false, "its string-table name"},
+         {"index", TKeyKind::Number, false, "its bit in the profile, 0 to 31"},
+         {"dialogx", TKeyKind::Number, false, "its box's centre, pixels"},
+         {"dialogy", TKeyKind::Number, false, "its box's centre, pixels"},
+         {"arrowx", TKeyKind::Number, false, "the arrow's rest point, pixels"},
+         {"arrowy", TKeyKind::Number, false, "the arrow's rest point, pixels"},
+         {"arrowrotation", TKeyKind::Number, false, "the arrow's direction, turns clockwise from pointing right"}}});
+
+}  // namespace

@@ -26,6 +26,7 @@
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -435,3 +436,41 @@ void Map::CallbackFadeOutLayersComplete(void* context, TM_Transform*)
     map->m_mapState = kArrived;
     map->MapButtonPress();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_mapKeys({"Map", "GameWindow", "The map of locations and the travel between them.",
+        {{"dot", TKeyKind::String, false, "the picture of a location's dot, a file name"},
+         {"dots", TKeyKind::Table, true, "the dots of each location"},
+         {"locations", TKeyKind::Table, true, "per location (\"location01\" ...): its place on the large map, route and travel", "Map.location{}"},
+         {"travel", TKeyKind::Table, true, "the journeys by name", "Map.travel{}"},
+         {"modifiers", TKeyKind::Table, true, "the map's times and music fades", "Map.modifiers"},
+         {"largemap", TKeyKind::String, false, "the large map's picture, a file name"},
+         {"path", TKeyKind::String, false, "the route picture's file name, with %02d for the location"},
+         {"fadeout", TKeyKind::String, false, "what the screen fades to"},
+         {"playlist", TKeyKind::Table, false, "the map's music: a playlist\'s keys and \"playlisttrack\", its one track", "Map.playlist"}}});
+
+nbDescriptionSchemaRegistrar const s_mapLocationKeys({"Map.location", nullptr, "A location on the map.",
+        {{"travel", TKeyKind::String, false, "the journey to it, an entry of \"travel\""},
+         {"largecenterx", TKeyKind::Number, false, "its place on the large map, pixels"},
+         {"largecentery", TKeyKind::Number, false, "its place on the large map, pixels"},
+         {"pathx", TKeyKind::Number, false, "the route picture's place, pixels"},
+         {"pathy", TKeyKind::Number, false, "the route picture's place, pixels"},
+         {"direction", TKeyKind::Number, false, "which way the journey runs"},
+         {"scalemaplarge", TKeyKind::Number, false, "the large map's size when shown, times"},
+         {"text", TKeyKind::Table, false, "texts shown on the map"}}});
+
+nbDescriptionSchemaRegistrar const s_mapModifierKeys({"Map.modifiers", nullptr, "The map's times and music fades.",
+        {{"timeshowlargemap", TKeyKind::Number, false, "how long the large map shows, ms"},
+         {"timemapcrossfade", TKeyKind::Number, false, "the change between the maps, ms"},
+         {"timescreenfade", TKeyKind::Number, false, "the screen's fade, ms"},
+         {"musicfadetosmallmap", TKeyKind::Number, false, "the music's fade to the small map, ms"},
+         {"musicfadetotravel", TKeyKind::Number, false, "the music's fade to the journey, ms"},
+         {"musicfadevolume", TKeyKind::Number, false, "the music's volume while faded, 0 to 1"}}});
+
+nbDescriptionSchemaRegistrar const s_mapPlaylistKeys({"Map.playlist", "Playlist", "The map's music.",
+        {{"playlisttrack", TKeyKind::String, false, "its one track, a sound name"}}});
+
+}  // namespace

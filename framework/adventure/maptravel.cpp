@@ -12,6 +12,7 @@
 #include "nblib/render/texture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -235,3 +236,20 @@ void MapTravel::CallbackRestartSecondary(void* context, TM_Transform*)
     if (travel->m_bobDistance != 0 || travel->m_rockAmount != 0)
         travel->m_restart = true;
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_travelKeys({"Map.travel", nullptr, "One journey between two locations.",
+        {{"traveltime", TKeyKind::Number, false, "the journey, ms"},
+         {"traveldelaytime", TKeyKind::Number, false, "the pause before it, ms"},
+         {"layerfadetime", TKeyKind::Number, false, "the layers' fade, ms"},
+         {"spacetravelx", TKeyKind::Number, false, "the margin of the journey, pixels"},
+         {"soundfade", TKeyKind::Number, false, "the sound's fade, ms"},
+         {"soundgroupid", TKeyKind::Number, false, "the sound's volume group"},
+         {"map", TKeyKind::String, false, "the journey's pictures, a file name pattern"},
+         {"sound", TKeyKind::String, false, "the sound of the journey"},
+         {"travel", TKeyKind::Table, false, "the moving marker: image, xcenter, ycenter, midpointx, y, timesecondary, oscillateamount, rotateamount"}}});
+
+}  // namespace

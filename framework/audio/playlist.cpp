@@ -5,6 +5,7 @@
 #include "framework/audio/audiomanager.h"
 #include "framework/core/logerror.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -185,3 +186,14 @@ void Playlist::SwapWithPlaylist(Playlist* other)
     m_fadedOut = false;
     m_playing = !m_tracks.empty();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_playlistKeys({"Playlist", nullptr, "How a playlist fades.",
+        {{"timefadeout", TKeyKind::Number, false, "the fade-out, ms"},
+         {"timecrossfade", TKeyKind::Number, false, "the crossfade of two tracks, ms"},
+         {"groupid", TKeyKind::Table, false, "its volume groups, a list of numbers"}}});
+
+}  // namespace

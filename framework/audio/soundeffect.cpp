@@ -5,6 +5,7 @@
 #include "framework/audio/audiomanager.h"
 #include "framework/core/logerror.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -152,3 +153,17 @@ void SoundEffect::SoundComplete(std::shared_ptr<TSoundInstance> instance, std::s
         callback->OnComplete(instance, sound);
     }
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_soundEffectKeys({"SoundEffect", nullptr, "A scripted sound effect: one of its sounds, again and again.",
+        {{"name", TKeyKind::String, false, "its name, by which events find it"},
+         {"sounds", TKeyKind::Table, true, "sound names of audio/snd.txt, one chosen each time, a list of strings"},
+         {"loop", TKeyKind::Boolean, false, "it plays again after each sound"},
+         {"delay", TKeyKind::Number, false, "the pause between two sounds, ms"},
+         {"initialdelay", TKeyKind::Number, false, "the pause before the first sound, ms"},
+         {"groupid", TKeyKind::Number, false, "its volume group"}}});
+
+}  // namespace

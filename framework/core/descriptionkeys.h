@@ -23,14 +23,17 @@ char const* nbKeyKindName(TKeyKind kind);
 struct TDescriptionKey {
     // The key. "%d" in it stands for 1, 2, 3 ... (numbered keys such as
     // "gem%d", read until the first gap), "%02d" for 00, 01, ... 99, 100 ...
-    // ("slot%02d"); "[]" stands for the entries of the table's array part.
+    // ("slot%02d"); "[]" stands for the entries of the table's array part;
+    // "{}" for any other key (names the author chooses, such as the
+    // characters of a dialogue style).
     char const* name;
     TKeyKind kind;
     bool required;
     // One line for the guide: what the value means, with its unit.
     char const* meaning;
     // For a table: the name of the schema its contents follow; ending in
-    // "[]" when the table is a list whose every entry follows that schema.
+    // "[]" when the table is a list whose every entry follows that schema,
+    // in "{}" when every value of the table, whatever its key, does.
     // Null when the table's contents are free-form.
     char const* shape = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "framework/core/logerror.h"
 
+#include <cstring>
+
 #include "nblib/base/debug.h"
 #include "nblib/script/script.h"
 #include "nblib/window/windowmanager.h"
@@ -23,7 +25,10 @@ bool gFatalSeen = false;
 
 void LogError(char const* message, str file, int line, bool fatal)
 {
-    WriteDbg("ERROR:%s   FILE:%s LINE:%d", message ? message : "", FileName(file.c_str()), line);
+    // A message that already says "ERROR:" is not said to be one twice.
+    char const* text = message ? message : "";
+    char const* prefix = std::strncmp(text, "ERROR:", 6) == 0 ? "" : "ERROR:";
+    WriteDbg("%s%s   FILE:%s LINE:%d", prefix, text, FileName(file.c_str()), line);
     if (!fatal)
         return;
     gFatalSeen = true;

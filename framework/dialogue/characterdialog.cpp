@@ -14,6 +14,7 @@
 #include "nblib/render/texture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -387,3 +388,43 @@ void CharacterDialog::CallbackSlideOutDialogComplete(void* context, TM_Transform
     if (dialog->m_leaveOnComplete)
         dialog->Complete();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_dialogLineKeys({"CharacterDialog", nullptr, "One dialogue line of a location (an entry of \"dialogs\").",
+        {{"image", TKeyKind::String, false, "the character speaking: an entry of the play screen's \"dialogs\""},
+         {"text", TKeyKind::String, false, "the line's string-table name"},
+         {"sound", TKeyKind::String, false, "the line's voice; a line without one fades at once"},
+         {"nextdialog", TKeyKind::String, false, "the line shown after it"},
+         {"leaveoncomplete", TKeyKind::Boolean, false, "the character leaves after it"}}});
+
+nbDescriptionSchemaRegistrar const s_dialogStyleKeys({"Gameplay.dialogs", nullptr, "The dialogue style: \"info\", the scrim, sounds, and one entry per character.",
+        {{"info", TKeyKind::Table, true, "what every bubble shares", "Gameplay.dialoginfo"},
+         {"scrim", TKeyKind::Table, false, "the scrim under a dialogue: scrim (file name), maxalpha, fadetime (ms)"},
+         {"soundenter", TKeyKind::String, false, "the sound as a dialogue comes"},
+         {"soundexit", TKeyKind::String, false, "the sound as it goes"},
+         {"groupid", TKeyKind::Number, false, "the voices' volume group"},
+         {"{}", TKeyKind::Table, false, "a character", "Gameplay.character"}}});
+
+nbDescriptionSchemaRegistrar const s_dialogInfoKeys({"Gameplay.dialoginfo", nullptr, "What every speech bubble shares.",
+        {{"image", TKeyKind::String, false, "the bubble's picture, a file name"},
+         {"bounds", TKeyKind::Table, false, "the text's box: w, h in pixels"},
+         {"textx", TKeyKind::Number, false, "the text's centre in the bubble, pixels"},
+         {"texty", TKeyKind::Number, false, "the text's centre in the bubble, pixels"},
+         {"timeslide", TKeyKind::Number, false, "the portrait's slide, ms"},
+         {"distanceslide", TKeyKind::Number, false, "the portrait's slide, pixels"},
+         {"timebubblefade", TKeyKind::Number, false, "the bubble's fade, ms"},
+         {"maxbubblefade", TKeyKind::Number, false, "the bubble's opacity, 0 to 1"}}});
+
+nbDescriptionSchemaRegistrar const s_characterKeys({"Gameplay.character", nullptr, "A character who speaks.",
+        {{"image", TKeyKind::String, false, "the portrait, a file name"},
+         {"left", TKeyKind::Boolean, false, "the portrait stands at the left"},
+         {"y", TKeyKind::Number, false, "the portrait's place, pixels"},
+         {"bubblex", TKeyKind::Number, false, "the bubble's place, pixels"},
+         {"bubbley", TKeyKind::Number, false, "the bubble's place, pixels"},
+         {"font", TKeyKind::Table, false, "the text's font: file, size, colour"},
+         {"flags", TKeyKind::Number, false, "the text's alignment flags"}}});
+
+}  // namespace

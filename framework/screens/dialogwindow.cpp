@@ -25,6 +25,7 @@
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscript.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -425,3 +426,25 @@ void DialogWindow::PostDraw()
     }
     TWindow::PostDraw();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_dialogWindowKeys({"DialogWindow", "Window", "A panel that slides in with a bounce and out again.",
+        {{"transform", TKeyKind::Table, true, "its moves", "DialogWindow.transform"},
+         {"image", TKeyKind::String, false, "its background picture, a file name"},
+         {"soundin", TKeyKind::String, false, "the sound as it comes in"},
+         {"soundout", TKeyKind::String, false, "the sound as it leaves"},
+         {"particles", TKeyKind::Table, false, "its particle effect's data sources"},
+         {"particlescript", TKeyKind::String, false, "its particle script, a file name"},
+         {"bitmaps", TKeyKind::Table, false, "animated bitmaps drawn on it", "AnimatedBitmap.bitmap[]"},
+         {"skipintro", TKeyKind::Boolean, false, "it appears at once"}}});
+
+nbDescriptionSchemaRegistrar const s_dialogMotionKeys({"DialogWindow.transform", nullptr, "How a panel comes and goes.",
+        {{"timeenter", TKeyKind::Number, false, "the slide in, ms"},
+         {"timeenterbounce", TKeyKind::Number, false, "the bounce, ms"},
+         {"timeexit", TKeyKind::Number, false, "the slide out, ms"},
+         {"moveenterbounce", TKeyKind::Number, false, "the bounce's height, pixels"}}});
+
+}  // namespace

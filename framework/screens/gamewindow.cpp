@@ -22,6 +22,7 @@
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 TScript* nbWindowScript()
 {
@@ -415,3 +416,47 @@ void GameWindow::PostDraw()
     if (opened)
         renderer->End2d();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_windowKeys({"Window", nullptr, "The keys every window reads, whatever its type (the engine's window layout).",
+        {{"name", TKeyKind::String, false, "its name, by which scripts and other windows find it"},
+         {"x", TKeyKind::Number, false, "its left edge in its parent, pixels"},
+         {"y", TKeyKind::Number, false, "its top edge in its parent, pixels"},
+         {"w", TKeyKind::Number, false, "its width, pixels"},
+         {"h", TKeyKind::Number, false, "its height, pixels"},
+         {"fit", TKeyKind::Boolean, false, "it takes its parent's size"},
+         {"align", TKeyKind::Number, false, "alignment flags in its parent"},
+         {"[]", TKeyKind::Function, false, "its child windows and style commands, in order"}}});
+
+nbDescriptionSchemaRegistrar const s_textKeys({"Text.engine", "Window", "The keys of the engine's text under every window with a label.",
+        {{"label", TKeyKind::String, false, "its text, or a string-table name"},
+         {"font", TKeyKind::Table, false, "its font: file, size, colour"},
+         {"flags", TKeyKind::Number, false, "text alignment flags"},
+         {"defflags", TKeyKind::Number, false, "alignment flags when \"flags\" is not given"},
+         {"padding", TKeyKind::Number, false, "space round the text, pixels"},
+         {"rotation", TKeyKind::Number, false, "the text's turn, degrees"},
+         {"rotationAlign", TKeyKind::Number, false, "what the turn keeps in place"},
+         {"rotationOriginX", TKeyKind::Number, false, "the turning point, pixels"},
+         {"rotationOriginY", TKeyKind::Number, false, "the turning point, pixels"}}});
+
+nbDescriptionSchemaRegistrar const s_gameWindowKeys({"GameWindow", "Window", "A screen: a window that fades in and out, with an optional scrim and music.",
+        {{"scrimalpha", TKeyKind::Number, false, "the scrim's opacity, 0 to 1"},
+         {"scrimtime", TKeyKind::Number, false, "the scrim's fade, ms"},
+         {"fadetime", TKeyKind::Number, false, "the screen's fade in and out, ms"},
+         {"musicfadetime", TKeyKind::Number, false, "the music's fade, ms"},
+         {"pausemusiconpause", TKeyKind::Boolean, false, "its music pauses while the game is paused"},
+         {"popchildren", TKeyKind::Boolean, false, "its children leave with it"},
+         {"skipintro", TKeyKind::Boolean, false, "it appears at once, without its fade"},
+         {"scrim", TKeyKind::Boolean, false, "a scrim darkens what lies under it"},
+         {"scrimimage", TKeyKind::String, false, "the scrim's picture, a file name"},
+         {"scrimtop", TKeyKind::Number, false, "the scrim's rectangle, pixels"},
+         {"scrimleft", TKeyKind::Number, false, "the scrim's rectangle, pixels"},
+         {"scrimbottom", TKeyKind::Number, false, "the scrim's rectangle, pixels"},
+         {"scrimright", TKeyKind::Number, false, "the scrim's rectangle, pixels"},
+         {"fade", TKeyKind::Boolean, false, "it fades in"},
+         {"music", TKeyKind::String, false, "the music it plays, a sound name"}}});
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "nblib/script/luaobject.h"
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 TWindow* ParticleSystemWindowDynamicCreate() { return new ParticleSystemWindow(); }
 
@@ -64,3 +65,15 @@ void ParticleSystemWindow::Draw()
     if (opened)
         renderer->End2d();
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_particleWindowKeys({"ParticleWindow", "Window", "A window that runs a particle script.",
+        {{"script", TKeyKind::String, false, "its particle script, a file name"},
+         {"data", TKeyKind::Table, false, "data sources by name: each a list of numbers"},
+         {"functions", TKeyKind::Table, false, "particle functions by name"},
+         {"initialstarttime", TKeyKind::Number, false, "how far the effect has run when it appears, ms"}}});
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "nblib/window/windowstyle.h"
 #include "framework/audio/soundeffect.h"
 #include "framework/motion/transformsets.h"
+#include "framework/core/descriptionkeys.h"
 
 AnimatedBitmap::SoundHooks AnimatedBitmap::ms_sound = {
     [](TLuaTable* description) {
@@ -600,3 +601,30 @@ int AnimatedBitmap::GetCountdown(int action) const
     return action >= 0 && action < 6 ? const_cast<AnimatedBitmap*>(this)->Actions()[static_cast<size_t>(action)]->countdown
                                      : -1;
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_bitmapKeys({"AnimatedBitmap.bitmap", "AnimatedBitmap.actions", "An animated bitmap: a picture or frame animation that moves, turns and fades.",
+        {{"image", TKeyKind::String, false, "its animated texture or image, a file name"},
+         {"depth", TKeyKind::Number, false, "drawing layer among its siblings"},
+         {"name", TKeyKind::String, false, "its name"},
+         {"framespeed", TKeyKind::Number, false, "time of one frame, ms; negative runs the frames backwards"},
+         {"framespeeddelay", TKeyKind::Number, false, "pause after each run of the frames, ms"},
+         {"xcenter", TKeyKind::Number, false, "the turning centre, pixels"},
+         {"ycenter", TKeyKind::Number, false, "the turning centre, pixels"},
+         {"flags", TKeyKind::Number, false, "anchor flags"},
+         {"crossfade", TKeyKind::Boolean, false, "frames fade into each other"},
+         {"fittopixel", TKeyKind::Boolean, false, "positions round to whole pixels"},
+         {"initialscale", TKeyKind::Number, false, "the size at the start, times"},
+         {"rotation", TKeyKind::Number, false, "the turn at the start, turns"},
+         {"initialalpha", TKeyKind::Number, false, "opacity at the start, 0 to 1"},
+         {"x", TKeyKind::Number, false, "position, pixels"},
+         {"y", TKeyKind::Number, false, "position, pixels"},
+         {"tint", TKeyKind::Table, false, "colour the picture is multiplied by: red, green, blue, alpha from 0 to 1"},
+         {"initialload", TKeyKind::Boolean, false, "load the pictures at once"},
+         {"animation", TKeyKind::String, false, "how the frames run: \"once\", \"wrap\", \"nowrap\" or \"random\""},
+         {"children", TKeyKind::Table, false, "bitmaps shown in turn over it", "AnimatedBitmap.children"}}});
+
+}  // namespace

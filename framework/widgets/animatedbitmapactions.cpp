@@ -11,6 +11,7 @@
 #include "nblib/render/animsprite.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -472,3 +473,75 @@ void AnimatedBitmap::Children(TLuaTable* table)
                   return a->m_sprite->mLayer < b->m_sprite->mLayer;
               });
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_actionListKeys({"AnimatedBitmap.actions", nullptr, "The timed actions an animated bitmap can run.",
+        {{"move", TKeyKind::Table, false, "a move", "AnimatedBitmap.move"},
+         {"rotate", TKeyKind::Table, false, "a turn", "AnimatedBitmap.rotate"},
+         {"alpha", TKeyKind::Table, false, "a flicker of opacity", "AnimatedBitmap.alpha"},
+         {"fade", TKeyKind::Table, false, "a fade", "AnimatedBitmap.fade"},
+         {"path", TKeyKind::Table, false, "a move along a path file", "AnimatedBitmap.path"},
+         {"scale", TKeyKind::Table, false, "a change of size", "AnimatedBitmap.scale"}}});
+
+nbDescriptionSchemaRegistrar const s_actionKeys({"AnimatedBitmap.action", nullptr, "What every timed action of an animated bitmap takes.",
+        {{"loop", TKeyKind::Boolean, false, "starts again at the end"},
+         {"duration", TKeyKind::Number, false, "one run, ms"},
+         {"smoothing", TKeyKind::String, false, "easing: \"none\", \"intro\", \"outro\" or \"introoutro\""},
+         {"initialdelay", TKeyKind::Number, false, "pause before the first run, ms"},
+         {"sound", TKeyKind::Table, false, "sound effects; the first plays with each run", "SoundEffect{}"}}});
+
+nbDescriptionSchemaRegistrar const s_moveKeys({"AnimatedBitmap.move", "AnimatedBitmap.action", "A move of an animated bitmap.",
+        {{"beginx", TKeyKind::Number, false, "start, pixels"},
+         {"beginy", TKeyKind::Number, false, "start, pixels"},
+         {"endx", TKeyKind::Number, false, "end, pixels"},
+         {"endy", TKeyKind::Number, false, "end, pixels"},
+         {"mindelay", TKeyKind::Number, false, "least pause between runs, ms"},
+         {"maxdelay", TKeyKind::Number, false, "longest pause between runs, ms"},
+         {"fittopixel", TKeyKind::Boolean, false, "positions round to whole pixels"},
+         {"anchored", TKeyKind::Boolean, false, "relative to its start position"},
+         {"randomstart", TKeyKind::Boolean, false, "starts at a random point of the run"},
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
+
+nbDescriptionSchemaRegistrar const s_rotateKeys({"AnimatedBitmap.rotate", "AnimatedBitmap.action", "A turn of an animated bitmap.",
+        {{"beginrotation", TKeyKind::Number, false, "start, turns"},
+         {"endrotation", TKeyKind::Number, false, "end, turns"},
+         {"forwarddelay", TKeyKind::Number, false, "pause before a forward run, ms"},
+         {"backwarddelay", TKeyKind::Number, false, "pause before a backward run, ms"},
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
+
+nbDescriptionSchemaRegistrar const s_alphaKeys({"AnimatedBitmap.alpha", nullptr, "A flicker of an animated bitmap's opacity.",
+        {{"minopacity", TKeyKind::Number, false, "least opacity, 0 to 1"},
+         {"maxopacity", TKeyKind::Number, false, "greatest opacity, 0 to 1"},
+         {"mindelay", TKeyKind::Number, false, "least pause between changes, ms"},
+         {"maxdelay", TKeyKind::Number, false, "longest pause between changes, ms"},
+         {"randomopacity", TKeyKind::Boolean, false, "each change to a random opacity"},
+         {"sound", TKeyKind::Table, false, "sound effects; the first plays with each change", "SoundEffect{}"}}});
+
+nbDescriptionSchemaRegistrar const s_fadeKeys({"AnimatedBitmap.fade", "AnimatedBitmap.action", "A fade of an animated bitmap.",
+        {{"beginopacity", TKeyKind::Number, false, "start, 0 to 1"},
+         {"endopacity", TKeyKind::Number, false, "end, 0 to 1"},
+         {"delay", TKeyKind::Number, false, "pause between runs, ms"},
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
+
+nbDescriptionSchemaRegistrar const s_scaleKeys({"AnimatedBitmap.scale", "AnimatedBitmap.action", "A change of an animated bitmap's size.",
+        {{"beginscale", TKeyKind::Number, false, "start, times"},
+         {"endscale", TKeyKind::Number, false, "end, times"},
+         {"delay", TKeyKind::Number, false, "pause between runs, ms"},
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
+
+nbDescriptionSchemaRegistrar const s_pathKeys({"AnimatedBitmap.path", "AnimatedBitmap.action", "A move of an animated bitmap along a path file.",
+        {{"filename", TKeyKind::String, false, "the path file"},
+         {"rotate", TKeyKind::Boolean, false, "turns along the path"},
+         {"delay", TKeyKind::Number, false, "pause between runs, ms"},
+         {"oscillate", TKeyKind::Boolean, false, "runs back and forth"}}});
+
+nbDescriptionSchemaRegistrar const s_childrenKeys({"AnimatedBitmap.children", nullptr, "Bitmaps an animated bitmap shows in turn.",
+        {{"list", TKeyKind::Table, true, "the bitmaps", "AnimatedBitmap.bitmap[]"},
+         {"action", TKeyKind::String, false, "how they take turns: \"showall\", \"random\", \"linear\" or \"randomnowait\""},
+         {"mindelay", TKeyKind::Number, false, "least pause between two, ms"},
+         {"maxdelay", TKeyKind::Number, false, "longest pause between two, ms"}}});
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "nblib/render/renderer.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
+#include "framework/core/descriptionkeys.h"
 
 TWindow* AnimatedBitmapWindowDynamicCreate()
 {
@@ -83,3 +84,17 @@ bool AnimatedBitmapWindow::MessageListener::OnMessage(TMessage* message)
     }
     return false;
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+// The bitmap's own keys, and the window's size and place in its parent.
+nbDescriptionSchemaRegistrar const s_animatedBitmapKeys({"AnimatedBitmap", "AnimatedBitmap.bitmap",
+        "A window that shows one animated bitmap.",
+        {{"w", TKeyKind::Number, false, "its width, pixels"},
+         {"h", TKeyKind::Number, false, "its height, pixels"},
+         {"fit", TKeyKind::Boolean, false, "it takes its parent's size"},
+         {"align", TKeyKind::Number, false, "alignment flags in its parent"},
+         {"[]", TKeyKind::Function, false, "its child windows and style commands, in order"}}});
+}  // namespace

@@ -14,6 +14,7 @@
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -220,3 +221,22 @@ void CursorOverlayController::Draw()
     if (m_show && m_current != m_cursors.end())
         (*m_current)->Draw(m_spec);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_cursorKeys({"CursorOverlay", nullptr, "A drawn pointer.",
+        {{"name", TKeyKind::String, false, "its name"},
+         {"image", TKeyKind::String, false, "its picture, a file name"},
+         {"xcenter", TKeyKind::Number, false, "its hot spot, pixels"},
+         {"ycenter", TKeyKind::Number, false, "its hot spot, pixels"},
+         {"xoffset", TKeyKind::Number, false, "its offset, pixels"},
+         {"yoffset", TKeyKind::Number, false, "its offset, pixels"},
+         {"shadow", TKeyKind::String, false, "its shadow's picture, a file name"},
+         {"shadowxcenter", TKeyKind::Number, false, "the shadow's hot spot, pixels"},
+         {"shadowycenter", TKeyKind::Number, false, "the shadow's hot spot, pixels"},
+         {"shadowxoffset", TKeyKind::Number, false, "the shadow's offset, pixels"},
+         {"shadowyoffset", TKeyKind::Number, false, "the shadow's offset, pixels"}}});
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 TWindow* CustomTextEditDynamicCreate()
 {
@@ -118,3 +119,20 @@ void CustomTextEdit::TestEnable(int delta)
     unsigned int const flags = target->GetFlags();
     target->SetFlags(length > 0 ? (flags | TWindow::kVisible) : (flags & ~TWindow::kVisible));
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_textEditKeys({"TextEdit", "Text.engine", "A text entry field.",
+        {{"password", TKeyKind::Boolean, false, "its text is shown as stars"},
+         {"length", TKeyKind::Number, false, "the most characters it takes"},
+         {"ignore", TKeyKind::String, false, "characters it refuses"},
+         {"utf8", TKeyKind::Boolean, false, "its text is UTF-8"},
+         {"clearinitial", TKeyKind::Boolean, false, "its first text stays until the first key"},
+         {"enablewindow", TKeyKind::String, false, "a window enabled only while it holds text"},
+         {"forceupper", TKeyKind::Boolean, false, "letters become capitals"},
+         {"forcelower", TKeyKind::Boolean, false, "letters become small letters"},
+         {"sounds", TKeyKind::Table, false, "the sounds of its keys"}}});
+
+}  // namespace

@@ -23,6 +23,7 @@
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -418,3 +419,58 @@ bool QFButton::ListenerOnMessageListener(void* button, TMessage* message)
 {
     return static_cast<QFButton*>(button)->OnMessageListener(message);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_engineButtonKeys({"Button.engine", "Window", "The keys of the engine's button under every button.",
+        {{"graphics", TKeyKind::Table, false, "its pictures: up, down, over (file names)"},
+         {"command", TKeyKind::Function, false, "the function run when it is pressed"},
+         {"sound", TKeyKind::String, false, "the sound played when it is pressed"},
+         {"rolloversound", TKeyKind::String, false, "the sound played when the pointer comes over it"},
+         {"mask", TKeyKind::String, false, "its hit mask, a file name"},
+         {"type", TKeyKind::Number, false, "its kind: push, toggle, radio"},
+         {"scale", TKeyKind::Number, false, "its pictures' size, times"},
+         {"sendToParent", TKeyKind::Boolean, false, "its messages go to its parent"},
+         {"close", TKeyKind::Boolean, false, "pressing it closes its dialog"},
+         {"default", TKeyKind::Boolean, false, "Return presses it"},
+         {"cancel", TKeyKind::Boolean, false, "Escape presses it"},
+         {"on", TKeyKind::Boolean, false, "a toggle that starts on"},
+         {"hflip", TKeyKind::Boolean, false, "its pictures are mirrored left to right"},
+         {"vflip", TKeyKind::Boolean, false, "its pictures are mirrored top to bottom"}}});
+
+nbDescriptionSchemaRegistrar const s_buttonKeys({"Button", "Button.label", "A button with drawn states, sounds and an optional animation.",
+        {{"buttongraphics", TKeyKind::Table, false, "its pictures: up, down, over, disabled (file names or animations)"},
+         {"flipimagehorz", TKeyKind::Boolean, false, "its pictures are mirrored left to right"},
+         {"flipimagevert", TKeyKind::Boolean, false, "its pictures are mirrored top to bottom"},
+         {"animatespeed", TKeyKind::Number, false, "time of one frame of its animation, ms"},
+         {"loopanimation", TKeyKind::Boolean, false, "its animation runs again and again"},
+         {"onalpha", TKeyKind::Number, false, "opacity while on, 0 to 1"},
+         {"offalpha", TKeyKind::Number, false, "opacity while off, 0 to 1"},
+         {"timedisabledfade", TKeyKind::Number, false, "the fade when it is disabled or enabled, ms"},
+         {"alphadisabledfade", TKeyKind::Number, false, "opacity while disabled, 0 to 1"},
+         {"images", TKeyKind::Table, false, "pictures drawn over it, each with \"image\", \"x\" and \"y\"", "Button.image[]"},
+         {"soundenter", TKeyKind::String, false, "the sound when the pointer comes over it"},
+         {"soundexit", TKeyKind::String, false, "the sound when the pointer leaves it"},
+         {"soundclick", TKeyKind::String, false, "the sound when it is pressed"},
+         {"rotate", TKeyKind::Number, false, "quarter turns of its pictures"},
+         {"clickxoffset", TKeyKind::Number, false, "its pictures while pressed, pixels"},
+         {"clickyoffset", TKeyKind::Number, false, "its pictures while pressed, pixels"},
+         {"rolloverxoffset", TKeyKind::Number, false, "its pictures under the pointer, pixels"},
+         {"rolloveryoffset", TKeyKind::Number, false, "its pictures under the pointer, pixels"},
+         {"disabledxoffset", TKeyKind::Number, false, "its pictures while disabled, pixels"},
+         {"disabledyoffset", TKeyKind::Number, false, "its pictures while disabled, pixels"},
+         {"textclickxoffset", TKeyKind::Number, false, "its text while pressed, pixels"},
+         {"textclickyoffset", TKeyKind::Number, false, "its text while pressed, pixels"},
+         {"textrolloverxoffset", TKeyKind::Number, false, "its text under the pointer, pixels"},
+         {"textrolloveryoffset", TKeyKind::Number, false, "its text under the pointer, pixels"},
+         {"textdisabledxoffset", TKeyKind::Number, false, "its text while disabled, pixels"},
+         {"textdisabledyoffset", TKeyKind::Number, false, "its text while disabled, pixels"}}});
+
+nbDescriptionSchemaRegistrar const s_buttonImageKeys({"Button.image", nullptr, "A picture drawn over a button.",
+        {{"image", TKeyKind::String, false, "the picture, a file name"},
+         {"x", TKeyKind::Number, false, "its place on the button, pixels"},
+         {"y", TKeyKind::Number, false, "its place on the button, pixels"}}});
+
+}  // namespace

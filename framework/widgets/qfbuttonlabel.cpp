@@ -8,6 +8,7 @@
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 str QFButton::StripMarkup(str const& text)
 {
@@ -125,3 +126,23 @@ void QFButton::SetText(str const& text)
     for (auto const& extra : m_labelExtras)
         extra->SetText(text);
 }
+
+// The keys of a button's text (the load check and the authoring guide read
+// them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_labelKeys({"Button.label", "Button.engine", "The text a button may carry.",
+        {{"text", TKeyKind::String, false, "its text, or a string-table name"},
+         {"font", TKeyKind::Table, false, "the text's font: file, size, colour"},
+         {"fontrollover", TKeyKind::Table, false, "the font under the pointer"},
+         {"fontclick", TKeyKind::Table, false, "the font while pressed"},
+         {"fontdisabled", TKeyKind::Table, false, "the font while disabled"},
+         {"drawtextoverlay", TKeyKind::Boolean, false, "the text is drawn over the pictures' top layer"},
+         {"linebreak", TKeyKind::Boolean, false, "the text breaks into lines"},
+         {"textwidth", TKeyKind::Number, false, "the text's width, a fraction of the button's"},
+         {"textxoffset", TKeyKind::Number, false, "the text's place, pixels"},
+         {"textyoffset", TKeyKind::Number, false, "the text's place, pixels"},
+         {"dropshadowoffset", TKeyKind::Number, false, "the text's shadow, pixels"},
+         {"dropshadowcolor", TKeyKind::Table, false, "the shadow's colour: red, green, blue, alpha from 0 to 1"}}});
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -366,3 +367,47 @@ bool Slider::OnMouseLeave()
     }
     return true;
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+// The engine's own slider reads a "Slider" description where the game's is
+// not registered (the engine's tests of the demo's dialogs): its keys may
+// stand beside the game's.
+nbDescriptionSchemaRegistrar const s_engineSliderKeys({"Slider.engine", "Window", "The keys of the engine's own slider.",
+        {{"value", TKeyKind::Number, false, "its first value, 0 to 1"},
+         {"hslider", TKeyKind::Any, false, "it lies across rather than upright"},
+         {"scale", TKeyKind::Number, false, "its pictures' size, times"},
+         {"railtop", TKeyKind::String, false, "the rail's first end, a file name"},
+         {"railmid", TKeyKind::String, false, "the rail's middle, a file name"},
+         {"railbot", TKeyKind::String, false, "the rail's last end, a file name"},
+         {"sliderimage", TKeyKind::String, false, "the knob, a file name"},
+         {"sliderrollimage", TKeyKind::String, false, "the knob under the pointer, a file name"}}});
+
+nbDescriptionSchemaRegistrar const s_sliderKeys({"Slider", "Slider.engine", "A slider along a rail.",
+        {{"showvalue", TKeyKind::Boolean, false, "its value is shown as text"},
+         {"loopanimation", TKeyKind::Boolean, false, "its knob's animation runs again and again"},
+         {"xoffset", TKeyKind::Number, false, "the rail's inset, pixels"},
+         {"yoffset", TKeyKind::Number, false, "the knob across the rail, pixels"},
+         {"animatespeed", TKeyKind::Number, false, "time of one frame of the knob, ms"},
+         {"railtop", TKeyKind::String, false, "the rail's first end, a file name"},
+         {"railmiddle", TKeyKind::String, false, "the rail's middle, a file name"},
+         {"railbottom", TKeyKind::String, false, "the rail's last end, a file name"},
+         {"textclickxoffset", TKeyKind::Number, false, "the value text while pressed, pixels"},
+         {"textclickyoffset", TKeyKind::Number, false, "the value text while pressed, pixels"},
+         {"textrolloverxoffset", TKeyKind::Number, false, "the value text under the pointer, pixels"},
+         {"textrolloveryoffset", TKeyKind::Number, false, "the value text under the pointer, pixels"},
+         {"textxoffset", TKeyKind::Number, false, "the value text, pixels"},
+         {"textyoffset", TKeyKind::Number, false, "the value text, pixels"},
+         {"graphics", TKeyKind::Table, true, "the knob's pictures: up, down, over (file names)"},
+         {"font", TKeyKind::Table, false, "the value text's font: file, size, colour"},
+         {"dropshadowoffset", TKeyKind::Number, false, "the value text's shadow, pixels"},
+         {"dropshadowcolor", TKeyKind::Table, false, "the shadow's colour: red, green, blue, alpha from 0 to 1"},
+         {"flags", TKeyKind::Number, false, "the value text's alignment flags"},
+         {"soundenter", TKeyKind::String, false, "the sound when the pointer comes over it"},
+         {"soundexit", TKeyKind::String, false, "the sound when the pointer leaves it"},
+         {"soundclick", TKeyKind::String, false, "the sound when it is pressed"},
+         {"soundtick", TKeyKind::String, false, "the sound of each step"}}});
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "nblib/render/textsprite.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -242,3 +243,30 @@ void ToolTip::CallbackHideToolTipComplete(void* context, TM_Transform* transform
 {
     static_cast<ToolTip*>(context)->HideToolTipComplete(transform);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_commonToolTipKeys({"ToolTip.common", nullptr, "What every tool tip reads.",
+        {{"font", TKeyKind::Table, false, "its font: file, size, colour"},
+         {"fontdropshadow", TKeyKind::Table, false, "its shadow's font"},
+         {"dropshadowthickness", TKeyKind::Number, false, "its shadow, pixels"},
+         {"w", TKeyKind::Number, false, "its width, pixels"},
+         {"h", TKeyKind::Number, false, "its height, pixels"},
+         {"backgroundcolor", TKeyKind::Table, false, "its box's colour: red, green, blue, alpha from 0 to 1"},
+         {"borderwidth", TKeyKind::Number, false, "space beside the text, pixels"},
+         {"borderheight", TKeyKind::Number, false, "space above and below the text, pixels"},
+         {"timeinitialwait", TKeyKind::Number, false, "the wait before it shows, ms"},
+         {"timevisible", TKeyKind::Number, false, "how long it shows, ms"}}});
+
+nbDescriptionSchemaRegistrar const s_toolTipKeys({"ToolTip", "ToolTip.common", "A tool tip.",
+        {{"position", TKeyKind::Number, false, "where it stands by the pointer"},
+         {"alphascrimmax", TKeyKind::Number, false, "its box's opacity against the text's, 0 to 1"},
+         {"timefade", TKeyKind::Number, false, "its fade, ms"},
+         {"minx", TKeyKind::Number, false, "the area it stays in, pixels"},
+         {"miny", TKeyKind::Number, false, "the area it stays in, pixels"},
+         {"maxx", TKeyKind::Number, false, "the area it stays in, pixels"},
+         {"maxy", TKeyKind::Number, false, "the area it stays in, pixels"}}});
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 TWindow* EWGameplayHudDynamicCreate() { return new EWGameplayHud(); }
 
@@ -208,3 +209,15 @@ void EWGameplayHud::InventoryToJournalComplete(TM_Transform*)
 }
 
 void EWGameplayHud::CallbackHintBackgroundPulse(void*, TM_Transform*) {}
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_hudKeys({"GameplayHud", "GameplayHud.base", "The play screen's bar: the tray of objects, the hint jar and the journal.",
+        {{"hintbackgroundtimepulse", TKeyKind::Number, false, "one pulse of the jar's glow, ms"},
+         {"hintbackgroundalphapulse", TKeyKind::Number, false, "the glow's lowest opacity, 0 to 1"},
+         {"hint", TKeyKind::Table, true, "the hint jar", "GameplayHud.hint"},
+         {"journal", TKeyKind::Table, true, "the journal", "GameplayHud.journal"}}});
+
+}  // namespace

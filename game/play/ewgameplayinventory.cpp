@@ -10,6 +10,7 @@
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -118,3 +119,22 @@ void EWGameplayInventory::CallbackToJournalComplete(void* context, TM_Transform*
     // Taken out of its slot before the call: the callback may hand over another.
     static_cast<EWGameplayInventory*>(context)->CallKept(transform);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_inventoryKeys({"GameplayInventory", "GameplayInventoryBase", "An object assembled from the items of the location (an entry of \"inventory\").",
+        {{"journalentry", TKeyKind::String, false, "the journal entry it writes when complete"},
+         {"goaltext", TKeyKind::String, false, "the string-table name of its goal in the journal"},
+         {"scaletojournal", TKeyKind::Number, false, "its size on the way into the journal, times"}}});
+
+nbDescriptionSchemaRegistrar const s_inventoryInfoKeys({"Gameplay.inventoryinfo", "GameplayInventoryBase.info", "What every inventory of the play screen shares.",
+        {{"particlejournal", TKeyKind::String, false, "particle script of the flight into the journal, a file name"},
+         {"timetojournal", TKeyKind::Number, false, "the flight into the journal, ms"},
+         {"scaletojournal", TKeyKind::Number, false, "the size on the way into the journal, times"},
+         {"timehover", TKeyKind::Number, false, "a hover over the scene, ms"},
+         {"timetohoverposition", TKeyKind::Number, false, "the move to the hover place, ms"},
+         {"distancehover", TKeyKind::Number, false, "how far it bobs while hovering, pixels"}}});
+
+}  // namespace

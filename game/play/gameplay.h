@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <source_location>
 #include <vector>
 
 #include "framework/core/callback.h"
@@ -348,9 +349,9 @@ private:
     // The loader's steps after the base's; false once a fatal report
     // stopped it.
     bool Load(TWindowStyle& style);
-    // Reports the fault through the fatal LogError and marks the screen
-    // broken; false, for the loader's early ends.
-    bool Fail(char const* message);
+    // Reports the fault through the fatal LogError, at the caller's place,
+    // and marks the screen broken; false, for the loader's early ends.
+    bool Fail(char const* message, std::source_location where = std::source_location::current());
     // One frame's input step in state 0 and its parts.
     void PlayStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory, bool& atOnce);
     void InventoryOnAreaStep(str& toolTipText);

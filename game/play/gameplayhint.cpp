@@ -13,6 +13,7 @@
 #include "nblib/render/animtexture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -294,3 +295,24 @@ void GameplayHint::CallbackBonusComplete(void* context, TM_Transform*)
 {
     adventure::SetParticlesActive(static_cast<GameplayHint*>(context)->m_particles, false);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_hintKeys({"GameplayHud.hint", nullptr, "The hint jar.",
+        {{"image", TKeyKind::String, false, "its animated texture: empty, fill, glow, hilight"},
+         {"x", TKeyKind::Number, false, "its centre, pixels"},
+         {"y", TKeyKind::Number, false, "its centre, pixels"},
+         {"bounds", TKeyKind::Table, true, "its hit rectangle: x, y, w, h in pixels", "GameplayHud.rect"},
+         {"sourcerect", TKeyKind::Table, true, "the part of the fill frame that fills: x, y, w, h in pixels", "GameplayHud.rect"},
+         {"timetocharge", TKeyKind::Number, false, "the jar's filling, ms"},
+         {"timepulse", TKeyKind::Number, false, "one pulse when full, ms"},
+         {"timehilight", TKeyKind::Number, false, "the hilight, ms"},
+         {"timetodrain", TKeyKind::Number, false, "the draining, ms"},
+         {"timedecrease", TKeyKind::Number, false, "the fill's fall, ms"},
+         {"timebonus", TKeyKind::Number, false, "a bonus's rise, ms"},
+         {"alphaminpulse", TKeyKind::Number, false, "the pulse's lowest opacity, 0 to 1"},
+         {"particlescript", TKeyKind::String, false, "its particle script, a file name"}}});
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "nblib/render/textsprite.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -89,3 +90,20 @@ void GameplayHintPenalty::Resume()
 {
     nbPauseTransform(false, &m_transform);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_hintPenaltyKeys({"GameplayHintPenalty", nullptr, "The time penalty text of a hint taken too early.",
+        {{"timepenalty", TKeyKind::Number, false, "the penalty, ms"},
+         {"timefloat", TKeyKind::Number, false, "the text's rise, ms"},
+         {"distancefloat", TKeyKind::Number, false, "the text's rise, pixels"},
+         {"timewaver", TKeyKind::Number, false, "one waver, ms"},
+         {"countwaver", TKeyKind::Number, false, "how many wavers"},
+         {"distancewaver", TKeyKind::Number, false, "a waver, pixels"},
+         {"font", TKeyKind::Table, false, "its font: file, size, colour"},
+         {"w", TKeyKind::Number, false, "its width, pixels"},
+         {"h", TKeyKind::Number, false, "its height, pixels"}}});
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "nblib/render/animtexture.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
+#include "framework/core/descriptionkeys.h"
 
 GameplayJournalHud::GameplayJournalHud(TLuaTable* table)
     : m_sprite(TAnimatedSprite::Create(0)),
@@ -146,3 +147,21 @@ void GameplayJournalHud::Resume()
     nbHudResumeSound(m_soundScaleUp);
     nbHudResumeSound(m_soundScaleDown);
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_journalHudKeys({"GameplayHud.journal", nullptr, "The journal on the bar.",
+        {{"image", TKeyKind::String, false, "its animated texture"},
+         {"x", TKeyKind::Number, false, "its centre, pixels"},
+         {"y", TKeyKind::Number, false, "its centre, pixels"},
+         {"timehilight", TKeyKind::Number, false, "the hilight, ms"},
+         {"timeopen", TKeyKind::Number, false, "its opening, ms"},
+         {"timeclose", TKeyKind::Number, false, "its closing, ms"},
+         {"scaleopen", TKeyKind::Number, false, "its size when open, times"},
+         {"soundhover", TKeyKind::String, false, "the sound when the pointer comes over it"},
+         {"soundscaleup", TKeyKind::String, false, "the sound as it grows"},
+         {"soundscaledown", TKeyKind::String, false, "the sound as it shrinks"}}});
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "framework/dialogue/characterdialogcontroller.h"
 #include "framework/widgets/cursoroverlay.h"
 #include "framework/core/frameworkutils.h"
+#include "framework/core/descriptioncheck.h"
 #include "framework/core/logerror.h"
 #include "framework/dialogue/modelportal.h"
 #include "framework/screens/particlefunctions.h"
@@ -23,7 +24,9 @@
 #include "game/play/ewgameplayinventory.h"
 #include "game/play/gameplay.h"
 #include "game/play/gameplayhintpenalty.h"
+#include "game/play/locationcheck.h"
 #include "game/playerdata.h"
+#include "nblib/files/file.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/lua/lua.h"
 #include "nblib/script/luabind.h"
@@ -31,6 +34,7 @@
 #include "nblib/script/script.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowstyle.h"
+#include "framework/core/descriptionkeys.h"
 
 namespace {
 
@@ -99,9 +103,9 @@ TLuaTable* OneTrackEach(lua_State* L, TLuaTable* scenes, str const& track)
 
 }  // namespace
 
-bool Gameplay::Fail(char const* message)
+bool Gameplay::Fail(char const* message, std::source_location where)
 {
-    LogError(message, str(__FILE__), __LINE__, true);
+    LogError(message, str(where.file_name()), static_cast<int>(where.line()), true);
     m_broken = true;
     return false;
 }
@@ -114,15 +118,25 @@ void Gameplay::PostChildrenInit(TWindowStyle& style)
 
 bool Gameplay::Load(TWindowStyle& style)
 {
+    // The description's script and path, for the reports: the file that
+    // built this screen and its name.
+    TLuaTable const* description = style.GetDescription();
+    str const styleScript = description ? nbCallingScriptName(description->GetState()) : str();
+    str const stylePath = GetName().length() ? GetName() : str("Gameplay");
+    auto styleText = [&](str const& what) { return nbDescriptionProblemText(styleScript.c_str(), stylePath, nullptr, what); };
+
     TWindow* hud = GetChildWindow(str("hud"), -1);
     if (!hud || !hud->IsKindOf(EWGameplayHud::ClassId()))
-        return Fail("Cannot find GameplayHud!");
+        return Fail(styleText(str("no GameplayHud window named \"hud\" among its children")).c_str());
     m_hud = static_cast<EWGameplayHud*>(hud);
 
     PlayerData* player = PlayerData::m_instance;
     unsigned int const location = player ? player->GetCurrentLocation(false) : 1u;
-    if (!m_locationScript->RunScript(str::getFormatted("scripts/locations/%u.lua", location))) {
-        str const message = str::getFormatted("ERROR: Failed at running script 'scripts/locations/%u.lua'!", location);
+    str const scriptName = str::getFormatted("scripts/locations/%u.lua", location);
+    if (!m_locationScript->RunScript(scriptName)) {
+        str const message = TFile::Exists(scriptName)
+                                ? scriptName + ": the location script failed to run (its error is above)"
+                                : scriptName + ": the location script is missing";
         return Fail(message.c_str());
     }
 
@@ -153,37 +167,80 @@ bool Gameplay::Load(TWindowStyle& style)
     t.crazyclick = nbStyleTable(style, "crazyclick");
     t.hintpenalty = nbStyleTable(style, "hintpenalty");
     t.soundeffects = ScriptTable(script, "soundeffects");
+    str const playlistKey = str::getFormatted("location%02u", location);
+    if (t.playlist)
+        t.locationPlaylist = nbOnlyTable(t.playlist->GetTable(playlistKey.c_str()));
+
+    // Every problem of the location at once, before anything is built; one
+    // that leaves it unplayable stops the load.
+    LocationCheckStyle checkStyle;
+    auto mask = [](TLuaTable* info) { return info ? info->GetString("imagemask", str()) : str(); };
+    checkStyle.itemMask = mask(t.iteminfo);
+    checkStyle.areaMask = mask(t.areainfo);
+    checkStyle.inventoryMask = mask(t.inventoryinfo);
+    checkStyle.playlist = t.locationPlaylist;
+    checkStyle.playlistPath = nbDescriptionPath(nbDescriptionPath(stylePath, "playlist"), playlistKey.c_str());
+    checkStyle.audio = t.audio;
+    checkStyle.styleScript = styleScript;
+    checkStyle.stylePath = stylePath;
+    struct StyleParticles {
+        TLuaTable* table;
+        char const* name;
+        std::vector<char const*> keys;
+    } const styleParticles[] = {
+        {t.iteminfo, "iteminfo", {"particles", "particlesplash"}},
+        {t.areainfo, "areainfo", {"particlecomplete1", "particlecomplete2", "hilightparticles"}},
+        {t.inventoryinfo, "inventoryinfo", {"particles", "particlejournal"}},
+    };
+    for (StyleParticles const& p : styleParticles)
+        for (char const* key : p.keys)
+            if (p.table)
+                checkStyle.particles.emplace_back(nbDescriptionPath(nbDescriptionPath(stylePath, p.name), key),
+                                                  p.table->GetString(key, str()));
+    for (char const* key : {"particlehinttodestination", "particlehintshowdestination", "particlehintshowdestinationmini"})
+        checkStyle.particles.emplace_back(nbDescriptionPath(stylePath, key), style.GetString(str(key), str()));
+    LocationCheckResult const checked =
+        nbCheckLocation(script, scriptName.c_str(), checkStyle, nbLogDescriptionProblems(__FILE__, __LINE__));
+    if (checked.blocking) {
+        str const message = str::getFormatted("%s: the location cannot be played: %d of the problems above", scriptName.c_str(),
+                                              checked.blocking);
+        return Fail(message.c_str());
+    }
 
     struct Required {
         TLuaTable* table;
-        char const* message;
+        char const* key;
+        bool styleKey;
     } const required[] = {
-        {t.inventory, "ERROR: inventory table"},
-        {t.scenes, "ERROR: scenes table"},
-        {t.scriptDialogs, "ERROR: dialogs table"},
-        {t.modifiers, "ERROR: modifier table"},
-        {t.cursors, "ERROR: curors table"},
-        {t.tooltip, "ERROR: tooltip table"},
-        {t.inventorytooltip, "ERROR: inventorytooltip table"},
-        {t.hinttooltip, "ERROR: hinttooltip table"},
-        {t.events, "ERROR: events table"},
-        {t.playlist, "ERROR: playlist table"},
-        {t.playlistinfo, "ERROR: playlistinfo table"},
-        {t.iteminfo, "ERROR: iteminfo table"},
-        {t.areainfo, "ERROR: areainfo table"},
-        {t.inventoryinfo, "ERROR: inventoryinfo table"},
-        {t.styleDialogs, "ERROR: dialogs table"},
-        {t.layerinfo, "ERROR: layerinfo table"},
-        {t.sceneinfo, "ERROR: sceneinfo table"},
-        {t.animatedcursorinfo, "No animatedcursorinfo table in Gameplay!"},
-        {t.tutorials, "No tutorials table in Gameplay!"},
-        {t.animations, "ERROR: animations table"},
-        {t.crazyclick, "Cannot find crazy click table"},
-        {t.hintpenalty, "Cannot find hintpenalty table!"},
+        {t.inventory, "inventory", false},
+        {t.scenes, "scenes", false},
+        {t.scriptDialogs, "dialogs", false},
+        {t.modifiers, "modifiers", true},
+        {t.cursors, "cursors", true},
+        {t.tooltip, "tooltip", true},
+        {t.inventorytooltip, "inventorytooltip", true},
+        {t.hinttooltip, "hinttooltip", true},
+        {t.events, "events", false},
+        {t.playlist, "playlist", true},
+        {t.playlistinfo, "playlistinfo", true},
+        {t.iteminfo, "iteminfo", true},
+        {t.areainfo, "areainfo", true},
+        {t.inventoryinfo, "inventoryinfo", true},
+        {t.styleDialogs, "dialogs", true},
+        {t.layerinfo, "layerinfo", true},
+        {t.sceneinfo, "sceneinfo", true},
+        {t.animatedcursorinfo, "animatedcursorinfo", true},
+        {t.tutorials, "tutorials", true},
+        {t.animations, "animations", false},
+        {t.crazyclick, "crazyclick", true},
+        {t.hintpenalty, "hintpenalty", true},
     };
     for (Required const& r : required)
-        if (!r.table)
-            return Fail(r.message);
+        if (!r.table) {
+            str const what = str::getFormatted("no \"%s\" table, the play screen cannot load", r.key);
+            str const message = r.styleKey ? styleText(what) : scriptName + ": " + what;
+            return Fail(message.c_str());
+        }
 
     m_inventoryToolTip = std::make_shared<GameplayToolTip>(t.inventorytooltip);
     m_hintToolTip = std::make_shared<ToolTip>(t.hinttooltip);
@@ -204,12 +261,12 @@ bool Gameplay::Load(TWindowStyle& style)
     if (t.audio) {
         TLuaTable* itemclick = nbOnlyTable(t.audio->GetTable("itemclick"));
         if (!itemclick)
-            return Fail("Cannot find item click sounds!");
+            return Fail(styleText(str("audio: no \"itemclick\" sound effect")).c_str());
         m_itemClickSound = std::make_shared<SoundEffect>(itemclick);
         delete itemclick;
         TLuaTable* hintclick = nbOnlyTable(t.audio->GetTable("hintclick"));
         if (!hintclick)
-            return Fail("Cannot find hint click sounds!");
+            return Fail(styleText(str("audio: no \"hintclick\" sound effect")).c_str());
         m_hintClickSound = std::make_shared<SoundEffect>(hintclick);
         delete hintclick;
         static char const* const names[kSoundCount] = {"itemmiss",     "itemappear",  "itemhover",
@@ -329,8 +386,7 @@ bool Gameplay::Load(TWindowStyle& style)
     });
     ClearActiveMinigame();
 
-    str const playlistName = str::getFormatted("location%02u", location);
-    t.locationPlaylist = nbOnlyTable(t.playlist->GetTable(playlistName.c_str()));
+    str const& playlistName = playlistKey;
     if (!t.locationPlaylist) {
         // A location the style does not list yet (an author's new one) is
         // still playable: every scene plays the music of the location's name
@@ -383,7 +439,9 @@ bool Gameplay::Load(TWindowStyle& style)
         // A first scene that names no scene would leave every frame without
         // a current scene: refused like a missing table.
         if (!m_currentScene)
-            return Fail(active.c_str());
+            return Fail((scriptName + ": no scene to start in (active_scene \"" + active +
+                         "\"), the location cannot be played")
+                            .c_str());
         m_hud->m_totalItemParts = count;
         ActivateEvent(script.GetGlobalString(str("initial_event")), true, false);
     }
@@ -391,3 +449,90 @@ bool Gameplay::Load(TWindowStyle& style)
         player->m_gameState = 3;
     return true;
 }
+
+// The keys its description tables may hold (the load check and the authoring
+// guide read them).
+namespace {
+
+nbDescriptionSchemaRegistrar const s_gameplayKeys({"Gameplay", "GameWindow", "The play screen: the location's scenes, the bar and the screen's own style.",
+        {{"modifiers", TKeyKind::Table, true, "times and distances of the screen's own moves", "Gameplay.modifiers"},
+         {"cursors", TKeyKind::Table, true, "the game's pointers", "CursorOverlay[]"},
+         {"animatedcursorinfo", TKeyKind::Table, true, "the 3D portal pointers by name"},
+         {"tooltip", TKeyKind::Table, true, "the tool tip over the scene", "ToolTip"},
+         {"inventorytooltip", TKeyKind::Table, true, "the tool tip of an object in the bar", "GameplayToolTip"},
+         {"hinttooltip", TKeyKind::Table, true, "the hint jar's tool tip", "ToolTip"},
+         {"audio", TKeyKind::Table, false, "the screen's sounds", "Gameplay.audio"},
+         {"playlist", TKeyKind::Table, true, "the music: \"location01\" ... each mapping scene names to lists of sound names", "Gameplay.playlist{}"},
+         {"playlistinfo", TKeyKind::Table, true, "the music's fades and volume groups", "Playlist"},
+         {"iteminfo", TKeyKind::Table, true, "what every hidden object shares", "Gameplay.iteminfo"},
+         {"areainfo", TKeyKind::Table, true, "what every area shares", "Gameplay.areainfo"},
+         {"inventoryinfo", TKeyKind::Table, true, "what every inventory shares", "Gameplay.inventoryinfo"},
+         {"dialogs", TKeyKind::Table, true, "the dialogue style: \"info\" and one entry per character", "Gameplay.dialogs"},
+         {"layerinfo", TKeyKind::Table, true, "what every layer shares", "Gameplay.layerinfo"},
+         {"sceneinfo", TKeyKind::Table, true, "what every scene shares", "Gameplay.sceneinfo"},
+         {"tutorials", TKeyKind::Table, true, "the tips for a new player", "Gameplay.tutorials"},
+         {"crazyclick", TKeyKind::Table, true, "the padlock pointer shown when the player clicks wildly", "CursorOverlay"},
+         {"hintpenalty", TKeyKind::Table, true, "the time penalty text of a hint taken too early", "GameplayHintPenalty"},
+         {"cursordefault", TKeyKind::String, false, "the name of the normal pointer"},
+         {"cursorpickup", TKeyKind::String, false, "the pointer while an object is carried"},
+         {"cursorrollover", TKeyKind::String, false, "the pointer over an area"},
+         {"cursorinfo", TKeyKind::String, false, "the pointer over an area with words"},
+         {"cursorhint", TKeyKind::String, false, "the pointer over the hint jar"},
+         {"hinttooltipwait", TKeyKind::String, false, "string-table name of the jar's tip while it fills"},
+         {"hinttooltipcharged", TKeyKind::String, false, "string-table name of the jar's tip when full"},
+         {"hinttooltipnoitem", TKeyKind::String, false, "string-table name of the jar's tip with nothing to show"},
+         {"journaltooltip", TKeyKind::String, false, "string-table name of the journal's tip"},
+         {"progressbarleveltooltip", TKeyKind::String, false, "string-table name of the progress bar's tip"},
+         {"completionbonus", TKeyKind::Number, false, "time taken off the location's time when it is finished, ms"},
+         {"hinttooltipx", TKeyKind::Number, false, "the jar's tip, pixels"},
+         {"hinttooltipy", TKeyKind::Number, false, "the jar's tip, pixels"},
+         {"particlehinttodestination", TKeyKind::String, false, "particle script of the hint's sparks on their way, a file name"},
+         {"particlehintshowdestination", TKeyKind::String, false, "particle script at what the hint shows, a file name"},
+         {"particlehintshowdestinationmini", TKeyKind::String, false, "particle script of a small hint, a file name"},
+         {"timeplaylistdialogfade", TKeyKind::Number, false, "the music's fade under a dialogue, ms"},
+         {"volumeplaylistdialogfade", TKeyKind::Number, false, "the music's volume under a dialogue, 0 to 1"},
+         {"inventoryhoverpositionx", TKeyKind::Number, false, "where an object hovers over the scene, pixels"},
+         {"inventoryhoverpositiony", TKeyKind::Number, false, "where an object hovers over the scene, pixels"},
+         {"soundeffectsgroupid", TKeyKind::Number, false, "volume group of the location's \"soundeffects\", when not 0"},
+         {"crazyclickduration", TKeyKind::Number, false, "how long the pointer stays locked, ms"},
+         {"crazyclickpath", TKeyKind::String, false, "the padlock's shake, a path file"},
+         {"cracyclickamount", TKeyKind::Number, false, "missed clicks that lock the pointer"},
+         {"crazyclicktime", TKeyKind::Number, false, "the time in which they count, ms"}}});
+
+nbDescriptionSchemaRegistrar const s_modifierKeys({"Gameplay.modifiers", nullptr, "The play screen's own moves.",
+        {{"scenetransition", TKeyKind::Number, false, "the fade between two scenes, ms"},
+         {"distancehinttoinventoryarc", TKeyKind::Number, false, "how high the hint's sparks rise on the way to the bar, pixels"},
+         {"distancehinttoitemarc", TKeyKind::Number, false, "how high they rise on the way to an item, pixels"},
+         {"timehinttodestination", TKeyKind::Number, false, "the sparks' way, ms"},
+         {"timehintshowdestination", TKeyKind::Number, false, "how long the hint shows its goal, ms"},
+         {"timehintminishow", TKeyKind::Number, false, "between two small hints, ms"},
+         {"timehinttutorialshow", TKeyKind::Number, false, "before the hint tip, ms"}}});
+
+nbDescriptionSchemaRegistrar const s_audioKeys({"Gameplay.audio", nullptr, "The play screen's sounds: sound names of audio/snd.txt.",
+        {{"itemclick", TKeyKind::Table, true, "a click on a hidden object", "SoundEffect"},
+         {"hintclick", TKeyKind::Table, true, "a click on the hint jar", "SoundEffect"},
+         {"itemmiss", TKeyKind::String, false, "a click that finds nothing"},
+         {"itemappear", TKeyKind::String, false, "an item made active"},
+         {"itemhover", TKeyKind::String, false, "the pointer over an object in the bar"},
+         {"itemdrop", TKeyKind::String, false, "an object dropped back"},
+         {"areaclick", TKeyKind::String, false, "a click on an area"},
+         {"areahilight", TKeyKind::String, false, "an area's hilight"},
+         {"areacomplete", TKeyKind::String, false, "an area completed"},
+         {"crazyclick", TKeyKind::String, false, "the pointer locked"},
+         {"journalclick", TKeyKind::String, false, "a click on the journal"}}});
+
+nbDescriptionSchemaRegistrar const s_locationPlaylistKeys({"Gameplay.playlist", nullptr, "One location's music: scene name to its tracks.",
+        {{"{}", TKeyKind::Table, false, "a scene's tracks, a list of sound names"}}});
+
+nbDescriptionSchemaRegistrar const s_locationKeys({"Location", nullptr, "The globals of a location script (scripts/locations/N.lua).",
+        {{"inventory", TKeyKind::Table, true, "the objects to assemble, in the bar's order", "GameplayInventory[]"},
+         {"scenes", TKeyKind::Table, true, "the scenes' names, a list of strings; each names a global table of the script"},
+         {"dialogs", TKeyKind::Table, true, "the dialogue lines by name", "CharacterDialog{}"},
+         {"events", TKeyKind::Table, true, "the events", "GameplayEvent[]"},
+         {"animations", TKeyKind::Table, true, "the scripted animations", "GameplayAnimation[]"},
+         {"minigames", TKeyKind::Table, false, "the minigames' names (scripts/minigames/NAME.lua), a list of strings"},
+         {"soundeffects", TKeyKind::Table, false, "the play screen's own sound effects", "GameplaySound[]"},
+         {"active_scene", TKeyKind::String, true, "the scene a fresh visit starts in"},
+         {"initial_event", TKeyKind::String, false, "the event a fresh visit starts with"}}});
+
+}  // namespace

@@ -239,6 +239,14 @@ void TWindowScript::CloseRequested() {
 
 // --- Creating windows ---
 
+namespace {
+TWindowScript::DescriptionCheck gDescriptionCheck = nullptr;
+}
+
+void TWindowScript::SetDescriptionCheck(DescriptionCheck check) {
+    gDescriptionCheck = check;
+}
+
 int TWindowScript::GenericCreate(lua_State* L) {
     lua_settop(L, 1);
     TLuaTable table(L);
@@ -248,8 +256,11 @@ int TWindowScript::GenericCreate(lua_State* L) {
     bool created = false;
     if (!window)
         WriteDbg("GenericCreate: no window type \"%s\"", type.c_str());
-    else
+    else {
+        if (gDescriptionCheck)
+            gDescriptionCheck(table, type);
         created = InitWindow(window, style);
+    }
     lua_pushboolean(L, created);
     return 1;
 }

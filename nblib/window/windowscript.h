@@ -79,6 +79,11 @@ public:
     bool IsWaiting() const { return mWaiting; }
     intptr_t FindWindowType(str name) const;
 
+    // A check that a higher layer makes of every description before its
+    // window reads it (the load check). Null: none.
+    using DescriptionCheck = void (*)(TLuaTable const& description, str const& typeName);
+    static void SetDescriptionCheck(DescriptionCheck check);
+
 private:
     void RegisterGlobals();
     void RunLibrary();

@@ -23,6 +23,8 @@ public:
     // New handles owned by the caller; null when the key is not found.
     TLuaTable* GetTable(str key);
     TLuaFunction* GetFunction(str key);
+    // The description itself (not owned); null for an empty style.
+    TLuaTable const* GetDescription() const { return mTable; }
 
 private:
     // Pushes the found value and returns true; pushes nothing when the key

@@ -21,6 +21,7 @@
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
+#include "tests/support/errorlog.h"
 #include "tests/support/gameharness.h"
 
 #include <gtest/gtest.h>
@@ -190,3 +191,36 @@ TEST(Demo, LeavingTheForegroundOpensOnePauseDialog)
         EXPECT_EQ(stack, (std::vector<std::string>{"pausedialog", "gameplay", "_screen_"}));
     });
 }
+
+namespace {
+
+// A first start of the demo, through its menus and into the location:
+// the load check and every loader find nothing to report in the demo's own
+// content.
+TEST(Demo, AFirstStartReportsNothing)
+{
+    GameHarness harness(NB_BIN_DIR);
+    std::string const log = testsupport::ErrorLogOf([&] {
+        harness.Run([](GameHarness& game) {
+            game.Settle();
+            ASSERT_EQ(Top()->GetName(), str("gameplay"));
+            // The first scene entered and its first frames drawn.
+            for (int i = 0; i < 60; ++i)
+                if (!game.Step(1))
+                    break;
+            // The demo's other screens, built over it as their scripts
+            // describe them.
+            for (char const* screen : {"scripts/options.lua", "scripts/map.lua"}) {
+                auto* modal = new TModalWindow();
+                modal->SetName(str("checked"));
+                TWindowManager::GetInstance()->PushModal(modal);
+                TScript* script = TWindowManager::GetInstance()->GetScript()->GetScript();
+                EXPECT_TRUE(script->RunScript(str(screen))) << screen;
+                game.Step(1);
+            }
+        });
+    });
+    EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log;
+}
+
+}  // namespace

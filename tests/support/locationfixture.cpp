@@ -383,7 +383,7 @@ std::string GameplayDescription(LocationOptions const& o)
         {"playlistinfo", "playlistinfo = {}"},
         {"iteminfo", "iteminfo = { imagemask = '_mask', timefound = 96, timevisible = 96, timetoinventory = 160,"
                      " timefadeaway = 96, distancearc = 40, peakarc = 0.5 }"},
-        {"areainfo", "areainfo = { imagemask = '_mask', timehilight = 96, timecomplete = 96 }"},
+        {"areainfo", "areainfo = { imagemask = '_mask', timehilightfade = 96, timecompletefade = 96 }"},
         {"inventoryinfo", "inventoryinfo = { imagemask = '_mask', timetomove = 96, timevisible = 96,"
                           " timetojournal = 160, scaletojournal = 0.5, timehover = 160, timetohoverposition = 96,"
                           " distancehover = 20 }"},

@@ -311,11 +311,11 @@ TEST_F(MapTest, BrokenDescriptionsAreFatalAndNothingRuns)
         char const* said;
         unsigned int location;
     } const cases[] = {
-        {"dots = false,", "ERROR:ERROR: No dots table for Map!", 3},
-        {"locations = 1,", "ERROR:ERROR: No locations table for Map!", 3},
-        {"travel = 'x',", "ERROR:ERROR: No travel table for Map!", 3},
-        {"modifiers = nil,", "ERROR:ERROR: No modifiers table for Map!", 3},
-        {"", "ERROR:ERROR: No location data for location 07!", 7},
+        {"dots = false,", "ERROR: No dots table for Map!", 3},
+        {"locations = 1,", "ERROR: No locations table for Map!", 3},
+        {"travel = 'x',", "ERROR: No travel table for Map!", 3},
+        {"modifiers = nil,", "ERROR: No modifiers table for Map!", 3},
+        {"", "ERROR: No location data for location 07!", 7},
         {"travel = { }, ", "ERROR:road   FILE:", 3},
         {"", "", 3},
     };

@@ -276,7 +276,7 @@ TEST_F(PlaylistTest, FadesItsGroupsAndRefusesLateTracks)
     RunTo(1008);
     EXPECT_FLOAT_EQ(Manager()->GetVolume(1001), 1.0f);
     std::string const log = testsupport::ErrorLogOf([&] { p->AddTrack(str("c")); });
-    EXPECT_NE(log.find("ERROR:ERROR: Added Track to a playing Playlist.   FILE:playlist.cpp"), std::string::npos)
+    EXPECT_NE(log.find("ERROR: Added Track to a playing Playlist.   FILE:playlist.cpp"), std::string::npos)
         << log;
     EXPECT_EQ(p->GetTracks().size(), 1u);
     delete p;
@@ -479,7 +479,7 @@ TEST_F(EffectTest, WithoutSoundsNothingPlays)
     testing::internal::CaptureStderr();
     SoundEffect* missing = Effect("{ name = 'x' }");
     std::string const log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("ERROR:ERROR: No sound files for SoundEffect"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: No sound files for SoundEffect"), std::string::npos) << log;
     missing->Play(nullptr);
     missing->Update(10);
     EXPECT_EQ(audio->GetLoadedCount(), 0u);

@@ -308,6 +308,11 @@ TEST(LogErrorTest, LineShapeAndFileName)
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   std::string("ERROR:font %s %n   FILE:") + c.shown + " LINE:42\n");
     }
+    // A message that says it is an error already is not marked twice.
+    testing::internal::CaptureStderr();
+    LogError("ERROR: Added Track to a playing Playlist.", str("playlist.cpp"), 7, false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ERROR: Added Track to a playing Playlist.   FILE:playlist.cpp LINE:7\n");
 }
 
 TEST_F(TickTest, FatalErrorQueuesTheQuit)

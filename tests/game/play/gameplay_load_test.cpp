@@ -103,21 +103,21 @@ TEST_F(GameplayTest, AMissingTableIsReportedAndNothingMoreIsBuilt)
         char const* styleKey;
         char const* said;
     } const cases[] = {
-        {"inventory", "", "ERROR:ERROR: inventory table"},
-        {"scenes", "", "ERROR:ERROR: scenes table"},
-        {"dialogs", "", "ERROR:ERROR: dialogs table"},
-        {"events", "", "ERROR:ERROR: events table"},
-        {"animations", "", "ERROR:ERROR: animations table"},
-        {"", "modifiers", "ERROR:ERROR: modifier table"},
-        {"", "cursors", "ERROR:ERROR: curors table"},
-        {"", "tooltip", "ERROR:ERROR: tooltip table"},
-        {"", "playlist", "ERROR:ERROR: playlist table"},
-        {"", "dialogs", "ERROR:ERROR: dialogs table"},
-        {"", "animatedcursorinfo", "ERROR:No animatedcursorinfo table in Gameplay!"},
-        {"", "tutorials", "ERROR:No tutorials table in Gameplay!"},
-        {"", "crazyclick", "ERROR:Cannot find crazy click table"},
-        {"", "hintpenalty", "ERROR:Cannot find hintpenalty table!"},
-        {"", "hud", "ERROR:Cannot find GameplayHud!"},
+        {"inventory", "", "ERROR:scripts/locations/3.lua: missing required key \"inventory\""},
+        {"scenes", "", "ERROR:scripts/locations/3.lua: missing required key \"scenes\""},
+        {"dialogs", "", "ERROR:scripts/locations/3.lua: missing required key \"dialogs\""},
+        {"events", "", "ERROR:scripts/locations/3.lua: missing required key \"events\""},
+        {"animations", "", "ERROR:scripts/locations/3.lua: missing required key \"animations\""},
+        {"", "modifiers", "ERROR:gameplay: no \"modifiers\" table, the play screen cannot load"},
+        {"", "cursors", "ERROR:gameplay: no \"cursors\" table, the play screen cannot load"},
+        {"", "tooltip", "ERROR:gameplay: no \"tooltip\" table, the play screen cannot load"},
+        {"", "playlist", "ERROR:gameplay: no \"playlist\" table, the play screen cannot load"},
+        {"", "dialogs", "ERROR:gameplay: no \"dialogs\" table, the play screen cannot load"},
+        {"", "animatedcursorinfo", "ERROR:gameplay: no \"animatedcursorinfo\" table, the play screen cannot load"},
+        {"", "tutorials", "ERROR:gameplay: no \"tutorials\" table, the play screen cannot load"},
+        {"", "crazyclick", "ERROR:gameplay: no \"crazyclick\" table, the play screen cannot load"},
+        {"", "hintpenalty", "ERROR:gameplay: no \"hintpenalty\" table, the play screen cannot load"},
+        {"", "hud", "ERROR:gameplay: no GameplayHud window named \"hud\" among its children"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.scriptGlobal) + c.styleKey);
@@ -209,7 +209,13 @@ TEST_F(GameplayTest, AFirstSceneThatNamesNoSceneStopsTheLoad)
         Gameplay* screen = Open(options);
         std::string const said = testing::internal::GetCapturedStderr();
         ASSERT_NE(screen, nullptr);
-        EXPECT_NE(said.find("ERROR:garden   FILE:"), std::string::npos) << said;
+        EXPECT_NE(said.find("ERROR:scripts/locations/3.lua: active_scene: scene \"garden\" is not in scenes   FILE:"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("ERROR:scripts/locations/3.lua: no scene to start in (active_scene \"garden\"), the "
+                            "location cannot be played   FILE:"),
+                  std::string::npos)
+            << said;
         EXPECT_TRUE(screen->IsBroken());
         Frames(screen, 3);
         EXPECT_EQ(screen->m_levelTime, 0u);

@@ -6,6 +6,7 @@
 // completed inventory's way from hovering into the journal. Also the
 // minigame seam itself: the doubles built by a minigame script and the
 // journal's two views.
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -391,6 +392,10 @@ namespace {
 TEST_F(LocationFixtureTest, ThePlayScreenLoadsItWithoutAReport)
 {
     Write({});
+    // Less the event the events' tests keep to name a layer that is not
+    // there, which the load check reports.
+    std::ofstream(root / "assets" / "scripts" / "locations" / "3.lua", std::ios::app)
+        << "\nfor i, e in ipairs(events) do if e.name == 'broken' then table.remove(events, i) end end\n";
     harness->Run([](GameHarness&) {
         minigametest::RegisterMinigameDoubles();
         PlayerData::m_instance->m_location = 2;
@@ -406,7 +411,8 @@ TEST_F(LocationFixtureTest, ThePlayScreenLoadsItWithoutAReport)
         ASSERT_NE(screen->m_hud, nullptr);
         EXPECT_EQ(screen->m_hud->m_totalItemParts, static_cast<unsigned int>(LocationShape::kTotalItems));
         EXPECT_EQ(screen->m_scenes.size(), static_cast<size_t>(LocationShape::kSceneCount));
-        EXPECT_EQ(screen->m_events.size(), LocationShape::EventNames().size());
+        // Every event but the one taken out above.
+        EXPECT_EQ(screen->m_events.size(), LocationShape::EventNames().size() - 1);
         EXPECT_EQ(screen->m_animations.size(), static_cast<size_t>(LocationShape::kAnimationCount));
         EXPECT_EQ(screen->m_inventories.size(), static_cast<size_t>(LocationShape::kInventoryCount));
         EXPECT_NE(minigametest::FindMinigameDouble(screen, "safe"), nullptr);

@@ -330,9 +330,9 @@ TEST_F(HintTest, AMeterWithoutItsTablesIsReportedAndInert)
             char const* said;
         } const cases[] = {
             {"{ sourcerect = { x = 0, y = 0, w = 20, h = 100 } }",
-             "ERROR:ERROR: No bounds table for hintinfo!   FILE:gameplayhint LINE:39"},
+             "ERROR: No bounds table for hintinfo!   FILE:gameplayhint LINE:39"},
             {"{ bounds = { x = 0, y = 0, w = 20, h = 100 } }",
-             "ERROR:ERROR: No sourcerect table for hintinfo!   FILE:gameplayhint LINE:47"},
+             "ERROR: No sourcerect table for hintinfo!   FILE:gameplayhint LINE:47"},
         };
         for (auto const& c : cases) {
             SCOPED_TRACE(c.table);

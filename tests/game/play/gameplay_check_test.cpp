@@ -1,0 +1,349 @@
+// The load check of a location and of the play screen's description: each
+// mistake an author makes, in the test location, and the report it gives
+// (script, table path, key); a clean location reports nothing.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/core/descriptioncheck.h"
+#include "framework/core/descriptionkeys.h"
+#include "nblib/script/script.h"
+#include "tests/game/play/gameplay_fixture.h"
+#include "tests/support/errorlog.h"
+
+namespace gameplaytest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How often the text occurs in the log.
+int Count(std::string const& log, std::string const& text)
+{
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// The report lines of the load check (the location's and the style's).
+std::vector<std::string> CheckLines(std::string const& log)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string const line = log.substr(start, end - start);
+        if (line.find("ERROR:scripts/") == 0)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+class GameplayCheckTest : public GameplayTest {
+protected:
+    GameplayCheckTest() { WriteClean(); }
+    // The test location less the event the play screen's tests keep to name
+    // a layer that is not there (the check reports it; the play screen
+    // skips it).
+    void WriteClean()
+    {
+        Write();
+        AppendToLocation("for i, e in ipairs(events) do if e.name == 'broken' then table.remove(events, i) end end");
+    }
+    void AppendToLocation(std::string const& lua)
+    {
+        std::ofstream(root / "assets" / "scripts" / "locations" / "3.lua", std::ios::app) << "\n" << lua << "\n";
+    }
+    // Builds the play screen from a description in a script file, as a game
+    // does; what the error log said meanwhile.
+    std::string RunPlayScreenScript(char const* file)
+    {
+        std::string log;
+        harness->Run([&](GameHarness&) {
+            Manager()->AddWindowType(str("GameplayHud"), EWGameplayHud::ClassId());
+            minigametest::RegisterMinigameDoubles();
+            PlayerData::m_instance->m_location = 2;
+            PushModal("playtest")->SetWindowSize(800, 600);
+            log = testsupport::ErrorLogOf([&] { EXPECT_TRUE(Script()->RunScript(str(file))); });
+        });
+        return log;
+    }
+    // Opens the play screen; what the error log said meanwhile.
+    std::string OpenAndLog(Gameplay** screen = nullptr)
+    {
+        std::string log;
+        harness->Run([&](GameHarness&) {
+            log = testsupport::ErrorLogOf([&] {
+                Gameplay* opened = Open();
+                if (screen)
+                    *screen = nullptr;
+                ASSERT_NE(opened, nullptr);
+                if (screen)
+                    *screen = opened;
+            });
+        });
+        return log;
+    }
+};
+
+TEST_F(GameplayCheckTest, TheTestLocationIsClean)
+{
+    std::string const log = OpenAndLog();
+    EXPECT_TRUE(CheckLines(log).empty()) << log;
+}
+
+TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
+{
+    struct Case {
+        char const* what;
+        // Lua appended to the location script.
+        char const* lua;
+        // Files changed in the assets folder.
+        std::function<void(fs::path const&)> files;
+        // The report, exactly as it follows "ERROR:".
+        char const* report;
+        // The load stops.
+        bool blocking;
+    } const cases[] = {
+        {"an item's inventory that does not exist", "hall.items[1].inventory = 'boatkitt'", nullptr,
+         "scripts/locations/3.lua: hall.items[1] \"key1\": inventory \"boatkitt\" is not in inventory", false},
+        {"a misspelt optional key", "hall.areas[2].hasactivframe = true", nullptr,
+         "scripts/locations/3.lua: hall.areas[2] \"chest\": unknown key \"hasactivframe\" (did you mean "
+         "\"hasactiveframe\"?)",
+         false},
+        {"an unknown key with nothing near", "hall.items[2].sparkle = 3", nullptr,
+         "scripts/locations/3.lua: hall.items[2] \"key2\": unknown key \"sparkle\"", false},
+        {"a required key missing", "hall.items[2].inventoryparts = nil", nullptr,
+         "scripts/locations/3.lua: hall.items[2] \"key2\": missing required key \"inventoryparts\" (table: the part "
+         "numbers of its inventory that it fills, a list of numbers)",
+         true},
+        {"a value of the wrong kind", "hall.items[1].x = 'left'", nullptr,
+         "scripts/locations/3.lua: hall.items[1] \"key1\": key \"x\" is a string, should be a number (its centre in "
+         "the scene, pixels from the left)",
+         false},
+        {"a flag written as a number", "hall.areas[1].isportal = 1", nullptr,
+         "scripts/locations/3.lua: hall.areas[1] \"halldoor\": key \"isportal\" is a number, should be a boolean (it "
+         "is a portal: its hilight has particles along \"path\")",
+         false},
+        {"a wrong item image path", "hall.items[1].image = 'loc/item/key1'", nullptr,
+         "scripts/locations/3.lua: hall.items[1] \"key1\": image \"loc/item/key1\" is missing (no animation "
+         "\"loc/item/key1.anm\" or \"loc/item/key1.xml\")",
+         false},
+        {"a wrong layer image path", "hall.layers[1].image = 'loc/hal.png'", nullptr,
+         "scripts/locations/3.lua: hall.layers[1] \"hallback\": image \"loc/hal.png\" is missing", false},
+        {"a missing mask", "", [](fs::path const& assets) { fs::remove(assets / "loc/items/key2_mask.png"); },
+         "scripts/locations/3.lua: hall.items[2] \"key2\": mask \"loc/items/key2_mask\" is missing (image "
+         "\"loc/items/key2\" and the style's \"imagemask\" \"_mask\")",
+         false},
+        {"a mask whose size differs from its frame", "",
+         [](fs::path const& assets) {
+             locationtest::WriteFlatPng(assets, "loc/items/page1_mask.png", 0xFFFFFFFFu, 20, 40);
+         },
+         "scripts/locations/3.lua: hall.items[3] \"page1\": mask \"loc/items/page1_mask.png\" is 20x40, its frame is "
+         "40x40: they must be the same size",
+         false},
+        {"an event naming an unknown area", "events[1].areas.activate[1] = 'haldoor'", nullptr,
+         "scripts/locations/3.lua: events[1] \"start\": areas.activate[1]: area \"haldoor\" is not in any scene",
+         false},
+        {"an event naming an unknown inventory", "events[1].inventory[1] = 'kye'", nullptr,
+         "scripts/locations/3.lua: events[1] \"start\": inventory[1]: inventory \"kye\" is not in inventory", false},
+        {"an event naming an unknown sound", "table.insert(events, { name = 'ring', activatesounds = { 'gong' } })",
+         nullptr,
+         "scripts/locations/3.lua: events[12] \"ring\": activatesounds[1]: sound \"gong\" is not in any scene's "
+         "sounds or soundeffects",
+         false},
+        {"an area's event that does not exist", "hall.areas[1].events.default.eventname = 'tocelar'", nullptr,
+         "scripts/locations/3.lua: hall.areas[1] \"halldoor\": events.default: event \"tocelar\" is not in events",
+         false},
+        {"a sound name not in the sound list", "soundeffects[1].sounds[1] = 'chiem'", nullptr,
+         "scripts/locations/3.lua: soundeffects[1] \"chime\": sounds[1]: \"chiem\": unknown sound name, not in "
+         "audio/snd.txt",
+         false},
+        {"a particle script with a syntax error",
+         "hall.particles = { { name = 'sparks', script = 'fx/bad.lua' } }",
+         [](fs::path const& assets) { std::ofstream(assets / "fx/bad.lua") << "gActive = \nfunction Update(\n"; },
+         "scripts/locations/3.lua: hall.particles[1] \"sparks\": script: particle script \"fx/bad.lua\" does not "
+         "compile: ",
+         false},
+        {"a particle script's wrong path", "hall.particles = { { name = 'sparks', script = 'fx/sparks.lua' } }",
+         nullptr,
+         "scripts/locations/3.lua: hall.particles[1] \"sparks\": script: particle script \"fx/sparks.lua\" is "
+         "missing",
+         false},
+        {"a first scene that is not a scene", "active_scene = 'garden'", nullptr,
+         "scripts/locations/3.lua: active_scene: scene \"garden\" is not in scenes", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteClean();
+        AppendToLocation(c.lua);
+        if (c.files)
+            c.files(root / "assets");
+        Gameplay* screen = nullptr;
+        std::string const log = OpenAndLog(&screen);
+        std::vector<std::string> const lines = CheckLines(log);
+        // The report once, in LogError's form, the C++ place after it; and
+        // nothing else from the check.
+        std::string const report = std::string("ERROR:") + c.report;
+        EXPECT_EQ(Count(log, report), 1) << log;
+        bool const exact = report.back() != ' ';
+        if (exact) {
+            EXPECT_NE(log.find(report + "   FILE:"), std::string::npos) << log;
+        }
+        size_t const ours = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](std::string const& l) {
+            // The loader's own fatal end follows a blocking problem.
+            return l.find("the location cannot be played") == std::string::npos;
+        }));
+        EXPECT_EQ(ours, 1u) << log;
+        EXPECT_EQ(log.find("ERROR:ERROR:"), std::string::npos) << log;
+        if (c.blocking) {
+            EXPECT_NE(log.find("ERROR:scripts/locations/3.lua: the location cannot be played: 1 of the problems above"),
+                      std::string::npos)
+                << log;
+            ASSERT_NE(screen, nullptr);
+        }
+    }
+}
+
+TEST_F(GameplayCheckTest, EveryProblemIsReportedAtOnce)
+{
+    AppendToLocation("hall.items[1].inventory = 'boatkitt'\n"
+                     "hall.items[2].inventoryparts = nil\n"
+                     "hall.areas[2].hasactivframe = true\n"
+                     "events[1].areas.activate[1] = 'haldoor'\n");
+    std::string const log = OpenAndLog();
+    for (char const* part : {"inventory \"boatkitt\"", "missing required key \"inventoryparts\"",
+                             "unknown key \"hasactivframe\"", "area \"haldoor\"",
+                             "the location cannot be played: 1 of the problems above"})
+        EXPECT_EQ(Count(log, part), 1) << part << "\n" << log;
+}
+
+TEST_F(GameplayCheckTest, TheStyleIsCheckedWhenItsWindowIsMadeAndNamesItsScript)
+{
+    // The description in a file of its own, as a game writes it.
+    std::string description = locationtest::GameplayDescription();
+    size_t const at = description.find("iteminfo = {");
+    ASSERT_NE(at, std::string::npos);
+    description.insert(at + 12, " imagemaks = '_mask', rotatefound = 'half', particles = 'fx/trail.lua',");
+    WriteAsset("scripts/playtest.lua", description);
+    std::string const log = RunPlayScreenScript("scripts/playtest.lua");
+    EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay.iteminfo: unknown key \"imagemaks\" (did you mean "
+                         "\"imagemask\"?)   FILE:"),
+              1)
+        << log;
+    EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay.iteminfo: key \"rotatefound\" is a string, should be a "
+                         "number (the turn a found item makes while it changes look, turns)   FILE:"),
+              1)
+        << log;
+    // What the loader checks beyond the keys names the style's script too.
+    EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay.iteminfo: particles: particle script \"fx/trail.lua\" "
+                         "is missing   FILE:"),
+              1)
+        << log;
+}
+
+TEST_F(GameplayCheckTest, AMissingStyleTableNamesTheStyleScriptOnce)
+{
+    LocationOptions options;
+    options.omitStyleKey = "iteminfo";
+    Write(options);
+    WriteAsset("scripts/playtest.lua", locationtest::GameplayDescription(options));
+    std::string const log = RunPlayScreenScript("scripts/playtest.lua");
+    EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay: missing required key \"iteminfo\""), 1) << log;
+    EXPECT_EQ(Count(log, "ERROR:scripts/playtest.lua: gameplay: no \"iteminfo\" table, the play screen cannot load"),
+              1)
+        << log;
+    EXPECT_EQ(log.find("ERROR:ERROR:"), std::string::npos) << log;
+    // The fatal report names the loader's line that found the fault, not
+    // the line of the one function every failure goes through.
+    std::ifstream source(NB_SOURCE_DIR "/game/play/gameplayload.cpp");
+    std::string line;
+    int number = 0, failLine = 0;
+    while (std::getline(source, line) && !failLine) {
+        ++number;
+        if (line.find("LogError(message, str(where.file_name())") != std::string::npos)
+            failLine = number;
+    }
+    ASSERT_NE(failLine, 0);
+    EXPECT_EQ(log.find("gameplayload.cpp LINE:" + std::to_string(failLine) + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("table, the play screen cannot load   FILE:gameplayload.cpp LINE:"), std::string::npos) << log;
+}
+
+// A window type that registers its keys has its descriptions checked as its
+// windows are made (as a minigame's are), the report naming the script.
+TEST_F(GameplayCheckTest, ATypeWithKeysHasItsDescriptionsCheckedWhenMade)
+{
+    WriteAsset("scripts/panel.lua", "MakeDialog{ TestPanel{ name = 'panel', x = 0, y = 0, w = 10, h = 10,"
+                                    " fadetiem = 300, pieces = { { colour = true } } } }\n");
+    std::string log;
+    harness->Run([&](GameHarness&) {
+        nbRegisterDescriptionSchema({"TestPanel", "GameWindow", "a test panel",
+                                     {{"pieces", TKeyKind::Table, true, "its pieces", "TestPanel.piece[]"}}});
+        nbRegisterDescriptionSchema(
+            {"TestPanel.piece", nullptr, "a piece", {{"colour", TKeyKind::String, true, "its colour"}}});
+        Manager()->AddWindowType(str("TestPanel"), GameWindow::ClassId());
+        PushModal("paneltest")->SetWindowSize(800, 600);
+        log = testsupport::ErrorLogOf([] { EXPECT_TRUE(Script()->RunScript(str("scripts/panel.lua"))); });
+    });
+    EXPECT_EQ(Count(log, "ERROR:scripts/panel.lua: panel: unknown key \"fadetiem\" (did you mean \"fadetime\"?)"
+                         "   FILE:"),
+              1)
+        << log;
+    EXPECT_EQ(Count(log, "ERROR:scripts/panel.lua: panel.pieces[1]: key \"colour\" is a boolean, should be a string "
+                         "(its colour)   FILE:"),
+              1)
+        << log;
+}
+
+// The check's own rules, on tables made here: nested lists and maps, the
+// nearest key, numbered keys, and a table that holds itself.
+TEST(DescriptionCheck, WalksNestedSchemasAndSuggestsTheNearestKey)
+{
+    nbRegisterDescriptionSchema({"TestBox", nullptr, "a box", {
+        {"name", TKeyKind::String, false, "its name"},
+        {"size", TKeyKind::Number, true, "its side, pixels"},
+        {"gem%d", TKeyKind::String, false, "a gem"},
+        {"parts", TKeyKind::Table, false, "its parts", "TestBox.part[]"},
+        {"byname", TKeyKind::Table, false, "parts by name", "TestBox.part{}"},
+        {"self", TKeyKind::Table, false, "itself", "TestBox"},
+    }});
+    nbRegisterDescriptionSchema({"TestBox.part", nullptr, "a part", {{"colour", TKeyKind::String, true, "its colour"}}});
+    TScript script;
+    ASSERT_EQ(script.DoLuaString(str(
+                  "box = { name = 'b', size = 3, gem1 = 'x', gem2 = 'y', gem0 = 'z', sise = 4,"
+                  " parts = { { colour = 'red' }, { color = 'blue' }, 'loose', extra = {} },"
+                  " byname = { lid = { colour = 'green', shape = 1 } } }\n"
+                  "box.self = box")),
+              0);
+    TLuaTable* box = script.GetGlobalTable(str("box"));
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> said;
+    int const n = nbCheckDescription(*box, "TestBox", "scripts/box.lua", "box", [&](TDescriptionProblem const& p) {
+        said.push_back(p.text.c_str());
+    });
+    delete box;
+    std::vector<std::string> const expected = {
+        "scripts/box.lua: box \"b\": unknown key \"gem0\"",
+        "scripts/box.lua: box \"b\": unknown key \"sise\" (did you mean \"size\"?)",
+        "scripts/box.lua: box.parts[2]: unknown key \"color\" (did you mean \"colour\"?)",
+        "scripts/box.lua: box.parts[2]: missing required key \"colour\" (string: its colour)",
+        "scripts/box.lua: box.parts: entry box.parts[3] is a string, should be a table",
+        "scripts/box.lua: box.parts: unknown key \"extra\" in a list",
+        "scripts/box.lua: box.byname.lid: unknown key \"shape\"",
+    };
+    for (std::string const& e : expected)
+        EXPECT_EQ(std::count(said.begin(), said.end(), e), 1) << e << "\n" << testing::PrintToString(said);
+    EXPECT_EQ(n, static_cast<int>(said.size()));
+    // The table holding itself is walked to a bounded depth: each level
+    // reports the same slips, and the walk ends.
+    EXPECT_LT(n, 200);
+}
+
+}  // namespace
+}  // namespace gameplaytest
