@@ -95,7 +95,8 @@ nbDescriptionSchemaRegistrar const s_textKeys({
     "The captions: info, the caption text's look, and one caption table per panel under the key tablestring "
     "makes with the panel number.",
     {{"info", K::Table, true, "fade time and caption key", "Storyboard.textinfo"},
-     {"text", K::Table, true, "the caption's text object description"}}});
+     {"text", K::Table, true, "the caption's text object description"},
+     {"{}", K::Table, false, "one panel's captions, under the key tablestring makes", "Storyboard.captions"}}});
 nbDescriptionSchemaRegistrar const s_textInfoKeys({
     "Storyboard.textinfo", nullptr, "How the captions fade and where they are found.",
     {{"fadetime", K::Number, false, "duration of each caption's fade, ms"},
