@@ -70,7 +70,7 @@ public:
     // --- Fields, in this order ---
 
     std::shared_ptr<TAnimatedSprite> m_sprite;
-    // Over the sprite's own draw specification; sized to the piece's frame.
+    // Over the sprite's own draw spec; sized to the piece's frame.
     TM_Transform2D m_transform;
     bool m_inSlot = false;
     bool m_hideWhenInSlot = false;

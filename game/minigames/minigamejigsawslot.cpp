@@ -37,7 +37,7 @@ std::vector<int> ReadIndices(TLuaTable const* list)
     return indices;
 }
 
-// "image", and "x", "y" as the centre of the picture's own specification.
+// "image", and "x", "y" as the centre of the picture's own draw spec.
 void LoadCentredImage(TSprite& sprite, TLuaTable const& table, str const& image)
 {
     sprite.SetTexture(TTexture::Get(image, 0));

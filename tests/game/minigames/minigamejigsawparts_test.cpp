@@ -224,7 +224,7 @@ TEST_F(JigsawPartsTest, ThePointAndRectangleTests)
     harness->Run([](GameHarness&) {
         TDrawSpec const window;
         // By distance: the edge is in, half a pixel beyond is out; the
-        // window's specification plays no part.
+        // window's draw spec plays no part.
         auto near = MakeSlot("{ validdistance = 10 }", "{ x = 100, y = 100 }");
         EXPECT_TRUE(near->HitTest(TPoint{110, 100}, window));
         EXPECT_TRUE(near->HitTest(TPoint{106, 108}, window));
