@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/core/frameworkutils.h"
-#include "game/highscorerows.h"
+#include "framework/shell/highscorerows.h"
 #include "nblib/base/config.h"
 #include "nblib/files/file.h"
 #include "nblib/files/stringtable.h"

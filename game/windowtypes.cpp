@@ -13,7 +13,7 @@
 #include "framework/shell/selectplayer.h"
 #include "framework/shell/splashscreen.h"
 #include "framework/shell/textscroll.h"
-#include "game/highscore.h"
+#include "framework/shell/highscore.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"

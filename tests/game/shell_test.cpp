@@ -13,7 +13,7 @@
 #include "framework/widgets/qfbutton.h"
 #include "framework/widgets/slider.h"
 #include "framework/widgets/textobject.h"
-#include "game/highscore.h"
+#include "framework/shell/highscore.h"
 #include "nblib/render/textgraphic.h"
 #include "nblib/render/textsprite.h"
 #include "nblib/script/message.h"

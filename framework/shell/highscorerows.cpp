@@ -1,4 +1,4 @@
-#include "game/highscorerows.h"
+#include "framework/shell/highscorerows.h"
 
 #include <algorithm>
 

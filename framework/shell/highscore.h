@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/screens/gamewindow.h"
-#include "game/highscorerows.h"
+#include "framework/shell/highscorerows.h"
 #include "nblib/base/str.h"
 #include "nblib/script/luabind.h"
 

@@ -1,4 +1,4 @@
-#include "game/highscore.h"
+#include "framework/shell/highscore.h"
 
 #include "framework/core/descriptionkeys.h"
 #include "framework/core/frameworkutils.h"
