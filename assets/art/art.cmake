@@ -111,3 +111,28 @@ endforeach()
 foreach(picture dot carriage compass)
   nb_art_picture(map/${picture}.svg images/map/${picture}.png)
 endforeach()
+
+# Location 1's workshop (under the study, through the hatch) and its door
+# areas; the jigsaw's box on the top shelf (0 hilight, 1 active, 2 done).
+nb_art_picture(location01/workshop.svg location01/workshop.png)
+nb_art_animation(location01/areas/workshophatch.svg location01/areas/workshophatch FRAMES 1 MASK _mask)
+nb_art_animation(location01/areas/workshopdoor.svg location01/areas/workshopdoor FRAMES 1 MASK _mask)
+nb_art_animation(location01/areas/jigsawbox.svg location01/areas/jigsawbox FRAMES 3 MASK _mask)
+# The jigsaw (scripts/minigames/jigsaw.lua): tools/art/cut-jigsaw makes the
+# pieces (frames 0-8, their shadows 9-17) and the tray from one painting.
+nb_art_animation(minigames/jigsaw/pieces.svg minigames/jigsaw/pieces FRAMES 18 COLUMNS 6)
+nb_art_animation(minigames/jigsaw/slot.svg minigames/jigsaw/slot FRAMES 2)
+nb_art_picture(minigames/jigsaw/board.svg minigames/jigsaw/board.png)
+nb_art_picture(minigames/jigsaw/scrim.svg minigames/jigsaw/scrim.png)
+nb_art_picture(minigames/jigsaw/tutorial.svg minigames/jigsaw/tutorial.png)
+foreach(piece frameleft framecenter frameright fillleft fillcenter fillright)
+  nb_art_picture(minigames/jigsaw/skipbar.svg minigames/jigsaw/bar_${piece}.png ELEMENT ${piece})
+endforeach()
+foreach(button help exit menu)
+  nb_art_picture(minigames/jigsaw/button.svg minigames/jigsaw/${button}.png FRAME 0
+    STYLE ".glyph { display: none }" ".glyph.${button} { display: inline }")
+  nb_art_picture(minigames/jigsaw/button.svg minigames/jigsaw/${button}_over.png FRAME 1
+    STYLE ".glyph { display: none }" ".glyph.${button} { display: inline }")
+  nb_art_picture(minigames/jigsaw/button.svg minigames/jigsaw/${button}_down.png FRAME 2
+    STYLE ".glyph { display: none }" ".glyph.${button} { display: inline }")
+endforeach()

@@ -151,7 +151,7 @@ local function PlayLocation()
       gCompleteChoice = nil
       local name = choice or (m and m.type == kButtonPress and m.name)
       if name then
-        if name == "pause" then
+        if name == "pause" or name == "menu" then
           PauseDialog()
         elseif name == "resume" then
           PopModal( "pausedialog" )

@@ -548,20 +548,31 @@ void Minigame::ForEachButtonChild(F const& f)
             f(static_cast<QFButton*>(child));
 }
 
-namespace {
-
-void ShowCursor(str const& name)
+void Minigame::ShowCursor(str const& name)
 {
+    // No name: the cursor stays as it is.
+    if (name.length() == 0)
+        return;
     Settings* settings = Settings::m_instance;
     if (!settings)
         return;
     auto const found = settings->m_windowMap.find(str("cursoroverlay"));
-    if (found != settings->m_windowMap.end() && found->second &&
-        found->second->IsKindOf(CursorOverlayController::ClassId()))
-        static_cast<CursorOverlayController*>(found->second)->SetCurrentCursor(name);
+    if (found == settings->m_windowMap.end() || !found->second ||
+        !found->second->IsKindOf(CursorOverlayController::ClassId()))
+        return;
+    auto* controller = static_cast<CursorOverlayController*>(found->second);
+    bool const known = std::any_of(controller->m_cursors.begin(), controller->m_cursors.end(),
+                                   [&name](auto const& cursor) { return cursor && cursor->m_name == name; });
+    if (known) {
+        controller->SetCurrentCursor(name);
+        return;
+    }
+    // Asked for every tick: each missing name is reported once.
+    if (std::find(m_missingCursors.begin(), m_missingCursors.end(), name) != m_missingCursors.end())
+        return;
+    m_missingCursors.push_back(name);
+    LogError(str::getFormatted("Cannot find cursor '%s'", name.c_str()).c_str(), str(kSourceFile), __LINE__, false);
 }
-
-}  // namespace
 
 void Minigame::SetDefaultCursor() { ShowCursor(m_cursorDefault); }
 

@@ -215,6 +215,9 @@ public:
     TLuaBindings m_bindings;
 
 private:
+    // The overlay cursor shows the named cursor; an empty name changes
+    // nothing, a name it lacks is reported once.
+    void ShowCursor(str const& name);
     void SetUpSkipBar(TLuaTable const& table);
     void DrawSkipBar();
     // Slides the buttons that exist by dy, staggered by "buttonmovedelay".
@@ -223,6 +226,9 @@ private:
     void SetPaused(bool paused);
     template <class F>
     void ForEachButtonChild(F const& f);
+
+    // The cursor names already reported missing.
+    std::vector<str> m_missingCursors;
 };
 
 TWindow* MinigameJournalDynamicCreate();

@@ -184,8 +184,8 @@ nbDescriptionSchemaRegistrar const s_keys({
 
 nbDescriptionSchemaRegistrar const s_boundsKeys({
     "MinigameTutorial.bounds", nullptr, "The overlay's text box.",
-    {{"x", K::Number, false, "left edge on the dialog image, pixels"},
-     {"y", K::Number, false, "top edge on the dialog image, pixels"},
+    {{"x", K::Number, false, "x of the text box's middle from the dialog image's middle, pixels"},
+     {"y", K::Number, false, "y of the text box's middle from the dialog image's middle, pixels"},
      {"w", K::Number, false, "width, pixels"},
      {"h", K::Number, false, "height, pixels"}}});
 

@@ -24,7 +24,10 @@
 #include "game/play/gameplayhint.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
+#include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigametutorial.h"
 #include "framework/core/settings.h"
+#include "framework/widgets/qfbutton.h"
 #include "framework/widgets/tooltip.h"
 #include "game/playerdata.h"
 #include "nblib/render/imagefile.h"
@@ -357,6 +360,58 @@ protected:
         ASSERT_TRUE(Settle(game)) << inventory;
     }
 
+    // From the start of the location down to the workshop, the jigsaw's
+    // box clicked and its opening dialogs and notes read: the jigsaw in
+    // play, or null. noteSeen tells whether the note about skipping came.
+    MinigameJigsaw* OpenJigsaw(GameHarness& game, bool* noteSeen, bool shots)
+    {
+        MakePlayer("Tester");
+        if (!Screen() || !Settle(game))
+            return nullptr;
+        Walk(game, "workshophatch", "workshop");
+        if (shots)
+            Shot(game, "workshop.png");
+        ClickSpot(game, "jigsaw");
+        Gameplay* screen = Screen();
+        for (int i = 0; i < 60 && screen && screen->m_state != Gameplay::kStateMinigame; ++i)
+            game.Step(1);
+        Minigame* active = screen ? screen->GetActiveMinigame() : nullptr;
+        if (!active || !active->IsKindOf(MinigameJigsaw::ClassId()))
+            return nullptr;
+        auto* jigsaw = static_cast<MinigameJigsaw*>(active);
+        bool introShot = false;
+        for (int i = 0; i < 900 && jigsaw->m_state != kMinigamePlaying; ++i) {
+            if (screen->m_minigameDialogCallback) {
+                game.Step(40);
+                if (shots && !introShot)
+                    Shot(game, "jigsaw-intro.png");
+                introShot = true;
+                Click(game, TPoint{400, 300});
+            } else if (jigsaw->m_tutorialSkip &&
+                       jigsaw->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
+                *noteSeen = true;
+                if (shots)
+                    Shot(game, "jigsaw-skipnote.png");
+                ClickWindow(game, "tutorialskipok");
+            } else {
+                game.Step(1);
+            }
+        }
+        return jigsaw->m_state == kMinigamePlaying ? jigsaw : nullptr;
+    }
+    // Reads the minigame's closing dialog until the play screen is back.
+    void CloseMinigame(GameHarness& game)
+    {
+        for (int i = 0; i < 900 && Screen() && Screen()->m_state == Gameplay::kStateMinigame; ++i) {
+            if (Screen()->m_minigameDialogCallback) {
+                game.Step(40);
+                Click(game, TPoint{400, 300});
+            } else {
+                game.Step(1);
+            }
+        }
+    }
+
     void Shot(GameHarness& game, char const* name) { EXPECT_TRUE(game.GrabFrame(shots / name)) << name; }
     // Pixels of the frame shown, every step-th within radius of the point,
     // whose red is at least the level.
@@ -648,6 +703,107 @@ TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
             AudioManager::Release(id);
     });
     ExpectNoClicksAtSoundChanges();
+}
+
+// The workshop under the study, as a new player meets it: down through the
+// hatch, the jigsaw's box clicked, the keeper's line read, the one-time
+// note about skipping closed, every piece dragged from where it lies to
+// its cell, the puzzle whole, the keeper's last line, and the workshop in
+// play again with the box shown done; then back up to the study.
+TEST_F(LocationPlay, TheWorkshopJigsawIsSolvedByDraggingAndPlayGoesOn)
+{
+    harness->Run([&](GameHarness& game) {
+        bool noteSeen = false;
+        MinigameJigsaw* jigsaw = OpenJigsaw(game, &noteSeen, true);
+        ASSERT_NE(jigsaw, nullptr);
+        EXPECT_EQ(jigsaw->m_pieces.size(), 9u);
+        EXPECT_EQ(jigsaw->m_slots.size(), 9u);
+        EXPECT_TRUE(noteSeen) << "a fresh profile is told about skipping";
+        EXPECT_TRUE(PlayerData::m_instance->m_tutorialsShown & 0x80);
+        game.Step(20);
+
+        // Each piece from where it lies to its own cell: pressed, carried
+        // past the hold time, let go over the cell.
+        for (std::size_t s = 0; s < jigsaw->m_slots.size(); ++s) {
+            MinigameJigsawSlot* slot = jigsaw->m_slots[s].get();
+            MinigameJigsawPiece* piece = nullptr;
+            for (auto const& p : jigsaw->m_pieces)
+                if (slot->IsCorrectPiece(p.get()))
+                    piece = p.get();
+            ASSERT_NE(piece, nullptr) << "slot " << s;
+            TPoint const from{static_cast<int>(piece->m_transform.GetX()), static_cast<int>(piece->m_transform.GetY())};
+            TPoint const to{static_cast<int>(slot->Position().x), static_cast<int>(slot->Position().y)};
+            game.MoveTo(from.x, from.y);
+            game.Step(2);
+            game.Press(from.x, from.y);
+            game.Step(2);
+            EXPECT_EQ(jigsaw->m_heldPiece, piece) << "slot " << s;
+            for (int k = 1; k <= 10; ++k) {
+                game.MoveTo(from.x + (to.x - from.x) * k / 10, from.y + (to.y - from.y) * k / 10);
+                game.Step(2);
+            }
+            // Held past the hold time: the release drops it.
+            game.Step(20);
+            if (s == 4)
+                Shot(game, "jigsaw-carrying.png");
+            game.Release(to.x, to.y);
+            for (int i = 0; i < 60 && (jigsaw->m_slideState != 1 || !piece->m_inSlot); ++i)
+                game.Step(1);
+            EXPECT_TRUE(piece->m_inSlot) << "slot " << s;
+            EXPECT_TRUE(slot->HasPiece(piece)) << "slot " << s;
+        }
+        EXPECT_TRUE(jigsaw->m_completed);
+        EXPECT_FALSE(jigsaw->m_skipped);
+        game.Step(40);
+        Shot(game, "jigsaw-finale.png");
+
+        // The keeper's last line, and the workshop back in play.
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(jigsaw->m_state, unsigned(kMinigameDone));
+        EXPECT_EQ(SceneName(), "workshop");
+        EXPECT_TRUE(Area("jigsaw")->m_flags & GameplayArea::kComplete);
+        Shot(game, "workshop-jigsawdone.png");
+        Walk(game, "workshopdoor", "study");
+    });
+}
+
+// Skipped once its bar has filled: the skip button lays the pieces in, the
+// time penalty is charged and no bonus given, and the workshop is back in
+// play with the box done; the jigsaw does not start again.
+TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
+{
+    harness->Run([&](GameHarness& game) {
+        bool noteSeen = false;
+        MinigameJigsaw* jigsaw = OpenJigsaw(game, &noteSeen, false);
+        ASSERT_NE(jigsaw, nullptr);
+        ASSERT_NE(jigsaw->m_exitButton, nullptr);
+        EXPECT_TRUE(jigsaw->m_exitButton->m_disabled) << "no skip before the bar is full";
+        // Most of the wait passed already: the bar fills in a few frames.
+        jigsaw->m_skipElapsed = jigsaw->m_skipFillTime - 50;
+        for (int i = 0; i < 60 && jigsaw->m_exitButton->m_disabled; ++i)
+            game.Step(1);
+        ASSERT_FALSE(jigsaw->m_exitButton->m_disabled);
+        uint32_t const total = PlayerData::m_instance->m_totalTime;
+        game.Step(30);
+        ClickWindow(game, "exit");
+        EXPECT_TRUE(jigsaw->m_completed);
+        EXPECT_TRUE(jigsaw->m_skipped);
+        EXPECT_GT(PlayerData::m_instance->m_totalTime, total) << "the skip's penalty";
+        game.Step(30);
+        Shot(game, "jigsaw-skipped.png");
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(jigsaw->m_state, unsigned(kMinigameDone));
+        for (auto const& piece : jigsaw->m_pieces)
+            EXPECT_TRUE(piece->m_inSlot) << piece->m_index;
+        EXPECT_EQ(SceneName(), "workshop");
+        EXPECT_TRUE(Area("jigsaw")->m_flags & GameplayArea::kComplete);
+        // The box, done, starts nothing again.
+        ClickSpot(game, "jigsaw");
+        game.Step(10);
+        EXPECT_NE(Screen()->m_state, unsigned(Gameplay::kStateMinigame));
+    });
 }
 
 // The end of the location: the panel with the time played, "Play again"

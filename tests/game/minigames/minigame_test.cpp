@@ -4,6 +4,7 @@
 // the skip bar's fill and drawing, and the drawing order.
 #include "tests/game/minigames/minigame_fixture.h"
 
+#include "framework/widgets/cursoroverlay.h"
 #include "framework/widgets/textobject.h"
 #include "game/play/gameplayhintpenalty.h"
 #include "nblib/render/luaparticlesystem.h"
@@ -406,6 +407,58 @@ TEST_F(MinigameTest, OverlaysLieUnderTheSkipBar)
         m->m_exitButton->SetFlags(m->m_exitButton->GetFlags() & ~TWindow::kVisible);
         DrawFrame([&] { m->DoDraw(TWindow::kDrawNormal); });
         EXPECT_EQ(Pixel(r.left + 10, r.top + 34), kDialogColour & 0xffffff);
+    });
+}
+
+
+// The cursor names of the description, asked for again and again: an empty
+// name leaves the cursor alone and says nothing, a known one is shown, a
+// missing one is reported once however often it is asked for.
+TEST_F(MinigameTest, CursorNamesEmptyKnownAndMissing)
+{
+    parts["flags"] = "fadeoncomplete = true, cursordefault = '', cursorpickup = 'grab', cursorrollover = 'nosuch'";
+    harness->Run([this](GameHarness&) {
+        auto const found = Settings::m_instance->m_windowMap.find(str("cursoroverlay"));
+        ASSERT_NE(found, Settings::m_instance->m_windowMap.end());
+        ASSERT_TRUE(found->second && found->second->IsKindOf(CursorOverlayController::ClassId()));
+        auto* cursors = static_cast<CursorOverlayController*>(found->second);
+        Lua("AddOverlayCursor{ name = 'arrow', image = 'mg/button.png' }\n"
+            "AddOverlayCursor{ name = 'grab', image = 'mg/button.png' }");
+        auto current = [cursors] {
+            std::shared_ptr<CursorOverlay> c = cursors->GetCurrentCursor();
+            return std::string(c ? c->m_name.c_str() : "");
+        };
+        MinigameProbe* m = Build();
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(current(), "arrow");
+
+        struct Case {
+            void (Minigame::*set)();
+            char const* shown;
+            size_t reports;
+        } const cases[] = {
+            {&Minigame::SetDefaultCursor, "arrow", 0},
+            {&Minigame::SetPickupCursor, "grab", 0},
+            {&Minigame::SetRolloverCursor, "grab", 1},
+            {&Minigame::SetDefaultCursor, "grab", 0},
+        };
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            std::string const log = testsupport::ErrorLogOf([&] {
+                for (int n = 0; n < 5; ++n)
+                    (m->*cases[i].set)();
+            });
+            EXPECT_EQ(current(), cases[i].shown) << "case " << i;
+            size_t reports = 0;
+            for (size_t at = log.find("Cannot find cursor"); at != std::string::npos;
+                 at = log.find("Cannot find cursor", at + 1))
+                ++reports;
+            EXPECT_EQ(reports, cases[i].reports) << "case " << i << ": " << log;
+            if (cases[i].reports)
+                EXPECT_NE(log.find("'nosuch'"), std::string::npos) << log;
+        }
+        // Reported once for good, not once per call site.
+        std::string const later = testsupport::ErrorLogOf([&] { m->SetRolloverCursor(); });
+        EXPECT_EQ(later.find("Cannot find cursor"), std::string::npos) << later;
     });
 }
 

@@ -1,0 +1,13 @@
+minigame = { type = "MinigameJigsaw", name = "jigsaw",
+  modifiers = {}, hintpenalty = { timepenalty = 10 }, finale = { particlescript = "gActive = 0", particlelength = 30 },
+  skipbar = { barwidth = 5, timetofillmin = 0 },
+  timetoholdpiece = 0, skippiecedelay = 0, lockcorrectpieces = true, slotpiecespritecollision = true,
+  pieceinfo = { image = "none", movetime = 0, hidewheninslot = true, indexpostoffset = -1 },
+  slotinfo = { allowmultiplepieces = true, rejectincorrectpieces = true, validdistance = 0, scalespritecollision = -2 },
+  pieces = { { index = 0, x = 111, y = 159 }, { index = 1, x = 370, y = 530 }, { index = 1, x = 629, y = 301 },
+             { index = 2, x = 88, y = 72 }, { index = -1, x = 347, y = 443 }, { index = 7, x = 606, y = 214 } },
+  slots = { slot00 = { x = 370, y = 530, correctindex = { 0, 1 }, startindex = 1 },
+            slot01 = { x = 629, y = 301, index = { -1 } },
+            slot02 = { x = 88, y = 72, index = { 2 }, startindex = 2, postsprite = { image = "p.png" } },
+            slot03 = { x = 606, y = 214, index = { 7, 0 }, sprite = { image = "p.png", x = 1e9, y = -1e9 } } },
+  playfield = { { x = 0, y = 0, w = 800, h = 600 }, { x = -5, y = -5, w = 0, h = 0 } } }
