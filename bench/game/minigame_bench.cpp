@@ -4,7 +4,8 @@
 // three buttons, the bar drawn one column per pixel), against the same
 // frame with the skip button hidden (no bar) and the slots and pieces drawn
 // alone. Every frame ends with the swap and glFinish, so the software
-// rasteriser's work is inside the time. The game runs in the harness over
+// rasteriser's work (on threads of its own) is inside the time: the times
+// are wall-clock. The game runs in the harness over
 // a folder of its own holding the staged art the jigsaw names.
 #include <benchmark/benchmark.h>
 
@@ -71,16 +72,24 @@ std::string Description()
            button("help", 586) + button("exit", 660) + button("menu", 734) + "} }\n";
 }
 
-// Draws one frame as the window stack would and waits for it.
+// Draws one frame as the window stack would and waits for it: windows
+// open their own 2D state (buttons always do), a bare sprite draw needs it
+// opened for it.
 template <class F>
-void Frame(F const& draw)
+void Frame(F const& draw, bool open2d)
 {
     TRenderer* renderer = TRenderer::GetInstance();
-    if (!renderer->BeginDraw(false) || !renderer->Begin2d())
+    if (!renderer->BeginDraw(false))
         return;
-    renderer->FillRect(TURect{0, 0, 800, 600}, TColor{0, 0, 0, 1});
-    draw();
-    renderer->End2d();
+    if (renderer->Begin2d()) {
+        renderer->FillRect(TURect{0, 0, 800, 600}, TColor{0, 0, 0, 1});
+        renderer->End2d();
+    }
+    if (!open2d || renderer->Begin2d()) {
+        draw();
+        if (open2d)
+            renderer->End2d();
+    }
     renderer->EndDraw(true);
     glFinish();
 }
@@ -91,10 +100,10 @@ void BM_JigsawFrameWithSkipBar(benchmark::State& state)
         return state.SkipWithError("no jigsaw");
     gJigsaw->m_exitButton->SetFlags(gJigsaw->m_exitButton->GetFlags() | TWindow::kVisible);
     for (auto _ : state)
-        Frame([] { gJigsaw->DoDraw(TWindow::kDrawNormal); });
+        Frame([] { gJigsaw->DoDraw(TWindow::kDrawNormal); }, false);
     state.counters["bar_columns"] = kBarWidth;
 }
-BENCHMARK(BM_JigsawFrameWithSkipBar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JigsawFrameWithSkipBar)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_JigsawFrameWithoutSkipBar(benchmark::State& state)
 {
@@ -102,20 +111,20 @@ void BM_JigsawFrameWithoutSkipBar(benchmark::State& state)
         return state.SkipWithError("no jigsaw");
     gJigsaw->m_exitButton->SetFlags(gJigsaw->m_exitButton->GetFlags() & ~TWindow::kVisible);
     for (auto _ : state)
-        Frame([] { gJigsaw->DoDraw(TWindow::kDrawNormal); });
+        Frame([] { gJigsaw->DoDraw(TWindow::kDrawNormal); }, false);
     gJigsaw->m_exitButton->SetFlags(gJigsaw->m_exitButton->GetFlags() | TWindow::kVisible);
 }
-BENCHMARK(BM_JigsawFrameWithoutSkipBar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JigsawFrameWithoutSkipBar)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_JigsawPiecesAlone(benchmark::State& state)
 {
     if (!gJigsaw)
         return state.SkipWithError("no jigsaw");
     for (auto _ : state)
-        Frame([] { gJigsaw->DrawPieces(TDrawSpec()); });
+        Frame([] { gJigsaw->DrawPieces(TDrawSpec()); }, true);
     state.counters["pieces"] = static_cast<double>(gJigsaw->m_pieces.size());
 }
-BENCHMARK(BM_JigsawPiecesAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JigsawPiecesAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The staged files the jigsaw names, in an assets folder of the bench's own
 // with a main script that only waits.
@@ -128,6 +137,9 @@ fs::path MakeAssets()
     for (char const* folder : {"minigames", "fonts"})
         fs::copy(staged / folder, root / "assets" / folder, fs::copy_options::recursive);
     fs::copy_file(staged / "strings.xml", root / "assets" / "strings.xml");
+    // The sound list alone: the game reads it at start-up; nothing here plays.
+    fs::create_directories(root / "assets" / "audio");
+    fs::copy_file(staged / "audio" / "snd.txt", root / "assets" / "audio" / "snd.txt");
     std::ofstream(root / "assets" / "scripts" / "mainloop.lua")
         << "return function() while true do WaitForMessage() end end\n";
     return root;
