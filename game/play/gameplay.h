@@ -20,7 +20,6 @@
 
 #include <map>
 #include <memory>
-#include <source_location>
 #include <vector>
 
 #include "framework/core/callback.h"
@@ -350,8 +349,10 @@ private:
     // stopped it.
     bool Load(TWindowStyle& style);
     // Reports the fault through the fatal LogError, at the caller's place,
-    // and marks the screen broken; false, for the loader's early ends.
-    bool Fail(char const* message, std::source_location where = std::source_location::current());
+    // and marks the screen broken; false, for the loader's early ends. (The
+    // builtins, not std::source_location: the fuzzing compiler's library
+    // lacks it.)
+    bool Fail(char const* message, char const* file = __builtin_FILE(), int line = __builtin_LINE());
     // One frame's input step in state 0 and its parts.
     void PlayStep(TPoint const& pointer, str& toolTipText, GameplayInventory*& toolTipInventory, bool& atOnce);
     void InventoryOnAreaStep(str& toolTipText);

@@ -103,9 +103,9 @@ TLuaTable* OneTrackEach(lua_State* L, TLuaTable* scenes, str const& track)
 
 }  // namespace
 
-bool Gameplay::Fail(char const* message, std::source_location where)
+bool Gameplay::Fail(char const* message, char const* file, int line)
 {
-    LogError(message, str(where.file_name()), static_cast<int>(where.line()), true);
+    LogError(message, str(file), line, true);
     m_broken = true;
     return false;
 }

@@ -366,12 +366,15 @@ LocationCheckResult LocationChecker::Run()
         sceneTables.push_back({name, lua_gettop(L)});
         nbCheckDescriptionAt(L, -1, "GameplayScene", m_script, name.c_str(), Counting());
         int const scene = lua_gettop(L);
-        for (auto const& [kind, names] : {std::pair<char const*, Names*>{"items", &m_items},
-                                          {"areas", &m_areas},
-                                          {"layers", &m_layers},
-                                          {"particles", &m_particles},
-                                          {"sounds", &m_sounds}}) {
-            Field(scene, kind);
+        for (auto const& list : {std::pair<char const*, Names*>{"items", &m_items},
+                                 {"areas", &m_areas},
+                                 {"layers", &m_layers},
+                                 {"particles", &m_particles},
+                                 {"sounds", &m_sounds}}) {
+            // Not a structured binding: the lambda below captures it, which
+            // the fuzzing compiler refuses.
+            Names* const names = list.second;
+            Field(scene, list.first);
             if (lua_type(L, -1) == LUA_TTABLE)
                 ForEachTable(lua_gettop(L), [&](int e, int) { names->insert(StringField(e, "name")); });
             lua_pop(L, 1);

@@ -768,9 +768,10 @@ TEST_F(LocationPlay, TheWorkshopJigsawIsSolvedByDraggingAndPlayGoesOn)
     });
 }
 
-// Skipped once its bar has filled: the skip button lays the pieces in, the
-// time penalty is charged and no bonus given, and the workshop is back in
-// play with the box done; the jigsaw does not start again.
+// Paused from its menu button and resumed; skipped once its bar has
+// filled: the skip button lays the pieces in, the time penalty is charged
+// and no bonus given, and the workshop is back in play with the box done;
+// the jigsaw does not start again.
 TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
 {
     harness->Run([&](GameHarness& game) {
@@ -779,6 +780,18 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         ASSERT_NE(jigsaw, nullptr);
         ASSERT_NE(jigsaw->m_exitButton, nullptr);
         EXPECT_TRUE(jigsaw->m_exitButton->m_disabled) << "no skip before the bar is full";
+        // The menu button pauses as the bar's pause button does; "Resume"
+        // goes back to the puzzle.
+        game.Step(30);
+        ClickWindow(game, "menu");
+        game.Step(20);
+        ASSERT_EQ(TopName(), "pausedialog");
+        EXPECT_TRUE(jigsaw->m_paused);
+        ClickWindow(game, "resume");
+        game.Step(20);
+        ASSERT_EQ(TopName(), "gameplay");
+        EXPECT_FALSE(jigsaw->m_paused);
+        EXPECT_EQ(jigsaw->m_state, unsigned(kMinigamePlaying));
         // Most of the wait passed already: the bar fills in a few frames.
         jigsaw->m_skipElapsed = jigsaw->m_skipFillTime - 50;
         for (int i = 0; i < 60 && jigsaw->m_exitButton->m_disabled; ++i)

@@ -267,7 +267,7 @@ TEST_F(GameplayCheckTest, AMissingStyleTableNamesTheStyleScriptOnce)
     int number = 0, failLine = 0;
     while (std::getline(source, line) && !failLine) {
         ++number;
-        if (line.find("LogError(message, str(where.file_name())") != std::string::npos)
+        if (line.find("LogError(message, str(file), line, true)") != std::string::npos)
             failLine = number;
     }
     ASSERT_NE(failLine, 0);
