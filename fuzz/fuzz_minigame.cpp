@@ -4,7 +4,9 @@
 // two overlays. The minigame reads its description, then starts, ticks,
 // takes clicks, is skipped and runs its finale out, with no dialog hook.
 // A crash, a hang or a sanitizer report is a fault. Minigames add their
-// row to kTypes and their seeds to fuzz/corpus/fuzz_minigame/.
+// row to kTypes and their seeds to fuzz/corpus/fuzz_minigame/. A string
+// "locationsource" in the description becomes the file "fuzz/location.lua"
+// (in memory), for minigames that read a location script.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,8 +15,11 @@
 #include "framework/motion/deltatime.h"
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
+#include "game/minigames/minigamegridcircuit.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
+#include "nblib/files/file.h"
+#include "nblib/files/memoryfile.h"
 #include "nblib/platform/failure.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/script/luaobject.h"
@@ -40,6 +45,7 @@ struct TypeRow {
 TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
     {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
+    {"MinigameGridCircuit", [] { return static_cast<Minigame*>(new MinigameGridCircuit()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by
@@ -89,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::unique_ptr<TLuaTable> description(script.GetGlobalTable(str("minigame")));
     if (!description)
         return 0;
+
+    // Kept alive while the name is registered (until the next input).
+    static std::string location;
+    location = description->GetString("locationsource", str()).c_str();
+    TMemoryFile::AddFile(TFile::mResourceMap, str("fuzz/location.lua"), location.empty() ? nullptr : location.data(),
+                         static_cast<unsigned int>(location.size()));
 
     str const type = description->GetString("type", str());
     TypeRow const* row = &kTypes[0];

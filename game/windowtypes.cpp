@@ -14,6 +14,7 @@
 #include "framework/shell/splashscreen.h"
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
+#include "game/minigames/minigamegridcircuit.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
@@ -46,7 +47,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameJournal", nullptr},     // MinigameJournal
     {"MinigameMeditate", nullptr},    // MinigameMeditate
     {"MinigameSpyglass", nullptr},    // MinigameSpyglass
-    {"MinigameGridCircuit", nullptr}, // MinigameGridCircuit
+    {"MinigameGridCircuit", &MinigameGridCircuit::ClassId}, // MinigameGridCircuit
     {"MinigameAlchemy", nullptr},     // MinigameAlchemy
     {"MinigameMahjong", nullptr},     // MinigameMahjong
     {"MinigameBomb", nullptr},        // MinigameBomb

@@ -136,3 +136,27 @@ foreach(button help exit menu)
   nb_art_picture(minigames/jigsaw/button.svg minigames/jigsaw/${button}_down.png FRAME 2
     STYLE ".glyph { display: none }" ".glyph.${button} { display: inline }")
 endforeach()
+
+# The water circuit (scripts/minigames/circuit.lua): the dusk behind it,
+# its cabinet and the tube shine drawn over the water, the buttons (at rest,
+# under the pointer) and their lamps (dark, lit, failed), the water of each
+# pipe by its kind (pipes numbered along each row, then the ten across to the
+# row below), and the device on the workshop's shelf (0 hilight, 1 active,
+# 2 done).
+nb_art_picture(minigames/circuit/scrim.svg minigames/circuit/scrim.png)
+nb_art_picture(minigames/circuit/board.svg minigames/circuit/board.png)
+nb_art_picture(minigames/circuit/overlay.svg minigames/circuit/overlay.png)
+nb_art_animation(minigames/circuit/button.svg minigames/circuit/button FRAMES 2)
+nb_art_animation(minigames/circuit/bulb.svg minigames/circuit/bulb FRAMES 3)
+nb_art_animation(location01/areas/circuitbox.svg location01/areas/circuitbox FRAMES 3 MASK _mask)
+set(nb_circuit_pipes h h h v dr dl v dr dl v dr dl v h h h v dr dl v dr dl v dr dl v h h h v dr dl v dr dl v dr dl v
+  h h h)
+set(nb_circuit_pipe 0)
+foreach(kind IN LISTS nb_circuit_pipes)
+  math(EXPR nb_circuit_pipe "${nb_circuit_pipe} + 1")
+  string(LENGTH "${nb_circuit_pipe}" digits)
+  if(digits EQUAL 1)
+    set(nb_circuit_pipe "0${nb_circuit_pipe}")
+  endif()
+  nb_art_picture(minigames/circuit/water_${kind}.svg minigames/circuit/pipe${nb_circuit_pipe}.png)
+endforeach()

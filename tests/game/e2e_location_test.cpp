@@ -24,12 +24,14 @@
 #include "game/play/gameplayhint.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
+#include "game/minigames/minigamegridcircuit.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "framework/core/settings.h"
 #include "framework/widgets/qfbutton.h"
 #include "framework/widgets/tooltip.h"
 #include "game/playerdata.h"
+#include "nblib/render/animsprite.h"
 #include "nblib/render/imagefile.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
@@ -799,7 +801,10 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         ASSERT_FALSE(jigsaw->m_exitButton->m_disabled);
         uint32_t const total = PlayerData::m_instance->m_totalTime;
         game.Step(30);
-        ClickWindow(game, "exit");
+        // The jigsaw's own skip button: every minigame has one by that name.
+        TRect exitRect;
+        jigsaw->m_exitButton->GetWindowRect(&exitRect);
+        Click(game, Centre(exitRect));
         EXPECT_TRUE(jigsaw->m_completed);
         EXPECT_TRUE(jigsaw->m_skipped);
         EXPECT_GT(PlayerData::m_instance->m_totalTime, total) << "the skip's penalty";
@@ -858,6 +863,115 @@ TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
         for (int i = 0; i < 200 && game.Step(1);)
             ++i;
         EXPECT_TRUE(game.Ended());
+    });
+}
+
+// The water circuit on the workshop's shelf, as a new player meets it: down
+// through the hatch, the circuit clicked, the keeper's line read, the note
+// about skipping closed, the help opened and closed, a wet button pressed
+// (its lamp flashes and the board empties), then the four buttons of the
+// solution clicked, the keeper's last line, and the workshop in play again
+// with the circuit shown done.
+TEST_F(LocationPlay, TheWorkshopCircuitIsSolvedByClickingItsSolution)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Settle(game));
+        Walk(game, "workshophatch", "workshop");
+        ClickSpot(game, "circuit");
+        Gameplay* screen = Screen();
+        ASSERT_NE(screen, nullptr);
+        for (int i = 0; i < 60 && screen->m_state != Gameplay::kStateMinigame; ++i)
+            game.Step(1);
+        Minigame* active = screen->GetActiveMinigame();
+        ASSERT_TRUE(active && active->IsKindOf(MinigameGridCircuit::ClassId()));
+        auto* circuit = static_cast<MinigameGridCircuit*>(active);
+        EXPECT_EQ(circuit->m_sensors.size(), 16u);
+        EXPECT_EQ(circuit->m_pipes.size(), 42u);
+        bool introSeen = false, noteSeen = false;
+        // The note first: its button lies where the dialog is clicked.
+        for (int i = 0; i < 900 && circuit->m_state != kMinigamePlaying; ++i) {
+            if (circuit->m_tutorialSkip &&
+                circuit->m_tutorialSkip->m_tutorialState != MinigameTutorial::kTutorialHidden) {
+                noteSeen = true;
+                if (circuit->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown)
+                    ClickWindow(game, "skiptutorialclose");
+                else
+                    game.Step(1);
+            } else if (screen->m_minigameDialogCallback) {
+                game.Step(40);
+                if (!introSeen)
+                    Shot(game, "circuit-intro.png");
+                introSeen = true;
+                if (screen->m_minigameDialogCallback)
+                    Click(game, TPoint{400, 300});
+            } else {
+                game.Step(1);
+            }
+        }
+        ASSERT_EQ(circuit->m_state, unsigned(kMinigamePlaying));
+        EXPECT_TRUE(introSeen);
+        EXPECT_TRUE(noteSeen) << "a fresh profile is told about skipping";
+        game.Step(30);
+        Shot(game, "circuit-board.png");
+
+        // The help (the circuit's own button: the jigsaw has one too), and
+        // back.
+        TRect rect;
+        ASSERT_NE(circuit->m_helpButton, nullptr);
+        circuit->m_helpButton->GetWindowRect(&rect);
+        Click(game, Centre(rect));
+        for (int i = 0; i < 120 && circuit->m_tutorial->m_tutorialState != MinigameTutorial::kTutorialShown; ++i)
+            game.Step(1);
+        Shot(game, "circuit-help.png");
+        ClickWindow(game, "helpclose");
+        for (int i = 0; i < 120 && circuit->m_state != kMinigamePlaying; ++i)
+            game.Step(1);
+        ASSERT_EQ(circuit->m_state, unsigned(kMinigamePlaying));
+
+        auto button = [&](unsigned int k) {
+            TVec2 const at = circuit->m_sensors.at(k - 1)->m_buttonSprite->mDrawSpec.Position();
+            return TPoint{static_cast<int>(at.x), static_cast<int>(at.y)};
+        };
+        auto waiting = [&] {
+            for (int i = 0; i < 600 && circuit->m_circuitState != kCircuitWaiting; ++i)
+                game.Step(1);
+            return circuit->m_circuitState == kCircuitWaiting;
+        };
+        // A mistake first: 1 wets 2, which then fails and empties the board.
+        Click(game, button(1));
+        ASSERT_TRUE(waiting());
+        Click(game, button(2));
+        EXPECT_EQ(circuit->m_circuitState, kCircuitFailing);
+        Shot(game, "circuit-fail.png");
+        ASSERT_TRUE(waiting());
+        for (auto const& sensor : circuit->m_sensors)
+            EXPECT_FALSE(sensor->m_waterPassed);
+
+        // The solution.
+        for (unsigned int k : {2u, 8u, 9u, 15u}) {
+            ASSERT_TRUE(waiting()) << k;
+            Click(game, button(k));
+            EXPECT_EQ(circuit->m_sensors[k - 1]->m_lightState, 1) << k;
+            if (k == 9) {
+                game.Step(10);
+                Shot(game, "circuit-flowing.png");
+            }
+        }
+        for (int i = 0; i < 600 && !circuit->m_completed; ++i)
+            game.Step(1);
+        EXPECT_TRUE(circuit->m_completed);
+        EXPECT_FALSE(circuit->m_skipped);
+        game.Step(30);
+        Shot(game, "circuit-finale.png");
+
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(circuit->m_state, unsigned(kMinigameDone));
+        EXPECT_EQ(SceneName(), "workshop");
+        EXPECT_TRUE(Area("circuit")->m_flags & GameplayArea::kComplete);
+        Shot(game, "workshop-circuitdone.png");
     });
 }
 
