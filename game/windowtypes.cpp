@@ -15,6 +15,7 @@
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -38,7 +39,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
     {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow
     {"TextScroll", &TextScroll::ClassId}, // TextScroll
-    {"MinigameSafe", nullptr},        // MinigameSafe
+    {"MinigameSafe", &MinigameSafe::ClassId}, // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", nullptr},       // MinigameGears
