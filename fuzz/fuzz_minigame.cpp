@@ -13,6 +13,7 @@
 #include "framework/motion/deltatime.h"
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
+#include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigametutorial.h"
@@ -42,6 +43,7 @@ TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
     {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
     {"MinigameSafe", [] { return static_cast<Minigame*>(new MinigameSafe()); }},
+    {"MinigameJadeCoin", [] { return static_cast<Minigame*>(new MinigameJadeCoin()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by

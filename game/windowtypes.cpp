@@ -15,6 +15,7 @@
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
@@ -53,7 +54,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameBomb", nullptr},        // MinigameBomb
     {"MinigameJar", nullptr},         // MinigameJar
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
-    {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
+    {"MinigameJadeCoin", &MinigameJadeCoin::ClassId}, // MinigameJadeCoin
     {"MinigameChest", nullptr},       // MinigameChest
     {"HighscoreWindow", &Highscore::ClassId}, // Highscore
 };
