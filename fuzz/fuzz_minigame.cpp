@@ -16,6 +16,7 @@
 #include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamesafe.h"
+#include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/platform/failure.h"
 #include "nblib/render/luaparticlesystem.h"
@@ -43,6 +44,7 @@ TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
     {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
     {"MinigameSafe", [] { return static_cast<Minigame*>(new MinigameSafe()); }},
+    {"MinigameSpyglass", [] { return static_cast<Minigame*>(new MinigameSpyglass()); }},
     {"MinigameJadeCoin", [] { return static_cast<Minigame*>(new MinigameJadeCoin()); }},
 };
 

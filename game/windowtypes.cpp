@@ -17,6 +17,7 @@
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamesafe.h"
+#include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -47,7 +48,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameTangram", nullptr},     // MinigameTangram
     {"MinigameJournal", nullptr},     // MinigameJournal
     {"MinigameMeditate", nullptr},    // MinigameMeditate
-    {"MinigameSpyglass", nullptr},    // MinigameSpyglass
+    {"MinigameSpyglass", &MinigameSpyglass::ClassId}, // MinigameSpyglass
     {"MinigameGridCircuit", nullptr}, // MinigameGridCircuit
     {"MinigameAlchemy", nullptr},     // MinigameAlchemy
     {"MinigameMahjong", nullptr},     // MinigameMahjong
