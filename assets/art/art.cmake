@@ -146,25 +146,20 @@ endforeach()
 foreach(picture door head tail hilight)
   nb_art_picture(minigames/safe/${picture}.svg minigames/safe/${picture}.png)
 endforeach()
-# The skip bar the workshop's puzzles share, cut from one drawing.
-nb_art_picture(minigames/safe/skipbar.svg minigames/safe/barframeleft.png CROP 0 0 8 16)
-nb_art_picture(minigames/safe/skipbar.svg minigames/safe/barframe.png CROP 10 0 1 16)
-nb_art_picture(minigames/safe/skipbar.svg minigames/safe/barframeright.png CROP 12 0 8 16)
-nb_art_picture(minigames/safe/skipbar.svg minigames/safe/barfillleft.png CROP 0 20 4 10)
-nb_art_picture(minigames/safe/skipbar.svg minigames/safe/barfill.png CROP 6 20 1 10)
-nb_art_picture(minigames/safe/skipbar.svg minigames/safe/barfillright.png CROP 8 20 4 10)
 # The spyglass: frame 0 searching, 1 something in view.
 nb_art_animation(minigames/spyglass/viewfinder.svg minigames/spyglass/viewfinder FRAMES 2)
 foreach(picture harbour ship gull kite lantern)
   nb_art_picture(minigames/spyglass/${picture}.svg minigames/spyglass/${picture}.png)
 endforeach()
-# The coin, its gleam running over four frames, and its sparkle.
+# The coin, its gleam running over four frames, and its sparkle. (The
+# puzzles' buttons, notes, skip bar and shade are the jigsaw's.)
 nb_art_animation(minigames/jadecoin/coin.svg minigames/jadecoin/coin FRAMES 4 COLUMNS 4)
-foreach(picture sparkle scrim)
+foreach(picture sparkle)
   nb_art_picture(minigames/jadecoin/${picture}.svg minigames/jadecoin/${picture}.png)
 endforeach()
-# Their places in the workshop: frame 0 the hilight, 1 the active look, 2
-# the completed one. The opened safe stands where the safe does.
-nb_art_animation(minigames/safe/area.svg minigames/safe/area FRAMES 3 MASK _mask)
-nb_art_animation(minigames/jadecoin/opened.svg minigames/jadecoin/opened FRAMES 3 MASK _mask)
-nb_art_animation(minigames/spyglass/area.svg minigames/spyglass/area FRAMES 3 MASK _mask)
+# Their stations in the workshop: frame 0 the hilight, 1 the active look,
+# 2 the completed one. The opened safe (the coin's station) stands where
+# the safe does.
+nb_art_animation(minigames/safe/area.svg location01/areas/safe FRAMES 3 MASK _mask)
+nb_art_animation(minigames/jadecoin/opened.svg location01/areas/safeopened FRAMES 3 MASK _mask)
+nb_art_animation(minigames/spyglass/area.svg location01/areas/spyglass FRAMES 3 MASK _mask)

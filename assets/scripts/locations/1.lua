@@ -144,13 +144,16 @@ workshop = {
       hilightcenterx = 50, hilightcentery = 290, path = "10,114,88,114,88,466,10,466",
       events = { default = { eventname = "tostudy" } } },
     Station( "jigsaw", "jigsawbox", 170, 150, "playjigsaw" ),
+    Station( "safe", "safe", 730, 290, "playsafe" ),
+    Station( "jadecoin", "safeopened", 730, 290, "playjadecoin" ),
+    Station( "spyglass", "spyglass", 170, 420, "playspyglass" ),
   },
   sounds = {
     { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
   },
 }
 
-minigames = { "jigsaw" }
+minigames = { "jigsaw", "safe", "spyglass", "jadecoin" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -170,7 +173,7 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw" },
+    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "safe", "spyglass" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
@@ -180,6 +183,10 @@ events = {
   -- The workshop's minigames; the play screen completes the area clicked
   -- once the minigame is done.
   { name = "playjigsaw", minigame = "jigsaw" },
+  -- The safe opens on the jade coin, which waits in it to be looked at.
+  { name = "playsafe", minigame = "safe", areas = { activate = { "jadecoin" } } },
+  { name = "playjadecoin", minigame = "jadecoin" },
+  { name = "playspyglass", minigame = "spyglass" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },
