@@ -13,6 +13,7 @@
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
 #include "tests/game/minigames/minigame_fixture.h"
+#include "tests/game/minigames/minigamecase_fixture.h"
 #include "tests/support/errorlog.h"
 
 namespace {
@@ -23,8 +24,10 @@ using minigametest::RecordingHook;
 constexpr unsigned int kCoinColour = 0xff20c060;
 constexpr unsigned int kScrimColour = 0xff202020;
 
-struct CoinParts {
-    std::map<std::string, std::string> parts = {
+struct CoinParts : minigamecase::Parts {
+    CoinParts()
+    {
+        parts = {
         {"base", "modifiers = { windowfadetime = 100, scrimfadetime = 100, scrimfademax = 1 }, "
                  "scrim = 'coin/scrim.png', dialogcomplete = '_done', dialogintro = '_intro', "
                  "hintpenalty = { timepenalty = 1000, timefloat = 100, "
@@ -38,19 +41,11 @@ struct CoinParts {
         {"bitmap", "bitmap = { image = 'coin/coin' }"},
         {"soundhovercoin", "soundhovercoin = { sounds = { 'hover' } }"},
         {"tutorial", ProbeParts::Overlay("tutorial", "Help.")},
-    };
-
-    std::string Description(char const* type = "MinigameJadeCoin") const
-    {
-        std::string text = std::string("MakeDialog{ ") + type + "{ name = 'coin', x = 0, y = 0, w = 800, h = 600";
-        for (auto const& [key, part] : parts)
-            if (!part.empty())
-                text += ",\n  " + part;
-        return text + " } }\n";
+        };
     }
 };
 
-class JadeCoinTest : public hudtest::HudTest, public CoinParts {
+class JadeCoinTest : public minigamecase::MinigameCaseTest, public CoinParts {
 protected:
     JadeCoinTest()
     {
@@ -65,43 +60,8 @@ protected:
 
     MinigameJadeCoin* Build()
     {
-        PlayerData::m_instance->m_tutorialsShown = 0x80;
-        RegisterWindowTypes(Manager(), g_windowTypes, g_windowTypeCount);
-        if (!modal) {
-            modal = PushModal("cointest");
-            modal->SetWindowSize(800, 600);
-        }
-        Lua(Description().c_str());
-        TWindow* found = modal->GetChildWindow(str("coin"), -1);
-        return found && found->IsKindOf(MinigameJadeCoin::ClassId()) ? static_cast<MinigameJadeCoin*>(found) : nullptr;
+        return BuildFrom<MinigameJadeCoin>(Description("MinigameJadeCoin", "coin"), "coin");
     }
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-            for (TWindow* child : window->GetChildren())
-                child->OnTaskAnimate();
-        }
-    }
-    template <class P>
-    static int FramesUntil(TWindow* window, P const& done, int limit = 400)
-    {
-        int n = 0;
-        while (n < limit && !done()) {
-            Frames(window);
-            ++n;
-        }
-        return n;
-    }
-
-    TModalWindow* modal = nullptr;
 };
 
 TEST_F(JadeCoinTest, TheTableRowMakesTheCoinWhichKnowsItsKinds)

@@ -15,7 +15,7 @@
 #include "game/windowtypes.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/window/windowclass.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/minigamecase_fixture.h"
 #include "tests/support/errorlog.h"
 
 namespace {
@@ -51,9 +51,11 @@ constexpr unsigned int kHeadColour = 0xffa0a0a0;
 constexpr unsigned int kTailColour = 0xff606060;
 constexpr unsigned int kHilightColour = 0x80ffffff;
 
-struct SafeParts {
-    std::map<std::string, std::string> parts = {
-        {"base", "modifiers = {}, hintpenalty = { timepenalty = 1000, timefloat = 100, "
+struct SafeParts : minigamecase::Parts {
+    SafeParts()
+    {
+        parts = {
+            {"base", "modifiers = {}, hintpenalty = { timepenalty = 1000, timefloat = 100, "
                  "font = { 'fonts/none', 12, { 1, 1, 1, 1 } }, text = 'penalty', w = 100, h = 20 }, "
                  "finale = { particlescript = 'gActive = 0', particlelength = 100 }, "
                  "skipbar = { barwidth = 10, timetofillmin = 100000 }"},
@@ -65,19 +67,13 @@ struct SafeParts {
                        "hilightxoffset = 5, hilightyoffset = 5, "
                        "head = { image = 'safe/head.png', x = -40, y = 0 }, "
                        "tail = { image = 'safe/tail.png', x = 40, y = 0 } }"},
-    };
-
-    std::string Description(char const* type = "SafeProbe") const
-    {
-        std::string text = std::string("MakeDialog{ ") + type + "{ name = 'safe', x = 0, y = 0, w = 800, h = 600";
-        for (auto const& [key, part] : parts)
-            if (!part.empty())
-                text += ",\n  " + part;
-        return text + " } }\n";
+        };
     }
+
+    std::string Description(char const* type = "SafeProbe") const { return Parts::Description(type, "safe"); }
 };
 
-class SafeTest : public hudtest::HudTest, public SafeParts {
+class SafeTest : public minigamecase::MinigameCaseTest, public SafeParts {
 protected:
     SafeTest()
     {
@@ -98,13 +94,7 @@ protected:
     SafeProbe* Build()
     {
         Manager()->AddWindowType(str("SafeProbe"), SafeProbe::ClassId());
-        if (!modal) {
-            modal = PushModal("safetest");
-            modal->SetWindowSize(800, 600);
-        }
-        Lua(Description().c_str());
-        TWindow* found = modal->GetChildWindow(str("safe"), -1);
-        return found && found->IsKindOf(SafeProbe::ClassId()) ? static_cast<SafeProbe*>(found) : nullptr;
+        return BuildFrom<SafeProbe>(Description(), "safe");
     }
     // Built and started (skip tutorial seen, no dialog hook): in play after
     // the first tick, and the mouse far from the wheels.
@@ -119,20 +109,6 @@ protected:
         Frames(safe);
         return safe;
     }
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
-    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
     static int Frame(MinigameSafeKeySection const& wheel) { return wheel.m_symbols[wheel.m_current]->GetCurrentFrame(); }
     static std::vector<unsigned int> Symbols(MinigameSafe const* safe)
     {
@@ -147,8 +123,6 @@ protected:
         std::unique_ptr<TLuaTable> table = Table("{ " + keys + " }");
         return std::make_unique<MinigameSafeKeySection>(table.get());
     }
-
-    TModalWindow* modal = nullptr;
 };
 
 using SymbolList = std::vector<unsigned int>;

@@ -15,6 +15,7 @@
 #include "game/windowtypes.h"
 #include "nblib/render/animsprite.h"
 #include "tests/game/minigames/minigame_fixture.h"
+#include "tests/game/minigames/minigamecase_fixture.h"
 #include "tests/support/errorlog.h"
 
 namespace {
@@ -27,8 +28,10 @@ using minigametest::RecordingHook;
 constexpr unsigned int kSceneColour = 0xffc0c0c0;
 constexpr unsigned int kTargetColours[] = {0xffff0000, 0xff0000ff, 0xffffff00};
 
-struct SpyParts {
-    std::map<std::string, std::string> parts = {
+struct SpyParts : minigamecase::Parts {
+    SpyParts()
+    {
+        parts = {
         {"base", "modifiers = { windowfadetime = 0 }, windowsprite = { sprite = 'spy/scene.png', xcenter = 400, "
                  "ycenter = 300 }, hintpenalty = { timepenalty = 1000, timefloat = 100, "
                  "font = { 'fonts/none', 12, { 1, 1, 1, 1 } }, text = 'penalty', w = 100, h = 20 }, "
@@ -40,19 +43,11 @@ struct SpyParts {
                       "{ image = 'spy/t2.png', x = 300, y = 200 }, { image = 'spy/t3.png', x = 500, y = 300 } }"},
         {"dialogsonfound", "dialogsonfound = { 1, 3, 257 }"},
         {"soundshutter", "soundshutter = { sounds = { 'shutter' } }"},
-    };
-
-    std::string Description() const
-    {
-        std::string text = "MakeDialog{ MinigameSpyglass{ name = 'spy', x = 0, y = 0, w = 800, h = 600";
-        for (auto const& [key, part] : parts)
-            if (!part.empty())
-                text += ",\n  " + part;
-        return text + " } }\n";
+        };
     }
 };
 
-class SpyglassTest : public hudtest::HudTest, public SpyParts {
+class SpyglassTest : public minigamecase::MinigameCaseTest, public SpyParts {
 protected:
     SpyglassTest()
     {
@@ -65,19 +60,7 @@ protected:
         WriteSounds({"shutter"});
     }
 
-    MinigameSpyglass* Build()
-    {
-        PlayerData::m_instance->m_tutorialsShown = 0x80;
-        RegisterWindowTypes(Manager(), g_windowTypes, g_windowTypeCount);
-        if (!modal) {
-            modal = PushModal("spytest");
-            modal->SetWindowSize(800, 600);
-        }
-        Lua(Description().c_str());
-        TWindow* found = modal->GetChildWindow(str("spy"), -1);
-        return found && found->IsKindOf(MinigameSpyglass::ClassId()) ? static_cast<MinigameSpyglass*>(found)
-                                                                      : nullptr;
-    }
+    MinigameSpyglass* Build() { return BuildFrom<MinigameSpyglass>(Description("MinigameSpyglass", "spy"), "spy"); }
     // Started with the hook: the intro dialog closed, in play.
     MinigameSpyglass* BuildPlaying(RecordingHook& hook)
     {
@@ -92,22 +75,6 @@ protected:
         Frames(spy);
         return spy->m_state == kMinigamePlaying ? spy : nullptr;
     }
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
-    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
-
-    TModalWindow* modal = nullptr;
 };
 
 TEST_F(SpyglassTest, TheTableRowMakesTheSearchWhichKnowsItsKinds)
