@@ -16,7 +16,10 @@
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
 #include "game/minigames/minigamegridcircuit.h"
+#include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamesafe.h"
+#include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/files/file.h"
 #include "nblib/files/memoryfile.h"
@@ -46,6 +49,9 @@ TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
     {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
     {"MinigameGridCircuit", [] { return static_cast<Minigame*>(new MinigameGridCircuit()); }},
+    {"MinigameSafe", [] { return static_cast<Minigame*>(new MinigameSafe()); }},
+    {"MinigameSpyglass", [] { return static_cast<Minigame*>(new MinigameSpyglass()); }},
+    {"MinigameJadeCoin", [] { return static_cast<Minigame*>(new MinigameJadeCoin()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by

@@ -16,6 +16,9 @@
 #include "framework/shell/highscore.h"
 #include "game/minigames/minigamegridcircuit.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamejadecoin.h"
+#include "game/minigames/minigamesafe.h"
+#include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -39,21 +42,21 @@ WindowTypeRow const g_windowTypes[] = {
     {"AnimatedBitmap", &AnimatedBitmapWindow::ClassId}, // AnimatedBitmapWindow
     {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow
     {"TextScroll", &TextScroll::ClassId}, // TextScroll
-    {"MinigameSafe", nullptr},        // MinigameSafe
+    {"MinigameSafe", &MinigameSafe::ClassId}, // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", nullptr},       // MinigameGears
     {"MinigameTangram", nullptr},     // MinigameTangram
     {"MinigameJournal", nullptr},     // MinigameJournal
     {"MinigameMeditate", nullptr},    // MinigameMeditate
-    {"MinigameSpyglass", nullptr},    // MinigameSpyglass
+    {"MinigameSpyglass", &MinigameSpyglass::ClassId}, // MinigameSpyglass
     {"MinigameGridCircuit", &MinigameGridCircuit::ClassId}, // MinigameGridCircuit
     {"MinigameAlchemy", nullptr},     // MinigameAlchemy
     {"MinigameMahjong", nullptr},     // MinigameMahjong
     {"MinigameBomb", nullptr},        // MinigameBomb
     {"MinigameJar", nullptr},         // MinigameJar
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
-    {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
+    {"MinigameJadeCoin", &MinigameJadeCoin::ClassId}, // MinigameJadeCoin
     {"MinigameChest", nullptr},       // MinigameChest
     {"HighscoreWindow", &Highscore::ClassId}, // Highscore
 };

@@ -160,3 +160,29 @@ foreach(kind IN LISTS nb_circuit_pipes)
   endif()
   nb_art_picture(minigames/circuit/water_${kind}.svg minigames/circuit/pipe${nb_circuit_pipe}.png)
 endforeach()
+# The safe, the spyglass and the jade coin (scripts/minigames/safe.lua,
+# spyglass.lua, jadecoin.lua). The safe's drums: frame 0 a symbol at rest,
+# 1-3 rolling on to the next.
+foreach(symbol 1 2 3 4 5)
+  nb_art_animation(minigames/safe/symbol${symbol}.svg minigames/safe/symbol${symbol} FRAMES 4 COLUMNS 4)
+endforeach()
+foreach(picture door head tail hilight)
+  nb_art_picture(minigames/safe/${picture}.svg minigames/safe/${picture}.png)
+endforeach()
+# The spyglass: frame 0 searching, 1 something in view.
+nb_art_animation(minigames/spyglass/viewfinder.svg minigames/spyglass/viewfinder FRAMES 2)
+foreach(picture harbour ship gull kite lantern)
+  nb_art_picture(minigames/spyglass/${picture}.svg minigames/spyglass/${picture}.png)
+endforeach()
+# The coin, its gleam running over four frames, and its sparkle. (The
+# puzzles' buttons, notes, skip bar and shade are the jigsaw's.)
+nb_art_animation(minigames/jadecoin/coin.svg minigames/jadecoin/coin FRAMES 4 COLUMNS 4)
+foreach(picture sparkle)
+  nb_art_picture(minigames/jadecoin/${picture}.svg minigames/jadecoin/${picture}.png)
+endforeach()
+# Their stations in the workshop: frame 0 the hilight, 1 the active look,
+# 2 the completed one. The opened safe (the coin's station) stands where
+# the safe does.
+nb_art_animation(minigames/safe/area.svg location01/areas/safe FRAMES 3 MASK _mask)
+nb_art_animation(minigames/jadecoin/opened.svg location01/areas/safeopened FRAMES 3 MASK _mask)
+nb_art_animation(minigames/spyglass/area.svg location01/areas/spyglass FRAMES 3 MASK _mask)

@@ -106,6 +106,63 @@ function DisplayQuitVerify()
   }
 end
 
+-- ---- The workshop's puzzles --------------------------------------------
+-- The plaques, notes, skip bar and shade they share are the jigsaw's art.
+local puzzleArt = "minigames/jigsaw/"
+local puzzleParchment = { 0.24, 0.14, 0.06, 1 }
+
+-- A button of the puzzle: its plaque in three states, rising to y 540.
+local function PuzzleButton( name, x, command )
+  local states = { puzzleArt .. name .. ".png", puzzleArt .. name .. "_down.png", puzzleArt .. name .. "_over.png" }
+  return Button{ name = name, x = x, y = 610, command = command, buttongraphics = states, graphics = states,
+    soundclick = "click", soundenter = "tick", alphadisabledfade = 0.35, timedisabledfade = 200 }
+end
+
+-- A note on the parchment, closed by its button.
+local function PuzzleNote( name, text )
+  return MinigameTutorial{ name = name, x = 0, y = 0, w = 800, h = 600,
+    dialog = puzzleArt .. "tutorial.png", dialogx = 400, dialogy = 260, fadetime = 300,
+    bounds = { x = 0, y = -22, w = 352, h = 136 }, font = { "fonts/sans.mvec", 22, puzzleParchment },
+    tutorialtext = GetString( text ),
+    Button{ name = name .. "ok", x = 320, y = 316,
+      buttongraphics = { "images/ui/button.png", "images/ui/button_down.png", "images/ui/button_over.png" },
+      soundclick = "click", soundenter = "tick", text = "#" .. GetString( "jigsaw_ok" ),
+      font = { "fonts/sans-bold.mvec", 18, { 1, 0.9, 0.7, 1 } },
+      fontrollover = { "fonts/sans-bold.mvec", 18, { 1, 1, 0.88, 1 } }, textclickyoffset = 1,
+      command = function() HideMinigameTutorial( "ok" ) end } }
+end
+
+-- A puzzle of the workshop (scripts/minigames/safe.lua, spyglass.lua): its
+-- description t with what it shares with the others (the shade, the
+-- entrance, the skip's price and bar, the finale's sparks, the buttons and
+-- the notes), help the string of its help note.
+function WorkshopPuzzle( t, help )
+  t.x, t.y, t.w, t.h = 0, 0, 800, 600
+  t.scrim = puzzleArt .. "scrim.png"
+  t.modifiers = { scrimfadetime = 400, scrimfademax = 0.85, windowfadetime = 500, buttonmovedelay = 80,
+                  buttonmovedistance = 70, buttonmovetime = 350 }
+  t.fadeoncomplete = true
+  t.dialogintro = "intro"
+  t.dialogcomplete = "complete"
+  t.hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
+                    distancewaver = 4, font = { "fonts/serif.mvec", 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 }
+  t.finale = { particlescript = "assets/fx/coinsparks.lua", particlelength = 2200, timefinaletext = 500 }
+  t.completionbonus = { font = { "fonts/serif.mvec", 26, { 1, 0.86, 0.5, 1 } }, text = GetString( "jigsaw_bonus" ),
+                        x = 400, y = 40, w = 400, h = 40, flags = kHAlignCenter, dropshadowoffset = 2 }
+  t.skipbar = { barx = 31, bary = -16, barwidth = 48, barfilly = 3, timetofillmin = 60000, timetofillinc = 15000,
+                timebarfade = 400,
+                frameleft = puzzleArt .. "bar_frameleft.png", framecenter = puzzleArt .. "bar_framecenter.png",
+                frameright = puzzleArt .. "bar_frameright.png", fillleft = puzzleArt .. "bar_fillleft.png",
+                fillcenter = puzzleArt .. "bar_fillcenter.png", fillright = puzzleArt .. "bar_fillright.png" }
+  table.insert( t, PuzzleButton( "help", 586, function() ShowHelp() end ) )
+  table.insert( t, PuzzleButton( "exit", 660, function() SkipMinigame() end ) )
+  -- No command: its press reaches the main flow, which pauses.
+  table.insert( t, PuzzleButton( "menu", 734 ) )
+  table.insert( t, PuzzleNote( "tutorial", help ) )
+  table.insert( t, PuzzleNote( "tutorialskip", "mg_tutorialskip" ) )
+  return t
+end
+
 -- ---- The demo's location -------------------------------------------------
 -- With the play screen the demo opens straight into location 1: a player
 -- is made when there is none, the profile is loaded, and a profile that

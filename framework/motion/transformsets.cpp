@@ -13,13 +13,14 @@ TM_InstructionSet* nbInstructionSet(std::initializer_list<TM_Instruction*> instr
 }
 
 unsigned int nbAddQueue(TM_Transform* transform, TM_InstructionSet* first, TM_InstructionSet* second,
-                        TM_TransformCallback* callback)
+                        TM_TransformCallback* callback, TM_QueueCallback* queueCallback)
 {
     TransformManager* transforms = TransformManager::m_instance;
-    unsigned int const queue = transforms ? transforms->Add(transform, first, callback, nullptr) : 0;
+    unsigned int const queue = transforms ? transforms->Add(transform, first, callback, queueCallback) : 0;
     if (!transforms) {
         delete first;
         delete callback;
+        delete queueCallback;
     }
     if (second && (!queue || !transforms->Add(queue, second, nullptr)))
         delete second;

@@ -10,15 +10,17 @@ class TM_Instruction;
 class TM_InstructionSet;
 class TM_Transform;
 struct TM_TransformCallback;
+struct TM_QueueCallback;
 
 // A set of the given instructions (null ones left out), owned by the caller.
 TM_InstructionSet* nbInstructionSet(std::initializer_list<TM_Instruction*> instructions);
 
 // A new queue on the target running first and then second (when given),
-// with the transform callback; the transform manager owns them all from
+// with the transform callback and the queue callback (called when second,
+// or first alone, has finished); the transform manager owns them all from
 // now on (they are freed when there is none). The queue id, 0 for none.
 unsigned int nbAddQueue(TM_Transform* transform, TM_InstructionSet* first, TM_InstructionSet* second,
-                        TM_TransformCallback* callback);
+                        TM_TransformCallback* callback, TM_QueueCallback* queueCallback = nullptr);
 
 // One instruction set of the given instructions (null ones left out), handed
 // to the transform manager as a new queue on the target with a transform

@@ -25,7 +25,10 @@
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
 #include "game/minigames/minigamegridcircuit.h"
+#include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamesafe.h"
+#include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigametutorial.h"
 #include "framework/core/settings.h"
 #include "framework/widgets/qfbutton.h"
@@ -170,11 +173,12 @@ protected:
         game.ClickAt(p.x, p.y);
         game.Step(3);
     }
-    // Clicks the middle of a window of the top modal, found by name.
-    void ClickWindow(GameHarness& game, char const* name)
+    // Clicks the middle of a window of the top modal, found by name; within
+    // a window of it when given (every minigame has its own "exit").
+    void ClickWindow(GameHarness& game, char const* name, TWindow* within = nullptr)
     {
-        TModalWindow* top = Manager()->GetTopModalWindow();
-        TWindow* window = top ? top->GetChildWindow(str(name), -1) : nullptr;
+        TWindow* root = within ? within : Manager()->GetTopModalWindow();
+        TWindow* window = root ? root->GetChildWindow(str(name), -1) : nullptr;
         ASSERT_NE(window, nullptr) << name;
         TRect onScreen;
         window->GetWindowRect(&onScreen);
@@ -362,10 +366,10 @@ protected:
         ASSERT_TRUE(Settle(game)) << inventory;
     }
 
-    // From the start of the location down to the workshop, the jigsaw's
-    // box clicked and its opening dialogs and notes read: the jigsaw in
+    // From the start of the location down to the workshop, the station's
+    // area clicked and its opening dialogs and notes read: its minigame in
     // play, or null. noteSeen tells whether the note about skipping came.
-    MinigameJigsaw* OpenJigsaw(GameHarness& game, bool* noteSeen, bool shots)
+    Minigame* OpenStation(GameHarness& game, char const* area, bool* noteSeen, bool shots)
     {
         MakePlayer("Tester");
         if (!Screen() || !Settle(game))
@@ -373,33 +377,37 @@ protected:
         Walk(game, "workshophatch", "workshop");
         if (shots)
             Shot(game, "workshop.png");
-        ClickSpot(game, "jigsaw");
+        ClickSpot(game, area);
         Gameplay* screen = Screen();
         for (int i = 0; i < 60 && screen && screen->m_state != Gameplay::kStateMinigame; ++i)
             game.Step(1);
         Minigame* active = screen ? screen->GetActiveMinigame() : nullptr;
-        if (!active || !active->IsKindOf(MinigameJigsaw::ClassId()))
+        if (!active)
             return nullptr;
-        auto* jigsaw = static_cast<MinigameJigsaw*>(active);
         bool introShot = false;
-        for (int i = 0; i < 900 && jigsaw->m_state != kMinigamePlaying; ++i) {
+        for (int i = 0; i < 900 && active->m_state != kMinigamePlaying; ++i) {
             if (screen->m_minigameDialogCallback) {
                 game.Step(40);
                 if (shots && !introShot)
-                    Shot(game, "jigsaw-intro.png");
+                    Shot(game, (std::string(area) + "-intro.png").c_str());
                 introShot = true;
                 Click(game, TPoint{400, 300});
-            } else if (jigsaw->m_tutorialSkip &&
-                       jigsaw->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
+            } else if (active->m_tutorialSkip &&
+                       active->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
                 *noteSeen = true;
                 if (shots)
-                    Shot(game, "jigsaw-skipnote.png");
-                ClickWindow(game, "tutorialskipok");
+                    Shot(game, (std::string(area) + "-skipnote.png").c_str());
+                ClickWindow(game, "tutorialskipok", active);
             } else {
                 game.Step(1);
             }
         }
-        return jigsaw->m_state == kMinigamePlaying ? jigsaw : nullptr;
+        return active->m_state == kMinigamePlaying ? active : nullptr;
+    }
+    MinigameJigsaw* OpenJigsaw(GameHarness& game, bool* noteSeen, bool shots)
+    {
+        Minigame* active = OpenStation(game, "jigsaw", noteSeen, shots);
+        return active && active->IsKindOf(MinigameJigsaw::ClassId()) ? static_cast<MinigameJigsaw*>(active) : nullptr;
     }
     // Reads the minigame's closing dialog until the play screen is back.
     void CloseMinigame(GameHarness& game)
@@ -785,7 +793,7 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         // The menu button pauses as the bar's pause button does; "Resume"
         // goes back to the puzzle.
         game.Step(30);
-        ClickWindow(game, "menu");
+        ClickWindow(game, "menu", jigsaw);
         game.Step(20);
         ASSERT_EQ(TopName(), "pausedialog");
         EXPECT_TRUE(jigsaw->m_paused);
@@ -801,10 +809,7 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         ASSERT_FALSE(jigsaw->m_exitButton->m_disabled);
         uint32_t const total = PlayerData::m_instance->m_totalTime;
         game.Step(30);
-        // The jigsaw's own skip button: every minigame has one by that name.
-        TRect exitRect;
-        jigsaw->m_exitButton->GetWindowRect(&exitRect);
-        Click(game, Centre(exitRect));
+        ClickWindow(game, "exit", jigsaw);
         EXPECT_TRUE(jigsaw->m_completed);
         EXPECT_TRUE(jigsaw->m_skipped);
         EXPECT_GT(PlayerData::m_instance->m_totalTime, total) << "the skip's penalty";
@@ -976,3 +981,105 @@ TEST_F(LocationPlay, TheWorkshopCircuitIsSolvedByClickingItsSolution)
 }
 
 }  // namespace
+
+// The safe on the workshop's shelf opened by clicks on its drums, each
+// turned on until it shows its symbol of the combination; the opened safe
+// then holds the jade coin, which flies out, waits for the keeper's line
+// and goes, leaving the safe open and empty.
+TEST_F(LocationPlay, TheWorkshopSafeIsOpenedByClicksAndShowsTheCoin)
+{
+    harness->Run([&](GameHarness& game) {
+        bool noteSeen = false;
+        Minigame* active = OpenStation(game, "safe", &noteSeen, true);
+        ASSERT_NE(active, nullptr);
+        ASSERT_TRUE(active->IsKindOf(MinigameSafe::ClassId()));
+        auto* safe = static_cast<MinigameSafe*>(active);
+        ASSERT_EQ(safe->m_keySections.size(), safe->m_combination.size());
+        ASSERT_FALSE(safe->m_keySections.empty());
+        ASSERT_NE(Area("jadecoin"), nullptr);
+        EXPECT_FALSE(Area("jadecoin")->IsActive()) << "the safe is shut";
+
+        // Each drum clicked in its middle until it reads its symbol; a
+        // click waits for the turn before it to end.
+        for (std::size_t i = 0; i < safe->m_keySections.size(); ++i) {
+            MinigameSafeKeySection& drum = *safe->m_keySections[i];
+            TRect const box = drum.m_symbols[drum.GetSymbol()]->GetRect(drum.m_spec, -1);
+            TPoint const middle = Centre(box);
+            unsigned int clicks = 0;
+            while (drum.GetSymbol() != safe->m_combination[i] && clicks <= drum.GetNumberOfSymbols()) {
+                Click(game, middle);
+                ++clicks;
+                for (int k = 0; k < 60 && drum.IsTurning(); ++k)
+                    game.Step(1);
+                if (i == 1 && clicks == 1)
+                    Shot(game, "safe-turning.png");
+            }
+            EXPECT_EQ(drum.GetSymbol(), safe->m_combination[i]) << "drum " << i;
+        }
+        game.Step(2);
+        EXPECT_TRUE(safe->m_completed);
+        EXPECT_FALSE(safe->m_skipped);
+        game.Step(40);
+        Shot(game, "safe-finale.png");
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(safe->m_state, unsigned(kMinigameDone));
+        EXPECT_TRUE(Area("safe")->m_flags & GameplayArea::kComplete);
+        ASSERT_TRUE(Area("jadecoin")->IsActive()) << "the opened safe waits";
+        Shot(game, "workshop-safeopen.png");
+
+        // The coin: no input, one line from the keeper, then gone.
+        ClickSpot(game, "jadecoin");
+        Gameplay* screen = Screen();
+        for (int i = 0; i < 60 && screen->m_state != Gameplay::kStateMinigame; ++i)
+            game.Step(1);
+        ASSERT_TRUE(screen->GetActiveMinigame() && screen->GetActiveMinigame()->IsKindOf(MinigameJadeCoin::ClassId()));
+        auto* coin = static_cast<MinigameJadeCoin*>(screen->GetActiveMinigame());
+        game.Step(60);
+        Shot(game, "jadecoin-flight.png");
+        for (int i = 0; i < 600 && !screen->m_minigameDialogCallback; ++i)
+            game.Step(1);
+        ASSERT_NE(screen->m_minigameDialogCallback, nullptr) << "the keeper speaks";
+        EXPECT_EQ(coin->m_state, unsigned(kMinigameDialog));
+        game.Step(40);
+        Shot(game, "jadecoin-dialog.png");
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(coin->m_state, unsigned(kMinigameDone));
+        EXPECT_TRUE(coin->m_completed);
+        EXPECT_FALSE(coin->IsVisible()) << "nothing of the coin's window stays over the workshop";
+        EXPECT_TRUE(Area("jadecoin")->m_flags & GameplayArea::kComplete);
+        EXPECT_EQ(SceneName(), "workshop");
+        Shot(game, "workshop-coingone.png");
+    });
+}
+
+// The spyglass skipped once its bar has filled: the finale runs with the
+// targets left unfound, no bonus, and the workshop is back in play.
+TEST_F(LocationPlay, TheWorkshopSpyglassSkippedReturnsToPlay)
+{
+    harness->Run([&](GameHarness& game) {
+        bool noteSeen = false;
+        Minigame* active = OpenStation(game, "spyglass", &noteSeen, false);
+        ASSERT_NE(active, nullptr);
+        ASSERT_TRUE(active->IsKindOf(MinigameSpyglass::ClassId()));
+        auto* spyglass = static_cast<MinigameSpyglass*>(active);
+        EXPECT_FALSE(spyglass->m_targets.empty());
+        game.MoveTo(300, 200);
+        game.Step(20);
+        Shot(game, "spyglass-looking.png");
+        spyglass->m_skipElapsed = spyglass->m_skipFillTime - 50;
+        for (int i = 0; i < 60 && spyglass->m_exitButton->m_disabled; ++i)
+            game.Step(1);
+        ASSERT_FALSE(spyglass->m_exitButton->m_disabled);
+        game.Step(30);
+        ClickWindow(game, "exit", spyglass);
+        EXPECT_TRUE(spyglass->m_completed);
+        EXPECT_TRUE(spyglass->m_skipped);
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(spyglass->m_state, unsigned(kMinigameDone));
+        EXPECT_TRUE(Area("spyglass")->m_flags & GameplayArea::kComplete);
+        EXPECT_EQ(SceneName(), "workshop");
+    });
+}

@@ -181,9 +181,9 @@ TEST_F(GameTest, AFilledRowMakesItsClassAndAnEmptyOneMakesNothing)
     WriteMainLoop("");
     harness->Run([](GameHarness&) {
         // The table's empty rows registered nothing.
-        EXPECT_EQ(Manager()->GetWindowTypes().FindWindowType(str("MinigameSafe")), 0);
-        Lua("gSafe = pcall(function() return MinigameSafe{ name = 'safe' } end) and 1 or 0");
-        EXPECT_EQ(Number("gSafe"), 0);
+        EXPECT_EQ(Manager()->GetWindowTypes().FindWindowType(str("MinigameMahjong")), 0);
+        Lua("gMahjong = pcall(function() return MinigameMahjong{ name = 'mahjong' } end) and 1 or 0");
+        EXPECT_EQ(Number("gMahjong"), 0);
 
         // The filled rows: a script's Button{} and TextEdit{} make the
         // framework's button and text field.

@@ -145,13 +145,16 @@ workshop = {
       events = { default = { eventname = "tostudy" } } },
     Station( "jigsaw", "jigsawbox", 170, 150, "playjigsaw" ),
     Station( "circuit", "circuitbox", 590, 290, "playcircuit" ),
+    Station( "safe", "safe", 730, 290, "playsafe" ),
+    Station( "jadecoin", "safeopened", 730, 290, "playjadecoin" ),
+    Station( "spyglass", "spyglass", 170, 420, "playspyglass" ),
   },
   sounds = {
     { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
   },
 }
 
-minigames = { "jigsaw", "circuit" }
+minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -171,7 +174,7 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit" },
+    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit", "safe", "spyglass" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
@@ -182,6 +185,10 @@ events = {
   -- once the minigame is done.
   { name = "playjigsaw", minigame = "jigsaw" },
   { name = "playcircuit", minigame = "circuit" },
+  -- The safe opens on the jade coin, which waits in it to be looked at.
+  { name = "playsafe", minigame = "safe", areas = { activate = { "jadecoin" } } },
+  { name = "playjadecoin", minigame = "jadecoin" },
+  { name = "playspyglass", minigame = "spyglass" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },

@@ -1,0 +1,31 @@
+-- The jade coin the safe held: it rises out of the opened safe, turns in
+-- the lamplight among green glints (assets/fx/jadecoin.lua), and the keeper
+-- says what it is. There is nothing to do but watch; the coin goes once
+-- the keeper has spoken. The play screen runs this file with itself as
+-- parent when location 1 loads.
+
+local serif = "fonts/serif.mvec"
+
+MakeDialog{
+  MinigameJadeCoin{ name = "jadecoin", x = 0, y = 0, w = 800, h = 600,
+    scrim = "minigames/jigsaw/scrim.png",
+    modifiers = { scrimfadetime = 500, scrimfademax = 0.7, windowfadetime = 400 },
+    dialogcomplete = "complete",
+    -- Neither a skip nor a finale comes: the base's tables, empty.
+    hintpenalty = { timepenalty = 0, timefloat = 0, font = { serif, 22, { 1, 0.86, 0.5, 1 } }, w = 10, h = 10 },
+    finale = {},
+    skipbar = {},
+    particlescript = "assets/fx/jadecoin.lua",
+    -- From the opened safe (730, 290) to the middle of the room.
+    positionstartx = 730, positionstarty = 290, positionendx = 400, positionendy = 230,
+    timeintro = 1400, timevisible = 1800, timeoutro = 700, timerotationcoin = 1100, timebobcoin = 900,
+    maxscalecoin = 1.6, rotationcoin = 0.035, bobcoinx = 0, bobcoiny = 7,
+    bitmap = { image = "minigames/jadecoin/coin", framespeed = 160, animation = "wrap" },
+    soundhovercoin = { name = "coinhover", sounds = { "coinhover" }, loop = true },
+  },
+}
+
+-- The keeper's line while the coin hangs in the air.
+dialogs = {
+  jadecoincomplete = { image = "keeper", text = "dlg_jadecoin", sound = "dlg_jadecoin" },
+}

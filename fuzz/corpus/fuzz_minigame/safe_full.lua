@@ -1,0 +1,10 @@
+minigame = { type = "MinigameSafe", name = "safe",
+  modifiers = { windowfadetime = 20 }, hintpenalty = { timepenalty = 1000, timefloat = 50 },
+  finale = { particlescript = "gActive = 0", particlelength = 50 },
+  skipbar = { barwidth = 10, timetofillmin = 100 },
+  combination = { 1, 2, 3, 0 }, startposition = { 0, 3, 9, 0 },
+  keyposition = { x = 300, y = 100, xoffset = 40, yoffset = 2 },
+  keysection = { numberofsymbols = 4, sprite = "safe/sym%02d", timeperframe = 10,
+    hilight = "safe/hi.png", hilighttime = 20, hilightminalpha = 0.3, hilightxoffset = 4, hilightyoffset = 4,
+    head = { image = "safe/head.png", x = -30, y = 0 }, tail = { image = "safe/tail.png", x = 30, y = 0 } },
+  soundclick = { sounds = { "click" } } }
