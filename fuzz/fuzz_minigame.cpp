@@ -14,6 +14,7 @@
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamejournal.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/platform/failure.h"
 #include "nblib/render/luaparticlesystem.h"
@@ -40,6 +41,7 @@ struct TypeRow {
 TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
     {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
+    {"MinigameJournal", [] { return static_cast<Minigame*>(new MinigameJournal()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by
@@ -100,6 +102,27 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     AddOverlay(*minigame, *description, "tutorialskip");
     TWindowStyle style(description.get());
     minigame->PostChildrenInit(style);
+
+    // The journal is a book first: opened, its pages turned, closed beside
+    // the book (no renderer here: the snapshot fails and is retried).
+    if (minigame->IsKindOf(MinigameJournal::ClassId())) {
+        auto* journal = static_cast<MinigameJournal*>(minigame.get());
+        journal->StartDialog({}, {}, {str("<b>entry</b>"), str("%1%")}, 3725999);
+        for (int i = 0; i < 30; ++i) {
+            Ticks(1);
+            journal->OnTaskAnimate();
+            if (i == 10)
+                journal->PageLeft();
+            if (i == 20)
+                journal->PageRight();
+        }
+        journal->OnMouseDown(TPoint{1, 1});
+        journal->CreateTextures();
+        for (int i = 0; i < 40; ++i) {
+            Ticks(1);
+            journal->OnTaskAnimate();
+        }
+    }
 
     minigame->StartMinigame();
     for (int i = 0; i < 40; ++i) {

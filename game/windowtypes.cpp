@@ -15,6 +15,7 @@
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamejournal.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -43,7 +44,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", nullptr},       // MinigameGears
     {"MinigameTangram", nullptr},     // MinigameTangram
-    {"MinigameJournal", nullptr},     // MinigameJournal
+    {"MinigameJournal", &MinigameJournal::ClassId}, // MinigameJournal
     {"MinigameMeditate", nullptr},    // MinigameMeditate
     {"MinigameSpyglass", nullptr},    // MinigameSpyglass
     {"MinigameGridCircuit", nullptr}, // MinigameGridCircuit
