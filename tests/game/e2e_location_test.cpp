@@ -879,7 +879,10 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         ASSERT_FALSE(jigsaw->m_exitButton->m_disabled);
         uint32_t const total = PlayerData::m_instance->m_totalTime;
         game.Step(30);
-        ClickWindow(game, "exit");
+        // The jigsaw's own: every minigame of the location has an "exit".
+        TRect exit;
+        jigsaw->m_exitButton->GetWindowRect(&exit);
+        Click(game, Centre(exit));
         EXPECT_TRUE(jigsaw->m_completed);
         EXPECT_TRUE(jigsaw->m_skipped);
         EXPECT_GT(PlayerData::m_instance->m_totalTime, total) << "the skip's penalty";
