@@ -20,6 +20,7 @@
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigamespyglass.h"
+#include "game/minigames/minigamejournal.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/files/file.h"
 #include "nblib/files/memoryfile.h"
@@ -52,6 +53,7 @@ TypeRow const kTypes[] = {
     {"MinigameSafe", [] { return static_cast<Minigame*>(new MinigameSafe()); }},
     {"MinigameSpyglass", [] { return static_cast<Minigame*>(new MinigameSpyglass()); }},
     {"MinigameJadeCoin", [] { return static_cast<Minigame*>(new MinigameJadeCoin()); }},
+    {"MinigameJournal", [] { return static_cast<Minigame*>(new MinigameJournal()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by
@@ -118,6 +120,27 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     AddOverlay(*minigame, *description, "tutorialskip");
     TWindowStyle style(description.get());
     minigame->PostChildrenInit(style);
+
+    // The journal is a book first: opened, its pages turned, closed beside
+    // the book (no renderer here: the snapshot fails and is retried).
+    if (minigame->IsKindOf(MinigameJournal::ClassId())) {
+        auto* journal = static_cast<MinigameJournal*>(minigame.get());
+        journal->StartDialog({}, {}, {str("<b>entry</b>"), str("%1%")}, 3725999);
+        for (int i = 0; i < 30; ++i) {
+            Ticks(1);
+            journal->OnTaskAnimate();
+            if (i == 10)
+                journal->PageLeft();
+            if (i == 20)
+                journal->PageRight();
+        }
+        journal->OnMouseDown(TPoint{1, 1});
+        journal->CreateTextures();
+        for (int i = 0; i < 40; ++i) {
+            Ticks(1);
+            journal->OnTaskAnimate();
+        }
+    }
 
     minigame->StartMinigame();
     for (int i = 0; i < 40; ++i) {

@@ -19,6 +19,7 @@
 #include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigamespyglass.h"
+#include "game/minigames/minigamejournal.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -47,7 +48,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", nullptr},       // MinigameGears
     {"MinigameTangram", nullptr},     // MinigameTangram
-    {"MinigameJournal", nullptr},     // MinigameJournal
+    {"MinigameJournal", &MinigameJournal::ClassId}, // MinigameJournal
     {"MinigameMeditate", nullptr},    // MinigameMeditate
     {"MinigameSpyglass", &MinigameSpyglass::ClassId}, // MinigameSpyglass
     {"MinigameGridCircuit", &MinigameGridCircuit::ClassId}, // MinigameGridCircuit

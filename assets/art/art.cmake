@@ -186,3 +186,26 @@ endforeach()
 nb_art_animation(minigames/safe/area.svg location01/areas/safe FRAMES 3 MASK _mask)
 nb_art_animation(minigames/jadecoin/opened.svg location01/areas/safeopened FRAMES 3 MASK _mask)
 nb_art_animation(minigames/spyglass/area.svg location01/areas/spyglass FRAMES 3 MASK _mask)
+# The journal (scripts/minigames/journal.lua): the dusk behind it, the open
+# book as read (frame 0) and as the puzzle's window with the torn page's
+# outline (frame 1), the finished page of location 1, its six torn pieces (frame k: column k % 2,
+# row k / 2 of the page) and the book's and the puzzle's buttons (at rest,
+# under the pointer, pressed). Location 1 hides the keeper's journal in the
+# study and, at the end, its torn page in the garden: their items (frame 0
+# in the scene, 1 found) and inventories (0 whole, 1 the holder, 2 in place).
+foreach(item journalbook tornpage)
+  nb_art_animation(location01/items/${item}.svg location01/items/${item} FRAMES 2 MASK _mask)
+endforeach()
+foreach(inventory journal journalpage)
+  nb_art_animation(location01/inventory/${inventory}.svg location01/inventory/${inventory} FRAMES 3 MASK _mask COLUMNS 3)
+endforeach()
+nb_art_picture(minigames/journal/scrim.svg minigames/journal/scrim.png)
+nb_art_picture(minigames/journal/book.svg minigames/journal/book.png FRAME 0)
+nb_art_picture(minigames/journal/book.svg minigames/journal/book_puzzle.png FRAME 1)
+nb_art_picture(minigames/journal/page01.svg minigames/journal/page01.png)
+nb_art_animation(minigames/journal/pieces01.svg minigames/journal/pieces01 FRAMES 6 COLUMNS 3)
+foreach(button previous next close help skip)
+  nb_art_picture(minigames/journal/${button}.svg minigames/journal/${button}.png FRAME 0)
+  nb_art_picture(minigames/journal/${button}.svg minigames/journal/${button}_over.png FRAME 1)
+  nb_art_picture(minigames/journal/${button}.svg minigames/journal/${button}_down.png FRAME 2)
+endforeach()

@@ -162,12 +162,14 @@ MakeDialog{
                sourcerect = { x = 0, y = 14, w = 56, h = 60 }, timetocharge = 45000, timepulse = 700,
                timehilight = 200, timetodrain = 900, timedecrease = 1500, timebonus = 600,
                alphaminpulse = 0.35 },
-      -- The journal waits on the right-hand plate until the player has one.
-      journal = { image = "hud/journal", x = 736, y = 553, timehilight = 200, timeopen = 500, timeclose = 400,
+      -- The journal waits on the right-hand plate until the player has one,
+      -- up and to the left of the pause button, whose rectangle takes the
+      -- clicks first and so must not cover the book.
+      journal = { image = "hud/journal", x = 708, y = 538, timehilight = 200, timeopen = 500, timeclose = 400,
                   scaleopen = 1.6 },
       BarButton( "inventoryleft", 138, 36, "hud/left", { command = function() HudLeftClick() end } ),
       BarButton( "inventoryright", 626, 36, "hud/right", { command = function() HudRightClick() end } ),
-      BarButton( "pause", 708, 43, "hud/pause" ),
+      BarButton( "pause", 730, 64, "hud/pause" ),
     },
   },
 }

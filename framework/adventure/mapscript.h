@@ -2,6 +2,8 @@
 // the tutorial pop-ups.
 #pragma once
 
+#include <initializer_list>
+
 #include "framework/core/frameworkutils.h"
 #include "nblib/base/str.h"
 
@@ -10,3 +12,8 @@
 // (flags and a width allowed, "%%" for a percent sign); any other format is
 // logged under what, and false leaves name empty.
 bool nbFormatNumberedName(str const& format, int number, char const* what, str* name);
+// The same with several numbers, such as a journal entry's id made of a
+// location and a line: the format holds at most as many integer conversions
+// as there are numbers (none is allowed); they take the numbers in order and
+// the numbers left over are unused, as printf leaves surplus arguments.
+bool nbFormatNumberedName(str const& format, std::initializer_list<int> numbers, char const* what, str* name);

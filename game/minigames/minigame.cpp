@@ -68,26 +68,6 @@ MinigameTutorial* FindTutorial(TWindow* root, char const* name)
     return found && found->IsKindOf(MinigameTutorial::ClassId()) ? static_cast<MinigameTutorial*>(found) : nullptr;
 }
 
-// Opens a 2D pass when none is open; closes it again when it opened one.
-class Pass2d {
-public:
-    Pass2d() : m_renderer(TRenderer::PeekInstance())
-    {
-        m_opened = m_renderer && !m_renderer->In2d() && m_renderer->Begin2d();
-    }
-    ~Pass2d()
-    {
-        if (m_opened)
-            m_renderer->End2d();
-    }
-    Pass2d(Pass2d const&) = delete;
-    Pass2d& operator=(Pass2d const&) = delete;
-
-private:
-    TRenderer* m_renderer;
-    bool m_opened = false;
-};
-
 void SetGlobalNumber(TLuaParticleSystem& particles, char const* name, double value)
 {
     if (TScript* script = particles.GetScript())
@@ -269,7 +249,7 @@ void Minigame::Draw()
 {
     if (m_broken)
         return;
-    Pass2d pass;
+    MinigamePass2d pass;
     m_scrimSprite->Draw(TDrawSpec(), -1);
     m_windowSprite->Draw(m_windowSpec, -1);
 }
@@ -278,7 +258,7 @@ void Minigame::PostDraw()
 {
     if (m_broken)
         return;
-    Pass2d pass;
+    MinigamePass2d pass;
     if (m_exitButton && m_exitButton->IsVisible())
         DrawSkipBar();
     if (m_hintPenalty)
@@ -595,33 +575,16 @@ void Minigame::CallbackDialogComplete(void* context, TM_Transform* t)
     static_cast<Minigame*>(context)->DialogComplete(t);
 }
 
-TWindow* MinigameJournalDynamicCreate() { return new MinigameJournal(); }
-
-intptr_t MinigameJournal::ClassId()
+MinigamePass2d::MinigamePass2d() : m_renderer(TRenderer::PeekInstance())
 {
-    static intptr_t const id = nbRegisterWindowClass("MinigameJournal", &MinigameJournalDynamicCreate);
-    return id;
+    m_opened = m_renderer && !m_renderer->In2d() && m_renderer->Begin2d();
 }
 
-void MinigameJournal::StartMinigame()
+MinigamePass2d::~MinigamePass2d()
 {
-    m_bookMode = false;
-    Minigame::StartMinigame();
+    if (m_opened)
+        m_renderer->End2d();
 }
-
-void MinigameJournal::StartDialog(std::vector<GameplayArea*> areas, std::vector<GameplayInventory*> inventories,
-                                  std::vector<str> journalEntries, int timePlayed)
-{
-    StartMinigame();
-    m_fadeOnComplete = true;
-    m_bookMode = true;
-    m_areas = std::move(areas);
-    m_inventories = std::move(inventories);
-    m_journalEntries = std::move(journalEntries);
-    m_timePlayed = timePlayed;
-}
-
-bool MinigameJournal::CreateTextures() { return true; }
 
 // --- Description keys ---
 

@@ -2,13 +2,11 @@
 // bar, the piece-and-slot puzzle and its variants, the journal, and one file
 // pair per minigame.
 //
-// Minigame: the base window of every minigame, and MinigameJournal, the
-// player's journal (a book between locations, a torn-page puzzle at the end
-// of one). The play screen runs each minigame's script with itself as
-// parent, installs its dialog hook in the window the script made, starts it
-// when an event asks for it, pauses and resumes it with itself, and polls
-// its state each tick until it reads kMinigameDone; then the completed and
-// skipped flags tell it what happened.
+// Minigame: the base window of every minigame. The play screen runs each
+// minigame's script with itself as parent, installs its dialog hook in the
+// window the script made, starts it when an event asks for it, pauses and
+// resumes it with itself, and polls its state each tick until it reads
+// kMinigameDone; then the completed and skipped flags tell it what happened.
 //
 // The base owns what every minigame shares: the scrim and window fades, the
 // "help", "exit" (skip) and "menu" buttons sliding in and out, the intro and
@@ -46,6 +44,7 @@ class MinigameTutorial;
 class QFButton;
 class TextObject;
 class TLuaTable;
+class TRenderer;
 class TSprite;
 
 // The values of Minigame::m_state. 4 is never used.
@@ -65,6 +64,20 @@ enum MinigameState : unsigned int {
 struct MinigameDialogCallback {
     void* context = nullptr;
     void (*function)(void* context, str const& name, Callback* done) = nullptr;
+};
+
+// Opens a 2D pass for a minigame's drawing when none is open; closes it
+// again when it opened one.
+class MinigamePass2d {
+public:
+    MinigamePass2d();
+    ~MinigamePass2d();
+    MinigamePass2d(MinigamePass2d const&) = delete;
+    MinigamePass2d& operator=(MinigamePass2d const&) = delete;
+
+private:
+    TRenderer* m_renderer;
+    bool m_opened = false;
 };
 
 // Not a window type of its own: every concrete minigame brings its class
@@ -229,30 +242,4 @@ private:
 
     // The cursor names already reported missing.
     std::vector<str> m_missingCursors;
-};
-
-TWindow* MinigameJournalDynamicCreate();
-
-class MinigameJournal : public Minigame {
-public:
-    static intptr_t ClassId();
-    char const* GetTypeName() const override { return "MinigameJournal"; }
-    bool IsKindOf(intptr_t id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
-
-    // The puzzle view: book mode off.
-    void StartMinigame() override;
-    // The book view: starts as a minigame, then book mode on with what the
-    // book shows (the active areas of the location, the inventories of the
-    // display, the journal entries collected so far and the time played).
-    void StartDialog(std::vector<GameplayArea*> areas, std::vector<GameplayInventory*> inventories,
-                     std::vector<str> journalEntries, int timePlayed);
-    // Whether the closing picture of the book is ready; true when there is
-    // nothing to render.
-    bool CreateTextures();
-
-    bool m_bookMode = false;
-    std::vector<GameplayArea*> m_areas;            // not owned
-    std::vector<GameplayInventory*> m_inventories; // not owned
-    std::vector<str> m_journalEntries;
-    int m_timePlayed = 0;
 };

@@ -125,33 +125,8 @@ void MinigameJigsaw::PostChildrenInit(TWindowStyle& style)
         }
     }
 
-    ForEachTable(*pieces, [&](TLuaTable* element) { m_pieces.push_back(CreateNewPiece(pieceInfo.get(), element)); });
-    // Decides the stacking and picking order, the skip's order and which
-    // piece a "startindex" finds first; no piece moves.
-    for (std::size_t i = 1; i < m_pieces.size(); ++i)
-        std::swap(m_pieces[i], m_pieces[static_cast<std::size_t>(std::rand()) % (i + 1)]);
-
-    for (int k = 0;; ++k) {
-        TablePtr element(slots->GetTable(str::getFormatted("slot%02d", k).c_str()));
-        if (!element)
-            break;
-        int const startIndex = LuaBind::ToInt(element->GetNumber("startindex", -1));
-        m_slots.push_back(CreateNewSlot(slotInfo.get(), element.get()));
-        if (startIndex == -1)
-            continue;
-        // A piece already lying in a slot is not given to a second one: it
-        // would sit in both lists at once.
-        auto const found = std::find_if(m_pieces.begin(), m_pieces.end(), [startIndex](auto const& piece) {
-            return piece && piece->m_index == startIndex && !piece->m_inSlot;
-        });
-        if (found == m_pieces.end()) {
-            LogError(str::getFormatted("ERROR: Couldn't assign starting index '%d'", startIndex).c_str(),
-                     str(kSourceFile), 115, true);
-            m_broken = true;
-            return;
-        }
-        m_slots.back()->ReceivePiece(found->get(), &m_slideCompleteCallback, m_lockInitialPieces, 0);
-    }
+    if (!AddPiecesAndSlots(*pieces, *slots, pieceInfo.get(), slotInfo.get()))
+        return;
 
     ForEachTable(*playfield, [&](TLuaTable* element) {
         int const x = LuaBind::ToInt(element->GetNumber("x", 0));
@@ -167,6 +142,39 @@ void MinigameJigsaw::PostChildrenInit(TWindowStyle& style)
     for (auto const& [name, field] : sounds)
         if (TablePtr table{style.GetTable(str(name))})
             *field = SoundEffect::Create(table.get());
+}
+
+bool MinigameJigsaw::AddPiecesAndSlots(TLuaTable const& pieces, TLuaTable const& slots, TLuaTable* pieceInfo,
+                                       TLuaTable* slotInfo)
+{
+    ForEachTable(pieces, [&](TLuaTable* element) { m_pieces.push_back(CreateNewPiece(pieceInfo, element)); });
+    // Decides the stacking and picking order, the skip's order and which
+    // piece a "startindex" finds first; no piece moves.
+    for (std::size_t i = 1; i < m_pieces.size(); ++i)
+        std::swap(m_pieces[i], m_pieces[static_cast<std::size_t>(std::rand()) % (i + 1)]);
+
+    for (int k = 0;; ++k) {
+        TablePtr element(slots.GetTable(str::getFormatted("slot%02d", k).c_str()));
+        if (!element)
+            break;
+        int const startIndex = LuaBind::ToInt(element->GetNumber("startindex", -1));
+        m_slots.push_back(CreateNewSlot(slotInfo, element.get()));
+        if (startIndex == -1)
+            continue;
+        // A piece already lying in a slot is not given to a second one: it
+        // would sit in both lists at once.
+        auto const found = std::find_if(m_pieces.begin(), m_pieces.end(), [startIndex](auto const& piece) {
+            return piece && piece->m_index == startIndex && !piece->m_inSlot;
+        });
+        if (found == m_pieces.end()) {
+            LogError(str::getFormatted("ERROR: Couldn't assign starting index '%d'", startIndex).c_str(),
+                     str(kSourceFile), 115, true);
+            m_broken = true;
+            return false;
+        }
+        m_slots.back()->ReceivePiece(found->get(), &m_slideCompleteCallback, m_lockInitialPieces, 0);
+    }
+    return true;
 }
 
 std::shared_ptr<MinigameJigsawPiece> MinigameJigsaw::CreateNewPiece(TLuaTable* pieceinfo, TLuaTable* piece)

@@ -124,6 +124,12 @@ public:
     Callback m_slideSkipCompleteCallback;
 
 protected:
+    // Appends the pieces of `pieces` (the whole list then shuffled) and the
+    // slots "slot00", "slot01", ... of `slots`, each slot's start piece put
+    // into it; false, the window broken, after the fatal report of a start
+    // index no loose piece has.
+    bool AddPiecesAndSlots(TLuaTable const& pieces, TLuaTable const& slots, TLuaTable* pieceInfo,
+                           TLuaTable* slotInfo);
     // Puts the carried piece down at the mouse without a sound: back into
     // the slot it came from, home (with "returnpiecesonmiss") or where it
     // is. Nothing when none is carried.

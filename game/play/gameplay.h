@@ -27,6 +27,7 @@
 #include "framework/screens/particlefunctions.h"
 #include "framework/motion/transform.h"
 #include "game/minigames/minigame.h"
+#include "game/minigames/minigamejournal.h"
 #include "nblib/base/random.h"
 #include "nblib/base/str.h"
 #include "nblib/base/vec.h"

@@ -129,8 +129,9 @@ TEST(Demo, StartsWithoutAnErrorAndTheKeeperSpeaksEachLine)
         ASSERT_EQ(Top()->GetName(), str("gameplay"));
         Gameplay* screen = Find<Gameplay>("playscreen");
         ASSERT_TRUE(screen && screen->m_dialogs);
-        // The location's seven, and the workshop's minigames' own.
-        ASSERT_GE(screen->m_dialogs->m_dialogues.size(), 7u);
+        // The location's nine (two of them about the journal and its torn
+        // page), and the minigames' own (the journal's two among them).
+        ASSERT_GE(screen->m_dialogs->m_dialogues.size(), 11u);
         for (auto const& [name, dialog] : screen->m_dialogs->m_dialogues) {
             Sound* voice = AudioManager::m_instance->GetSound(dialog->m_voice);
             ASSERT_TRUE(dialog->m_voice != 0 && voice && voice->m_asset) << name.c_str();

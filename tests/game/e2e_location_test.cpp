@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "framework/adventure/gameplaytutorial.h"
 #include "framework/audio/audiomanager.h"
 #include "game/play/gameplayhint.h"
+#include "game/play/gameplayjournalhud.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
 #include "game/minigames/minigamegridcircuit.h"
@@ -236,9 +238,77 @@ protected:
             Click(game, Centre(screen->m_hud->m_hint->m_bounds));
         } else if (tip == "tutorial_hintselect") {
             ClickInventory(game, screen, false);
+        } else if (tip == "tutorial_journal") {
+            ReadJournal(game);
         } else {
             ADD_FAILURE() << "an unexpected tip " << tip;
         }
+    }
+
+    // The journal button opens the book over the scene; a click beside the
+    // book closes it, and it flies back into the button.
+    void ReadJournal(GameHarness& game)
+    {
+        TVec2 const button = Screen()->m_hud->m_journal->m_position;
+        Click(game, TPoint{static_cast<int>(button.x), static_cast<int>(button.y)});
+        ASSERT_NE(Screen(), nullptr) << TopName();
+        MinigameJournal* journal = Screen()->m_journal;
+        ASSERT_NE(journal, nullptr);
+        for (int i = 0; i < 200 && journal->m_state != kMinigamePlaying; ++i)
+            game.Step(1);
+        EXPECT_EQ(Screen()->m_state, Gameplay::kStateJournalDialog);
+        EXPECT_TRUE(journal->m_bookMode);
+        game.Step(10);
+        Shot(game, "journal-book.png");
+        journalRead = true;
+        Click(game, TPoint{400, 570});
+        for (int i = 0; i < 200 && journal->m_state != kMinigameDone; ++i)
+            game.Step(1);
+        EXPECT_EQ(journal->m_state, kMinigameDone);
+    }
+
+    // The torn page at the end, put together as a player would: each loose
+    // piece, topmost first, clicked up and clicked down on its slot; the
+    // keeper's words before and after are read and clicked away.
+    void PlayJournalPuzzle(GameHarness& game, MinigameJournal* journal, int* reading)
+    {
+        if (journal->m_state == kMinigameDialog) {
+            if (++*reading >= 40) {
+                *reading = 0;
+                Click(game, TPoint{400, 300});
+            } else {
+                game.Step(1);
+            }
+            return;
+        }
+        if (journal->m_state != kMinigamePlaying || journal->m_slideState != 1 || journal->m_completed) {
+            game.Step(1);
+            return;
+        }
+        if (!puzzleShot) {
+            puzzleShot = true;
+            Shot(game, "journal-puzzle.png");
+        }
+        for (auto it = journal->m_pieces.rbegin(); it != journal->m_pieces.rend(); ++it) {
+            MinigameJigsawPiece* piece = it->get();
+            if (piece->m_inSlot)
+                continue;
+            for (auto const& slot : journal->m_slots) {
+                if (!slot->IsCorrectPiece(piece))
+                    continue;
+                TPoint const from{static_cast<int>(piece->m_transform.GetX()),
+                                  static_cast<int>(piece->m_transform.GetY())};
+                TVec2 const to = slot->Position();
+                Click(game, from);
+                game.MoveTo(static_cast<int>(to.x), static_cast<int>(to.y));
+                game.Step(4);
+                Click(game, TPoint{static_cast<int>(to.x), static_cast<int>(to.y)});
+                game.Step(30);
+                ++piecesPlaced;
+                return;
+            }
+        }
+        game.Step(1);
     }
 
     // Waits for the hint jar (or its tip) and takes one hint on the first
@@ -501,6 +571,9 @@ protected:
     float musicStep = 0;
     std::vector<std::string> tipsAnswered;
     int dialogsSeen = 0;
+    bool journalRead = false;
+    bool puzzleShot = false;
+    int piecesPlaced = 0;
 };
 
 TEST_F(LocationPlay, TheLocationPlaysThrough)
@@ -603,6 +676,12 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             Find(game, "tripod");
             Walk(game, "gardendoor", "study");
             Find(game, "eyepiece");
+            // The keeper's journal: it flies into the bar's journal button,
+            // whose tip has the book opened and closed again.
+            Find(game, "journalbook");
+            ASSERT_TRUE(Settle(game));
+            EXPECT_TRUE(Screen()->m_hud->m_journal->m_active);
+            EXPECT_TRUE(journalRead);
             ClickSpot(game, "lens");
             ASSERT_TRUE(Settle(game));
             EXPECT_TRUE(Inventory("telescope")->IsComplete());
@@ -619,12 +698,22 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             game.Step(20);
             ASSERT_NE(Screen()->m_equippedInventory, nullptr);
             ClickSpot(game, "stand");
+            // The keeper's last words bring the page the wind tore out; the
+            // level ends once it is found and mended.
+            ASSERT_TRUE(Settle(game));
+            ClickSpot(game, "tornpage");
             // Frame by frame, so the level time is read up to its end: the
             // closing dialogue is read for 40 frames, then clicked away.
             int reading = 0;
             bool ended = false;
-            for (int i = 0; i < 1500 && Screen(); ++i) {
-                if (Screen()->m_state == Gameplay::kStateDialog && ++reading >= 40) {
+            unsigned int levelTimeAtPuzzle = 0;
+            for (int i = 0; i < 4000 && Screen(); ++i) {
+                if (Screen()->m_state == Gameplay::kStateJournalMinigame && Screen()->m_journal) {
+                    // The torn page comes before the completion panel.
+                    if (!levelTimeAtPuzzle)
+                        levelTimeAtPuzzle = Screen()->m_levelTime;
+                    PlayJournalPuzzle(game, Screen()->m_journal, &reading);
+                } else if (Screen()->m_state == Gameplay::kStateDialog && ++reading >= 40) {
                     reading = 0;
                     Click(game, TPoint{400, 300});
                 } else {
@@ -638,10 +727,14 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             }
             game.Step(60);
             Shot(game, "09-complete.png");
+            EXPECT_GT(levelTimeAtPuzzle, 0u) << "the journal's puzzle was played";
+            EXPECT_EQ(piecesPlaced, 5) << "five loose pieces, one in place from the start";
             PlayerData* player = PlayerData::m_instance;
             EXPECT_EQ(player->m_location, 1);
-            // Within the one frame in which the level ends.
-            EXPECT_NEAR(double(player->m_totalTime), double(levelTime + penalties), 16.0);
+            // Within the one frame in which the level ends, less the
+            // completion bonus the solved puzzle earned (60 s in the style).
+            double const bonus = 60000.0;
+            EXPECT_NEAR(double(player->m_totalTime), std::max(0.0, double(levelTime + penalties) - bonus), 16.0);
             EXPECT_LT(PlayerData::m_instance->LoadGame(nullptr, 0), 2) << "no saved game is left";
             TModalWindow* top = Manager()->GetTopModalWindow();
             ASSERT_NE(top, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/minigames/minigame.h"
+#include "game/minigames/minigamejournal.h"
 
 class TWindowManager;
 

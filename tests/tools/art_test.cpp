@@ -197,8 +197,9 @@ TEST_F(Location1, EveryPictureMaskAndSoundItNamesIsStaged)
 // picture has the whole, the holder and one frame per part.
 TEST_F(Location1, ItemsFillEachInventoryExactlyOnce)
 {
-    ASSERT_EQ(loc.inventories.size(), 2u);
-    EXPECT_GE(loc.items.size(), 8u);
+    // The lantern, the spyglass, the keeper's journal and its torn page.
+    ASSERT_EQ(loc.inventories.size(), 4u);
+    EXPECT_GE(loc.items.size(), 10u);
     for (auto const& inv : loc.inventories) {
         EXPECT_GE(inv.partcount, 1);
         EXPECT_LE(inv.partcount, 7) << inv.name;

@@ -32,9 +32,16 @@ local kBack, kAreas, kItems, kFront = 1000, 600, 500, 100
 -- inventory's picture).
 inventory = {
   { name = "lantern", actualname = "inv_lantern", event = "lanterncomplete",
-    image = "location01/inventory/lantern", partcount = 4 },
+    image = "location01/inventory/lantern", partcount = 4, goaltext = "goal_gather" },
   { name = "telescope", actualname = "inv_telescope", event = "telescopecomplete",
-    image = "location01/inventory/telescope", partcount = 4 },
+    image = "location01/inventory/telescope", partcount = 4, goaltext = "goal_gather" },
+  -- The keeper's journal: found, it flies into the bar's journal button,
+  -- which then opens the book (scripts/minigames/journal.lua).
+  { name = "inventory_grampsjournal", actualname = "inv_journal", event = "journalfound",
+    image = "location01/inventory/journal", partcount = 1, journalentry = "journal_found" },
+  -- The page the wind tore out: once found, the journal's puzzle mends it.
+  { name = "inventory_journalpage01", actualname = "inv_journalpage", event = "pagefound",
+    image = "location01/inventory/journalpage", partcount = 1, journalentry = "journal_page" },
 }
 
 -- A hidden object: the part of its inventory it fills, its picture in
@@ -61,6 +68,7 @@ study = {
     Item( "handle", "lantern", 4, "handle", 410, 236 ),
     Item( "eyepiece", "telescope", 2, "eyepiece", 322, 248 ),
     Item( "lens", "telescope", 3, "lens", 300, 300 ),
+    Item( "journalbook", "inventory_grampsjournal", 1, "journalbook", 430, 468 ),
   },
   areas = {
     { name = "area_grampsoffice", actualname = "area_studydoor", isportal = true, depth = kAreas,
@@ -90,17 +98,18 @@ garden = {
   items = {
     Item( "spyglasstube", "telescope", 1, "spyglasstube", 452, 470 ),
     Item( "tripod", "telescope", 4, "tripod", 668, 392 ),
+    Item( "tornpage", "inventory_journalpage01", 1, "tornpage", 630, 406 ),
   },
   areas = {
     { name = "gardendoor", actualname = "area_gardendoor", isportal = true, depth = kAreas,
       image = "location01/areas/gardendoor", x = 105, y = 326,
       hilightcenterx = 105, hilightcentery = 326, path = "64,210,146,210,146,440,64,440",
       events = { default = { eventname = "tostudy" } } },
-    { name = "hook", actualname = "area_hook", clickdialog = "hookdark", depth = kAreas,
+    { name = "hook", actualname = "area_hook", clickdialog = "hookdark", depth = kAreas, personification = 1,
       hasactiveframe = true, hascompletedframe = true,
       image = "location01/areas/hook", x = 330, y = 330,
       events = { lantern = { eventname = "lanternused" } } },
-    { name = "stand", actualname = "area_stand", clickdialog = "standempty", depth = kAreas,
+    { name = "stand", actualname = "area_stand", clickdialog = "standempty", depth = kAreas, personification = 2,
       hasactiveframe = true, hascompletedframe = true,
       image = "location01/areas/stand", x = 570, y = 330,
       events = { telescope = { eventname = "telescopeused" } } },
@@ -154,7 +163,9 @@ workshop = {
   },
 }
 
-minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin" }
+-- The workshop's minigames, and the journal: the book of the bar's button
+-- and the torn page at the end.
+minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin", "journal" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -167,13 +178,15 @@ dialogs = {
   standempty = { image = "keeper", text = "dlg_standempty", sound = "dlg_standempty" },
   telescope = { image = "keeper", text = "dlg_telescope", sound = "dlg_telescope" },
   done = { image = "keeper", text = "dlg_done", sound = "dlg_done" },
+  journal = { image = "keeper", text = "dlg_journal", sound = "dlg_journal" },
+  page = { image = "keeper", text = "dlg_page", sound = "dlg_page" },
 }
 
 events = {
   -- A fresh start: the lantern's pieces wait to be found, the study's door
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
-  { name = "start", inventory = { "lantern" },
+  { name = "start", inventory = { "lantern", "inventory_grampsjournal" },
     areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit", "safe", "spyglass" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
@@ -198,7 +211,10 @@ events = {
     layerstoactivate = { "lightpool" }, animations = { "lightpoolglow" },
     inventory = { "telescope" } },
   { name = "telescopecomplete", dialog = "telescope", areas = { activate = { "stand" } } },
-  { name = "telescopeused", dialog = "done", areas = { complete = { "stand" } } },
+  { name = "telescopeused", dialog = "done", areas = { complete = { "stand" } },
+    inventory = { "inventory_journalpage01" } },
+  { name = "journalfound", dialog = "journal" },
+  { name = "pagefound", dialog = "page" },
 }
 
 -- The lantern's light breathes softly once it hangs on the post.
