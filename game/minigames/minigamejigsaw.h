@@ -132,4 +132,19 @@ protected:
     void EndCarry();
     // The carried piece goes back into the slot it was taken from.
     void ReturnToOriginSlot(TVec2 const& position, Callback* callback);
+
+    // The outcomes of a drop of the carried piece at `position`, for the
+    // variants' own drop rules; EndCarry follows each.
+    // Off the board: it stays where it is put.
+    void DropOffBoard(TVec2 const& position);
+    // The slot takes it: it slides in while input waits.
+    void DropIntoSlot(MinigameJigsawSlot* slot, TVec2 const& position);
+    // No slot took it: back into its origin slot, home with
+    // "returnpiecesonmiss", or left where it was put.
+    void DropOnNoSlot(TVec2 const& position);
+
+    // DrawPieces' two halves under the combined spec: the slots with the
+    // pieces in them and their overlays, then the loose and carried pieces.
+    void DrawPlacedPieces(TDrawSpec const& base);
+    void DrawLoosePieces(TDrawSpec const& base);
 };
