@@ -14,6 +14,7 @@
 #include "framework/shell/splashscreen.h"
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
+#include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
@@ -50,7 +51,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameAlchemy", nullptr},     // MinigameAlchemy
     {"MinigameMahjong", nullptr},     // MinigameMahjong
     {"MinigameBomb", nullptr},        // MinigameBomb
-    {"MinigameJar", nullptr},         // MinigameJar
+    {"MinigameJar", &MinigameJar::ClassId}, // MinigameJar
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
     {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
     {"MinigameChest", nullptr},       // MinigameChest
