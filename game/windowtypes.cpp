@@ -16,6 +16,7 @@
 #include "framework/shell/highscore.h"
 #include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamemahjong.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -49,7 +50,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameSpyglass", nullptr},    // MinigameSpyglass
     {"MinigameGridCircuit", nullptr}, // MinigameGridCircuit
     {"MinigameAlchemy", nullptr},     // MinigameAlchemy
-    {"MinigameMahjong", nullptr},     // MinigameMahjong
+    {"MinigameMahjong", &MinigameMahjong::ClassId}, // MinigameMahjong
     {"MinigameBomb", nullptr},        // MinigameBomb
     {"MinigameJar", &MinigameJar::ClassId}, // MinigameJar
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
