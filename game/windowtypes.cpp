@@ -14,6 +14,7 @@
 #include "framework/shell/splashscreen.h"
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
+#include "game/minigames/minigamechest.h"
 #include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamemahjong.h"
@@ -55,7 +56,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameJar", &MinigameJar::ClassId}, // MinigameJar
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
     {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
-    {"MinigameChest", nullptr},       // MinigameChest
+    {"MinigameChest", &MinigameChest::ClassId}, // MinigameChest
     {"HighscoreWindow", &Highscore::ClassId}, // Highscore
 };
 
