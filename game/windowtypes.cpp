@@ -15,6 +15,7 @@
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
 #include "game/minigames/minigamechest.h"
+#include "game/minigames/minigamegears.h"
 #include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamemahjong.h"
@@ -44,7 +45,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameSafe", nullptr},        // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
-    {"MinigameGears", nullptr},       // MinigameGears
+    {"MinigameGears", &MinigameGears::ClassId}, // MinigameGears
     {"MinigameTangram", nullptr},     // MinigameTangram
     {"MinigameJournal", nullptr},     // MinigameJournal
     {"MinigameMeditate", nullptr},    // MinigameMeditate
