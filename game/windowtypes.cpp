@@ -19,6 +19,7 @@
 #include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamemahjong.h"
+#include "game/minigames/minigametangram.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -46,7 +47,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", &MinigameGears::ClassId}, // MinigameGears
-    {"MinigameTangram", nullptr},     // MinigameTangram
+    {"MinigameTangram", &MinigameTangram::ClassId}, // MinigameTangram
     {"MinigameJournal", nullptr},     // MinigameJournal
     {"MinigameMeditate", nullptr},    // MinigameMeditate
     {"MinigameSpyglass", nullptr},    // MinigameSpyglass
