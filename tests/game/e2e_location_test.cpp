@@ -24,7 +24,12 @@
 #include "game/play/gameplayhint.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
+#include "game/minigames/minigamechest.h"
+#include "game/minigames/minigamegears.h"
+#include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamemahjong.h"
+#include "game/minigames/minigametangram.h"
 #include "game/minigames/minigametutorial.h"
 #include "framework/core/settings.h"
 #include "framework/widgets/qfbutton.h"
@@ -168,10 +173,11 @@ protected:
         game.ClickAt(p.x, p.y);
         game.Step(3);
     }
-    // Clicks the middle of a window of the top modal, found by name.
-    void ClickWindow(GameHarness& game, char const* name)
+    // Clicks the middle of a window of the top modal (or of `within`: the
+    // workshop's minigames each have their "exit"), found by name.
+    void ClickWindow(GameHarness& game, char const* name, TWindow* within = nullptr)
     {
-        TModalWindow* top = Manager()->GetTopModalWindow();
+        TWindow* top = within ? within : Manager()->GetTopModalWindow();
         TWindow* window = top ? top->GetChildWindow(str(name), -1) : nullptr;
         ASSERT_NE(window, nullptr) << name;
         TRect onScreen;
@@ -371,33 +377,40 @@ protected:
         Walk(game, "workshophatch", "workshop");
         if (shots)
             Shot(game, "workshop.png");
-        ClickSpot(game, "jigsaw");
+        Minigame* active = OpenStation(game, "jigsaw", noteSeen, shots ? "jigsaw" : nullptr);
+        return active && active->IsKindOf(MinigameJigsaw::ClassId()) ? static_cast<MinigameJigsaw*>(active) : nullptr;
+    }
+    // In the workshop, the station's area clicked and the minigame's opening
+    // dialogs and notes read (shots of them named after `shots` when given):
+    // the minigame in play, or null.
+    Minigame* OpenStation(GameHarness& game, char const* area, bool* noteSeen, char const* shots)
+    {
+        ClickSpot(game, area);
         Gameplay* screen = Screen();
         for (int i = 0; i < 60 && screen && screen->m_state != Gameplay::kStateMinigame; ++i)
             game.Step(1);
         Minigame* active = screen ? screen->GetActiveMinigame() : nullptr;
-        if (!active || !active->IsKindOf(MinigameJigsaw::ClassId()))
+        if (!active)
             return nullptr;
-        auto* jigsaw = static_cast<MinigameJigsaw*>(active);
         bool introShot = false;
-        for (int i = 0; i < 900 && jigsaw->m_state != kMinigamePlaying; ++i) {
+        for (int i = 0; i < 900 && active->m_state != kMinigamePlaying; ++i) {
             if (screen->m_minigameDialogCallback) {
                 game.Step(40);
                 if (shots && !introShot)
-                    Shot(game, "jigsaw-intro.png");
+                    Shot(game, (std::string(shots) + "-intro.png").c_str());
                 introShot = true;
                 Click(game, TPoint{400, 300});
-            } else if (jigsaw->m_tutorialSkip &&
-                       jigsaw->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
+            } else if (active->m_tutorialSkip &&
+                       active->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
                 *noteSeen = true;
                 if (shots)
-                    Shot(game, "jigsaw-skipnote.png");
-                ClickWindow(game, "tutorialskipok");
+                    Shot(game, (std::string(shots) + "-skipnote.png").c_str());
+                ClickWindow(game, "tutorialskipok", active);
             } else {
                 game.Step(1);
             }
         }
-        return jigsaw->m_state == kMinigamePlaying ? jigsaw : nullptr;
+        return active->m_state == kMinigamePlaying ? active : nullptr;
     }
     // Reads the minigame's closing dialog until the play screen is back.
     void CloseMinigame(GameHarness& game)
@@ -799,7 +812,7 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         ASSERT_FALSE(jigsaw->m_exitButton->m_disabled);
         uint32_t const total = PlayerData::m_instance->m_totalTime;
         game.Step(30);
-        ClickWindow(game, "exit");
+        ClickWindow(game, "exit", jigsaw);
         EXPECT_TRUE(jigsaw->m_completed);
         EXPECT_TRUE(jigsaw->m_skipped);
         EXPECT_GT(PlayerData::m_instance->m_totalTime, total) << "the skip's penalty";
@@ -816,6 +829,52 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         ClickSpot(game, "jigsaw");
         game.Step(10);
         EXPECT_NE(Screen()->m_state, unsigned(Gameplay::kStateMinigame));
+    });
+}
+
+// The workshop's chest, gears, jar, tiles and tangram, each opened from its
+// station in turn: its kind of puzzle in play after the keeper's line, a
+// frame of it, then skipped once its bar has filled, its closing line read
+// and the workshop back in play with the station shown done.
+TEST_F(LocationPlay, TheWorkshopsOtherPuzzlesOpenFromTheirStationsAndAreSkipped)
+{
+    struct Station {
+        char const* name;
+        intptr_t kind;
+    } const stations[] = {{"chest", MinigameChest::ClassId()}, {"gears", MinigameGears::ClassId()},
+                          {"jar", MinigameJar::ClassId()},     {"tiles", MinigameMahjong::ClassId()},
+                          {"tangram", MinigameTangram::ClassId()}};
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Settle(game));
+        Walk(game, "workshophatch", "workshop");
+        for (Station const& station : stations) {
+            SCOPED_TRACE(station.name);
+            bool noteSeen = false;
+            Minigame* puzzle = OpenStation(game, station.name, &noteSeen, station.name);
+            ASSERT_NE(puzzle, nullptr);
+            EXPECT_TRUE(puzzle->IsKindOf(station.kind));
+            EXPECT_FALSE(puzzle->m_broken);
+            game.Step(40);
+            Shot(game, (std::string(station.name) + "-play.png").c_str());
+            ASSERT_NE(puzzle->m_exitButton, nullptr);
+            puzzle->m_skipElapsed = puzzle->m_skipFillTime - 50;
+            for (int i = 0; i < 60 && puzzle->m_exitButton->m_disabled; ++i)
+                game.Step(1);
+            ASSERT_FALSE(puzzle->m_exitButton->m_disabled);
+            game.Step(30);
+            ClickWindow(game, "exit", puzzle);
+            EXPECT_TRUE(puzzle->m_skipped);
+            game.Step(60);
+            Shot(game, (std::string(station.name) + "-skipped.png").c_str());
+            CloseMinigame(game);
+            ASSERT_TRUE(Settle(game));
+            EXPECT_EQ(puzzle->m_state, unsigned(kMinigameDone));
+            EXPECT_EQ(SceneName(), "workshop");
+            EXPECT_TRUE(Area(station.name)->m_flags & GameplayArea::kComplete);
+        }
+        Shot(game, "workshop-variantsdone.png");
     });
 }
 

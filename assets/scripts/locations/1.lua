@@ -132,6 +132,14 @@ local function Station( name, picture, x, y, event )
            events = { default = { eventname = event } } }
 end
 
+-- A station whose picture lies with its minigame's own art, its default
+-- event "playNAME".
+local function VariantStation( name, x, y )
+  local station = Station( name, "", x, y, "play" .. name )
+  station.image = "minigames/" .. name .. "/station"
+  return station
+end
+
 workshop = {
   layers = {
     { name = "workshopback", depth = kBack, image = "location01/workshop.png", x = 0, y = 0 },
@@ -144,13 +152,20 @@ workshop = {
       hilightcenterx = 50, hilightcentery = 290, path = "10,114,88,114,88,466,10,466",
       events = { default = { eventname = "tostudy" } } },
     Station( "jigsaw", "jigsawbox", 170, 150, "playjigsaw" ),
+    -- The chest, gears, jar, tile and tangram puzzles bring their own
+    -- pictures (minigames/NAME/station).
+    VariantStation( "chest", 310, 150 ),
+    VariantStation( "gears", 450, 150 ),
+    VariantStation( "jar", 590, 150 ),
+    VariantStation( "tiles", 730, 150 ),
+    VariantStation( "tangram", 170, 290 ),
   },
   sounds = {
     { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
   },
 }
 
-minigames = { "jigsaw" }
+minigames = { "jigsaw", "chest", "gears", "jar", "tiles", "tangram" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -170,7 +185,8 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw" },
+    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "chest", "gears", "jar", "tiles",
+                           "tangram" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
@@ -180,6 +196,11 @@ events = {
   -- The workshop's minigames; the play screen completes the area clicked
   -- once the minigame is done.
   { name = "playjigsaw", minigame = "jigsaw" },
+  { name = "playchest", minigame = "chest" },
+  { name = "playgears", minigame = "gears" },
+  { name = "playjar", minigame = "jar" },
+  { name = "playtiles", minigame = "tiles" },
+  { name = "playtangram", minigame = "tangram" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },
