@@ -171,16 +171,12 @@ void MinigameJigsaw::PostChildrenInit(TWindowStyle& style)
 
 std::shared_ptr<MinigameJigsawPiece> MinigameJigsaw::CreateNewPiece(TLuaTable* pieceinfo, TLuaTable* piece)
 {
-    auto created = std::make_shared<MinigameJigsawPiece>();
-    created->Initialize(pieceinfo, piece);
-    return created;
+    return MakeInitialized<MinigameJigsawPiece>(pieceinfo, piece);
 }
 
 std::shared_ptr<MinigameJigsawSlot> MinigameJigsaw::CreateNewSlot(TLuaTable* slotinfo, TLuaTable* slot)
 {
-    auto created = std::make_shared<MinigameJigsawSlot>();
-    created->Initialize(slotinfo, slot);
-    return created;
+    return MakeInitialized<MinigameJigsawSlot>(slotinfo, slot);
 }
 
 // --- Drawing ---

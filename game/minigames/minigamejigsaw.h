@@ -124,6 +124,17 @@ public:
     Callback m_slideSkipCompleteCallback;
 
 protected:
+    // A piece, or a slot, of the concrete class T (the shared pointer made
+    // for T) initialized from the shared and its own table: what
+    // CreateNewPiece and CreateNewSlot return.
+    template <class T>
+    static std::shared_ptr<T> MakeInitialized(TLuaTable* info, TLuaTable* entry)
+    {
+        auto made = std::make_shared<T>();
+        made->Initialize(info, entry);
+        return made;
+    }
+
     // Puts the carried piece down at the mouse without a sound: back into
     // the slot it came from, home (with "returnpiecesonmiss") or where it
     // is. Nothing when none is carried.

@@ -114,16 +114,12 @@ intptr_t MinigameTangram::ClassId()
 
 std::shared_ptr<MinigameJigsawPiece> MinigameTangram::CreateNewPiece(TLuaTable* pieceinfo, TLuaTable* piece)
 {
-    auto created = std::make_shared<MinigameTangramPiece>();
-    created->Initialize(pieceinfo, piece);
-    return created;
+    return MakeInitialized<MinigameTangramPiece>(pieceinfo, piece);
 }
 
 std::shared_ptr<MinigameJigsawSlot> MinigameTangram::CreateNewSlot(TLuaTable* slotinfo, TLuaTable* slot)
 {
-    auto created = std::make_shared<MinigameTangramSlot>();
-    created->Initialize(slotinfo, slot);
-    return created;
+    return MakeInitialized<MinigameTangramSlot>(slotinfo, slot);
 }
 
 void MinigameTangram::PostChildrenInit(TWindowStyle& style)

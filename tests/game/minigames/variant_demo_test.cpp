@@ -115,6 +115,22 @@ protected:
         EXPECT_EQ(placed.size(), puzzle->m_pieces.size());
     }
 
+    // For each puzzle: staged, opened and in play, then `play`.
+    template <class F>
+    void ForEachPuzzle(F const& play)
+    {
+        for (char const* name : kNames) {
+            SCOPED_TRACE(name);
+            Stage(name);
+            harness->Run([this, name, &play](GameHarness&) {
+                MinigameJigsaw* puzzle = Open(name);
+                ASSERT_NE(puzzle, nullptr);
+                ASSERT_EQ(puzzle->m_state, kMinigamePlaying);
+                play(puzzle, std::string(name));
+            });
+        }
+    }
+
     // Ticks on until the minigame is done (after the finale and its fade).
     static bool RunsToItsEnd(MinigameJigsaw* puzzle)
     {
@@ -138,43 +154,29 @@ protected:
 
 TEST_F(VariantDemoTest, EachPuzzleIsSolvedByCarryingItsPiecesHome)
 {
-    for (char const* name : kNames) {
-        SCOPED_TRACE(name);
-        Stage(name);
-        harness->Run([this, name](GameHarness&) {
-            MinigameJigsaw* puzzle = Open(name);
-            ASSERT_NE(puzzle, nullptr);
-            ASSERT_EQ(puzzle->m_state, kMinigamePlaying);
-            TreeFor(puzzle, 500);
-            Shot(puzzle, std::string(name) + "-play.png");
-            Solve(puzzle);
-            EXPECT_TRUE(puzzle->m_completed);
-            EXPECT_FALSE(puzzle->m_skipped);
-            TreeFor(puzzle, 700);
-            Shot(puzzle, std::string(name) + "-finale.png");
-            EXPECT_TRUE(RunsToItsEnd(puzzle));
-        });
-    }
+    ForEachPuzzle([](MinigameJigsaw* puzzle, std::string const& name) {
+        TreeFor(puzzle, 500);
+        Shot(puzzle, name + "-play.png");
+        Solve(puzzle);
+        EXPECT_TRUE(puzzle->m_completed);
+        EXPECT_FALSE(puzzle->m_skipped);
+        TreeFor(puzzle, 700);
+        Shot(puzzle, name + "-finale.png");
+        EXPECT_TRUE(RunsToItsEnd(puzzle));
+    });
 }
 
 TEST_F(VariantDemoTest, EachPuzzleCanBeSkipped)
 {
-    for (char const* name : kNames) {
-        SCOPED_TRACE(name);
-        Stage(name);
-        harness->Run([this, name](GameHarness&) {
-            MinigameJigsaw* puzzle = Open(name);
-            ASSERT_NE(puzzle, nullptr);
-            ASSERT_EQ(puzzle->m_state, kMinigamePlaying);
-            puzzle->SkipMinigame();
-            EXPECT_TRUE(puzzle->m_skipped);
-            TreeFor(puzzle, 1200);
-            Shot(puzzle, std::string(name) + "-skipped.png");
-            for (auto const& slot : puzzle->m_slots)
-                EXPECT_TRUE(slot->HasCorrectPiece() || slot->m_pieces.empty());
-            EXPECT_TRUE(RunsToItsEnd(puzzle));
-        });
-    }
+    ForEachPuzzle([](MinigameJigsaw* puzzle, std::string const& name) {
+        puzzle->SkipMinigame();
+        EXPECT_TRUE(puzzle->m_skipped);
+        TreeFor(puzzle, 1200);
+        Shot(puzzle, name + "-skipped.png");
+        for (auto const& slot : puzzle->m_slots)
+            EXPECT_TRUE(slot->HasCorrectPiece() || slot->m_pieces.empty());
+        EXPECT_TRUE(RunsToItsEnd(puzzle));
+    });
 }
 
 }  // namespace
