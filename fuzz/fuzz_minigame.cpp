@@ -21,6 +21,12 @@
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigamejournal.h"
+#include "game/minigames/minigamechest.h"
+#include "game/minigames/minigamegears.h"
+#include "game/minigames/minigamejar.h"
+#include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamemahjong.h"
+#include "game/minigames/minigametangram.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/files/file.h"
 #include "nblib/files/memoryfile.h"
@@ -54,6 +60,11 @@ TypeRow const kTypes[] = {
     {"MinigameSpyglass", [] { return static_cast<Minigame*>(new MinigameSpyglass()); }},
     {"MinigameJadeCoin", [] { return static_cast<Minigame*>(new MinigameJadeCoin()); }},
     {"MinigameJournal", [] { return static_cast<Minigame*>(new MinigameJournal()); }},
+    {"MinigameChest", [] { return static_cast<Minigame*>(new MinigameChest()); }},
+    {"MinigameGears", [] { return static_cast<Minigame*>(new MinigameGears()); }},
+    {"MinigameJar", [] { return static_cast<Minigame*>(new MinigameJar()); }},
+    {"MinigameMahjong", [] { return static_cast<Minigame*>(new MinigameMahjong()); }},
+    {"MinigameTangram", [] { return static_cast<Minigame*>(new MinigameTangram()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by
@@ -148,6 +159,26 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         minigame->OnTaskAnimate();
         if (i % 7 == 3)
             minigame->OnMouseDown(TPoint{(i * 37) % 800, (i * 53) % 600});
+    }
+    // The fuzz's pieces have no pictures a click could hit: drop the loose
+    // ones straight onto a few points, as a click would once one is carried.
+    if (auto* puzzle = dynamic_cast<MinigameJigsaw*>(minigame.get())) {
+        for (int i = 0; i < 4 && !puzzle->m_broken && puzzle->m_state == kMinigamePlaying; ++i) {
+            MinigameJigsawPiece* loose = nullptr;
+            for (auto const& piece : puzzle->m_pieces)
+                if (!piece->m_inSlot)
+                    loose = piece.get();
+            if (!loose || puzzle->m_slideState != 1)
+                break;
+            puzzle->m_heldPiece = loose;
+            puzzle->m_originSlot = nullptr;
+            loose->PickedUp();
+            TPoint const point{(i * 151) % 800, (i * 97) % 600};
+            puzzle->OnMouseMove(point);
+            puzzle->TileClick(point);
+            Ticks(20);
+            puzzle->OnTaskAnimate();
+        }
     }
     minigame->ShowHelp();
     Ticks(3);

@@ -14,12 +14,17 @@
 #include "framework/shell/splashscreen.h"
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
+#include "game/minigames/minigamechest.h"
+#include "game/minigames/minigamegears.h"
 #include "game/minigames/minigamegridcircuit.h"
-#include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamejadecoin.h"
+#include "game/minigames/minigamejar.h"
+#include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamejournal.h"
+#include "game/minigames/minigamemahjong.h"
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigamespyglass.h"
-#include "game/minigames/minigamejournal.h"
+#include "game/minigames/minigametangram.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -46,19 +51,19 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameSafe", &MinigameSafe::ClassId}, // MinigameSafe
     {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
-    {"MinigameGears", nullptr},       // MinigameGears
-    {"MinigameTangram", nullptr},     // MinigameTangram
+    {"MinigameGears", &MinigameGears::ClassId}, // MinigameGears
+    {"MinigameTangram", &MinigameTangram::ClassId}, // MinigameTangram
     {"MinigameJournal", &MinigameJournal::ClassId}, // MinigameJournal
     {"MinigameMeditate", nullptr},    // MinigameMeditate
     {"MinigameSpyglass", &MinigameSpyglass::ClassId}, // MinigameSpyglass
     {"MinigameGridCircuit", &MinigameGridCircuit::ClassId}, // MinigameGridCircuit
     {"MinigameAlchemy", nullptr},     // MinigameAlchemy
-    {"MinigameMahjong", nullptr},     // MinigameMahjong
+    {"MinigameMahjong", &MinigameMahjong::ClassId}, // MinigameMahjong
     {"MinigameBomb", nullptr},        // MinigameBomb
-    {"MinigameJar", nullptr},         // MinigameJar
+    {"MinigameJar", &MinigameJar::ClassId}, // MinigameJar
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
     {"MinigameJadeCoin", &MinigameJadeCoin::ClassId}, // MinigameJadeCoin
-    {"MinigameChest", nullptr},       // MinigameChest
+    {"MinigameChest", &MinigameChest::ClassId}, // MinigameChest
     {"HighscoreWindow", &Highscore::ClassId}, // Highscore
 };
 

@@ -209,3 +209,33 @@ foreach(button previous next close help skip)
   nb_art_picture(minigames/journal/${button}.svg minigames/journal/${button}_over.png FRAME 1)
   nb_art_picture(minigames/journal/${button}.svg minigames/journal/${button}_down.png FRAME 2)
 endforeach()
+# The workshop's chest, gears, jar, tile and tangram puzzles
+# (scripts/minigames/chest.lua, gears.lua, jar.lua, tiles.lua, tangram.lua):
+# their shared dusk and help and skip buttons (at rest, under the pointer,
+# pressed); each one's panel (660x430, drawn by its middle at 400, 300), its
+# pieces (one a frame) and its slots (0 the place, 1 its glow while filled);
+# the chest's cushion and its end shine (four frames), the gear box's latch
+# bar and axle caps; and each one's station in location 1's workshop (0 its
+# hilight, 1 the puzzle waiting, 2 the puzzle done).
+nb_art_picture(minigames/variants/scrim.svg minigames/variants/scrim.png)
+foreach(button help skip)
+  nb_art_picture(minigames/variants/${button}.svg minigames/variants/${button}.png FRAME 0)
+  nb_art_picture(minigames/variants/${button}.svg minigames/variants/${button}_over.png FRAME 1)
+  nb_art_picture(minigames/variants/${button}.svg minigames/variants/${button}_down.png FRAME 2)
+endforeach()
+foreach(puzzle chest gears jar tiles tangram)
+  nb_art_picture(minigames/${puzzle}/panel.svg minigames/${puzzle}/panel.png)
+  nb_art_animation(minigames/${puzzle}/station.svg minigames/${puzzle}/station FRAMES 3 MASK _mask)
+endforeach()
+nb_art_animation(minigames/jar/stones.svg minigames/jar/stones FRAMES 5 COLUMNS 5)
+nb_art_animation(minigames/jar/slot.svg minigames/jar/slot FRAMES 2)
+nb_art_animation(minigames/tiles/tiles.svg minigames/tiles/tiles FRAMES 6 COLUMNS 6)
+nb_art_animation(minigames/tiles/slot.svg minigames/tiles/slot FRAMES 2)
+nb_art_animation(minigames/chest/pieces.svg minigames/chest/pieces FRAMES 4 COLUMNS 4)
+nb_art_animation(minigames/chest/slot.svg minigames/chest/slot FRAMES 2)
+nb_art_animation(minigames/chest/shine.svg minigames/chest/shine FRAMES 4 COLUMNS 2)
+nb_art_picture(minigames/chest/bottom.svg minigames/chest/bottom.png)
+nb_art_animation(minigames/gears/gears.svg minigames/gears/gears FRAMES 4 COLUMNS 4)
+nb_art_picture(minigames/gears/bar.svg minigames/gears/bar.png)
+nb_art_picture(minigames/gears/overlay.svg minigames/gears/overlay.png)
+nb_art_animation(minigames/tangram/pieces.svg minigames/tangram/pieces FRAMES 3 COLUMNS 3)

@@ -226,6 +226,62 @@ local function PlayLocation()
 end
 -- ---------------------------------------------------------------------------
 
+-- The workshop's piece-and-slot puzzles (scripts/minigames/chest.lua,
+-- gears.lua, jar.lua, tiles.lua, tangram.lua) share their frame: the dusk
+-- behind them, the panel minigames/NAME/panel.png (660 x 430, drawn by its
+-- middle at 400, 300), the brass help and skip buttons below it, the skip
+-- bar, the help overlay (the string NAME_help), the keeper's two lines
+-- (the dialogs NAMEintro and NAMEcomplete) and the pick-up and drop
+-- sounds. PieceAndSlotPuzzle makes the dialog of the window type `kind` (its
+-- constructor, MinigameJar...) with that frame, a finale of `finale` ms and
+-- the puzzle's own keys.
+local function VariantButton( name, x, y, image, command )
+  local path = "minigames/variants/" .. image
+  return Button{ name = name, x = x, y = y,
+    graphics = { path .. ".png", path .. "_down.png", path .. "_over.png" },
+    soundclick = "click", soundenter = "tick", alphadisabledfade = 0.3, timedisabledfade = 200,
+    command = command }
+end
+
+function PieceAndSlotPuzzle( kind, name, finale, keys )
+  local serif = "fonts/serif.mvec"
+  local t = { name = name, x = 0, y = 0, w = 800, h = 600,
+    modifiers = { scrimfadetime = 400, scrimfademax = 0.75, windowfadetime = 400, buttonmovedelay = 80,
+                  buttonmovedistance = 60, buttonmovetime = 350 },
+    scrim = "minigames/variants/scrim.png",
+    windowsprite = { sprite = "minigames/" .. name .. "/panel.png", xcenter = 330, ycenter = 215 },
+    hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
+                    distancewaver = 4, font = { serif, 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 },
+    dialogintro = "intro", dialogcomplete = "complete", fadeoncomplete = true,
+    finale = { particlescript = "gActive = 0", particlelength = finale, timefinaletext = 600 },
+    completionbonus = { font = { serif, 26, { 1, 0.84, 0.45, 1 } }, text = GetString( "workshop_bonus" ),
+                        x = 400, y = 60, w = 500, h = 40, flags = 5 },
+    skipbar = { barx = 24, bary = 50, barwidth = 100, barfilly = 2, timetofillmin = 45000, timetofillinc = 15000,
+                timebarfade = 400, frameleft = "hud/invbar_frameleft.png", framecenter = "hud/invbar_framecenter.png",
+                frameright = "hud/invbar_frameright.png", fillleft = "hud/invbar_fillleft.png",
+                fillcenter = "hud/invbar_fillcenter.png", fillright = "hud/invbar_fillright.png" },
+    timetoholdpiece = 250, skippiecedelay = 180,
+    soundplace = { name = name .. "place", sounds = { "itemdrop" } },
+    sounddrop = { name = name .. "drop", sounds = { "tick" } },
+    soundpickup = { name = name .. "pickup", sounds = { "itemclick" } },
+    VariantButton( "help", 338, 532, "help", function() ShowHelp() end ),
+    VariantButton( "exit", 414, 532, "skip", function() SkipMinigame() end ),
+    MinigameTutorial{ name = "tutorial", x = 0, y = 0, w = 800, h = 600, dialog = "dialogs/dialog.png",
+                      dialogx = 400, dialogy = 300, tutorialtext = GetString( name .. "_help" ), fadetime = 250,
+                      bounds = { x = 30, y = 30, w = 340, h = 120 }, font = { serif, 20, { 1, 0.9, 0.7, 1 } },
+      VariantButton( "ok", 376, 360, "help", function() HideMinigameTutorial( "ok" ) end ) },
+  }
+  for key, value in pairs( keys ) do
+    t[key] = value
+  end
+  MakeDialog{ kind( t ) }
+  dialogs = {
+    [name .. "intro"] = { image = "keeper", text = "dlg_" .. name .. "intro", sound = "dlg_" .. name .. "intro" },
+    [name .. "complete"] = { image = "keeper", text = "dlg_" .. name .. "complete",
+                             sound = "dlg_" .. name .. "complete" },
+  }
+end
+
 return function()
   if Gameplay then
     return PlayLocation()

@@ -179,16 +179,12 @@ bool MinigameJigsaw::AddPiecesAndSlots(TLuaTable const& pieces, TLuaTable const&
 
 std::shared_ptr<MinigameJigsawPiece> MinigameJigsaw::CreateNewPiece(TLuaTable* pieceinfo, TLuaTable* piece)
 {
-    auto created = std::make_shared<MinigameJigsawPiece>();
-    created->Initialize(pieceinfo, piece);
-    return created;
+    return MakeInitialized<MinigameJigsawPiece>(pieceinfo, piece);
 }
 
 std::shared_ptr<MinigameJigsawSlot> MinigameJigsaw::CreateNewSlot(TLuaTable* slotinfo, TLuaTable* slot)
 {
-    auto created = std::make_shared<MinigameJigsawSlot>();
-    created->Initialize(slotinfo, slot);
-    return created;
+    return MakeInitialized<MinigameJigsawSlot>(slotinfo, slot);
 }
 
 // --- Drawing ---
@@ -208,6 +204,12 @@ void MinigameJigsaw::Draw()
 void MinigameJigsaw::DrawPieces(TDrawSpec const& spec)
 {
     TDrawSpec const base = m_windowSpec.Combine(spec);
+    DrawPlacedPieces(base);
+    DrawLoosePieces(base);
+}
+
+void MinigameJigsaw::DrawPlacedPieces(TDrawSpec const& base)
+{
     for (auto const& slot : m_slots)
         slot->Draw(base);
     for (auto const& piece : m_pieces)
@@ -218,6 +220,10 @@ void MinigameJigsaw::DrawPieces(TDrawSpec const& spec)
             piece->PostDraw(base);
     for (auto const& slot : m_slots)
         slot->PostDraw(base);
+}
+
+void MinigameJigsaw::DrawLoosePieces(TDrawSpec const& base)
+{
     for (auto const& piece : m_pieces)
         if (!piece->m_inSlot && piece.get() != m_heldPiece)
             piece->Draw(base);
@@ -375,9 +381,7 @@ void MinigameJigsaw::TileClick(TPoint const& point)
         return;
     TVec2 const position = ToVec(point);
     if (!WithinPlayfieldBounds(point)) {
-        // Off the board a piece stays where it is put.
-        piece->SetNewHome(position, true);
-        Play(m_soundDrop);
+        DropOffBoard(position);
     } else {
         MinigameJigsawSlot* target = nullptr;
         for (auto const& slot : m_slots) {
@@ -386,26 +390,44 @@ void MinigameJigsaw::TileClick(TPoint const& point)
                 break;
             }
         }
-        if (target) {
-            piece->SetNewHome(position, true);
-            target->ReceivePiece(piece, &m_slideCompleteCallback, m_lockCorrectPieces, 0);
-            m_slideState = 2;
-            Play(m_soundPlace);
-        } else if (m_originSlot) {
-            ReturnToOriginSlot(position, &m_slideCompleteCallback);
-            m_slideState = 2;
-            Play(m_soundPlace);
-        } else {
-            if (m_returnPiecesOnMiss) {
-                piece->SetPosition(position);
-                piece->ReturnToHome(&m_slideCompleteCallback, 0);
-            } else {
-                piece->SetNewHome(position, true);
-            }
-            Play(m_soundDrop);
-        }
+        if (target)
+            DropIntoSlot(target, position);
+        else
+            DropOnNoSlot(position);
     }
     EndCarry();
+}
+
+void MinigameJigsaw::DropOffBoard(TVec2 const& position)
+{
+    // Off the board a piece stays where it is put.
+    m_heldPiece->SetNewHome(position, true);
+    Play(m_soundDrop);
+}
+
+void MinigameJigsaw::DropIntoSlot(MinigameJigsawSlot* slot, TVec2 const& position)
+{
+    m_heldPiece->SetNewHome(position, true);
+    slot->ReceivePiece(m_heldPiece, &m_slideCompleteCallback, m_lockCorrectPieces, 0);
+    m_slideState = 2;
+    Play(m_soundPlace);
+}
+
+void MinigameJigsaw::DropOnNoSlot(TVec2 const& position)
+{
+    if (m_originSlot) {
+        ReturnToOriginSlot(position, &m_slideCompleteCallback);
+        m_slideState = 2;
+        Play(m_soundPlace);
+        return;
+    }
+    if (m_returnPiecesOnMiss) {
+        m_heldPiece->SetPosition(position);
+        m_heldPiece->ReturnToHome(&m_slideCompleteCallback, 0);
+    } else {
+        m_heldPiece->SetNewHome(position, true);
+    }
+    Play(m_soundDrop);
 }
 
 void MinigameJigsaw::EndCarry()

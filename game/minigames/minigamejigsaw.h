@@ -130,6 +130,17 @@ protected:
     // index no loose piece has.
     bool AddPiecesAndSlots(TLuaTable const& pieces, TLuaTable const& slots, TLuaTable* pieceInfo,
                            TLuaTable* slotInfo);
+    // A piece, or a slot, of the concrete class T (the shared pointer made
+    // for T) initialized from the shared and its own table: what
+    // CreateNewPiece and CreateNewSlot return.
+    template <class T>
+    static std::shared_ptr<T> MakeInitialized(TLuaTable* info, TLuaTable* entry)
+    {
+        auto made = std::make_shared<T>();
+        made->Initialize(info, entry);
+        return made;
+    }
+
     // Puts the carried piece down at the mouse without a sound: back into
     // the slot it came from, home (with "returnpiecesonmiss") or where it
     // is. Nothing when none is carried.
@@ -138,4 +149,19 @@ protected:
     void EndCarry();
     // The carried piece goes back into the slot it was taken from.
     void ReturnToOriginSlot(TVec2 const& position, Callback* callback);
+
+    // The outcomes of a drop of the carried piece at `position`, for the
+    // variants' own drop rules; EndCarry follows each.
+    // Off the board: it stays where it is put.
+    void DropOffBoard(TVec2 const& position);
+    // The slot takes it: it slides in while input waits.
+    void DropIntoSlot(MinigameJigsawSlot* slot, TVec2 const& position);
+    // No slot took it: back into its origin slot, home with
+    // "returnpiecesonmiss", or left where it was put.
+    void DropOnNoSlot(TVec2 const& position);
+
+    // DrawPieces' two halves under the combined spec: the slots with the
+    // pieces in them and their overlays, then the loose and carried pieces.
+    void DrawPlacedPieces(TDrawSpec const& base);
+    void DrawLoosePieces(TDrawSpec const& base);
 };

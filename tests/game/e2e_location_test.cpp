@@ -26,11 +26,16 @@
 #include "game/play/gameplayjournalhud.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
+#include "game/minigames/minigamechest.h"
+#include "game/minigames/minigamegears.h"
 #include "game/minigames/minigamegridcircuit.h"
 #include "game/minigames/minigamejadecoin.h"
+#include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamemahjong.h"
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigamespyglass.h"
+#include "game/minigames/minigametangram.h"
 #include "game/minigames/minigametutorial.h"
 #include "framework/core/settings.h"
 #include "framework/widgets/qfbutton.h"
@@ -436,17 +441,11 @@ protected:
         ASSERT_TRUE(Settle(game)) << inventory;
     }
 
-    // From the start of the location down to the workshop, the station's
-    // area clicked and its opening dialogs and notes read: its minigame in
-    // play, or null. noteSeen tells whether the note about skipping came.
-    Minigame* OpenStation(GameHarness& game, char const* area, bool* noteSeen, bool shots)
+    // In the workshop, the station's area clicked and the minigame's opening
+    // dialogs and notes read (shots of them named after `shots` when given):
+    // the minigame in play, or null.
+    Minigame* EnterStation(GameHarness& game, char const* area, bool* noteSeen, char const* shots)
     {
-        MakePlayer("Tester");
-        if (!Screen() || !Settle(game))
-            return nullptr;
-        Walk(game, "workshophatch", "workshop");
-        if (shots)
-            Shot(game, "workshop.png");
         ClickSpot(game, area);
         Gameplay* screen = Screen();
         for (int i = 0; i < 60 && screen && screen->m_state != Gameplay::kStateMinigame; ++i)
@@ -459,20 +458,33 @@ protected:
             if (screen->m_minigameDialogCallback) {
                 game.Step(40);
                 if (shots && !introShot)
-                    Shot(game, (std::string(area) + "-intro.png").c_str());
+                    Shot(game, (std::string(shots) + "-intro.png").c_str());
                 introShot = true;
                 Click(game, TPoint{400, 300});
             } else if (active->m_tutorialSkip &&
                        active->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
                 *noteSeen = true;
                 if (shots)
-                    Shot(game, (std::string(area) + "-skipnote.png").c_str());
+                    Shot(game, (std::string(shots) + "-skipnote.png").c_str());
                 ClickWindow(game, "tutorialskipok", active);
             } else {
                 game.Step(1);
             }
         }
         return active->m_state == kMinigamePlaying ? active : nullptr;
+    }
+    // From the start of the location down to the workshop, the station's
+    // area clicked and its opening dialogs and notes read: its minigame in
+    // play, or null. noteSeen tells whether the note about skipping came.
+    Minigame* OpenStation(GameHarness& game, char const* area, bool* noteSeen, bool shots)
+    {
+        MakePlayer("Tester");
+        if (!Screen() || !Settle(game))
+            return nullptr;
+        Walk(game, "workshophatch", "workshop");
+        if (shots)
+            Shot(game, "workshop.png");
+        return EnterStation(game, area, noteSeen, shots ? area : nullptr);
     }
     MinigameJigsaw* OpenJigsaw(GameHarness& game, bool* noteSeen, bool shots)
     {
@@ -919,6 +931,52 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         ClickSpot(game, "jigsaw");
         game.Step(10);
         EXPECT_NE(Screen()->m_state, unsigned(Gameplay::kStateMinigame));
+    });
+}
+
+// The workshop's chest, gears, jar, tiles and tangram, each opened from its
+// station in turn: its kind of puzzle in play after the keeper's line, a
+// frame of it, then skipped once its bar has filled, its closing line read
+// and the workshop back in play with the station shown done.
+TEST_F(LocationPlay, TheWorkshopsOtherPuzzlesOpenFromTheirStationsAndAreSkipped)
+{
+    struct Station {
+        char const* name;
+        intptr_t kind;
+    } const stations[] = {{"chest", MinigameChest::ClassId()}, {"gears", MinigameGears::ClassId()},
+                          {"jar", MinigameJar::ClassId()},     {"tiles", MinigameMahjong::ClassId()},
+                          {"tangram", MinigameTangram::ClassId()}};
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Settle(game));
+        Walk(game, "workshophatch", "workshop");
+        for (Station const& station : stations) {
+            SCOPED_TRACE(station.name);
+            bool noteSeen = false;
+            Minigame* puzzle = EnterStation(game, station.name, &noteSeen, station.name);
+            ASSERT_NE(puzzle, nullptr);
+            EXPECT_TRUE(puzzle->IsKindOf(station.kind));
+            EXPECT_FALSE(puzzle->m_broken);
+            game.Step(40);
+            Shot(game, (std::string(station.name) + "-play.png").c_str());
+            ASSERT_NE(puzzle->m_exitButton, nullptr);
+            puzzle->m_skipElapsed = puzzle->m_skipFillTime - 50;
+            for (int i = 0; i < 60 && puzzle->m_exitButton->m_disabled; ++i)
+                game.Step(1);
+            ASSERT_FALSE(puzzle->m_exitButton->m_disabled);
+            game.Step(30);
+            ClickWindow(game, "exit", puzzle);
+            EXPECT_TRUE(puzzle->m_skipped);
+            game.Step(60);
+            Shot(game, (std::string(station.name) + "-skipped.png").c_str());
+            CloseMinigame(game);
+            ASSERT_TRUE(Settle(game));
+            EXPECT_EQ(puzzle->m_state, unsigned(kMinigameDone));
+            EXPECT_EQ(SceneName(), "workshop");
+            EXPECT_TRUE(Area(station.name)->m_flags & GameplayArea::kComplete);
+        }
+        Shot(game, "workshop-variantsdone.png");
     });
 }
 

@@ -141,6 +141,14 @@ local function Station( name, picture, x, y, event )
            events = { default = { eventname = event } } }
 end
 
+-- A station whose picture lies with its minigame's own art, its default
+-- event "playNAME".
+local function VariantStation( name, x, y )
+  local station = Station( name, "", x, y, "play" .. name )
+  station.image = "minigames/" .. name .. "/station"
+  return station
+end
+
 workshop = {
   layers = {
     { name = "workshopback", depth = kBack, image = "location01/workshop.png", x = 0, y = 0 },
@@ -157,6 +165,13 @@ workshop = {
     Station( "safe", "safe", 730, 290, "playsafe" ),
     Station( "jadecoin", "safeopened", 730, 290, "playjadecoin" ),
     Station( "spyglass", "spyglass", 170, 420, "playspyglass" ),
+    -- The chest, gears, jar, tile and tangram puzzles bring their own
+    -- pictures (minigames/NAME/station).
+    VariantStation( "chest", 310, 150 ),
+    VariantStation( "gears", 450, 150 ),
+    VariantStation( "jar", 590, 150 ),
+    VariantStation( "tiles", 730, 150 ),
+    VariantStation( "tangram", 170, 290 ),
   },
   sounds = {
     { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
@@ -165,7 +180,8 @@ workshop = {
 
 -- The workshop's minigames, and the journal: the book of the bar's button
 -- and the torn page at the end.
-minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin", "journal" }
+minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin", "journal", "chest", "gears", "jar",
+              "tiles", "tangram" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -187,7 +203,8 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern", "inventory_grampsjournal" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit", "safe", "spyglass" },
+    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit", "safe", "spyglass",
+                           "chest", "gears", "jar", "tiles", "tangram" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
@@ -202,6 +219,11 @@ events = {
   { name = "playsafe", minigame = "safe", areas = { activate = { "jadecoin" } } },
   { name = "playjadecoin", minigame = "jadecoin" },
   { name = "playspyglass", minigame = "spyglass" },
+  { name = "playchest", minigame = "chest" },
+  { name = "playgears", minigame = "gears" },
+  { name = "playjar", minigame = "jar" },
+  { name = "playtiles", minigame = "tiles" },
+  { name = "playtangram", minigame = "tangram" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -176,6 +178,28 @@ protected:
     {
         Press(j, x, y);
         Release(j, x, y);
+    }
+
+    // The last frame drawn, as `file` in the folder NB_SCREENSHOT_DIR names,
+    // for a person to look at; nothing when it names none.
+    static void SaveFrame(std::string const& file)
+    {
+        char const* dir = std::getenv("NB_SCREENSHOT_DIR");
+        if (!dir)
+            return;
+        TPngSpec spec;
+        spec.width = 800;
+        spec.height = 600;
+        spec.colourType = 2;
+        std::vector<unsigned char> rgb(800 * 600 * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        for (int y = 599; y >= 0; --y)  // GL's rows run bottom up
+            spec.samples.insert(spec.samples.end(), rgb.begin() + y * 2400, rgb.begin() + (y + 1) * 2400);
+        TBytes const png = MakePng(spec);
+        std::ofstream(std::filesystem::path(dir) / file, std::ios::binary)
+            .write(reinterpret_cast<char const*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
     static MinigameJigsawPiece* Piece(MinigameJigsaw* j, int index)

@@ -732,21 +732,7 @@ TEST_F(JigsawTest, ASmallPuzzleOfTheDemosArt)
         EXPECT_TRUE(Piece(jigsaw, 3)->m_hilightOn);
         EXPECT_EQ(jigsaw->m_heldPiece, Piece(jigsaw, 5));
 
-        if (char const* dir = std::getenv("NB_SCREENSHOT_DIR")) {
-            TPngSpec spec;
-            spec.width = 800;
-            spec.height = 600;
-            spec.colourType = 2;
-            std::vector<unsigned char> rgb(800 * 600 * 3);
-            glReadBuffer(GL_BACK);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-            for (int y = 599; y >= 0; --y)  // GL's rows run bottom up
-                spec.samples.insert(spec.samples.end(), rgb.begin() + y * 2400, rgb.begin() + (y + 1) * 2400);
-            TBytes const png = MakePng(spec);
-            std::ofstream(std::filesystem::path(dir) / "jigsaw.png", std::ios::binary)
-                .write(reinterpret_cast<char const*>(png.data()), static_cast<std::streamsize>(png.size()));
-        }
+        SaveFrame("jigsaw.png");
     });
 }
 

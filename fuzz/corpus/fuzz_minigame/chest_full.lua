@@ -1,0 +1,10 @@
+minigame = { type = "MinigameChest", name = "chest", modifiers = { windowfadetime = 20 },
+  finale = { particlescript = "gActive = 0", particlelength = 50 }, skipbar = { barwidth = 10, timetofillmin = 100 },
+  pieceinfo = { image = "jig/pieces", movetime = 30 }, slotinfo = { validdistance = 300 },
+  pieces = { { index = 0, x = 100, y = 400 }, { index = 1, x = 200, y = 400 } },
+  slots = { slot00 = { x = 150, y = 150, index = { 0 } }, slot01 = { x = 300, y = 150, index = { 1 } } },
+  playfield = { { x = 0, y = 0, w = 800, h = 600 } },
+  layers = { bottom = { image = "chest/bottom.png", x = 100, y = 50 },
+    animation = { image = "chest/end", x = 300, y = 200, framespeed = 40, animation = "wrap",
+      fade = { time = 30, alpha = 0 } } },
+  soundend = { sounds = { "chest_end" }, initialdelay = 10 } }

@@ -1,0 +1,13 @@
+minigame = { type = "MinigameTangram", name = "tangram", modifiers = { windowfadetime = 20 },
+  finale = { particlescript = "gActive = 0", particlelength = 50 }, skipbar = { barwidth = 10, timetofillmin = 100 },
+  pieceinfo = { image = "jig/pieces", movetime = 30 }, slotinfo = { validdistance = 500 },
+  maintriangle = { ax = 300, ay = 50, bx = 100, by = 350, cx = 500, cy = 350 },
+  playfieldtriangle = { ax = 400, ay = -600, bx = -600, by = 600, cx = 1400, cy = 600 },
+  pieces = { { index = 0, x = 100, y = 420, triangles = { triangle00 = { ax = 0, ay = 0, bx = -100, by = 200, cx = 0, cy = 200 } } },
+    { index = 1, x = 300, y = 420, triangles = { triangle00 = { ax = 0, ay = 0, bx = 0, by = 200, cx = 100, cy = 200 },
+      triangle01 = { ax = 2e9, ay = -2e9, bx = 1e300, cy = 0/0 }, triangle03 = {} } },
+    { index = 2, x = 500, y = 420 } },
+  slots = { slot00 = { x = 300, y = 150, index = { 0 }, trianglepoint = { x = 300, y = 150 } },
+    slot01 = { x = 350, y = 200, index = { 1 }, startindex = 1, trianglepoint = { x = 300, y = 150 } },
+    slot02 = { x = 350, y = 200, index = { 2 }, trianglepoint = { x = -2e9, y = 2e9 } } },
+  playfield = { { x = 0, y = 0, w = 800, h = 600 } } }

@@ -1,0 +1,182 @@
+// The workshop's five piece-and-slot puzzles as the demo ships them: each
+// script (scripts/minigames/NAME.lua) with its staged art builds its window,
+// which plays through to its end when every piece is carried to its place,
+// and again when skipped. Frames of play and of the finale are written as
+// PNGs where NB_SCREENSHOT_DIR says, for a person to look at.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/minigames/minigametangram.h"
+#include "tests/game/minigames/variant_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using varianttest::VariantTest;
+
+char const* const kNames[] = {"chest", "gears", "jar", "tiles", "tangram"};
+
+class VariantDemoTest : public VariantTest {
+protected:
+    // The puzzle's script and everything it names, from the build's staged
+    // assets; a fresh engine to read them.
+    void Stage(std::string const& name)
+    {
+        fs::path const staged = fs::path(NB_BIN_DIR) / "assets";
+        for (std::string folder : {"minigames/" + name, std::string("minigames/variants")})
+            for (auto const& entry : fs::directory_iterator(staged / folder))
+                CopyStaged(folder + "/" + entry.path().filename().string());
+        for (char const* file : {"fonts/serif.mvec", "dialogs/dialog.png", "hud/invbar_frameleft.png",
+                                 "hud/invbar_framecenter.png", "hud/invbar_frameright.png", "hud/invbar_fillleft.png",
+                                 "hud/invbar_fillcenter.png", "hud/invbar_fillright.png", "strings.xml"})
+            CopyStaged(file);
+        CopyStaged("scripts/minigames/" + name + ".lua");
+        Restart();
+    }
+
+    MinigameJigsaw* Open(std::string const& name)
+    {
+        RegisterWindowTypes(Manager(), g_windowTypes, g_windowTypeCount);
+        PlayerData::m_instance->m_tutorialsShown = 0x80;
+        modal = PushModal("demo");
+        modal->SetWindowSize(800, 600);
+        // The shared frame's maker, from the game's main script (whose main
+        // loop the chunk only returns).
+        std::ifstream in(fs::path(NB_BIN_DIR) / "assets/scripts/mainloop.lua");
+        std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Called inside a function, so that the main loop it returns is
+        // dropped rather than run.
+        if (Script()->DoLuaString(str(("local _ = (function()\n" + text + "\nend)()").c_str())) != 0)
+            return nullptr;
+        Manager()->RunScript(modal, ("scripts/minigames/" + name + ".lua").c_str());
+        auto* puzzle = dynamic_cast<MinigameJigsaw*>(FindChild(modal, name));
+        if (!puzzle || puzzle->m_broken)
+            return nullptr;
+        puzzle->StartMinigame();
+        for (int i = 0; i < 300 && puzzle->m_state != kMinigamePlaying; ++i)
+            Tree(puzzle);
+        return puzzle;
+    }
+
+    static TWindow* FindChild(TWindow* window, std::string const& name)
+    {
+        if (TWindow* found = window->GetChildWindow(str(name.c_str()), -1))
+            return found;
+        for (TWindow* child : window->GetChildren())
+            if (TWindow* found = FindChild(child, name))
+                return found;
+        return nullptr;
+    }
+
+    // One tick of the puzzle and its children (the buttons, the overlay).
+    static void Tree(TWindow* window)
+    {
+        Frames(window);
+        for (TWindow* child : window->GetChildren())
+            child->OnTaskAnimate();
+    }
+    static void TreeFor(TWindow* window, unsigned int ms)
+    {
+        for (unsigned int t = 0; t < ms; t += 16)
+            Tree(window);
+    }
+
+    // Each slot in turn takes the first piece its list names that is not
+    // placed yet (the tangram leaves one place empty): the piece is carried
+    // there by two clicks. Every piece ends in a slot.
+    static void Solve(MinigameJigsaw* puzzle)
+    {
+        std::set<int> placed;
+        for (auto const& slot : puzzle->m_slots) {
+            MinigameJigsawPiece* piece = nullptr;
+            for (int index : slot->m_indices)
+                if (!placed.count(index) && (piece = Piece(puzzle, index)) != nullptr)
+                    break;
+            if (!piece)
+                continue;  // a place the solution leaves empty
+            placed.insert(piece->m_index);
+            TVec2 offset;
+            if (auto* tangram = dynamic_cast<MinigameTangramPiece*>(piece))
+                offset = tangram->m_centreOffset;
+            TVec2 const from = Position(piece);
+            Click(puzzle, static_cast<int>(from.x), static_cast<int>(from.y));
+            ASSERT_EQ(puzzle->m_heldPiece, piece) << "piece " << piece->m_index;
+            TVec2 const to = slot->Position();
+            Click(puzzle, static_cast<int>(to.x - offset.x), static_cast<int>(to.y - offset.y));
+            TreeFor(puzzle, 400);
+            EXPECT_TRUE(slot->HasPiece(piece)) << "piece " << piece->m_index;
+        }
+        EXPECT_EQ(placed.size(), puzzle->m_pieces.size());
+    }
+
+    // For each puzzle: staged, opened and in play, then `play`.
+    template <class F>
+    void ForEachPuzzle(F const& play)
+    {
+        for (char const* name : kNames) {
+            SCOPED_TRACE(name);
+            Stage(name);
+            harness->Run([this, name, &play](GameHarness&) {
+                MinigameJigsaw* puzzle = Open(name);
+                ASSERT_NE(puzzle, nullptr);
+                ASSERT_EQ(puzzle->m_state, kMinigamePlaying);
+                play(puzzle, std::string(name));
+            });
+        }
+    }
+
+    // Ticks on until the minigame is done (after the finale and its fade).
+    static bool RunsToItsEnd(MinigameJigsaw* puzzle)
+    {
+        for (int i = 0; i < 600 && puzzle->m_state != kMinigameDone; ++i)
+            Tree(puzzle);
+        return puzzle->m_state == kMinigameDone;
+    }
+
+    static void Shot(MinigameJigsaw* puzzle, std::string const& file)
+    {
+        DrawFrame([&] {
+            puzzle->Draw();
+            puzzle->PostDraw();
+            for (TWindow* child : puzzle->GetChildren())
+                if (child->IsVisible())
+                    child->Draw();
+        });
+        SaveFrame(file);
+    }
+};
+
+TEST_F(VariantDemoTest, EachPuzzleIsSolvedByCarryingItsPiecesHome)
+{
+    ForEachPuzzle([](MinigameJigsaw* puzzle, std::string const& name) {
+        TreeFor(puzzle, 500);
+        Shot(puzzle, name + "-play.png");
+        Solve(puzzle);
+        EXPECT_TRUE(puzzle->m_completed);
+        EXPECT_FALSE(puzzle->m_skipped);
+        TreeFor(puzzle, 700);
+        Shot(puzzle, name + "-finale.png");
+        EXPECT_TRUE(RunsToItsEnd(puzzle));
+    });
+}
+
+TEST_F(VariantDemoTest, EachPuzzleCanBeSkipped)
+{
+    ForEachPuzzle([](MinigameJigsaw* puzzle, std::string const& name) {
+        puzzle->SkipMinigame();
+        EXPECT_TRUE(puzzle->m_skipped);
+        TreeFor(puzzle, 1200);
+        Shot(puzzle, name + "-skipped.png");
+        for (auto const& slot : puzzle->m_slots)
+            EXPECT_TRUE(slot->HasCorrectPiece() || slot->m_pieces.empty());
+        EXPECT_TRUE(RunsToItsEnd(puzzle));
+    });
+}
+
+}  // namespace
