@@ -14,6 +14,8 @@
 #include "framework/shell/splashscreen.h"
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
+#include "game/minigames/minigamealchemy.h"
+#include "game/minigames/minigamebomb.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
@@ -47,9 +49,9 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameMeditate", nullptr},    // MinigameMeditate
     {"MinigameSpyglass", nullptr},    // MinigameSpyglass
     {"MinigameGridCircuit", nullptr}, // MinigameGridCircuit
-    {"MinigameAlchemy", nullptr},     // MinigameAlchemy
+    {"MinigameAlchemy", &MinigameAlchemy::ClassId}, // MinigameAlchemy
     {"MinigameMahjong", nullptr},     // MinigameMahjong
-    {"MinigameBomb", nullptr},        // MinigameBomb
+    {"MinigameBomb", &MinigameBomb::ClassId}, // MinigameBomb
     {"MinigameJar", nullptr},         // MinigameJar
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
     {"MinigameJadeCoin", nullptr},    // MinigameJadeCoin
