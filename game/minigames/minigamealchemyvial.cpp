@@ -35,9 +35,12 @@ TM_Move* Move(unsigned int duration, TVec2 const& to, TVec2 const& from, unsigne
     return new TM_Move(duration, to, from, false, delay, smoothing, true);
 }
 
+// A turn about z, in turns; from the present angle when `from` is the
+// use-current sentinel.
 TM_Rotate* Turn(unsigned int duration, float to, float from, unsigned int delay = 0)
 {
-    return new TM_Rotate(duration, TVec3(0, 0, to), TVec3(0, 0, from), delay, TM_Instruction::ms_introOutro, true);
+    TVec3 const start = from == TM_Instruction::ms_useCurrent ? TM_Instruction::ms_useCurrentTVec3 : TVec3(0, 0, from);
+    return new TM_Rotate(duration, TVec3(0, 0, to), start, delay, TM_Instruction::ms_introOutro, true);
 }
 
 // Sums of times held at the top instead of wrapping.

@@ -124,6 +124,7 @@ void MinigameBomb::PostChildrenInit(TWindowStyle& style)
     }
     if (!LayOut()) {
         LogError("ERROR: No wire layout without a wire in its home socket for MinigameBomb!", str(kSourceFile), 66, true);
+        m_wires.clear();
         m_broken = true;
         return;
     }
