@@ -13,6 +13,8 @@
 #include "framework/motion/deltatime.h"
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
+#include "game/minigames/minigamealchemy.h"
+#include "game/minigames/minigamebomb.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/platform/failure.h"
@@ -40,6 +42,8 @@ struct TypeRow {
 TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
     {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
+    {"MinigameAlchemy", [] { return static_cast<Minigame*>(new MinigameAlchemy()); }},
+    {"MinigameBomb", [] { return static_cast<Minigame*>(new MinigameBomb()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by
