@@ -136,3 +136,21 @@ foreach(button help exit menu)
   nb_art_picture(minigames/jigsaw/button.svg minigames/jigsaw/${button}_down.png FRAME 2
     STYLE ".glyph { display: none }" ".glyph.${button} { display: inline }")
 endforeach()
+
+# The workshop's alchemy set and bomb case (0 hilight, 1 active, 2 done),
+# and their minigames (scripts/minigames/alchemy.lua and bomb.lua).
+nb_art_animation(location01/areas/alchemyset.svg location01/areas/alchemyset FRAMES 3 MASK _mask)
+nb_art_animation(location01/areas/bombcase.svg location01/areas/bombcase FRAMES 3 MASK _mask)
+nb_art_picture(minigames/alchemy/back.svg minigames/alchemy/back.png)
+nb_art_picture(minigames/alchemy/stand.svg minigames/alchemy/stand.png)
+nb_art_picture(minigames/alchemy/standfront.svg minigames/alchemy/standfront.png)
+nb_art_picture(minigames/alchemy/fireglow.svg minigames/alchemy/fireglow.png)
+nb_art_animation(minigames/alchemy/gem.svg minigames/alchemy/gem FRAMES 3)
+foreach(vial ruby emerald sapphire)
+  nb_art_animation(minigames/alchemy/vial_${vial}.svg minigames/alchemy/vial_${vial} FRAMES 4)
+endforeach()
+nb_art_picture(minigames/bomb/back.svg minigames/bomb/back.png)
+nb_art_picture(minigames/bomb/panel.svg minigames/bomb/panel.png)
+nb_art_picture(minigames/bomb/tip.svg minigames/bomb/tip.png)
+nb_art_animation(minigames/bomb/wires.svg minigames/bomb/wires FRAMES 5)
+nb_art_animation(minigames/bomb/led.svg minigames/bomb/led FRAMES 2)
