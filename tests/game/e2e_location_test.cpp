@@ -181,6 +181,15 @@ protected:
         window->GetWindowRect(&onScreen);
         Click(game, Centre(onScreen));
     }
+    // Clicks the middle of the window: for buttons whose names every
+    // minigame of the location repeats ("exit", "tutorialskipok").
+    void ClickWindow(GameHarness& game, TWindow* window)
+    {
+        ASSERT_NE(window, nullptr);
+        TRect onScreen;
+        window->GetWindowRect(&onScreen);
+        Click(game, Centre(onScreen));
+    }
     static std::string TopName()
     {
         TModalWindow* top = Manager()->GetTopModalWindow();
@@ -395,7 +404,7 @@ protected:
                 *noteSeen = true;
                 if (shots)
                     Shot(game, "jigsaw-skipnote.png");
-                ClickWindow(game, "tutorialskipok");
+                ClickWindow(game, jigsaw->m_tutorialSkip->GetChildWindow(str("tutorialskipok"), -1));
             } else {
                 game.Step(1);
             }
@@ -802,7 +811,7 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         ASSERT_FALSE(jigsaw->m_exitButton->m_disabled);
         uint32_t const total = PlayerData::m_instance->m_totalTime;
         game.Step(30);
-        ClickWindow(game, "exit");
+        ClickWindow(game, jigsaw->m_exitButton);
         EXPECT_TRUE(jigsaw->m_completed);
         EXPECT_TRUE(jigsaw->m_skipped);
         EXPECT_GT(PlayerData::m_instance->m_totalTime, total) << "the skip's penalty";
@@ -892,7 +901,7 @@ TEST_F(LocationPlay, TheWorkshopAlchemyIsSolvedAndTheBombSkipped)
                     Click(game, TPoint{400, 300});
                 } else if (active->m_tutorialSkip &&
                            active->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
-                    ClickWindow(game, "tutorialskipok");
+                    ClickWindow(game, active->m_tutorialSkip->GetChildWindow(str("tutorialskipok"), -1));
                 } else {
                     game.Step(1);
                 }
@@ -959,7 +968,7 @@ TEST_F(LocationPlay, TheWorkshopAlchemyIsSolvedAndTheBombSkipped)
             game.Step(1);
         ASSERT_FALSE(bomb->m_exitButton->m_disabled);
         game.Step(30);
-        ClickWindow(game, "exit");
+        ClickWindow(game, bomb->m_exitButton);
         EXPECT_TRUE(bomb->m_completed);
         EXPECT_TRUE(bomb->m_skipped);
         game.Step(150);

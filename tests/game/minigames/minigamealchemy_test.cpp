@@ -24,7 +24,7 @@
 #include "nblib/script/script.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowrenderer.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/puzzle_fixture.h"
 #include "tests/support/errorlog.h"
 
 namespace {
@@ -108,7 +108,7 @@ struct ClipCounter : TWindowRenderer {
     std::vector<std::string> log;
 };
 
-class AlchemyTest : public hudtest::HudTest, public AlchemyParts {
+class AlchemyTest : public puzzletest::PuzzleTest, public AlchemyParts {
 protected:
     AlchemyTest()
     {
@@ -126,49 +126,14 @@ protected:
         locationtest::WriteFlatPng(root / "assets", "alc/glow.png", kGlowColour, 20, 20);
     }
 
-    MinigameAlchemy* Build()
-    {
-        RegisterWindowTypes(Manager(), g_windowTypes, g_windowTypeCount);
-        if (!modal) {
-            modal = PushModal("alchemytest");
-            modal->SetWindowSize(800, 600);
-        }
-        Lua(Description().c_str());
-        TWindow* found = modal->GetChildWindow(str("alchemy"), -1);
-        return found && found->IsKindOf(MinigameAlchemy::ClassId()) ? static_cast<MinigameAlchemy*>(found) : nullptr;
-    }
+    MinigameAlchemy* Build() { return BuildFrom<MinigameAlchemy>(Description(), "alchemy"); }
 
     MinigameAlchemy* BuildPlaying()
     {
-        PlayerData::m_instance->m_tutorialsShown = 0x80;
-        MinigameAlchemy* alchemy = Build();
-        if (!alchemy)
-            return nullptr;
-        alchemy->StartMinigame();
-        Frames(alchemy);
-        return alchemy->m_state == kMinigamePlaying ? alchemy : nullptr;
+        SkipTutorialSeen();
+        return StartPlaying(Build());
     }
 
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
-    static void FramesFor(TWindow* window, unsigned int ms)
-    {
-        for (unsigned int t = 0; t < ms; t += 16)
-            Frames(window);
-    }
-    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
     // A point on vial n (from 1) at rest.
     static TPoint OnVial(int n) { return TPoint{100 * (n + 1) + 10, 330}; }
     // Pours vial n and waits until it rests and its drop has landed.
@@ -180,7 +145,6 @@ protected:
     }
     static MinigameAlchemyGem& Gem(MinigameAlchemy* alchemy, std::size_t i) { return *alchemy->m_gems[i]; }
 
-    TModalWindow* modal = nullptr;
 };
 
 TEST_F(AlchemyTest, TheRowMakesTheAlchemyWhichReadsItsKeys)

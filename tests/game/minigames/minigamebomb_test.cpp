@@ -21,7 +21,7 @@
 #include "game/windowtypes.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/window/windowmanager.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/puzzle_fixture.h"
 #include "tests/support/errorlog.h"
 
 namespace {
@@ -78,7 +78,7 @@ struct BombParts {
     }
 };
 
-class BombTest : public hudtest::HudTest, public BombParts {
+class BombTest : public puzzletest::PuzzleTest, public BombParts {
 protected:
     BombTest()
     {
@@ -95,48 +95,15 @@ protected:
 
     MinigameBomb* Build(unsigned int seed = 1)
     {
-        RegisterWindowTypes(Manager(), g_windowTypes, g_windowTypeCount);
-        if (!modal) {
-            modal = PushModal("bombtest");
-            modal->SetWindowSize(800, 600);
-        }
         std::srand(seed);
-        Lua(Description().c_str());
-        TWindow* found = modal->GetChildWindow(str("bomb"), -1);
-        return found && found->IsKindOf(MinigameBomb::ClassId()) ? static_cast<MinigameBomb*>(found) : nullptr;
+        return BuildFrom<MinigameBomb>(Description(), "bomb");
     }
 
     MinigameBomb* BuildPlaying(unsigned int seed = 1)
     {
-        PlayerData::m_instance->m_tutorialsShown = 0x80;
-        MinigameBomb* bomb = Build(seed);
-        if (!bomb)
-            return nullptr;
-        bomb->StartMinigame();
-        Frames(bomb);
-        return bomb->m_state == kMinigamePlaying ? bomb : nullptr;
+        SkipTutorialSeen();
+        return StartPlaying(Build(seed));
     }
-
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
-    static void FramesFor(TWindow* window, unsigned int ms)
-    {
-        for (unsigned int t = 0; t < ms; t += 16)
-            Frames(window);
-    }
-    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
 
     // The middle of the body of the wire now at list place k.
     static TPoint At(MinigameBomb* bomb, std::size_t k)
@@ -172,8 +139,6 @@ protected:
                     Swap(bomb, k, j);
         }
     }
-
-    TModalWindow* modal = nullptr;
 };
 
 TEST_F(BombTest, TheRowMakesTheBombWhichKnowsItsKindsAndKeys)
