@@ -795,7 +795,7 @@ TEST_F(LocationPlay, TheWorkshopJigsawSkippedReturnsToPlay)
         // The menu button pauses as the bar's pause button does; "Resume"
         // goes back to the puzzle.
         game.Step(30);
-        ClickWindow(game, "menu");
+        ClickWindow(game, jigsaw->m_menuButton);
         game.Step(20);
         ASSERT_EQ(TopName(), "pausedialog");
         EXPECT_TRUE(jigsaw->m_paused);
