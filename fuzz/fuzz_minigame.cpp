@@ -15,6 +15,8 @@
 #include "framework/motion/deltatime.h"
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
+#include "game/minigames/minigamealchemy.h"
+#include "game/minigames/minigamebomb.h"
 #include "game/minigames/minigamegridcircuit.h"
 #include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamejigsaw.h"
@@ -65,6 +67,8 @@ TypeRow const kTypes[] = {
     {"MinigameJar", [] { return static_cast<Minigame*>(new MinigameJar()); }},
     {"MinigameMahjong", [] { return static_cast<Minigame*>(new MinigameMahjong()); }},
     {"MinigameTangram", [] { return static_cast<Minigame*>(new MinigameTangram()); }},
+    {"MinigameAlchemy", [] { return static_cast<Minigame*>(new MinigameAlchemy()); }},
+    {"MinigameBomb", [] { return static_cast<Minigame*>(new MinigameBomb()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by

@@ -14,6 +14,8 @@
 #include "framework/shell/splashscreen.h"
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
+#include "game/minigames/minigamealchemy.h"
+#include "game/minigames/minigamebomb.h"
 #include "game/minigames/minigamechest.h"
 #include "game/minigames/minigamegears.h"
 #include "game/minigames/minigamegridcircuit.h"
@@ -57,9 +59,9 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameMeditate", nullptr},    // MinigameMeditate
     {"MinigameSpyglass", &MinigameSpyglass::ClassId}, // MinigameSpyglass
     {"MinigameGridCircuit", &MinigameGridCircuit::ClassId}, // MinigameGridCircuit
-    {"MinigameAlchemy", nullptr},     // MinigameAlchemy
+    {"MinigameAlchemy", &MinigameAlchemy::ClassId}, // MinigameAlchemy
     {"MinigameMahjong", &MinigameMahjong::ClassId}, // MinigameMahjong
-    {"MinigameBomb", nullptr},        // MinigameBomb
+    {"MinigameBomb", &MinigameBomb::ClassId}, // MinigameBomb
     {"MinigameJar", &MinigameJar::ClassId}, // MinigameJar
     {"MinigameTutorial", &MinigameTutorial::ClassId}, // MinigameTutorial
     {"MinigameJadeCoin", &MinigameJadeCoin::ClassId}, // MinigameJadeCoin

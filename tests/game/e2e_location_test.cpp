@@ -26,6 +26,8 @@
 #include "game/play/gameplayjournalhud.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
+#include "game/minigames/minigamealchemy.h"
+#include "game/minigames/minigamebomb.h"
 #include "game/minigames/minigamechest.h"
 #include "game/minigames/minigamegears.h"
 #include "game/minigames/minigamegridcircuit.h"
@@ -187,6 +189,13 @@ protected:
         TWindow* root = within ? within : Manager()->GetTopModalWindow();
         TWindow* window = root ? root->GetChildWindow(str(name), -1) : nullptr;
         ASSERT_NE(window, nullptr) << name;
+        ClickWindow(game, window);
+    }
+    // Clicks the middle of the window: for buttons whose names every
+    // minigame of the location repeats ("exit", "tutorialskipok").
+    void ClickWindow(GameHarness& game, TWindow* window)
+    {
+        ASSERT_NE(window, nullptr);
         TRect onScreen;
         window->GetWindowRect(&onScreen);
         Click(game, Centre(onScreen));
@@ -1128,6 +1137,119 @@ TEST_F(LocationPlay, TheWorkshopCircuitIsSolvedByClickingItsSolution)
         EXPECT_EQ(SceneName(), "workshop");
         EXPECT_TRUE(Area("circuit")->m_flags & GameplayArea::kComplete);
         Shot(game, "workshop-circuitdone.png");
+    });
+}
+
+// The workshop's alchemy and bomb, as a new player meets them: the
+// alchemy set clicked, its notes read and its gems filled by pouring the
+// right vials (the bonus comes off the time); then the bomb case, left to
+// its skip once the bar has filled (the penalty, no bonus). Both stations
+// end done and the workshop is back in play.
+TEST_F(LocationPlay, TheWorkshopAlchemyIsSolvedAndTheBombSkipped)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Settle(game));
+        Walk(game, "workshophatch", "workshop");
+        Shot(game, "workshop-alchbomb.png");
+
+        // A station clicked, its intro dialog and notes read: the minigame
+        // in play, or null.
+        auto open = [&](char const* area) -> Minigame* {
+            ClickSpot(game, area);
+            Gameplay* screen = Screen();
+            for (int i = 0; i < 60 && screen->m_state != Gameplay::kStateMinigame; ++i)
+                game.Step(1);
+            Minigame* active = screen->GetActiveMinigame();
+            for (int i = 0; active && i < 900 && active->m_state != kMinigamePlaying; ++i) {
+                if (screen->m_minigameDialogCallback) {
+                    game.Step(40);
+                    Click(game, TPoint{400, 300});
+                } else if (active->m_tutorialSkip &&
+                           active->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
+                    ClickWindow(game, active->m_tutorialSkip->GetChildWindow(str("tutorialskipok"), -1));
+                } else {
+                    game.Step(1);
+                }
+            }
+            return active && active->m_state == kMinigamePlaying ? active : nullptr;
+        };
+
+        Minigame* opened = open("alchemy");
+        ASSERT_TRUE(opened && opened->IsKindOf(MinigameAlchemy::ClassId()));
+        auto* alchemy = static_cast<MinigameAlchemy*>(opened);
+        ASSERT_EQ(alchemy->m_gems.size(), 3u);
+        ASSERT_EQ(alchemy->m_vials.size(), 3u);
+        // The letters each gem needs, poured from the vial that carries each.
+        int pours = 0;
+        for (auto const& gem : alchemy->m_gems) {
+            std::string const needed = gem->m_needed.c_str();
+            for (char letter : needed) {
+                int x = 0;
+                for (auto const& vial : alchemy->m_vials)
+                    if (vial->m_index.length() == 1 && vial->m_index[0] == letter)
+                        x = static_cast<int>(vial->m_body->mDrawSpec.Position().x);
+                ASSERT_NE(x, 0) << letter;
+                Click(game, TPoint{x, 320});
+                ASSERT_EQ(alchemy->m_busy, 1) << letter;
+                if (++pours == 2) {
+                    game.Step(22);
+                    Shot(game, "alchemy-pour.png");
+                }
+                for (int i = 0; i < 300 && (alchemy->m_busy || alchemy->m_selectedVial); ++i)
+                    game.Step(1);
+            }
+        }
+        EXPECT_TRUE(alchemy->m_completed);
+        EXPECT_FALSE(alchemy->m_skipped);
+        for (auto const& gem : alchemy->m_gems)
+            EXPECT_EQ(gem->m_state, MinigameAlchemyGem::kGemComplete);
+        game.Step(40);
+        Shot(game, "alchemy-solved.png");
+        Screen()->m_levelTime = 600000;
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_LT(Screen()->m_levelTime, 600000u) << "the bonus came off the time";
+        EXPECT_TRUE(Area("alchemy")->m_flags & GameplayArea::kComplete);
+
+        opened = open("bomb");
+        ASSERT_TRUE(opened && opened->IsKindOf(MinigameBomb::ClassId()));
+        auto* bomb = static_cast<MinigameBomb*>(opened);
+        ASSERT_EQ(bomb->m_wires.size(), 5u);
+        EXPECT_FALSE(bomb->AllHome());
+        // One swap by hand first: two wires change sockets.
+        MinigameBombWire* first = bomb->m_wires[0].get();
+        TVec3 const from = first->Position();
+        Click(game, TPoint{static_cast<int>(bomb->m_wires[0]->Position().x), 400});
+        Click(game, TPoint{static_cast<int>(bomb->m_wires[3]->Position().x), 400});
+        EXPECT_EQ(bomb->m_swapping, 1u);
+        game.Step(20);
+        Shot(game, "bomb-swap.png");
+        for (int i = 0; i < 200 && bomb->m_swapping; ++i)
+            game.Step(1);
+        EXPECT_NE(first->Position().x, from.x);
+
+        bomb->m_skipElapsed = bomb->m_skipFillTime - 50;
+        for (int i = 0; i < 60 && bomb->m_exitButton->m_disabled; ++i)
+            game.Step(1);
+        ASSERT_FALSE(bomb->m_exitButton->m_disabled);
+        game.Step(30);
+        ClickWindow(game, bomb->m_exitButton);
+        EXPECT_TRUE(bomb->m_completed);
+        EXPECT_TRUE(bomb->m_skipped);
+        game.Step(150);
+        Shot(game, "bomb-skipped.png");
+        // Every wire in its home socket (the sockets lie 90 apart from 220).
+        for (auto const& wire : bomb->m_wires)
+            EXPECT_FLOAT_EQ(wire->Position().x, 220.0f + 90.0f * static_cast<float>(wire->m_index)) << wire->m_index;
+        unsigned int const before = Screen()->m_levelTime;
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_GE(Screen()->m_levelTime, before) << "no bonus for a skip";
+        EXPECT_TRUE(Area("bomb")->m_flags & GameplayArea::kComplete);
+        EXPECT_EQ(SceneName(), "workshop");
+        Shot(game, "workshop-alchbombdone.png");
     });
 }
 

@@ -172,6 +172,8 @@ workshop = {
     VariantStation( "jar", 590, 150 ),
     VariantStation( "tiles", 730, 150 ),
     VariantStation( "tangram", 170, 290 ),
+    Station( "alchemy", "alchemyset", 310, 290, "playalchemy" ),
+    Station( "bomb", "bombcase", 450, 290, "playbomb" ),
   },
   sounds = {
     { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
@@ -180,8 +182,8 @@ workshop = {
 
 -- The workshop's minigames, and the journal: the book of the bar's button
 -- and the torn page at the end.
-minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin", "journal", "chest", "gears", "jar",
-              "tiles", "tangram" }
+minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin", "journal", "chest", "gears", "jar", "tiles",
+              "tangram", "alchemy", "bomb" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -203,8 +205,8 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern", "inventory_grampsjournal" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit", "safe", "spyglass",
-                           "chest", "gears", "jar", "tiles", "tangram" },
+    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit", "safe",
+                           "spyglass", "chest", "gears", "jar", "tiles", "tangram", "alchemy", "bomb" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
@@ -224,6 +226,8 @@ events = {
   { name = "playjar", minigame = "jar" },
   { name = "playtiles", minigame = "tiles" },
   { name = "playtangram", minigame = "tangram" },
+  { name = "playalchemy", minigame = "alchemy" },
+  { name = "playbomb", minigame = "bomb" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },

@@ -1,0 +1,10 @@
+minigame = { type = "MinigameBomb", name = "bomb",
+  modifiers = { windowfadetime = 20 }, hintpenalty = { timepenalty = 1000, timefloat = 50 },
+  finale = { particlescript = "gActive = 0", particlelength = 50 },
+  skipbar = { barwidth = 10, timetofillmin = 100 },
+  overlay = { image = "p.png", x = 50, y = 100 }, cliprect = { 0, 0, 800, 600 }, skipdelay = 30,
+  soundbombbeep = { sounds = { "beep" }, loop = true },
+  wires = { info = { timelift = 10, timetravel = 20, timerollovermove = 5, timerolloveralpha = 5,
+      distancelift = -40, distancerollover = -5, alpharollover = 0.5, image = "w", led = "l", tip = "t.png" },
+    wire1 = { index = 0, x = 100, y = 200 }, wire2 = { index = 1, x = 200, y = 200 },
+    wire3 = { index = 2, x = 300, y = 200 }, wire4 = { index = 3, x = 400, y = 200 } } }

@@ -1,0 +1,38 @@
+// Drawing helpers the minigames share: a 2D pass opened only when none is
+// open, and a clip rectangle pushed on the window renderer for a scope.
+#pragma once
+
+#include "nblib/base/rect.h"
+
+class TLuaTable;
+class TWindowRenderer;
+
+// Opens the renderer's 2D pass when none is open and closes it again at the
+// end of the scope only when it opened it.
+class MinigamePass2d {
+public:
+    MinigamePass2d();
+    ~MinigamePass2d();
+    MinigamePass2d(MinigamePass2d const&) = delete;
+    MinigamePass2d& operator=(MinigamePass2d const&) = delete;
+
+private:
+    bool m_opened = false;
+};
+
+// Pushes the rectangle as the window renderer's clip for the scope; nothing
+// without a window renderer.
+class MinigameClip {
+public:
+    explicit MinigameClip(TURect const& rect);
+    ~MinigameClip();
+    MinigameClip(MinigameClip const&) = delete;
+    MinigameClip& operator=(MinigameClip const&) = delete;
+
+private:
+    TWindowRenderer* m_renderer = nullptr;
+};
+
+// The rectangle from (x, y) to (x + w, y + h), cut toward zero; edges left
+// of or above the origin are held at 0, past the range at its end.
+TURect MinigameClipRect(double x, double y, double w, double h);

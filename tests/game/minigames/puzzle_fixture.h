@@ -1,0 +1,74 @@
+// What the alchemy's and the bomb's suites share: the puzzle built from a
+// description in a modal of its own (through the game's window-type rows),
+// started in a profile that has seen the skip tutorial, hand-driven 16 ms
+// ticks with the puzzle's own per-tick work, a synthetic mouse and a fresh
+// engine for the next case of a table.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/core/settings.h"
+#include "game/minigames/minigame.h"
+#include "game/playerdata.h"
+#include "game/windowtypes.h"
+#include "nblib/window/windowmanager.h"
+#include "tests/game/play/hud_fixture.h"
+
+namespace puzzletest {
+
+class PuzzleTest : public hudtest::HudTest {
+protected:
+    // The window named `name` that the description makes, of class M; null
+    // when none is made.
+    template <class M>
+    M* BuildFrom(std::string const& description, char const* name)
+    {
+        RegisterWindowTypes(Manager(), g_windowTypes, g_windowTypeCount);
+        if (!modal) {
+            modal = PushModal("puzzletest");
+            modal->SetWindowSize(800, 600);
+        }
+        Lua(description.c_str());
+        TWindow* found = modal->GetChildWindow(str(name), -1);
+        return found && found->IsKindOf(M::ClassId()) ? static_cast<M*>(found) : nullptr;
+    }
+    // Started, with no dialog hook: in play after the first tick, or null.
+    template <class M>
+    static M* StartPlaying(M* made)
+    {
+        if (!made)
+            return nullptr;
+        made->StartMinigame();
+        Frames(made);
+        return made->m_state == kMinigamePlaying ? made : nullptr;
+    }
+    static void SkipTutorialSeen() { PlayerData::m_instance->m_tutorialsShown = 0x80; }
+
+    void Restart()
+    {
+        modal = nullptr;
+        harness.reset();
+        harness = std::make_unique<GameHarness>(root);
+    }
+
+    // Ticks with the window's own per-tick work after the transform
+    // manager's, as the framework runs them.
+    static void Frames(TWindow* window, int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            Tick();
+            window->OnTaskAnimate();
+        }
+    }
+    static void FramesFor(TWindow* window, unsigned int ms)
+    {
+        for (unsigned int t = 0; t < ms; t += 16)
+            Frames(window);
+    }
+    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
+
+    TModalWindow* modal = nullptr;
+};
+
+}  // namespace puzzletest
