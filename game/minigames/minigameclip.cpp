@@ -1,22 +1,8 @@
 #include "game/minigames/minigameclip.h"
 
-#include "nblib/render/renderer.h"
 #include "nblib/script/luabind.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowrenderer.h"
-
-MinigamePass2d::MinigamePass2d()
-{
-    TRenderer* renderer = TRenderer::PeekInstance();
-    m_opened = renderer && !renderer->In2d() && renderer->Begin2d();
-}
-
-MinigamePass2d::~MinigamePass2d()
-{
-    if (m_opened)
-        if (TRenderer* renderer = TRenderer::PeekInstance())
-            renderer->End2d();
-}
 
 MinigameClip::MinigameClip(TURect const& rect)
 {

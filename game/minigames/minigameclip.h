@@ -1,24 +1,11 @@
-// Drawing helpers the minigames share: a 2D pass opened only when none is
-// open, and a clip rectangle pushed on the window renderer for a scope.
+// A clip rectangle pushed on the window renderer for a scope (the 2D pass
+// opened only when none is open is MinigamePass2d, in minigame.h).
 #pragma once
 
 #include "nblib/base/rect.h"
 
 class TLuaTable;
 class TWindowRenderer;
-
-// Opens the renderer's 2D pass when none is open and closes it again at the
-// end of the scope only when it opened it.
-class MinigamePass2d {
-public:
-    MinigamePass2d();
-    ~MinigamePass2d();
-    MinigamePass2d(MinigamePass2d const&) = delete;
-    MinigamePass2d& operator=(MinigamePass2d const&) = delete;
-
-private:
-    bool m_opened = false;
-};
 
 // Pushes the rectangle as the window renderer's clip for the scope; nothing
 // without a window renderer.
