@@ -14,6 +14,7 @@
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamepuzzleslide.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/platform/failure.h"
 #include "nblib/render/luaparticlesystem.h"
@@ -40,6 +41,7 @@ struct TypeRow {
 TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
     {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
+    {"MinigamePuzzleSlide", [] { return static_cast<Minigame*>(new MinigamePuzzleSlide()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by

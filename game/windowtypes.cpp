@@ -15,6 +15,7 @@
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamepuzzleslide.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
@@ -39,7 +40,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow
     {"TextScroll", &TextScroll::ClassId}, // TextScroll
     {"MinigameSafe", nullptr},        // MinigameSafe
-    {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
+    {"MinigamePuzzleSlide", &MinigamePuzzleSlide::ClassId}, // MinigamePuzzleSlide
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", nullptr},       // MinigameGears
     {"MinigameTangram", nullptr},     // MinigameTangram
