@@ -14,6 +14,7 @@
 #include "framework/motion/transformmanager.h"
 #include "game/minigames/minigame.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamemeditate.h"
 #include "game/minigames/minigamepuzzleslide.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/platform/failure.h"
@@ -42,6 +43,7 @@ TypeRow const kTypes[] = {
     {"Minigame", [] { return static_cast<Minigame*>(new FuzzMinigame()); }},
     {"MinigameJigsaw", [] { return static_cast<Minigame*>(new MinigameJigsaw()); }},
     {"MinigamePuzzleSlide", [] { return static_cast<Minigame*>(new MinigamePuzzleSlide()); }},
+    {"MinigameMeditate", [] { return static_cast<Minigame*>(new MinigameMeditate()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by

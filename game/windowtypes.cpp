@@ -15,6 +15,7 @@
 #include "framework/shell/textscroll.h"
 #include "framework/shell/highscore.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamemeditate.h"
 #include "game/minigames/minigamepuzzleslide.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/play/ewgameplayhud.h"
@@ -45,7 +46,7 @@ WindowTypeRow const g_windowTypes[] = {
     {"MinigameGears", nullptr},       // MinigameGears
     {"MinigameTangram", nullptr},     // MinigameTangram
     {"MinigameJournal", nullptr},     // MinigameJournal
-    {"MinigameMeditate", nullptr},    // MinigameMeditate
+    {"MinigameMeditate", &MinigameMeditate::ClassId}, // MinigameMeditate
     {"MinigameSpyglass", nullptr},    // MinigameSpyglass
     {"MinigameGridCircuit", nullptr}, // MinigameGridCircuit
     {"MinigameAlchemy", nullptr},     // MinigameAlchemy
