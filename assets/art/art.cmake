@@ -136,3 +136,31 @@ foreach(button help exit menu)
   nb_art_picture(minigames/jigsaw/button.svg minigames/jigsaw/${button}_down.png FRAME 2
     STYLE ".glyph { display: none }" ".glyph.${button} { display: inline }")
 endforeach()
+
+# The workshop's sliding puzzle (scripts/minigames/slide.lua) and meditation
+# game (scripts/minigames/meditate.lua). The tiles are the painting cut in
+# sixteen, the lower right square left out; the buttons, skip bar, note and
+# veil are the sliding puzzle's and the meditation game borrows them.
+nb_art_animation(minigames/slide/tiles.svg minigames/slide/tiles FRAMES 15 COLUMNS 5)
+foreach(picture board scrim note)
+  nb_art_picture(minigames/slide/${picture}.svg minigames/slide/${picture}.png)
+endforeach()
+foreach(button help exit menu)
+  foreach(state "0;" "1;_down" "2;_over")
+    list(GET state 0 frame)
+    list(GET state 1 suffix)
+    nb_art_picture(minigames/slide/button.svg minigames/slide/${button}${suffix}.png FRAME ${frame}
+      STYLE ".icon { display: none }" ".icon.${button} { display: inline }")
+  endforeach()
+endforeach()
+foreach(piece frameleft framecenter frameright fillleft fillcenter fillright)
+  nb_art_picture(minigames/slide/skipbar.svg minigames/slide/bar_${piece}.png ELEMENT ${piece})
+endforeach()
+nb_art_animation(minigames/slide/area.svg location01/areas/slidetray FRAMES 3 MASK _mask)
+nb_art_animation(minigames/meditate/statues.svg minigames/meditate/statues FRAMES 4 COLUMNS 1)
+nb_art_animation(minigames/meditate/gramps.svg minigames/meditate/gramps FRAMES 5 COLUMNS 3)
+nb_art_animation(minigames/meditate/candles.svg minigames/meditate/candles FRAMES 4 COLUMNS 1)
+foreach(picture shrine overlay)
+  nb_art_picture(minigames/meditate/${picture}.svg minigames/meditate/${picture}.png)
+endforeach()
+nb_art_animation(minigames/meditate/area.svg location01/areas/meditatefigure FRAMES 3 MASK _mask)
