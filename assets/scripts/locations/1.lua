@@ -144,13 +144,15 @@ workshop = {
       hilightcenterx = 50, hilightcentery = 290, path = "10,114,88,114,88,466,10,466",
       events = { default = { eventname = "tostudy" } } },
     Station( "jigsaw", "jigsawbox", 170, 150, "playjigsaw" ),
+    Station( "slide", "slidetray", 310, 420, "playslide" ),
+    Station( "meditate", "meditatefigure", 450, 420, "playmeditate" ),
   },
   sounds = {
     { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
   },
 }
 
-minigames = { "jigsaw" }
+minigames = { "jigsaw", "slide", "meditate" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -170,7 +172,7 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw" },
+    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "slide", "meditate" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
@@ -180,6 +182,8 @@ events = {
   -- The workshop's minigames; the play screen completes the area clicked
   -- once the minigame is done.
   { name = "playjigsaw", minigame = "jigsaw" },
+  { name = "playslide", minigame = "slide" },
+  { name = "playmeditate", minigame = "meditate" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },
