@@ -329,26 +329,25 @@ void MinigameMeditate::CallbackHideGrampsComplete(void* self, TM_Transform*, uns
 
 void MinigameMeditate::Pause()
 {
-    for (auto const& statue : m_statues)
-        statue->Pause();
-    if (m_candles)
-        m_candles->Pause();
-    nbPauseTransform(true, &m_grampsTransform);
-    if (m_soundFloat)
-        m_soundFloat->Pause();
+    SetPartsPaused(true);
     Minigame::Pause();
 }
 
 void MinigameMeditate::Resume()
 {
-    for (auto const& statue : m_statues)
-        statue->Resume();
-    if (m_candles)
-        m_candles->Resume();
-    nbPauseTransform(false, &m_grampsTransform);
-    if (m_soundFloat)
-        m_soundFloat->Resume();
+    SetPartsPaused(false);
     Minigame::Resume();
+}
+
+void MinigameMeditate::SetPartsPaused(bool paused)
+{
+    for (auto const& statue : m_statues)
+        paused ? statue->Pause() : statue->Resume();
+    if (m_candles)
+        paused ? m_candles->Pause() : m_candles->Resume();
+    nbPauseTransform(paused, &m_grampsTransform);
+    if (m_soundFloat)
+        paused ? m_soundFloat->Pause() : m_soundFloat->Resume();
 }
 
 void MinigameMeditate::StartFinale(bool skipped)

@@ -91,4 +91,7 @@ private:
     void PickNewTarget();
     // Left, then count times right and left, then right: sums to zero.
     void StartSway();
+    // The statues, candles, the old man's motion and his sound; Pause and
+    // Resume share the list.
+    void SetPartsPaused(bool paused);
 };

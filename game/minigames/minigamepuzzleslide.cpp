@@ -192,19 +192,21 @@ bool MinigamePuzzleSlide::OnMouseDown(TPoint const&)
 void MinigamePuzzleSlide::Pause()
 {
     Minigame::Pause();
-    nbPauseTransform(true, &m_boardTransform);
-    for (auto const& cell : m_cells)
-        if (cell->m_tile)
-            nbPauseTransform(true, &cell->m_tile->m_transform);
+    SetPartsPaused(true);
 }
 
 void MinigamePuzzleSlide::Resume()
 {
     Minigame::Resume();
-    nbPauseTransform(false, &m_boardTransform);
+    SetPartsPaused(false);
+}
+
+void MinigamePuzzleSlide::SetPartsPaused(bool paused)
+{
+    nbPauseTransform(paused, &m_boardTransform);
     for (auto const& cell : m_cells)
         if (cell->m_tile)
-            nbPauseTransform(false, &cell->m_tile->m_transform);
+            nbPauseTransform(paused, &cell->m_tile->m_transform);
 }
 
 // --- Completion ---

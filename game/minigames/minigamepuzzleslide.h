@@ -74,4 +74,6 @@ public:
 
 private:
     void Shuffle();
+    // The board's fades and the tiles' slides; Pause and Resume share it.
+    void SetPartsPaused(bool paused);
 };

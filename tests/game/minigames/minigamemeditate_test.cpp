@@ -21,7 +21,7 @@
 #include "nblib/render/animsprite.h"
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowmanager.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/described_fixture.h"
 #include "tests/support/errorlog.h"
 
 namespace {
@@ -78,11 +78,10 @@ std::vector<unsigned int> ReferenceTargets(unsigned int seed, unsigned int image
     return targets;
 }
 
-class MeditateTest : public hudtest::HudTest {
+class MeditateTest : public minigametest::DescribedTest {
 protected:
-    MeditateTest()
+    MeditateTest() : DescribedTest("meditate")
     {
-        WriteMainLoop("");
         std::vector<hudtest::FlatFrame> statues;
         for (int i = 0; i < 4; ++i)
             statues.push_back({200, 200, 0, 0, 0x00000000u, BandTop(i), BandTop(i) + 60, kStatueColours[i]});
@@ -94,76 +93,26 @@ protected:
         locationtest::WriteFlatPng(root / "assets", "med/candle.png", 0xffffc040, 10, 20);
         locationtest::WriteFlatPng(root / "assets", "med/overlay.png", 0xff404040, 10, 10);
         WriteSounds({"float"});
+        parts["candles"] = "candles = { image = 'med/candle.png', x = 600, y = 100 }";
+        parts["buddha"] = "buddha = { image = 'med/statues', x = 100, y = 100, hilighttime = 160 }";
+        parts["gramps"] = "gramps = { image = 'med/gramps', x = 500, y = 300, fadetime = 400, wiggletime = 80, "
+                          "wigglecount = 2, wiggledistance = 10, floatdistance = 0, floattime = 500 }";
+        parts["overlay"] = "overlay = { image = 'med/overlay.png', x = 700, y = 500 }";
+        parts["counts"] = "maximages = 4, numofguesses = 4";
+        parts["soundfloat"] = "soundfloat = { sounds = { 'float' }, delay = 5000 }";
     }
 
-    std::map<std::string, std::string> parts = {
-        {"base", "modifiers = {}, hintpenalty = { timepenalty = 1000, timefloat = 100, "
-                 "font = { 'fonts/none', 12, { 1, 1, 1, 1 } }, text = 'penalty', w = 100, h = 20 }, "
-                 "finale = { particlescript = 'gActive = 0', particlelength = 100 }, "
-                 "skipbar = { barwidth = 10, timetofillmin = 100000 }"},
-        {"candles", "candles = { image = 'med/candle.png', x = 600, y = 100 }"},
-        {"buddha", "buddha = { image = 'med/statues', x = 100, y = 100, hilighttime = 160 }"},
-        {"gramps", "gramps = { image = 'med/gramps', x = 500, y = 300, fadetime = 400, wiggletime = 80, "
-                   "wigglecount = 2, wiggledistance = 10, floatdistance = 0, floattime = 500 }"},
-        {"overlay", "overlay = { image = 'med/overlay.png', x = 700, y = 500 }"},
-        {"counts", "maximages = 4, numofguesses = 4"},
-        {"soundfloat", "soundfloat = { sounds = { 'float' }, delay = 5000 }"},
-    };
-
-    std::string Description(char const* type) const
-    {
-        std::string text = std::string("MakeDialog{ ") + type + "{ name = 'meditate', x = 0, y = 0, w = 800, h = 600";
-        for (auto const& [key, part] : parts)
-            if (!part.empty())
-                text += ",\n  " + part;
-        return text + " } }\n";
-    }
-
-    // Built in a modal of its own, the frame clock set to `now` unless 0.
-    MeditateProbe* Build(unsigned int now = 0)
-    {
-        Manager()->AddWindowType(str("MeditateProbe"), MeditateProbe::ClassId());
-        if (!modal) {
-            modal = PushModal("meditatetest");
-            modal->SetWindowSize(800, 600);
-        }
-        if (now != 0)
-            DeltaTime::m_instance->m_now = now;
-        Lua(Description("MeditateProbe").c_str());
-        TWindow* found = modal->GetChildWindow(str("meditate"), -1);
-        return found && found->IsKindOf(MeditateProbe::ClassId()) ? static_cast<MeditateProbe*>(found) : nullptr;
-    }
+    MeditateProbe* Build(unsigned int now = 0) { return BuildAs<MeditateProbe>("MeditateProbe", now); }
     // In play, no dialog hook, with the old man waiting.
     MeditateProbe* BuildWaiting(unsigned int now = 0)
     {
-        PlayerData::m_instance->m_tutorialsShown = 0x80;
         MeditateProbe* m = Build(now);
         if (!m)
             return nullptr;
-        m->StartMinigame();
+        StartPlaying(m);
         return Until(m, [m] { return m->m_grampsState == MinigameMeditate::kGrampsWaiting; }) ? m : nullptr;
     }
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
 
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
-    template <class P>
-    static bool Until(TWindow* window, P const& done, int limit = 200)
-    {
-        for (int i = 0; i < limit && !done(); ++i)
-            Frames(window);
-        return done();
-    }
     static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
     // A click on the statue showing what he wants.
     static bool ClickTarget(MinigameMeditate* m)
@@ -172,8 +121,6 @@ protected:
     }
     static float GrampsX(MinigameMeditate* m) { return m->m_grampsTransform.GetX(); }
     static float GrampsAlpha(MinigameMeditate* m) { return m->m_grampsSprite->mDrawSpec.mAlpha; }
-
-    TModalWindow* modal = nullptr;
 };
 
 TEST_F(MeditateTest, TheTableRowMakesTheMinigameAndItsKeysAreKnown)

@@ -20,7 +20,7 @@
 #include "nblib/render/animsprite.h"
 #include "nblib/window/windowclass.h"
 #include "nblib/window/windowmanager.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/described_fixture.h"
 #include "tests/support/errorlog.h"
 
 namespace {
@@ -83,76 +83,28 @@ Board ReferenceShuffle(Board board, unsigned int seed)
     return board;
 }
 
-class SlideTest : public hudtest::HudTest {
+class SlideTest : public minigametest::DescribedTest {
 protected:
-    SlideTest()
+    SlideTest() : DescribedTest("slide")
     {
-        WriteMainLoop("");
         std::vector<hudtest::FlatFrame> frames;
         for (int i = 0; i < 16; ++i)
             frames.push_back({kW, kH, kW / 2, kH / 2, TileColour(i)});
         WriteAnimation("slide/tiles", frames);
+        parts["tilefadetime"] = "tilefadetime = 100";
+        parts["slots"] = "slots = { startx = 100, starty = 80, width = 50, height = 40, image = 'slide/tiles', "
+                         "movetime = 480 }";
+        parts["solution"] = "solution = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0 }";
     }
 
-    std::map<std::string, std::string> parts = {
-        {"base", "modifiers = {}, hintpenalty = { timepenalty = 1000, timefloat = 100, "
-                 "font = { 'fonts/none', 12, { 1, 1, 1, 1 } }, text = 'penalty', w = 100, h = 20 }, "
-                 "finale = { particlescript = 'gActive = 0', particlelength = 100 }, "
-                 "skipbar = { barwidth = 10, timetofillmin = 100000 }"},
-        {"tilefadetime", "tilefadetime = 100"},
-        {"slots", "slots = { startx = 100, starty = 80, width = 50, height = 40, image = 'slide/tiles', "
-                  "movetime = 480 }"},
-        {"solution", "solution = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0 }"},
-    };
-
-    std::string Description(char const* type) const
-    {
-        std::string text = std::string("MakeDialog{ ") + type + "{ name = 'slide', x = 0, y = 0, w = 800, h = 600";
-        for (auto const& [key, part] : parts)
-            if (!part.empty())
-                text += ",\n  " + part;
-        return text + " } }\n";
-    }
-
-    // Built in a modal of its own, with the frame clock set to `now` when
-    // that is not 0.
-    SlideProbe* Build(unsigned int now = 0)
-    {
-        Manager()->AddWindowType(str("SlideProbe"), SlideProbe::ClassId());
-        if (!modal) {
-            modal = PushModal("slidetest");
-            modal->SetWindowSize(800, 600);
-        }
-        if (now != 0)
-            DeltaTime::m_instance->m_now = now;
-        Lua(Description("SlideProbe").c_str());
-        TWindow* found = modal->GetChildWindow(str("slide"), -1);
-        return found && found->IsKindOf(SlideProbe::ClassId()) ? static_cast<SlideProbe*>(found) : nullptr;
-    }
+    SlideProbe* Build(unsigned int now = 0) { return BuildAs<SlideProbe>("SlideProbe", now); }
     // In play (no dialog hook, the skip tutorial seen) after the first tick.
     SlideProbe* BuildPlaying()
     {
-        PlayerData::m_instance->m_tutorialsShown = 0x80;
         SlideProbe* slide = Build();
-        if (!slide)
-            return nullptr;
-        slide->StartMinigame();
-        Frames(slide);
+        if (slide)
+            StartPlaying(slide);
         return slide;
-    }
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
     }
 
     static Board Tiles(MinigamePuzzleSlide* slide)
@@ -195,8 +147,6 @@ protected:
     static constexpr Board kSolved = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, -1};
     // Solved but for the last tile, which is one slide to the left.
     static constexpr Board kOneToGo = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1, 14};
-
-    TModalWindow* modal = nullptr;
 };
 
 TEST_F(SlideTest, TheTableRowMakesTheBoardAndItsKeysAreKnown)
