@@ -20,14 +20,16 @@
 #include "game/minigames/minigamegridcircuit.h"
 #include "game/minigames/minigamejadecoin.h"
 #include "game/minigames/minigamejigsaw.h"
-#include "game/minigames/minigamesafe.h"
-#include "game/minigames/minigamespyglass.h"
-#include "game/minigames/minigamejournal.h"
 #include "game/minigames/minigamechest.h"
 #include "game/minigames/minigamegears.h"
 #include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamejournal.h"
 #include "game/minigames/minigamemahjong.h"
+#include "game/minigames/minigamemeditate.h"
+#include "game/minigames/minigamepuzzleslide.h"
+#include "game/minigames/minigamesafe.h"
+#include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigametangram.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/files/file.h"
@@ -69,6 +71,8 @@ TypeRow const kTypes[] = {
     {"MinigameTangram", [] { return static_cast<Minigame*>(new MinigameTangram()); }},
     {"MinigameAlchemy", [] { return static_cast<Minigame*>(new MinigameAlchemy()); }},
     {"MinigameBomb", [] { return static_cast<Minigame*>(new MinigameBomb()); }},
+    {"MinigamePuzzleSlide", [] { return static_cast<Minigame*>(new MinigamePuzzleSlide()); }},
+    {"MinigameMeditate", [] { return static_cast<Minigame*>(new MinigameMeditate()); }},
 };
 
 // A tutorial overlay from the named table of the description, adopted by

@@ -24,6 +24,8 @@
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamejournal.h"
 #include "game/minigames/minigamemahjong.h"
+#include "game/minigames/minigamemeditate.h"
+#include "game/minigames/minigamepuzzleslide.h"
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigametangram.h"
@@ -51,12 +53,12 @@ WindowTypeRow const g_windowTypes[] = {
     {"ParticleWindow", &ParticleSystemWindow::ClassId}, // ParticleSystemWindow
     {"TextScroll", &TextScroll::ClassId}, // TextScroll
     {"MinigameSafe", &MinigameSafe::ClassId}, // MinigameSafe
-    {"MinigamePuzzleSlide", nullptr}, // MinigamePuzzleSlide
+    {"MinigamePuzzleSlide", &MinigamePuzzleSlide::ClassId}, // MinigamePuzzleSlide
     {"MinigameJigsaw", &MinigameJigsaw::ClassId}, // MinigameJigsaw
     {"MinigameGears", &MinigameGears::ClassId}, // MinigameGears
     {"MinigameTangram", &MinigameTangram::ClassId}, // MinigameTangram
     {"MinigameJournal", &MinigameJournal::ClassId}, // MinigameJournal
-    {"MinigameMeditate", nullptr},    // MinigameMeditate
+    {"MinigameMeditate", &MinigameMeditate::ClassId}, // MinigameMeditate
     {"MinigameSpyglass", &MinigameSpyglass::ClassId}, // MinigameSpyglass
     {"MinigameGridCircuit", &MinigameGridCircuit::ClassId}, // MinigameGridCircuit
     {"MinigameAlchemy", &MinigameAlchemy::ClassId}, // MinigameAlchemy

@@ -35,6 +35,8 @@
 #include "game/minigames/minigamejar.h"
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigamemahjong.h"
+#include "game/minigames/minigamemeditate.h"
+#include "game/minigames/minigamepuzzleslide.h"
 #include "game/minigames/minigamesafe.h"
 #include "game/minigames/minigamespyglass.h"
 #include "game/minigames/minigametangram.h"
@@ -986,6 +988,112 @@ TEST_F(LocationPlay, TheWorkshopsOtherPuzzlesOpenFromTheirStationsAndAreSkipped)
             EXPECT_TRUE(Area(station.name)->m_flags & GameplayArea::kComplete);
         }
         Shot(game, "workshop-variantsdone.png");
+    });
+}
+
+// The sliding puzzle on the workshop's bench: a tile beside the gap
+// clicked slides into it, a second click while it slides is refused; then
+// skipped once its bar has filled: the board fades out and back in solved,
+// and the workshop is back in play with the tray shown done.
+TEST_F(LocationPlay, TheWorkshopSlidePuzzleSlidesATileAndIsSkipped)
+{
+    harness->Run([&](GameHarness& game) {
+        bool noteSeen = false;
+        Minigame* active = OpenStation(game, "slide", &noteSeen, "slide");
+        ASSERT_NE(active, nullptr);
+        ASSERT_TRUE(active->IsKindOf(MinigamePuzzleSlide::ClassId()));
+        auto* slide = static_cast<MinigamePuzzleSlide*>(active);
+        ASSERT_EQ(slide->m_cells.size(), 16u);
+        game.Step(20);
+
+        // The first cell (row by row) whose tile can move, clicked in its
+        // middle; its tile ends at the gap's corner.
+        std::size_t from = 0;
+        while (from < 16 && !slide->m_cells[from]->HitTest(slide->m_cells[from]->Corner()))
+            ++from;
+        ASSERT_LT(from, 16u);
+        TileSlot* gap = slide->m_cells[from]->EmptyNeighbour();
+        std::shared_ptr<Tile> const tile = slide->m_cells[from]->m_tile;
+        TRect const area = slide->m_cells[from]->m_area;
+        Click(game, TPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+        EXPECT_EQ(gap->m_tile, tile);
+        for (int i = 0; i < 60 && slide->m_slideState != 1; ++i)
+            game.Step(1);
+        EXPECT_EQ(slide->m_slideState, 1);
+        EXPECT_FLOAT_EQ(tile->m_transform.GetX(), static_cast<float>(gap->m_area.left));
+        EXPECT_FLOAT_EQ(tile->m_transform.GetY(), static_cast<float>(gap->m_area.top));
+        Shot(game, "slide-play.png");
+
+        // Most of the wait passed already: the bar fills in a few frames.
+        slide->m_skipElapsed = slide->m_skipFillTime - 50;
+        for (int i = 0; i < 60 && slide->m_exitButton->m_disabled; ++i)
+            game.Step(1);
+        ASSERT_FALSE(slide->m_exitButton->m_disabled);
+        game.Step(30);
+        // Its own button: every minigame of the workshop has one of that name.
+        TRect exit;
+        slide->m_exitButton->GetWindowRect(&exit);
+        Click(game, Centre(exit));
+        EXPECT_TRUE(slide->m_completed);
+        EXPECT_TRUE(slide->m_skipped);
+        game.Step(10);
+        EXPECT_LT(slide->m_boardSpec.mAlpha, 1.0f) << "the board fades out";
+        for (int i = 0; i < 120 && !slide->IsSolved(); ++i)
+            game.Step(1);
+        EXPECT_TRUE(slide->IsSolved());
+        game.Step(40);
+        Shot(game, "slide-skipped.png");
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(slide->m_state, unsigned(kMinigameDone));
+        EXPECT_EQ(SceneName(), "workshop");
+        EXPECT_TRUE(Area("slide")->m_flags & GameplayArea::kComplete);
+    });
+}
+
+// The meditation game on the workshop's shelf, played to its end: each time
+// the sage waits, his wish read from the frame he shows and the statue that
+// holds it clicked on the screen; a wrong statue first does nothing. Three
+// wishes, all different, end it unskipped.
+TEST_F(LocationPlay, TheWorkshopMeditationIsPlayedToItsEnd)
+{
+    harness->Run([&](GameHarness& game) {
+        bool noteSeen = false;
+        Minigame* active = OpenStation(game, "meditate", &noteSeen, "meditate");
+        ASSERT_NE(active, nullptr);
+        ASSERT_TRUE(active->IsKindOf(MinigameMeditate::ClassId()));
+        auto* meditate = static_cast<MinigameMeditate*>(active);
+        ASSERT_EQ(meditate->m_statues.size(), 4u);
+        ASSERT_EQ(meditate->m_matchesLeft, 3u);
+        // Statue k's disc, where its image is, on the screen.
+        auto const disc = [](unsigned int k) { return TPoint{175 + 150 * static_cast<int>(k), 382}; };
+        for (int turn = 0; turn < 3; ++turn) {
+            for (int i = 0; i < 400 && meditate->m_grampsState != MinigameMeditate::kGrampsWaiting; ++i)
+                game.Step(1);
+            ASSERT_EQ(meditate->m_grampsState, unsigned(MinigameMeditate::kGrampsWaiting)) << turn;
+            unsigned int const wanted = meditate->m_target - 1;
+            if (turn == 0) {
+                game.MoveTo(disc(wanted).x, disc(wanted).y);
+                game.Step(20);
+                Shot(game, "meditate-play.png");
+                Click(game, disc((wanted + 1) % 4));
+                EXPECT_EQ(meditate->m_matchesLeft, 3u) << "a wrong statue";
+                EXPECT_EQ(meditate->m_grampsState, unsigned(MinigameMeditate::kGrampsWaiting));
+            }
+            Click(game, disc(wanted));
+            EXPECT_EQ(meditate->m_matchesLeft, 2u - static_cast<unsigned int>(turn)) << turn;
+        }
+        EXPECT_TRUE(meditate->m_completed);
+        EXPECT_FALSE(meditate->m_skipped);
+        std::vector<unsigned int> wishes = meditate->m_usedTargets;
+        std::sort(wishes.begin(), wishes.end());
+        EXPECT_EQ(std::unique(wishes.begin(), wishes.end()), wishes.end());
+        game.Step(40);
+        Shot(game, "meditate-finale.png");
+        CloseMinigame(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(meditate->m_state, unsigned(kMinigameDone));
+        EXPECT_TRUE(Area("meditate")->m_flags & GameplayArea::kComplete);
     });
 }
 

@@ -174,6 +174,8 @@ workshop = {
     VariantStation( "tangram", 170, 290 ),
     Station( "alchemy", "alchemyset", 310, 290, "playalchemy" ),
     Station( "bomb", "bombcase", 450, 290, "playbomb" ),
+    Station( "slide", "slidetray", 310, 420, "playslide" ),
+    Station( "meditate", "meditatefigure", 450, 420, "playmeditate" ),
   },
   sounds = {
     { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
@@ -183,7 +185,7 @@ workshop = {
 -- The workshop's minigames, and the journal: the book of the bar's button
 -- and the torn page at the end.
 minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin", "journal", "chest", "gears", "jar", "tiles",
-              "tangram", "alchemy", "bomb" }
+              "tangram", "alchemy", "bomb", "slide", "meditate" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -206,7 +208,8 @@ events = {
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern", "inventory_grampsjournal" },
     areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit", "safe",
-                           "spyglass", "chest", "gears", "jar", "tiles", "tangram", "alchemy", "bomb" },
+                           "spyglass", "chest", "gears", "jar", "tiles", "tangram", "alchemy", "bomb", "slide",
+                           "meditate" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
@@ -228,6 +231,8 @@ events = {
   { name = "playtangram", minigame = "tangram" },
   { name = "playalchemy", minigame = "alchemy" },
   { name = "playbomb", minigame = "bomb" },
+  { name = "playslide", minigame = "slide" },
+  { name = "playmeditate", minigame = "meditate" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },

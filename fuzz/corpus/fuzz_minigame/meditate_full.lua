@@ -1,0 +1,11 @@
+minigame = { type = "MinigameMeditate", name = "meditate", fadeoncomplete = true,
+  modifiers = { windowfadetime = 20 }, hintpenalty = { timepenalty = 1000, timefloat = 50 },
+  finale = { particlescript = "gActive = 0", particlelength = 50 },
+  skipbar = { barwidth = 10, timetofillmin = 100 },
+  maximages = 4, numofguesses = 3,
+  candles = { image = "med/candles", x = 10, y = 10 },
+  buddha = { image = "med/statues", x = 0, y = 0, hilighttime = 30 },
+  gramps = { image = "med/gramps", x = 500, y = 300, fadetime = 20, wiggletime = 40, wigglecount = 2,
+    wiggledistance = 5, floatdistance = 4, floattime = 50 },
+  overlay = { image = "med/overlay.png", x = 0, y = 0 },
+  soundfloat = { sounds = { "float" }, delay = 10 } }

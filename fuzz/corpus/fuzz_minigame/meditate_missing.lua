@@ -1,0 +1,2 @@
+minigame = { type = "MinigameMeditate", name = "meditate", maximages = 0, numofguesses = 5,
+  candles = {}, buddha = {}, gramps = {} }
