@@ -180,10 +180,9 @@ TEST_F(GameTest, AFilledRowMakesItsClassAndAnEmptyOneMakesNothing)
 {
     WriteMainLoop("");
     harness->Run([](GameHarness&) {
-        // The table's empty rows registered nothing.
-        EXPECT_EQ(Manager()->GetWindowTypes().FindWindowType(str("MinigameMahjong")), 0);
-        Lua("gMahjong = pcall(function() return MinigameMahjong{ name = 'mahjong' } end) and 1 or 0");
-        EXPECT_EQ(Number("gMahjong"), 0);
+        // Every row of the game's table is filled now: each type is known.
+        for (char const* type : {"MinigameMahjong", "MinigameMeditate", "MinigameJadeCoin"})
+            EXPECT_NE(Manager()->GetWindowTypes().FindWindowType(str(type)), 0) << type;
 
         // The filled rows: a script's Button{} and TextEdit{} make the
         // framework's button and text field.
@@ -199,8 +198,12 @@ TEST_F(GameTest, AFilledRowMakesItsClassAndAnEmptyOneMakesNothing)
         EXPECT_TRUE(made->IsKindOf(CustomTextEdit::ClassId()));
         Manager()->PopModalWindow(filled);
 
-        WindowTypeRow const rows[] = {{"Button", &TestButton::ClassId}, {"MinigameSafe", nullptr}};
+        // A row left empty registers nothing.
+        WindowTypeRow const rows[] = {{"Button", &TestButton::ClassId}, {"UnbuiltWindow", nullptr}};
         RegisterWindowTypes(Manager(), rows, 2);
+        EXPECT_EQ(Manager()->GetWindowTypes().FindWindowType(str("UnbuiltWindow")), 0);
+        Lua("gUnbuilt = pcall(function() return UnbuiltWindow{ name = 'u' } end) and 1 or 0");
+        EXPECT_EQ(Number("gUnbuilt"), 0);
         std::unique_ptr<TWindow> test(Manager()->GetWindowTypes().CreateWindow(str("Button")));
         ASSERT_NE(test, nullptr);
         EXPECT_TRUE(test->IsKindOf(TestButton::ClassId()));
