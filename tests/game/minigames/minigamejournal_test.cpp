@@ -417,9 +417,12 @@ TEST_F(JournalWindowTest, TheFinishedPageFadesInAsThePiecesFadeOutSolvedOrSkippe
             EXPECT_LT(page, 0.8f);
             if (!skipped) {
                 // The piece is drawn at 1 - the page's alpha over the window.
+                // Its home is scattered at random, so what lies under it
+                // differs by a few levels from one run to the next; a piece
+                // left opaque would be off by a hundred.
                 DrawFrame([&] { journal->Draw(); });
                 unsigned int const red = Pixel(at.x, at.y) >> 16;
-                EXPECT_NEAR(static_cast<float>(red), 255.0f * (1.0f - page) + 0x20 * page, 8.0f);
+                EXPECT_NEAR(static_cast<float>(red), 255.0f * (1.0f - page) + 0x20 * page, 20.0f);
             }
             FramesFor(journal, 300);
             EXPECT_EQ(journal->m_finishedPageSprite->mDrawSpec.mAlpha, 1.0f);
