@@ -49,7 +49,7 @@ public:
 
     static void CallbackPulseComplete(void* context, TM_Transform* transform);
 
-    // --- Fields, in this order: the transform after the spec it drives ---
+    // --- Fields, in this order: each transform after the drawing it drives ---
 
     std::shared_ptr<TAnimatedSprite> m_sprite;
     int m_state = kGemIdle;

@@ -160,7 +160,7 @@ protected:
     // "returnpiecesonmiss", or left where it was put.
     void DropOnNoSlot(TVec2 const& position);
 
-    // DrawPieces' two halves under the combined spec: the slots with the
+    // DrawPieces' two halves under the combined draw spec: the slots with the
     // pieces in them and their overlays, then the loose and carried pieces.
     void DrawPlacedPieces(TDrawSpec const& base);
     void DrawLoosePieces(TDrawSpec const& base);

@@ -64,7 +64,7 @@ public:
     std::vector<std::shared_ptr<TAnimatedSprite>> m_symbols;
     unsigned int m_current = 0;
     std::shared_ptr<TSprite> m_hilight;
-    // Declared after the hilight sprite whose spec it drives: it leaves the
+    // Declared after the hilight sprite whose draw spec it drives: it leaves the
     // transform manager first.
     TM_Transform2D m_hilightTransform;
     unsigned int m_hilightTime = 0;

@@ -6,7 +6,7 @@
 -- scripts/mainloop.lua.
 PieceAndSlotPuzzle( MinigameChest, "chest", 2400, {
     returnpiecesonmiss = true,
-    pieceinfo = { image = "minigames/chest/pieces", movetime = 300, timehilight = 350,
+    pieceinfo = { image = "minigames/chest/medallion", movetime = 300, timehilight = 350,
                   maxalphahilight = 0.35, minalphahilight = 0.1 },
     slotinfo = { validdistance = 36, rejectincorrectpieces = true, pieceholdtimefade = 250 },
     pieces = {

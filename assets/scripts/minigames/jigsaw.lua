@@ -85,7 +85,7 @@ MakeDialog{
                 fillcenter = art .. "bar_fillcenter.png", fillright = art .. "bar_fillright.png" },
 
     timetoholdpiece = 250, skippiecedelay = 150, returnpiecesonmiss = false,
-    pieceinfo = { image = art .. "pieces", movetime = 200, timehilight = 350, maxalphahilight = 0.35,
+    pieceinfo = { image = art .. "cutouts", movetime = 200, timehilight = 350, maxalphahilight = 0.35,
                   minalphahilight = 0.1, indexpreoffset = 9 },
     slotinfo = { validdistance = 45, pieceholdtimefade = 200 },
     pieces = pieces,

@@ -9,7 +9,7 @@
 -- scripts/mainloop.lua.
 PieceAndSlotPuzzle( MinigameTangram, "tangram", 2000, {
     returnpiecesonmiss = true,
-    pieceinfo = { image = "minigames/tangram/pieces", movetime = 300, timehilight = 350,
+    pieceinfo = { image = "minigames/tangram/shapes", movetime = 300, timehilight = 350,
                   maxalphahilight = 0.3, minalphahilight = 0.1 },
     slotinfo = { validdistance = 40, rejectincorrectpieces = true },
     maintriangle = { ax = 400, ay = 111, bx = 209, by = 427, cx = 591, cy = 426 },
