@@ -1,0 +1,605 @@
+// The fixture of the demo's end-to-end location tests: the real program
+// over the staged assets (offscreen, fake clock, openal-soft's wave driver
+// capturing the sound), and the steps a player takes, found from the
+// location script and the objects' masks. Screenshots of each stage are
+// kept in the build folder (e2e-location/).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/adventure/gameplayarea.h"
+#include "framework/adventure/gameplayhud.h"
+#include "framework/adventure/gameplayinventory.h"
+#include "framework/adventure/gameplayitem.h"
+#include "framework/adventure/gameplayscene.h"
+#include "framework/adventure/gameplaytutorial.h"
+#include "framework/audio/audiomanager.h"
+#include "game/play/gameplayhint.h"
+#include "game/play/gameplayjournalhud.h"
+#include "game/play/ewgameplayhud.h"
+#include "game/play/gameplay.h"
+#include "game/minigames/minigamealchemy.h"
+#include "game/minigames/minigamebomb.h"
+#include "game/minigames/minigamechest.h"
+#include "game/minigames/minigamegears.h"
+#include "game/minigames/minigamegridcircuit.h"
+#include "game/minigames/minigamejadecoin.h"
+#include "game/minigames/minigamejar.h"
+#include "game/minigames/minigamejigsaw.h"
+#include "game/minigames/minigamemahjong.h"
+#include "game/minigames/minigamemeditate.h"
+#include "game/minigames/minigamepuzzleslide.h"
+#include "game/minigames/minigamesafe.h"
+#include "game/minigames/minigamespyglass.h"
+#include "game/minigames/minigametangram.h"
+#include "game/minigames/minigametutorial.h"
+#include "framework/core/settings.h"
+#include "framework/widgets/qfbutton.h"
+#include "framework/widgets/tooltip.h"
+#include "game/playerdata.h"
+#include "nblib/render/animsprite.h"
+#include "nblib/render/imagefile.h"
+#include "nblib/store/hiscore.h"
+#include "nblib/store/prefs.h"
+#include "nblib/script/script.h"
+#include "nblib/sound/datasource.h"
+#include "nblib/sound/soundbackend.h"
+#include "nblib/sound/soundmanager.h"
+#include "nblib/window/modalwindow.h"
+#include "nblib/window/text.h"
+#include "nblib/window/windowscriptlink.h"
+#include "nblib/window/windowmanager.h"
+#include "tests/framework/audio/audio_wave_fixture.h"
+#include "tests/game/game_fixture.h"
+#include "tests/support/gameharness.h"
+#include "tests/support/wavedriver.h"
+
+namespace locationplay {
+
+namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+// An object of the location as its script placed it: an item or an area,
+// where it stands and the picture whose mask takes its clicks.
+struct Spot {
+    std::string scene, mask;
+    float x = 0, y = 0;
+};
+
+// The screen point of the opaque mask pixel nearest the mask's centre: the
+// mask is one frame in size, centred on the object's position.
+inline TPoint MaskPoint(Spot const& spot)
+{
+    std::string const file = spot.mask + ".png";
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0, side = 0, alpha = 0;
+    if (!EzPngLoadImage(file.c_str(), &pixels, &w, &h, &side, nullptr, &alpha)) {
+        ADD_FAILURE() << "no mask " << file;
+        return TPoint{static_cast<int>(spot.x), static_cast<int>(spot.y)};
+    }
+    int best = -1, bx = 0, by = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (pixels[(y * side + x) * 4 + 3] < 128)
+                continue;
+            int const d = (x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2);
+            if (best < 0 || d < best) {
+                best = d;
+                bx = x;
+                by = y;
+            }
+        }
+    EzPngFreeImage(pixels);
+    EXPECT_GE(best, 0) << file << " has no opaque pixel";
+    return TPoint{static_cast<int>(spot.x) - w / 2 + bx, static_cast<int>(spot.y) - h / 2 + by};
+}
+
+class LocationPlay : public gametest::GameTest {
+protected:
+    LocationPlay()
+    {
+        shots = fs::path(NB_BIN_DIR).parent_path() / "e2e-location";
+        fs::create_directories(shots);
+        char pattern[] = "/tmp/nbe2eXXXXXX";
+        work = mkdtemp(pattern);
+        capture = work / "capture.wav";
+        // The wave driver writes everything played to one file.
+        std::string const conf = testsupport::WriteWaveConfig(work, capture.string(), "wave", false);
+        // The game over the staged demo, not the fixture's own assets (the
+        // fixture's harness goes first: its end gives the clock back).
+        harness.reset();
+        harness = std::make_unique<GameHarness>(fs::path(NB_BIN_DIR));
+        // After the harness, which chooses the null driver.
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+    }
+    ~LocationPlay() override
+    {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    }
+
+    static Gameplay* Screen()
+    {
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        TWindow* w = top ? top->GetChildWindow(str("playscreen"), -1) : nullptr;
+        return w && w->IsKindOf(Gameplay::ClassId()) ? static_cast<Gameplay*>(w) : nullptr;
+    }
+    static GameplayItem* Item(char const* name)
+    {
+        for (auto const& scene : Screen()->m_scenes)
+            if (GameplayItem* item = scene->GetItem(str(name)))
+                return item;
+        return nullptr;
+    }
+    static GameplayArea* Area(char const* name)
+    {
+        for (auto const& scene : Screen()->m_scenes)
+            if (GameplayArea* area = scene->GetArea(str(name)))
+                return area;
+        return nullptr;
+    }
+    static std::string SceneName()
+    {
+        Gameplay* screen = Screen();
+        return screen && screen->m_currentScene ? screen->m_currentScene->m_name.c_str() : "";
+    }
+    // An item or area of the location, where the script placed it.
+    static Spot SpotOf(char const* name)
+    {
+        for (auto const& scene : Screen()->m_scenes) {
+            if (GameplayItem* item = scene->GetItem(str(name)))
+                return {scene->m_name.c_str(), std::string((item->m_imageName + item->m_maskSuffix).c_str()),
+                        item->m_transform->GetX(), item->m_transform->GetY()};
+            if (GameplayArea* area = scene->GetArea(str(name)))
+                return {scene->m_name.c_str(), std::string((area->m_image + area->m_imageMask).c_str()),
+                        area->m_position.x, area->m_position.y};
+        }
+        ADD_FAILURE() << "no object " << name;
+        return {};
+    }
+    static GameplayInventory* Inventory(char const* name) { return Screen()->GetInventory(str(name)); }
+    static TPoint Centre(TRect const& r) { return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    static TPoint HomeOf(GameplayInventory* inventory)
+    {
+        return TPoint{static_cast<int>(inventory->m_homePosition.x), static_cast<int>(inventory->m_homePosition.y)};
+    }
+    static std::string TutorialShown()
+    {
+        Gameplay* screen = Screen();
+        GameplayTutorial* tip = screen && screen->m_tutorials ? screen->m_tutorials->GetCurrent() : nullptr;
+        return tip && screen->m_state == Gameplay::kStateTutorial ? tip->GetName().c_str() : "";
+    }
+
+    void Click(GameHarness& game, TPoint p)
+    {
+        game.MoveTo(p.x, p.y);
+        game.Step(2);
+        game.ClickAt(p.x, p.y);
+        game.Step(3);
+    }
+    // Clicks the middle of a window of the top modal, found by name; within
+    // a window of it when given (every minigame has its own "exit").
+    void ClickWindow(GameHarness& game, char const* name, TWindow* within = nullptr)
+    {
+        TWindow* root = within ? within : Manager()->GetTopModalWindow();
+        TWindow* window = root ? root->GetChildWindow(str(name), -1) : nullptr;
+        ASSERT_NE(window, nullptr) << name;
+        ClickWindow(game, window);
+    }
+    // Clicks the middle of the window: for buttons whose names every
+    // minigame of the location repeats ("exit", "tutorialskipok").
+    void ClickWindow(GameHarness& game, TWindow* window)
+    {
+        ASSERT_NE(window, nullptr);
+        TRect onScreen;
+        window->GetWindowRect(&onScreen);
+        Click(game, Centre(onScreen));
+    }
+    static std::string TopName()
+    {
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        return top ? top->GetName().c_str() : "";
+    }
+    void ClickSpot(GameHarness& game, char const* name) { Click(game, MaskPoint(SpotOf(name))); }
+    // Clicks in the bar the first object of the screen in play that is
+    // whole (complete) or still missing parts.
+    void ClickInventory(GameHarness& game, Gameplay* screen, bool complete)
+    {
+        for (auto const& inventory : screen->m_inventories)
+            if (inventory->IsComplete() == complete && (inventory->m_flags & GameplayInventory::kActive)) {
+                Click(game, HomeOf(inventory.get()));
+                return;
+            }
+    }
+
+    // Answers the tip on screen as a player would: what it points at is
+    // clicked. The names of what to click come from the location.
+    void AnswerTutorial(GameHarness& game, std::string const& tip)
+    {
+        // A tip still up after a click that did not answer it is answered
+        // again, and counted once.
+        bool const first = tipsAnswered.empty() || tipsAnswered.back() != tip;
+        if (first)
+            tipsAnswered.push_back(tip);
+        Gameplay* screen = Screen();
+        game.Step(30);  // the tip fades in and is read
+        if (first) {
+            Shot(game, ("tip-" + tip + ".png").c_str());
+            // Each arrow points at something, never at the window's corner,
+            // and the tip to pick an object up comes before it is carried.
+            TPoint const arrow = screen->m_tutorials->GetCurrentArrowPosition();
+            EXPECT_FALSE(arrow.x < 60 && arrow.y < 60) << tip;
+            EXPECT_TRUE(tip != "tutorial_inventory" || !screen->m_equippedInventory);
+        }
+        if (tip == "tutorial_item") {
+            ClickSpot(game, "item_hammer_2");
+        } else if (tip == "tutorial_portal") {
+            ClickSpot(game, "area_grampsoffice");
+        } else if (tip == "tutorial_inventory") {
+            ClickInventory(game, screen, true);
+        } else if (tip == "tutorial_itemonarea") {
+            for (auto const& area : screen->m_currentScene->m_areas)
+                if (screen->m_equippedInventory && area->HasEventForInventory(screen->m_equippedInventory->m_name)) {
+                    ClickSpot(game, area->m_name.c_str());
+                    break;
+                }
+        } else if (tip == "tutorial_hintjewel") {
+            Click(game, Centre(screen->m_hud->m_hint->m_bounds));
+        } else if (tip == "tutorial_hintselect") {
+            ClickInventory(game, screen, false);
+        } else if (tip == "tutorial_journal") {
+            ReadJournal(game);
+        } else {
+            ADD_FAILURE() << "an unexpected tip " << tip;
+        }
+    }
+
+    // The journal button opens the book over the scene; a click beside the
+    // book closes it, and it flies back into the button.
+    void ReadJournal(GameHarness& game)
+    {
+        TVec2 const button = Screen()->m_hud->m_journal->m_position;
+        Click(game, TPoint{static_cast<int>(button.x), static_cast<int>(button.y)});
+        ASSERT_NE(Screen(), nullptr) << TopName();
+        MinigameJournal* journal = Screen()->m_journal;
+        ASSERT_NE(journal, nullptr);
+        for (int i = 0; i < 200 && journal->m_state != kMinigamePlaying; ++i)
+            game.Step(1);
+        EXPECT_EQ(Screen()->m_state, Gameplay::kStateJournalDialog);
+        EXPECT_TRUE(journal->m_bookMode);
+        game.Step(10);
+        Shot(game, "journal-book.png");
+        journalRead = true;
+        Click(game, TPoint{400, 570});
+        for (int i = 0; i < 200 && journal->m_state != kMinigameDone; ++i)
+            game.Step(1);
+        EXPECT_EQ(journal->m_state, kMinigameDone);
+    }
+
+    // The torn page at the end, put together as a player would: each loose
+    // piece, topmost first, clicked up and clicked down on its slot; the
+    // keeper's words before and after are read and clicked away.
+    void PlayJournalPuzzle(GameHarness& game, MinigameJournal* journal, int* reading)
+    {
+        if (journal->m_state == kMinigameDialog) {
+            if (++*reading >= 40) {
+                *reading = 0;
+                Click(game, TPoint{400, 300});
+            } else {
+                game.Step(1);
+            }
+            return;
+        }
+        if (journal->m_state != kMinigamePlaying || journal->m_slideState != 1 || journal->m_completed) {
+            game.Step(1);
+            return;
+        }
+        if (!puzzleShot) {
+            puzzleShot = true;
+            Shot(game, "journal-puzzle.png");
+        }
+        for (auto it = journal->m_pieces.rbegin(); it != journal->m_pieces.rend(); ++it) {
+            MinigameJigsawPiece* piece = it->get();
+            if (piece->m_inSlot)
+                continue;
+            for (auto const& slot : journal->m_slots) {
+                if (!slot->IsCorrectPiece(piece))
+                    continue;
+                TPoint const from{static_cast<int>(piece->m_transform.GetX()),
+                                  static_cast<int>(piece->m_transform.GetY())};
+                TVec2 const to = slot->Position();
+                Click(game, from);
+                game.MoveTo(static_cast<int>(to.x), static_cast<int>(to.y));
+                game.Step(4);
+                Click(game, TPoint{static_cast<int>(to.x), static_cast<int>(to.y)});
+                game.Step(30);
+                ++piecesPlaced;
+                return;
+            }
+        }
+        game.Step(1);
+    }
+
+    // Waits for the hint jar (or its tip) and takes one hint on the first
+    // object still to complete.
+    void TakeHint(GameHarness& game)
+    {
+        bool hinted = false;
+        for (int i = 0; i < 4000 && !hinted; ++i) {
+            Gameplay* screen = Screen();
+            ASSERT_NE(screen, nullptr);
+            std::string const tip = TutorialShown();
+            if (!tip.empty()) {
+                AnswerTutorial(game, tip);
+            } else if (screen->m_state == Gameplay::kStatePlay && screen->m_hud->m_hint->m_state >= 3) {
+                Click(game, Centre(screen->m_hud->m_hint->m_bounds));
+                game.Step(60);
+                if (TutorialShown().empty() && Screen()->m_state == Gameplay::kStateChooseHint)
+                    ClickInventory(game, Screen(), false);
+            } else {
+                game.Step(1);
+            }
+            for (int j = 0; j < 10 && Screen(); ++j) {
+                hinted = hinted || Screen()->m_state == Gameplay::kStateHint || Screen()->m_destinationShown;
+                game.Step(1);
+            }
+        }
+        ASSERT_TRUE(hinted) << "a hint was shown";
+        for (int i = 0; i < 400 && !Screen()->m_destinationShown; ++i)
+            game.Step(1);
+        // The bar back in place, the sparks shine on the item.
+        ASSERT_TRUE(Settle(game));
+        game.Step(30);
+        TPoint const item{static_cast<int>(Screen()->m_hintTransform->GetX()),
+                          static_cast<int>(Screen()->m_hintTransform->GetY())};
+        Shot(game, "05-hint.png");
+        int const sparks = BrightAround(game, item, 30, 200);
+        // A click anywhere ends the hint; its sparks burn out.
+        Click(game, TPoint{400, 100});
+        ASSERT_TRUE(Settle(game));
+        game.Step(90);
+        EXPECT_FALSE(Screen()->m_destinationShown);
+        EXPECT_GT(sparks, BrightAround(game, item, 30, 200) + 8) << "sparks on the item";
+    }
+    // Escape and "Yes" in the quit dialog (or Escape alone while the main
+    // flow has no dialog yet); the game ends and saves.
+    void Quit(GameHarness& game)
+    {
+        game.Key(SDLK_ESCAPE);
+        // The dialog's buttons wait for its screen to fade in.
+        game.Step(90);
+        TModalWindow* top = Manager()->GetTopModalWindow();
+        if (top && top->GetName() == str("quitverify")) {
+            Shot(game, "06-quit.png");
+            ClickWindow(game, "yes");
+        }
+        for (int i = 0; i < 200 && game.Step(1);)
+            ++i;
+        EXPECT_TRUE(game.Ended());
+    }
+
+    // Steps until the play screen is back in play (state 0) with nothing
+    // pending, answering tips and reading dialogues on the way; false when
+    // it never gets there within limit frames.
+    bool Settle(GameHarness& game, int limit = 1500)
+    {
+        int quiet = 0;
+        for (int i = 0; i < limit; ++i) {
+            Gameplay* screen = Screen();
+            if (!screen)
+                return false;
+            std::string const tip = TutorialShown();
+            if (!tip.empty()) {
+                AnswerTutorial(game, tip);
+                continue;
+            }
+            if (screen->m_state == Gameplay::kStateDialog) {
+                dialogsSeen++;
+                game.Step(40);  // the dialogue slides in and is read
+                Click(game, TPoint{400, 300});
+                game.Step(40);
+                continue;
+            }
+            if (screen->m_state == Gameplay::kStatePlay && screen->m_pendingEvent.length() == 0 &&
+                screen->m_pendingDialog.length() == 0 && screen->m_pendingScene.length() == 0 &&
+                screen->m_pendingAnimations.empty()) {
+                // A few quiet frames: a tip may follow the end of another.
+                if (++quiet >= 8)
+                    return true;
+            } else {
+                quiet = 0;
+            }
+            if (!game.Step(1))
+                return false;
+        }
+        return false;
+    }
+    // Finds an item as a player would and waits for its flight to end.
+    void Find(GameHarness& game, char const* name)
+    {
+        ASSERT_TRUE(Settle(game)) << name;
+        ASSERT_EQ(SceneName(), SpotOf(name).scene) << name;
+        ClickSpot(game, name);
+        ASSERT_TRUE(Settle(game)) << name;
+        EXPECT_TRUE(Item(name)->IsFound()) << name;
+    }
+    // Walks through the exit of the current scene.
+    void Walk(GameHarness& game, char const* exit, char const* to)
+    {
+        ASSERT_TRUE(Settle(game)) << exit;
+        ClickSpot(game, exit);
+        game.Step(10);
+        ASSERT_TRUE(Settle(game)) << exit;
+        EXPECT_EQ(SceneName(), to);
+    }
+    // Picks the complete inventory up from the bar and uses it on the area.
+    void Use(GameHarness& game, char const* inventory, char const* area)
+    {
+        ASSERT_TRUE(Settle(game)) << inventory;
+        if (!Inventory(inventory)->IsComplete() || !(Inventory(inventory)->m_flags & GameplayInventory::kActive))
+            return;  // a tip has had it used already
+        Click(game, HomeOf(Inventory(inventory)));
+        game.Step(20);
+        if (TutorialShown().empty() && Screen()->m_equippedInventory)
+            ClickSpot(game, area);
+        ASSERT_TRUE(Settle(game)) << inventory;
+    }
+
+    // In the workshop, the station's area clicked and the minigame's opening
+    // dialogs and notes read (shots of them named after `shots` when given):
+    // the minigame in play, or null.
+    Minigame* EnterStation(GameHarness& game, char const* area, bool* noteSeen, char const* shots)
+    {
+        ClickSpot(game, area);
+        Gameplay* screen = Screen();
+        for (int i = 0; i < 60 && screen && screen->m_state != Gameplay::kStateMinigame; ++i)
+            game.Step(1);
+        Minigame* active = screen ? screen->GetActiveMinigame() : nullptr;
+        if (!active)
+            return nullptr;
+        bool introShot = false;
+        for (int i = 0; i < 900 && active->m_state != kMinigamePlaying; ++i) {
+            if (screen->m_minigameDialogCallback) {
+                game.Step(40);
+                if (shots && !introShot)
+                    Shot(game, (std::string(shots) + "-intro.png").c_str());
+                introShot = true;
+                Click(game, TPoint{400, 300});
+            } else if (active->m_tutorialSkip &&
+                       active->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
+                *noteSeen = true;
+                if (shots)
+                    Shot(game, (std::string(shots) + "-skipnote.png").c_str());
+                ClickWindow(game, "tutorialskipok", active);
+            } else {
+                game.Step(1);
+            }
+        }
+        return active->m_state == kMinigamePlaying ? active : nullptr;
+    }
+    // From the start of the location down to the workshop, the station's
+    // area clicked and its opening dialogs and notes read: its minigame in
+    // play, or null. noteSeen tells whether the note about skipping came.
+    Minigame* OpenStation(GameHarness& game, char const* area, bool* noteSeen, bool shots)
+    {
+        MakePlayer("Tester");
+        if (!Screen() || !Settle(game))
+            return nullptr;
+        Walk(game, "workshophatch", "workshop");
+        if (shots)
+            Shot(game, "workshop.png");
+        return EnterStation(game, area, noteSeen, shots ? area : nullptr);
+    }
+    MinigameJigsaw* OpenJigsaw(GameHarness& game, bool* noteSeen, bool shots)
+    {
+        Minigame* active = OpenStation(game, "jigsaw", noteSeen, shots);
+        return active && active->IsKindOf(MinigameJigsaw::ClassId()) ? static_cast<MinigameJigsaw*>(active) : nullptr;
+    }
+    // Reads the minigame's closing dialog until the play screen is back.
+    void CloseMinigame(GameHarness& game)
+    {
+        for (int i = 0; i < 900 && Screen() && Screen()->m_state == Gameplay::kStateMinigame; ++i) {
+            if (Screen()->m_minigameDialogCallback) {
+                game.Step(40);
+                Click(game, TPoint{400, 300});
+            } else {
+                game.Step(1);
+            }
+        }
+    }
+
+    void Shot(GameHarness& game, char const* name) { EXPECT_TRUE(game.GrabFrame(shots / name)) << name; }
+    // Pixels of the frame shown, every step-th within radius of the point,
+    // whose red is at least the level.
+    static int BrightAround(GameHarness& game, TPoint at, int radius, int level, int step = 2)
+    {
+        int count = 0;
+        unsigned char rgba[4];
+        for (int y = at.y - radius; y <= at.y + radius; y += step)
+            for (int x = at.x - radius; x <= at.x + radius; x += step)
+                count += (x - at.x) * (x - at.x) + (y - at.y) * (y - at.y) <= radius * radius &&
+                         game.ReadPixel(x, y, rgba) && rgba[0] >= level;
+        return count;
+    }
+
+    // The largest step from one sample to the next of a music track at
+    // full level.
+    void MeasureMusic(int id)
+    {
+        str const file = str::getFormatted(AudioManager::ms_soundDataDirectory, id);
+        std::shared_ptr<TSoundDataSource> source = TSoundDataSourceFactory::Create(file, false);
+        ASSERT_TRUE(source) << id;
+        int const channels = source->GetChannels();
+        std::vector<int16_t> samples(source->GetRawLength() / 2);
+        samples.resize(source->Read(samples.data(), 0, unsigned(samples.size() * 2)) / 2);
+        for (size_t i = size_t(channels); i < samples.size(); ++i)
+            musicStep = std::max(musicStep, std::fabs(float(samples[i] - samples[i - channels]) / 32768.0f));
+    }
+    // Every listed sound but the music is loaded now, stopped and left
+    // without its data (later Adds share it, and play as silent timelines):
+    // the capture then holds the music alone.
+    void SilenceAllButTheMusic()
+    {
+        std::ifstream in(fs::path(NB_BIN_DIR) / "assets" / AudioManager::ms_soundDataFileName);
+        std::string name;
+        std::getline(in, name, ',');  // the count
+        while (std::getline(in, name, ',')) {
+            std::string id;
+            std::getline(in, id, ',');
+            if (name.rfind("music", 0) == 0) {
+                MeasureMusic(std::stoi(id));
+                continue;
+            }
+            silenced.push_back(AudioManager::m_instance->Add(str(name.c_str()), false));
+            AudioManager::m_instance->Stop(silenced.back());
+            AudioManager::m_instance->GetSound(silenced.back())->m_asset->GetData()->mSource.reset();
+        }
+    }
+    // Notes where the capture stands (the sound device's clock: the wave
+    // file starts when the device opens) as the sound is about to change.
+    void MarkSoundChange(char const* what)
+    {
+        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
+        ASSERT_TRUE(sound && sound->HasDevice());
+        int64_t const clock = sound->GetBackend()->GetClock();
+        soundChanges.push_back({what, size_t(clock * audiotest::kRate / 1000000000)});
+    }
+    // In the second after each change noted, no sample steps further from
+    // the one before than the music's tracks do on their own: a sound cut
+    // or started mid-wave would.
+    void ExpectNoClicksAtSoundChanges()
+    {
+        std::vector<float> const left = audiotest::ReadLeft(capture.string());
+        ASSERT_GT(musicStep, 0.0f);
+        EXPECT_GT(*std::max_element(left.begin(), left.end()), 0.01f) << "the music is heard";
+        for (auto const& change : soundChanges) {
+            float largest = 0;
+            size_t const end = std::min(change.second + audiotest::kRate, left.size());
+            for (size_t i = std::max<size_t>(change.second, 1); i < end; ++i)
+                largest = std::max(largest, std::fabs(left[i] - left[i - 1]));
+            EXPECT_LE(largest, musicStep) << change.first << " at " << change.second;
+        }
+    }
+
+    fs::path shots, work, capture;
+    std::vector<std::pair<std::string, size_t>> soundChanges;
+    std::vector<unsigned int> silenced;
+    float musicStep = 0;
+    std::vector<std::string> tipsAnswered;
+    int dialogsSeen = 0;
+    bool journalRead = false;
+    bool puzzleShot = false;
+    int piecesPlaced = 0;
+};
+
+}  // namespace locationplay
