@@ -877,3 +877,19 @@ TEST_F(LocationPlay, TheWorkshopSpyglassSkippedReturnsToPlay)
         EXPECT_EQ(SceneName(), "workshop");
     });
 }
+
+// Location 1 played from its data alone, as any location can be: every
+// item found, every whole object used, the workshop's minigames skipped,
+// the torn page mended; the location ends and the next is the player's.
+TEST_F(LocationPlay, TheLocationIsPlayedThroughFromItsData)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_TRUE(PlayThrough(game));
+        EXPECT_EQ(PlayerData::m_instance->m_location, 1);
+        EXPECT_GT(piecesPlaced, 0) << "the torn page was put together";
+        game.Step(30);
+        Shot(game, "data-complete.png");
+    });
+}

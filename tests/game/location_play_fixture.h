@@ -13,11 +13,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/adventure/gameplayarea.h"
+#include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplayhud.h"
 #include "framework/adventure/gameplayinventory.h"
 #include "framework/adventure/gameplayitem.h"
@@ -241,10 +243,28 @@ protected:
             EXPECT_FALSE(arrow.x < 60 && arrow.y < 60) << tip;
             EXPECT_TRUE(tip != "tutorial_inventory" || !screen->m_equippedInventory);
         }
+        // The first two tips wait for names of location 1; elsewhere any
+        // item in play, any exit in play answers them.
         if (tip == "tutorial_item") {
-            ClickSpot(game, "item_hammer_2");
+            if (Item("item_hammer_2")) {
+                ClickSpot(game, "item_hammer_2");
+            } else {
+                for (auto const& item : screen->m_currentScene->m_items)
+                    if (item->IsActive() && !item->IsFound()) {
+                        ClickSpot(game, item->m_name.c_str());
+                        break;
+                    }
+            }
         } else if (tip == "tutorial_portal") {
-            ClickSpot(game, "area_grampsoffice");
+            if (Area("area_grampsoffice")) {
+                ClickSpot(game, "area_grampsoffice");
+            } else {
+                for (auto const& area : screen->m_currentScene->m_areas)
+                    if (!ExitTo(area.get()).empty()) {
+                        ClickSpot(game, area->m_name.c_str());
+                        break;
+                    }
+            }
         } else if (tip == "tutorial_inventory") {
             ClickInventory(game, screen, true);
         } else if (tip == "tutorial_itemonarea") {
@@ -516,6 +536,181 @@ protected:
                 game.Step(1);
             }
         }
+    }
+
+    // ---- Any location, played from its data ----------------------------
+    // What a test does with a minigame met on the way, once it is in play:
+    // solve it (or leave it: PlayThrough skips what is still unsolved).
+    using MinigameStep = std::function<void(GameHarness&, Minigame*)>;
+
+    // Skips the minigame in play as a player who waited for its bar would
+    // (most of the wait passed at once), and reads its closing dialog.
+    void SkipMinigame(GameHarness& game, Minigame* puzzle)
+    {
+        ASSERT_NE(puzzle->m_exitButton, nullptr);
+        puzzle->m_skipElapsed = std::max(puzzle->m_skipElapsed, puzzle->m_skipFillTime - 50);
+        for (int i = 0; i < 60 && puzzle->m_exitButton->m_disabled; ++i)
+            game.Step(1);
+        ASSERT_FALSE(puzzle->m_exitButton->m_disabled);
+        game.Step(30);
+        ClickWindow(game, "exit", puzzle);
+        EXPECT_TRUE(puzzle->m_skipped);
+        game.Step(60);
+    }
+
+    // The area of the location whose events take the inventory, while it
+    // is in play; null when none does.
+    static GameplayArea* AreaTaking(GameplayInventory* inventory)
+    {
+        for (auto const& scene : Screen()->m_scenes)
+            for (auto const& area : scene->m_areas)
+                if (area->IsActive() && !(area->m_flags & GameplayArea::kComplete) &&
+                    area->HasEventForInventory(inventory->m_name))
+                    return area.get();
+        return nullptr;
+    }
+    // The event a click with nothing carried runs on the area, when it has
+    // one not used yet.
+    static GameplayEvent* DefaultEvent(GameplayArea* area)
+    {
+        for (auto const& click : area->m_clickEvents)
+            if (click.inventory == str("default") && !click.used)
+                return Screen()->GetEvent(click.eventname);
+        return nullptr;
+    }
+    // The scene an exit leads to, or "" for an area that is no exit.
+    static std::string ExitTo(GameplayArea* area)
+    {
+        GameplayEvent* event = area->IsActive() ? DefaultEvent(area) : nullptr;
+        return event && event->m_action.length() && Screen()->GetScene(event->m_action) ? event->m_action.c_str()
+                                                                                          : "";
+    }
+    // What the scene holds to do now: an item to find, an area to click or
+    // to use a whole object on.
+    static bool WorkIn(GameplayScene* scene)
+    {
+        for (auto const& item : scene->m_items)
+            if (item->IsActive() && !item->IsFound())
+                return true;
+        for (auto const& area : scene->m_areas)
+            if (area->IsActive() && !(area->m_flags & GameplayArea::kComplete) && ExitTo(area.get()).empty() &&
+                DefaultEvent(area.get()))
+                return true;
+        for (auto const& inventory : Screen()->m_inventories)
+            if (inventory->IsComplete() && (inventory->m_flags & GameplayInventory::kActive))
+                if (GameplayArea* area = AreaTaking(inventory.get()))
+                    for (auto const& other : scene->m_areas)
+                        if (other.get() == area)
+                            return true;
+        return false;
+    }
+    // The exit of the current scene on the shortest way to a scene with
+    // work; the first exit in play when no scene has any.
+    static GameplayArea* ExitTowardsWork()
+    {
+        Gameplay* screen = Screen();
+        std::vector<std::pair<std::string, GameplayArea*>> frontier;  // scene reached, first step
+        std::vector<std::string> seen{SceneName()};
+        GameplayArea* first = nullptr;
+        for (auto const& area : screen->m_currentScene->m_areas)
+            if (std::string const to = ExitTo(area.get()); !to.empty()) {
+                first = first ? first : area.get();
+                frontier.push_back({to, area.get()});
+            }
+        for (size_t i = 0; i < frontier.size(); ++i) {
+            auto const [name, step] = frontier[i];
+            if (std::find(seen.begin(), seen.end(), name) != seen.end())
+                continue;
+            seen.push_back(name);
+            GameplayScene* scene = screen->GetScene(str(name.c_str()));
+            if (WorkIn(scene))
+                return step;
+            for (auto const& area : scene->m_areas)
+                if (std::string const to = ExitTo(area.get()); !to.empty())
+                    frontier.push_back({to, step});
+        }
+        return first;
+    }
+
+    // Plays the location in play to its end from its data, as a player
+    // would: in each scene every item in play found, every whole object in
+    // the bar used on the area that takes it, every area in play clicked
+    // whose click does something, its minigame (if it starts one) handed to
+    // `play` and skipped when still unsolved after it; then on through the
+    // exits to the next scene with work, and the journal's torn page put
+    // together at the end. True once the location is complete.
+    bool PlayThrough(GameHarness& game, MinigameStep const& play = nullptr, int limit = 400)
+    {
+        PlayerData* player = PlayerData::m_instance;
+        unsigned int const location = player ? player->m_location : 0;
+        auto done = [&] { return !Screen() || Screen()->m_levelComplete || PlayerData::m_instance->m_location != location; };
+        int reading = 0;
+        for (int round = 0; round < limit; ++round) {
+            if (done())
+                return true;
+            Gameplay* screen = Screen();
+            if (screen->m_state == Gameplay::kStateJournalMinigame && screen->m_journal) {
+                PlayJournalPuzzle(game, screen->m_journal, &reading);
+                --round;
+                continue;
+            }
+            if (screen->m_state == Gameplay::kStateMinigame) {
+                if (Minigame* active = screen->GetActiveMinigame()) {
+                    if (active->m_state == kMinigamePlaying && !active->m_completed) {
+                        if (play)
+                            play(game, active);
+                        if (!active->m_completed)
+                            SkipMinigame(game, active);
+                    }
+                }
+                CloseMinigame(game);
+                continue;
+            }
+            if (!Settle(game, 600)) {
+                if (!done() && Screen() && Screen()->m_state != Gameplay::kStateJournalMinigame &&
+                    Screen()->m_state != Gameplay::kStateMinigame)
+                    game.Step(1);
+                continue;
+            }
+            screen = Screen();
+            GameplayScene* scene = screen->m_currentScene;
+            bool acted = false;
+            for (auto const& item : scene->m_items)
+                if (item->IsActive() && !item->IsFound()) {
+                    ClickSpot(game, item->m_name.c_str());
+                    acted = true;
+                    break;
+                }
+            if (acted)
+                continue;
+            for (auto const& inventory : screen->m_inventories)
+                if (inventory->IsComplete() && (inventory->m_flags & GameplayInventory::kActive))
+                    if (GameplayArea* area = AreaTaking(inventory.get()))
+                        if (SpotOf(area->m_name.c_str()).scene == SceneName()) {
+                            Use(game, inventory->m_name.c_str(), area->m_name.c_str());
+                            acted = true;
+                            break;
+                        }
+            if (acted)
+                continue;
+            for (auto const& area : scene->m_areas)
+                if (area->IsActive() && !(area->m_flags & GameplayArea::kComplete) && ExitTo(area.get()).empty() &&
+                    DefaultEvent(area.get())) {
+                    bool noteSeen = false;
+                    EnterStation(game, area->m_name.c_str(), &noteSeen, nullptr);
+                    acted = true;
+                    break;
+                }
+            if (acted)
+                continue;
+            if (GameplayArea* exit = ExitTowardsWork()) {
+                ClickSpot(game, exit->m_name.c_str());
+                game.Step(10);
+                continue;
+            }
+            game.Step(1);
+        }
+        return done();
     }
 
     void Shot(GameHarness& game, char const* name) { EXPECT_TRUE(game.GrabFrame(shots / name)) << name; }
