@@ -14,10 +14,9 @@
 #include "game/minigames/minigamegridcircuit.h"
 #include "game/playerdata.h"
 #include "nblib/window/windowclass.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/modal_fixture.h"
 
 namespace circuittest {
-
 class CircuitProbe : public MinigameGridCircuit {
 public:
     static intptr_t ClassId();
@@ -105,7 +104,7 @@ struct CircuitParts {
     }
 };
 
-class CircuitTest : public hudtest::HudTest, public CircuitParts {
+class CircuitTest : public minigametest::ModalTest, public CircuitParts {
 protected:
     CircuitTest()
     {
@@ -153,20 +152,6 @@ protected:
         return circuit->m_state == kMinigamePlaying ? circuit : nullptr;
     }
 
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
     // Frames until the condition holds; the milliseconds that took, or -1.
     template <class P>
     static int MsUntil(TWindow* window, P const& done, int limit = 1000)
@@ -202,8 +187,6 @@ protected:
     {
         return c->m_sensors.at(k - 1).get();
     }
-
-    TModalWindow* modal = nullptr;
 };
 
 }  // namespace circuittest

@@ -11,11 +11,10 @@
 
 #include "game/minigames/minigame.h"
 #include "game/playerdata.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/modal_fixture.h"
 
 namespace minigametest {
-
-class DescribedTest : public hudtest::HudTest {
+class DescribedTest : public minigametest::ModalTest {
 protected:
     explicit DescribedTest(char const* name) : m_name(name) { WriteMainLoop(""); }
 
@@ -61,23 +60,7 @@ protected:
         minigame->StartMinigame();
         Frames(minigame);
     }
-    // A fresh engine for the next case of a table.
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
 
-    // Ticks with the window's own per-tick work after the transform
-    // manager's, as the framework runs them.
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
     template <class P>
     static bool Until(TWindow* window, P const& done, int limit = 200)
     {
@@ -87,7 +70,6 @@ protected:
     }
 
     std::string m_name;
-    TModalWindow* modal = nullptr;
 };
 
 }  // namespace minigametest

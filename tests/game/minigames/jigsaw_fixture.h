@@ -17,11 +17,10 @@
 #include "game/playerdata.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/window/windowclass.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/modal_fixture.h"
 #include "tests/support/locationfixture.h"
 
 namespace jigsawtest {
-
 // Counts the finales and the slide completions it is told of.
 class JigsawProbe : public MinigameJigsaw {
 public:
@@ -92,7 +91,7 @@ struct JigsawParts {
     }
 };
 
-class JigsawTest : public hudtest::HudTest, public JigsawParts {
+class JigsawTest : public minigametest::ModalTest, public JigsawParts {
 protected:
     JigsawTest()
     {
@@ -136,31 +135,6 @@ protected:
         return jigsaw;
     }
 
-    // A fresh engine for the next case of a table.
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-
-    // Ticks with the window's own per-tick work after the transform
-    // manager's, as the framework runs them.
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
-    // Frames until ms have passed.
-    static void FramesFor(TWindow* window, unsigned int ms)
-    {
-        for (unsigned int t = 0; t < ms; t += 16)
-            Frames(window);
-    }
-
-    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
     static void Press(MinigameJigsaw* j, int x, int y)
     {
         MouseAt(x, y);
@@ -226,8 +200,6 @@ protected:
             return;
         }
     }
-
-    TModalWindow* modal = nullptr;
 };
 
 }  // namespace jigsawtest

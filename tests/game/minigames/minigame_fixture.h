@@ -16,10 +16,9 @@
 #include "game/minigames/minigame.h"
 #include "game/minigames/minigametutorial.h"
 #include "game/playerdata.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/modal_fixture.h"
 
 namespace minigametest {
-
 class MinigameProbe : public Minigame {
 public:
     static intptr_t ClassId();
@@ -165,7 +164,7 @@ struct ProbeParts {
     }
 };
 
-class MinigameTest : public hudtest::HudTest, public ProbeParts {
+class MinigameTest : public minigametest::ModalTest, public ProbeParts {
 protected:
     MinigameTest()
     {
@@ -228,8 +227,6 @@ protected:
     {
         PlayerData::m_instance->m_tutorialsShown = skipTutorialSeen ? 0x80 : 0;
     }
-
-    TModalWindow* modal = nullptr;
 };
 
 }  // namespace minigametest

@@ -12,10 +12,9 @@
 #include "framework/core/settings.h"
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/modal_fixture.h"
 
 namespace minigamecase {
-
 struct Parts {
     std::map<std::string, std::string> parts;
 
@@ -30,7 +29,7 @@ struct Parts {
     }
 };
 
-class MinigameCaseTest : public hudtest::HudTest {
+class MinigameCaseTest : public minigametest::ModalTest {
 protected:
     // The window `name` of the description, built with the game's window
     // types in a profile that has seen the skip tutorial; null when the
@@ -47,13 +46,6 @@ protected:
         Lua(description.c_str());
         TWindow* found = modal->GetChildWindow(str(name), -1);
         return found && found->IsKindOf(T::ClassId()) ? static_cast<T*>(found) : nullptr;
-    }
-    // A fresh engine for the next case of a table.
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
     }
     // Ticks, each followed by the window's and its children's own work.
     static void Frames(TWindow* window, int n = 1)
@@ -74,9 +66,6 @@ protected:
             Frames(window);
         return n;
     }
-    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
-
-    TModalWindow* modal = nullptr;
 };
 
 }  // namespace minigamecase

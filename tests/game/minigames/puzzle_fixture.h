@@ -13,11 +13,10 @@
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
 #include "nblib/window/windowmanager.h"
-#include "tests/game/play/hud_fixture.h"
+#include "tests/game/minigames/modal_fixture.h"
 
 namespace puzzletest {
-
-class PuzzleTest : public hudtest::HudTest {
+class PuzzleTest : public minigametest::ModalTest {
 protected:
     // The window named `name` that the description makes, of class M; null
     // when none is made.
@@ -44,31 +43,6 @@ protected:
         return made->m_state == kMinigamePlaying ? made : nullptr;
     }
     static void SkipTutorialSeen() { PlayerData::m_instance->m_tutorialsShown = 0x80; }
-
-    void Restart()
-    {
-        modal = nullptr;
-        harness.reset();
-        harness = std::make_unique<GameHarness>(root);
-    }
-
-    // Ticks with the window's own per-tick work after the transform
-    // manager's, as the framework runs them.
-    static void Frames(TWindow* window, int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-            window->OnTaskAnimate();
-        }
-    }
-    static void FramesFor(TWindow* window, unsigned int ms)
-    {
-        for (unsigned int t = 0; t < ms; t += 16)
-            Frames(window);
-    }
-    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
-
-    TModalWindow* modal = nullptr;
 };
 
 }  // namespace puzzletest
