@@ -203,7 +203,8 @@ nb_art_picture(minigames/journal/scrim.svg minigames/journal/scrim.png)
 nb_art_picture(minigames/journal/book.svg minigames/journal/book.png FRAME 0)
 nb_art_picture(minigames/journal/book.svg minigames/journal/book_puzzle.png FRAME 1)
 nb_art_picture(minigames/journal/page01.svg minigames/journal/page01.png)
-nb_art_animation(minigames/journal/torn01.svg minigames/journal/torn01 FRAMES 6 COLUMNS 3)
+nb_art_animation(minigames/journal/torn01.svg minigames/journal/torn01 FRAMES 6 COLUMNS 3
+  STYLE ".page{display:none}" ".page.p01{display:inline}")
 foreach(button previous next close help skip)
   nb_art_picture(minigames/journal/${button}.svg minigames/journal/${button}.png FRAME 0)
   nb_art_picture(minigames/journal/${button}.svg minigames/journal/${button}_over.png FRAME 1)
@@ -283,3 +284,42 @@ foreach(picture shrine overlay)
   nb_art_picture(minigames/meditate/${picture}.svg minigames/meditate/${picture}.png)
 endforeach()
 nb_art_animation(minigames/meditate/area.svg location01/areas/meditatefigure FRAMES 3 MASK _mask)
+
+# Location 2 (scripts/locations/2.lua): the harbour-master's office by day
+# and the quay at dusk, whole 800x600 pages placed at 0,0; their foreground
+# pieces, the office's sunbeams, the quay's lamp light and the moored boat
+# cut from whole pages to their rectangles (the script places each at its
+# x, y). Items: frame 0 in the scene, 1 found; inventories: 0 whole, 1 the
+# holder, then a frame per part; areas: 0 the hilight, 1 active, 2 done
+# (the exits the hilight alone). The wall safe and the opened safe holding
+# the jade coin stand in the office's niche, the jigsaw's box on the quay.
+foreach(scene office quay)
+  nb_art_picture(location02/${scene}.svg location02/${scene}.png)
+endforeach()
+nb_art_picture(location02/office_front.svg location02/office_chair.png CROP 0 330 180 180)
+nb_art_picture(location02/office_front.svg location02/office_lamp.png CROP 416 0 48 112)
+nb_art_picture(location02/office_front.svg location02/office_hawser.png CROP 620 420 180 90)
+nb_art_picture(location02/office_sunbeams.svg location02/office_sunbeams.png CROP 40 50 580 450)
+nb_art_picture(location02/quay_front.svg location02/quay_rope.png CROP 0 400 180 100)
+nb_art_picture(location02/quay_front.svg location02/quay_crates.png CROP 650 320 150 180)
+nb_art_picture(location02/quay_front.svg location02/quay_net.png CROP 140 0 210 70)
+nb_art_picture(location02/quay_boat.svg location02/quay_boat.png CROP 176 150 290 250)
+nb_art_picture(location02/quay_lamplight.svg location02/quay_lamplight.png CROP 300 130 340 340)
+foreach(item compassbowl compasscard compassglass bellrope bellpin tornpage02 compassneedle bell clapper yoke)
+  nb_art_animation(location02/items/${item}.svg location02/items/${item} FRAMES 2 MASK _mask)
+endforeach()
+nb_art_animation(location02/inventory/compass.svg location02/inventory/compass FRAMES 6 MASK _mask COLUMNS 3)
+nb_art_animation(location02/inventory/bell.svg location02/inventory/bell FRAMES 7 MASK _mask COLUMNS 4)
+foreach(area binnacle bellpost)
+  nb_art_animation(location02/areas/${area}.svg location02/areas/${area} FRAMES 3 MASK _mask)
+endforeach()
+foreach(door officedoor quaydoor)
+  nb_art_animation(location02/areas/${door}.svg location02/areas/${door} FRAMES 1 MASK _mask)
+endforeach()
+nb_art_animation(minigames/safe/area.svg location02/areas/safe FRAMES 3 MASK _mask)
+nb_art_animation(minigames/jadecoin/opened.svg location02/areas/safeopened FRAMES 3 MASK _mask)
+nb_art_animation(location01/areas/jigsawbox.svg location02/areas/jigsawbox FRAMES 3 MASK _mask)
+# The journal's torn page of location 2: the same tears over its own page.
+nb_art_picture(minigames/journal/page02.svg minigames/journal/page02.png)
+nb_art_animation(minigames/journal/torn01.svg minigames/journal/torn02 FRAMES 6 COLUMNS 3
+  STYLE ".page{display:none}" ".page.p02{display:inline}")

@@ -115,10 +115,11 @@ TEST_F(Program, AnErrorThatEndsTheMainScriptEndsTheGameWithItsCalls)
 // location the play screen's playlist does not list plays all the same.
 TEST_F(Program, TheLocationSwitchOpensTheLocationNamed)
 {
-    fs::copy_file(fs::path(NB_BIN_DIR) / "assets/scripts/locations/1.lua", root / "assets/scripts/locations/2.lua");
-    Outcome run = Run("EMBERWICK_TIMING=1 EMBERWICK_LOCATION=2");
+    // A number no demo location takes, so that the playlist has no entry.
+    fs::copy_file(fs::path(NB_BIN_DIR) / "assets/scripts/locations/1.lua", root / "assets/scripts/locations/12.lua");
+    Outcome run = Run("EMBERWICK_TIMING=1 EMBERWICK_LOCATION=12");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("No location playlist \"location02\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("No location playlist \"location12\""), std::string::npos) << run.err;
     for (char const* wrong : {"0", "257", "x", "-1", "2x"}) {
         run = Run(std::string("EMBERWICK_TIMING=1 EMBERWICK_LOCATION=") + wrong);
         EXPECT_EQ(run.status, 0) << run.err;

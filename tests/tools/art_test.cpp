@@ -1,10 +1,12 @@
-// The demo's built art: what location 1's script names is staged beside the
-// program, its objects fit their inventories, and every hit mask lies over
-// frame 0 of its animation. And hitmask itself refuses an animation whose
+// The demo's built art: what every location script names is staged beside
+// the program, its objects fit their inventories, and every hit mask lies
+// over frame 0 of its animation. And hitmask itself refuses an animation whose
 // frames do not share the animation's registration point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -37,6 +39,7 @@ struct TLocation {
     struct Item {
         std::string name, inventory, image;
         std::vector<int> parts;
+        double x = 0, y = 0;
     };
     struct Inventory {
         std::string name, image;
@@ -108,6 +111,12 @@ bool ReadLocation(std::string const& file, TLocation* out, std::string* error)
         Each(L, scene, "items", [&](int t) {
             TLocation::Item item{Field(L, t, "name"), Field(L, t, "inventory"), Field(L, t, "image"), {}};
             Each(L, t, "inventoryparts", [&](int p) { item.parts.push_back(int(lua_tonumber(L, p))); });
+            for (double* at : {&item.x, &item.y}) {
+                lua_pushstring(L, at == &item.x ? "x" : "y");
+                lua_gettable(L, t);
+                *at = lua_tonumber(L, -1);
+                lua_pop(L, 1);
+            }
             out->items.push_back(item);
         });
         Each(L, scene, "areas", [&](int t) {
@@ -149,12 +158,25 @@ std::set<std::string> SoundNames()
     return names;
 }
 
-class Location1 : public ::testing::Test {
+// Every location script staged, by file name ("1.lua", "2.lua", ...), found
+// when the tests run: each location is checked as soon as it lands.
+std::vector<std::string> LocationScripts()
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto const& entry : std::filesystem::directory_iterator(kAssets + "scripts/locations", ec))
+        if (entry.path().extension() == ".lua")
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Location : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(ReadLocation(kAssets + "scripts/locations/1.lua", &loc, &error)) << error;
+        ASSERT_TRUE(ReadLocation(kAssets + "scripts/locations/" + GetParam(), &loc, &error)) << error;
     }
     // The animations the script names: areas, items and inventories.
     std::vector<std::string> Animations() const
@@ -169,7 +191,19 @@ protected:
     TLocation loc;
 };
 
-TEST_F(Location1, EveryPictureMaskAndSoundItNamesIsStaged)
+INSTANTIATE_TEST_SUITE_P(Every, Location, ::testing::ValuesIn(LocationScripts()),
+                         [](::testing::TestParamInfo<std::string> const& info) {
+                             return "location" + info.param.substr(0, info.param.size() - 4);
+                         });
+
+// The demo has its locations, and location 1 among them.
+TEST(Locations, AreStaged)
+{
+    std::vector<std::string> const files = LocationScripts();
+    EXPECT_NE(std::find(files.begin(), files.end(), "1.lua"), files.end());
+}
+
+TEST_P(Location, EveryPictureMaskAndSoundItNamesIsStaged)
 {
     std::vector<std::string> animated = Animations();
     ASSERT_FALSE(animated.empty());
@@ -194,12 +228,12 @@ TEST_F(Location1, EveryPictureMaskAndSoundItNamesIsStaged)
 }
 
 // Every inventory's parts are filled by exactly one item each, and its
-// picture has the whole, the holder and one frame per part.
-TEST_F(Location1, ItemsFillEachInventoryExactlyOnce)
+// picture has the whole, the holder and one frame per part; every item lies
+// in the window above the play screen's bar (y 490), where it can be seen.
+TEST_P(Location, ItemsFillEachInventoryExactlyOnce)
 {
-    // The lantern, the spyglass, the keeper's journal and its torn page.
-    ASSERT_EQ(loc.inventories.size(), 4u);
-    EXPECT_GE(loc.items.size(), 10u);
+    ASSERT_FALSE(loc.inventories.empty());
+    ASSERT_FALSE(loc.items.empty());
     for (auto const& inv : loc.inventories) {
         EXPECT_GE(inv.partcount, 1);
         EXPECT_LE(inv.partcount, 7) << inv.name;
@@ -220,12 +254,14 @@ TEST_F(Location1, ItemsFillEachInventoryExactlyOnce)
         for (auto const& inv : loc.inventories)
             known = known || inv.name == item.inventory;
         EXPECT_TRUE(known) << item.name;
+        EXPECT_TRUE(item.x > 0 && item.x < 800 && item.y > 0 && item.y < 490) << item.name << " at " << item.x << ","
+                                                                               << item.y;
     }
 }
 
 // A mask is frame 0's alpha at frame 0's size, and every frame is drawn
 // on the animation's own registration point, where the engine centres it.
-TEST_F(Location1, EveryHitMaskLiesOverFrameZero)
+TEST_P(Location, EveryHitMaskLiesOverFrameZero)
 {
     std::vector<std::string> animated = Animations();
     for (auto const& image : animated) {

@@ -160,10 +160,7 @@ workshop = {
       image = "location01/areas/workshopdoor", x = 50, y = 290,
       hilightcenterx = 50, hilightcentery = 290, path = "10,114,88,114,88,466,10,466",
       events = { default = { eventname = "tostudy" } } },
-    Station( "jigsaw", "jigsawbox", 170, 150, "playjigsaw" ),
     Station( "circuit", "circuitbox", 590, 290, "playcircuit" ),
-    Station( "safe", "safe", 730, 290, "playsafe" ),
-    Station( "jadecoin", "safeopened", 730, 290, "playjadecoin" ),
     Station( "spyglass", "spyglass", 170, 420, "playspyglass" ),
     -- The chest, gears, jar, tile and tangram puzzles bring their own
     -- pictures (minigames/NAME/station).
@@ -184,7 +181,7 @@ workshop = {
 
 -- The workshop's minigames, and the journal: the book of the bar's button
 -- and the torn page at the end.
-minigames = { "jigsaw", "circuit", "safe", "spyglass", "jadecoin", "journal", "chest", "gears", "jar", "tiles",
+minigames = { "circuit", "spyglass", "journal", "chest", "gears", "jar", "tiles",
               "tangram", "alchemy", "bomb", "slide", "meditate" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
@@ -207,7 +204,7 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern", "inventory_grampsjournal" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "jigsaw", "circuit", "safe",
+    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "circuit",
                            "spyglass", "chest", "gears", "jar", "tiles", "tangram", "alchemy", "bomb", "slide",
                            "meditate" },
               visible = { "area_grampsoffice", "hook", "stand" } },
@@ -218,11 +215,7 @@ events = {
   { name = "toworkshop", action = "workshop" },
   -- The workshop's minigames; the play screen completes the area clicked
   -- once the minigame is done.
-  { name = "playjigsaw", minigame = "jigsaw" },
   { name = "playcircuit", minigame = "circuit" },
-  -- The safe opens on the jade coin, which waits in it to be looked at.
-  { name = "playsafe", minigame = "safe", areas = { activate = { "jadecoin" } } },
-  { name = "playjadecoin", minigame = "jadecoin" },
   { name = "playspyglass", minigame = "spyglass" },
   { name = "playchest", minigame = "chest" },
   { name = "playgears", minigame = "gears" },

@@ -1,10 +1,14 @@
 -- The jade coin the safe held: it rises out of the opened safe, turns in
--- the lamplight among green glints (assets/fx/jadecoin.lua), and the keeper
+-- the light among green glints (assets/fx/jadecoin.lua), and the keeper
 -- says what it is. There is nothing to do but watch; the coin goes once
 -- the keeper has spoken. The play screen runs this file with itself as
--- parent when location 1 loads.
+-- parent when a location that lists it loads.
 
 local serif = "fonts/serif.mvec"
+-- Where the opened safe stands, by location (the harbour office's wall
+-- safe in location 2); the coin rises from there.
+local safes = { [2] = { 604, 267 } }
+local safe = safes[GetCurrentLocation( false )] or { 730, 290 }
 
 MakeDialog{
   MinigameJadeCoin{ name = "jadecoin", x = 0, y = 0, w = 800, h = 600,
@@ -16,8 +20,8 @@ MakeDialog{
     finale = {},
     skipbar = {},
     particlescript = "assets/fx/jadecoin.lua",
-    -- From the opened safe (730, 290) to the middle of the room.
-    positionstartx = 730, positionstarty = 290, positionendx = 400, positionendy = 230,
+    -- From the opened safe to the middle of the room.
+    positionstartx = safe[1], positionstarty = safe[2], positionendx = 400, positionendy = 230,
     timeintro = 1400, timevisible = 1800, timeoutro = 700, timerotationcoin = 1100, timebobcoin = 900,
     maxscalecoin = 1.6, rotationcoin = 0.035, bobcoinx = 0, bobcoiny = 7,
     bitmap = { image = "minigames/jadecoin/coin", framespeed = 160, animation = "wrap" },

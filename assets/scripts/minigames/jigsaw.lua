@@ -1,8 +1,8 @@
--- The workshop's picture puzzle: a painting of the lighthouse at dusk cut
+-- The harbour's picture puzzle: a painting of the lighthouse at dusk cut
 -- into nine pieces (tools/art/cut-jigsaw), laid loose round a tray in which
 -- each has its cell. The play screen runs this file with itself as parent
--- when location 1 loads, and starts the minigame when the jigsaw's box on
--- the workshop's shelf is clicked.
+-- when a location that lists it loads (location 2), and starts the
+-- minigame when the jigsaw's box on the quay is clicked.
 --
 -- The tray's painting (300 x 300) lies at x 250..550, y 90..390; its
 -- cells are the slots slot00 .. slot08, row by row, each taking the piece

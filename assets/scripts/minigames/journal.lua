@@ -14,10 +14,13 @@
 
 local serif, sans = "fonts/serif.mvec", "fonts/sans.mvec"
 local ink, faded = { 0.23, 0.13, 0.05, 1 }, { 0.42, 0.27, 0.12, 1 }
--- The torn pages drawn so far, by location; a location without its own
--- (one being written) mends location 1's.
-local pages = { "01" }
+-- The torn pages drawn so far, by location: each a page of its own
+-- (minigames/journal/pageNN.png, its pieces tornNN) torn along the one
+-- layout (scripts/minigames/journal/torn01.lua, the tears of torn01.svg); a
+-- location without its own (one being written) mends location 1's.
+local pages = { "01", "02" }
 local page = pages[GetCurrentLocation( false )] or pages[1]
+local layout = "01"
 
 -- A button of the book or the puzzle: three drawn states (as the bar's
 -- buttons give them), faded while disabled.
@@ -57,7 +60,7 @@ MakeDialog{
                   maxalphahilight = 0.35, minalphahilight = 0.1,
                   timepickedup = 140, xoffsetpickedup = -6, yoffsetpickedup = -10, shadowalpha = 0.45 },
     slotinfo = { validdistance = 34, rejectincorrectpieces = true },
-    piecescript = "scripts/minigames/journal/torn" .. page .. ".lua",
+    piecescript = "scripts/minigames/journal/torn" .. layout .. ".lua",
     piecefield = { x = 50, y = 300, w = 342, h = 205 },
     soundplace = { name = "journalplace", sounds = { "itemdrop" } },
     sounddrop = { name = "journaldrop", sounds = { "tick" } },

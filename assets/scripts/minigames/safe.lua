@@ -1,9 +1,9 @@
--- The workshop's wall safe: four drums of carved jade symbols between the
--- lock's handle and its keyhole. A click turns a drum on by one symbol; the
--- drums must read the keeper's mark (moon, fish, waves, sun). Solving it
--- opens the safe in the workshop, where the jade coin waits
+-- The harbour master's wall safe (location 2's office): four drums of
+-- carved jade symbols between the lock's handle and its keyhole. A click
+-- turns a drum on by one symbol; the drums must read the keeper's mark (moon, fish, waves, sun). Solving it
+-- opens the safe in its wall, where the jade coin waits
 -- (scripts/minigames/jadecoin.lua). The play screen runs this file with
--- itself as parent when location 1 loads.
+-- itself as parent when a location that lists it loads.
 --
 -- The door (560 x 330) lies at x 126..686, y 71..401; the drums, 64 x 96,
 -- stand from (254, 192) a step of 76 apart.

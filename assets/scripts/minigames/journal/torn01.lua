@@ -1,6 +1,7 @@
--- The torn journal page of location 1 (minigames/journal/page01.png, 200 x
--- 258, top-left at 480, 160 on the screen): six pieces, frame k of
--- minigames/journal/torn01 being column k % 2, row k / 2 of the page. A
+-- The tears of a journal page (minigames/journal/pageNN.png, 200 x 258,
+-- top-left at 480, 160 on the screen), every location's page torn alike:
+-- six pieces, frame k of minigames/journal/tornNN being column k % 2, row
+-- k / 2 of the page. A
 -- piece is placed by its frame's middle, so slot k lies at the middle of
 -- its 100 x 86 cell. The journal scatters the pieces itself; the top-left
 -- piece lies in its slot from the start.
