@@ -61,8 +61,16 @@ protected:
         ASSERT_TRUE(Settle(game));
         EXPECT_LT(Charged(), before) << "the solved safe's bonus";
         EXPECT_TRUE(Area("safe")->m_flags & GameplayArea::kComplete);
-        EXPECT_TRUE(Area("jadecoin")->IsActive()) << "the opened safe waits";
+        ASSERT_TRUE(Area("jadecoin")->IsActive()) << "the opened safe waits";
         safeOpened = true;
+
+        // The opened safe clicked: the jade coin rises out of it.
+        ClickSpot(game, "jadecoin");
+        for (int i = 0; i < 60 && Screen()->m_state != Gameplay::kStateMinigame; ++i)
+            game.Step(1);
+        Minigame* coin = Screen()->GetActiveMinigame();
+        ASSERT_TRUE(coin && coin->IsKindOf(MinigameJadeCoin::ClassId()));
+        WatchTheCoin(game, static_cast<MinigameJadeCoin*>(coin));
     }
 
     // The jade coin: no input, one line from the keeper, then gone.
@@ -122,7 +130,7 @@ protected:
 // and the keeper's voice.
 TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
 {
-    size_t voiceFrom = 0, voiceTo = 0;
+    size_t voiceFrom = 0, voiceTo = 0, musicFrom = 0, musicTo = 0;
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr) << "the location opens on the play screen";
@@ -138,6 +146,12 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
         game.Step(60);
         voiceTo = CaptureAt();
         ASSERT_TRUE(Settle(game));
+        // As long again with the music alone, back at its full level.
+        game.Step(60);
+        musicFrom = CaptureAt();
+        for (size_t i = 0; i < 400 && CaptureAt() < musicFrom + (voiceTo - voiceFrom); ++i)
+            game.Step(1);
+        musicTo = CaptureAt();
         Shot(game, "loc2-02-office-play.png");
         EXPECT_GT(BrightAround(game, TPoint{400, 240}, 200, 60, 8), 200) << "the office by day is bright";
 
@@ -150,8 +164,6 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
         EXPECT_TRUE(PlayThrough(game, [&](GameHarness& g, Minigame* active) {
             if (active->IsKindOf(MinigameSafe::ClassId()))
                 OpenTheSafe(g, static_cast<MinigameSafe*>(active));
-            else if (active->IsKindOf(MinigameJadeCoin::ClassId()))
-                WatchTheCoin(g, static_cast<MinigameJadeCoin*>(active));
             else if (active->IsKindOf(MinigameJigsaw::ClassId()))
                 SkipTheJigsaw(g, static_cast<MinigameJigsaw*>(active));
         }));
@@ -169,7 +181,7 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
 
     // The office's squeezebox (its chord's F sharp) is heard, and the
     // keeper's voice over the turned-down music while he speaks: louder than
-    // the music alone a moment later.
+    // the music alone at its full level a moment later.
     std::vector<float> const left = audiotest::ReadLeft(capture.string());
     ASSERT_GT(left.size(), size_t(audiotest::kRate) * 4);
     size_t const window = audiotest::kRate / 20;
@@ -185,8 +197,8 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
         return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
     };
     ASSERT_LT(voiceFrom, voiceTo);
-    double const spoken = rms(voiceFrom, voiceTo);
-    EXPECT_GT(spoken, 0.01) << "the keeper's greeting is heard";
+    ASSERT_LT(musicFrom, musicTo);
+    EXPECT_GT(rms(voiceFrom, voiceTo), rms(musicFrom, musicTo)) << "the keeper's greeting is heard";
 }
 
 // The picture puzzle on the quay, as a new player meets it: the keeper's
