@@ -97,7 +97,8 @@ MakeDialog{
     -- Each scene's music, crossfading as the player walks between them;
     -- a dialogue turns it down.
     playlist = { location01 = { study = { "music_study?group=1001" }, garden = { "music_garden?group=1001" },
-                             workshop = { "music_study?group=1001" } } },
+                             workshop = { "music_study?group=1001" } },
+                 location03 = { cellar = { "music_cellar?group=1001" }, herbgarden = { "music_herbgarden?group=1001" } } },
     playlistinfo = { timefadeout = 1200, timecrossfade = 1600, groupid = { 1001 } },
     timeplaylistdialogfade = 600, volumeplaylistdialogfade = 0.5,
 

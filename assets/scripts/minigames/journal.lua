@@ -17,6 +17,7 @@ local ink, faded = { 0.23, 0.13, 0.05, 1 }, { 0.42, 0.27, 0.12, 1 }
 -- The torn pages drawn so far, by location; a location without its own
 -- (one being written) mends location 1's.
 local pages = { "01" }
+pages[3] = "03"
 local page = pages[GetCurrentLocation( false )] or pages[1]
 
 -- A button of the book or the puzzle: three drawn states (as the bar's
@@ -57,7 +58,8 @@ MakeDialog{
                   maxalphahilight = 0.35, minalphahilight = 0.1,
                   timepickedup = 140, xoffsetpickedup = -6, yoffsetpickedup = -10, shadowalpha = 0.45 },
     slotinfo = { validdistance = 34, rejectincorrectpieces = true },
-    piecescript = "scripts/minigames/journal/torn" .. page .. ".lua",
+    -- Every page is torn along location 1's lines: its slots fit them all.
+    piecescript = "scripts/minigames/journal/torn01.lua",
     piecefield = { x = 50, y = 300, w = 342, h = 205 },
     soundplace = { name = "journalplace", sounds = { "itemdrop" } },
     sounddrop = { name = "journaldrop", sounds = { "tick" } },
