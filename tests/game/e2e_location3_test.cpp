@@ -141,6 +141,8 @@ protected:
 TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkipped)
 {
     size_t voiceAt = 0;
+    // The location's data loads and plays without a report.
+    ::testing::internal::CaptureStderr();
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr) << "the switch opens location 3 on the play screen";
@@ -309,6 +311,9 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         ASSERT_NE(top, nullptr);
         EXPECT_NE(top->GetChildWindow(str("completepanel"), -1), nullptr) << "the completion panel";
     });
+
+    std::string const errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 
     // The capture holds the cellar's music (its C drone) and, where the
     // keeper spoke about the furnace, his voice: the capture's loudness
