@@ -156,7 +156,6 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
 
         // The furnace, clicked while low, has the keeper say so aloud (the
         // voice's place in the capture is noted here).
-        EXPECT_FALSE(Area("furnace")->IsActive());
         MarkSoundChange("furnace low");
         voiceAt = soundChanges.back().second;
         ClickSpot(game, "furnace");

@@ -70,7 +70,7 @@ cellar = {
       events = { bellows = { eventname = "furnacelit" } } },
     -- The still: the herbs go in once the furnace blazes, and it plays
     -- the alchemy.
-    { name = "alembic", actualname = "area_alembic", clickdialog = "alembiccold", depth = kAreas, personification = 2,
+    { name = "alembic", actualname = "area_alembic", depth = kAreas, personification = 2,
       hasactiveframe = true, hascompletedframe = true,
       image = "location03/areas/alembic", x = 440, y = 318,
       events = { herbs = { eventname = "playalchemy" } } },
@@ -109,7 +109,7 @@ herbgarden = {
       hilightcenterx = 125, hilightcentery = 410, path = "34,470,62,354,198,354,224,470",
       events = { default = { eventname = "tocellar" } } },
     -- The tiled picture on the shed: the sliding tiles.
-    { name = "mosaic", actualname = "area_mosaic", clickdialog = "mosaicstuck", depth = kAreas,
+    { name = "mosaic", actualname = "area_mosaic", depth = kAreas,
       hasactiveframe = true, hascompletedframe = true,
       image = "location03/areas/mosaic", x = 640, y = 282,
       events = { default = { eventname = "playslide" } } },
@@ -131,24 +131,24 @@ dialogs = {
   furnacelow = { image = "keeper", text = "dlg_furnacelow", sound = "dlg_furnacelow" },
   bellows = { image = "keeper", text = "dlg_bellows", sound = "dlg_bellows" },
   furnacelit = { image = "keeper", text = "dlg_furnacelit", sound = "dlg_furnacelit" },
-  alembiccold = { image = "keeper", text = "dlg_alembiccold", sound = "dlg_alembiccold" },
   herbs = { image = "keeper", text = "dlg_herbs", sound = "dlg_herbs" },
   tincture = { image = "keeper", text = "dlg_tincture", sound = "dlg_tincture" },
-  mosaicstuck = { image = "keeper", text = "dlg_mosaicstuck", sound = "dlg_mosaicstuck" },
   mosaic = { image = "keeper", text = "dlg_mosaic", sound = "dlg_mosaic" },
   page = { image = "keeper", text = "dlg_page03", sound = "dlg_page03" },
 }
 
 events = {
-  -- A fresh start: the furnace low, the still cold, the tiled picture
-  -- stuck in its swollen frame; the rain falls on the garden.
+  -- A fresh start: the furnace low (a click has the keeper say so), the
+  -- still cold, the tiled picture stuck in its swollen frame; the rain
+  -- falls on the garden.
   { name = "start", inventory = { "bellows", "herbs" },
-    areas = { activate = { "cellardoor", "gardenhatch" }, visible = { "furnace", "alembic", "mosaic" } },
+    areas = { activate = { "cellardoor", "gardenhatch", "furnace" }, visible = { "alembic", "mosaic" } },
     layerstodeactivate = { "blaze" }, particlestoactivate = { "raindrops" },
+    particlestodeactivate = { "sparks" },
     animations = { "rainfall" }, activatesounds = { "furnace", "rain" } },
   { name = "togarden", action = "herbgarden" },
   { name = "tocellar", action = "cellar" },
-  { name = "bellowscomplete", dialog = "bellows", areas = { activate = { "furnace" } } },
+  { name = "bellowscomplete", dialog = "bellows" },
   -- The bellows worked on the furnace: the blaze, its sparks, and the
   -- still warms.
   { name = "furnacelit", dialog = "furnacelit", areas = { complete = { "furnace" }, activate = { "alembic" } },
