@@ -97,11 +97,12 @@ herbgarden = {
   items = {
     Item( "strap", "bellows", 4, 574, 196 ),
     Item( "hingepin", "bellows", 5, 470, 472 ),
-    Item( "sage", "herbs", 1, 286, 380 ),
+    Item( "sage", "herbs", 1, 282, 366 ),
     Item( "lavender", "herbs", 2, 668, 434 ),
     Item( "rue", "herbs", 3, 150, 202 ),
-    -- Behind the tiled picture, once its tiles are in order again.
-    Item( "tornpage03", "inventory_journalpage03", 1, 440, 344, "location01/items/tornpage" ),
+    -- Slipped out from behind the tiled picture, once its tiles are in
+    -- order again.
+    Item( "tornpage03", "inventory_journalpage03", 1, 640, 356, "location01/items/tornpage" ),
   },
   areas = {
     { name = "gardenhatch", actualname = "area_gardenhatch", isportal = true, depth = kAreas,
