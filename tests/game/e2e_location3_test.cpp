@@ -127,7 +127,9 @@ protected:
         std::vector<int16_t> samples(source->GetRawLength() / 2);
         samples.resize(source->Read(samples.data(), 0, unsigned(samples.size() * 2)) / 2);
         size_t const frames = samples.size() / size_t(channels);
-        double const rate = double(frames) / source->GetSeconds();
+        double const rate = source->GetBitRate();  // the sample rate
+        if (rate <= 0)
+            return out;
         for (size_t i = 0; i < size_t(2 * audiotest::kRate); ++i) {
             size_t const at = size_t(double(i) * rate / audiotest::kRate);
             if (at >= frames)
@@ -141,6 +143,7 @@ protected:
 TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkipped)
 {
     size_t voiceAt = 0;
+    std::vector<float> voice;  // the recorded line, read while the game's files are open
     // The location's data loads and plays without a report.
     ::testing::internal::CaptureStderr();
     harness->Run([&](GameHarness& game) {
@@ -158,6 +161,7 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         // voice's place in the capture is noted here).
         MarkSoundChange("furnace low");
         voiceAt = soundChanges.back().second;
+        voice = VoiceSamples("dlg_furnacelow");
         ClickSpot(game, "furnace");
         game.Step(5);
         EXPECT_EQ(Screen()->m_state, Gameplay::kStateDialog);
@@ -325,7 +329,6 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         music = std::max(music, audiotest::Level(left, at, window, 130.81));
     EXPECT_GT(music, 0.01) << "the music is heard";
 
-    std::vector<float> const voice = VoiceSamples("dlg_furnacelow");
     ASSERT_GT(voice.size(), size_t(audiotest::kRate));
     size_t const step = audiotest::kRate / 40;
     std::vector<double> const spoken = Envelope(voice, 0, voice.size(), step);

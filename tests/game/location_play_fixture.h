@@ -472,6 +472,11 @@ protected:
         game.Step(20);
         if (TutorialShown().empty() && Screen()->m_equippedInventory)
             ClickSpot(game, area);
+        // A use whose event starts a minigame leaves it to the caller.
+        for (int i = 0; i < 300 && Screen() && Screen()->m_state == Gameplay::kStateBusy; ++i)
+            game.Step(1);
+        if (Screen() && Screen()->m_state == Gameplay::kStateMinigame)
+            return;
         ASSERT_TRUE(Settle(game)) << inventory;
     }
 
