@@ -10,6 +10,7 @@
 
 #include "framework/adventure/gameplaylayer.h"
 #include "framework/adventure/gameplayparticle.h"
+#include "framework/audio/volumegroup.h"
 #include "framework/dialogue/characterdialogcontroller.h"
 
 namespace {
@@ -158,14 +159,22 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         EXPECT_GT(BrightAround(game, TPoint{400, 240}, 200, 40, 8), 100) << "the scene shows";
 
         // The furnace, clicked while low, has the keeper say so aloud (the
-        // voice's place in the capture is noted here).
+        // voice's place in the capture is noted here, the music held back
+        // while he speaks so that the capture there is his voice).
+        GroupVolume* music = AudioManager::m_instance->FindGroup(1001);
+        ASSERT_NE(music, nullptr);
+        float const musicLevel = music->GetLevel();
+        AudioManager::m_instance->SetGroupVolume(1001, 0.0f);
+        game.Step(2);
         MarkSoundChange("furnace low");
         voiceAt = soundChanges.back().second;
         voice = VoiceSamples("dlg_furnacelow");
         ClickSpot(game, "furnace");
         game.Step(5);
         EXPECT_EQ(Screen()->m_state, Gameplay::kStateDialog);
+        game.Step(240);  // the line is spoken
         ASSERT_TRUE(Settle(game));
+        AudioManager::m_instance->SetGroupVolume(1001, musicLevel);
 
         // The parts of the bellows and the herbs, in both places.
         FindEverythingHere(game);

@@ -473,10 +473,13 @@ protected:
         if (TutorialShown().empty() && Screen()->m_equippedInventory)
             ClickSpot(game, area);
         // A use whose event starts a minigame leaves it to the caller.
-        for (int i = 0; i < 300 && Screen() && Screen()->m_state == Gameplay::kStateBusy; ++i)
+        for (int i = 0; i < 300 && Screen(); ++i) {
+            if (Screen()->m_state == Gameplay::kStateMinigame)
+                return;
+            if (Screen()->m_state != Gameplay::kStateBusy && Screen()->m_pendingEvent.length() == 0)
+                break;
             game.Step(1);
-        if (Screen() && Screen()->m_state == Gameplay::kStateMinigame)
-            return;
+        }
         ASSERT_TRUE(Settle(game)) << inventory;
     }
 
