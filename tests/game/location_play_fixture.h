@@ -495,6 +495,13 @@ protected:
         Minigame* active = screen ? screen->GetActiveMinigame() : nullptr;
         if (!active)
             return nullptr;
+        return ReadOpening(game, active, noteSeen, shots);
+    }
+    // The minigame's opening dialogs and notes read (shots of them named
+    // after `shots` when given): the minigame in play, or null.
+    Minigame* ReadOpening(GameHarness& game, Minigame* active, bool* noteSeen, char const* shots)
+    {
+        Gameplay* screen = Screen();
         bool introShot = false;
         for (int i = 0; i < 900 && active->m_state != kMinigamePlaying; ++i) {
             if (screen->m_minigameDialogCallback) {
@@ -664,6 +671,10 @@ protected:
             }
             if (screen->m_state == Gameplay::kStateMinigame) {
                 if (Minigame* active = screen->GetActiveMinigame()) {
+                    // One a use started: its opening is still to read.
+                    bool noteSeen = false;
+                    if (active->m_state != kMinigamePlaying && !active->m_completed)
+                        ReadOpening(game, active, &noteSeen, nullptr);
                     if (active->m_state == kMinigamePlaying && !active->m_completed) {
                         if (play)
                             play(game, active);
