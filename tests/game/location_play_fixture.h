@@ -476,6 +476,12 @@ protected:
         for (int i = 0; i < 300 && Screen(); ++i) {
             if (Screen()->m_state == Gameplay::kStateMinigame)
                 return;
+            // The tip to use it where it glows answered here, as its answer
+            // may start the minigame too.
+            if (std::string const tip = TutorialShown(); !tip.empty()) {
+                AnswerTutorial(game, tip);
+                continue;
+            }
             if (Screen()->m_state != Gameplay::kStateBusy && Screen()->m_pendingEvent.length() == 0)
                 break;
             game.Step(1);
