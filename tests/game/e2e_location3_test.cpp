@@ -348,7 +348,7 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
     EXPECT_GT(best, 0.6) << "the keeper's voice is heard";
 }
 
-// Location 3 played from its data alone, the tips answered as they come
+// Location 3 played from its data alone (the tips learned in location 1)
 // and both minigames skipped: the location still ends, and the next one is
 // the player's.
 TEST_F(ApothecaryPlay, TheLocationIsPlayedThroughFromItsDataWithEveryMinigameSkipped)
@@ -356,6 +356,7 @@ TEST_F(ApothecaryPlay, TheLocationIsPlayedThroughFromItsDataWithEveryMinigameSki
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr);
+        TipsLearned();
         EXPECT_TRUE(PlayThrough(game));
         EXPECT_EQ(PlayerData::m_instance->m_location, 3);
         EXPECT_GT(piecesPlaced, 0) << "the torn page was put together";
