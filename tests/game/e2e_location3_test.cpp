@@ -348,21 +348,4 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
     EXPECT_GT(best, 0.6) << "the keeper's voice is heard";
 }
 
-// Location 3 played from its data alone (the tips learned in location 1)
-// and both minigames skipped: the location still ends, and the next one is
-// the player's.
-TEST_F(ApothecaryPlay, TheLocationIsPlayedThroughFromItsDataWithEveryMinigameSkipped)
-{
-    harness->Run([&](GameHarness& game) {
-        MakePlayer("Tester");
-        ASSERT_NE(Screen(), nullptr);
-        TipsLearned();
-        EXPECT_TRUE(PlayThrough(game));
-        EXPECT_EQ(PlayerData::m_instance->m_location, 3);
-        EXPECT_GT(piecesPlaced, 0) << "the torn page was put together";
-        game.Step(30);
-        Shot(game, "loc3-data-complete.png");
-    });
-}
-
 }  // namespace

@@ -472,20 +472,6 @@ protected:
         game.Step(20);
         if (TutorialShown().empty() && Screen()->m_equippedInventory)
             ClickSpot(game, area);
-        // A use whose event starts a minigame leaves it to the caller.
-        for (int i = 0; i < 300 && Screen(); ++i) {
-            if (Screen()->m_state == Gameplay::kStateMinigame)
-                return;
-            // The tip to use it where it glows answered here, as its answer
-            // may start the minigame too.
-            if (std::string const tip = TutorialShown(); !tip.empty()) {
-                AnswerTutorial(game, tip);
-                continue;
-            }
-            if (Screen()->m_state != Gameplay::kStateBusy && Screen()->m_pendingEvent.length() == 0)
-                break;
-            game.Step(1);
-        }
         ASSERT_TRUE(Settle(game)) << inventory;
     }
 
@@ -501,13 +487,6 @@ protected:
         Minigame* active = screen ? screen->GetActiveMinigame() : nullptr;
         if (!active)
             return nullptr;
-        return ReadOpening(game, active, noteSeen, shots);
-    }
-    // The minigame's opening dialogs and notes read (shots of them named
-    // after `shots` when given): the minigame in play, or null.
-    Minigame* ReadOpening(GameHarness& game, Minigame* active, bool* noteSeen, char const* shots)
-    {
-        Gameplay* screen = Screen();
         bool introShot = false;
         for (int i = 0; i < 900 && active->m_state != kMinigamePlaying; ++i) {
             if (screen->m_minigameDialogCallback) {
@@ -677,10 +656,6 @@ protected:
             }
             if (screen->m_state == Gameplay::kStateMinigame) {
                 if (Minigame* active = screen->GetActiveMinigame()) {
-                    // One a use started: its opening is still to read.
-                    bool noteSeen = false;
-                    if (active->m_state != kMinigamePlaying && !active->m_completed)
-                        ReadOpening(game, active, &noteSeen, nullptr);
                     if (active->m_state == kMinigamePlaying && !active->m_completed) {
                         if (play)
                             play(game, active);
