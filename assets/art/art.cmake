@@ -240,9 +240,8 @@ nb_art_animation(minigames/gears/gears.svg minigames/gears/gears FRAMES 4 COLUMN
 nb_art_picture(minigames/gears/bar.svg minigames/gears/bar.png)
 nb_art_picture(minigames/gears/overlay.svg minigames/gears/overlay.png)
 nb_art_animation(minigames/tangram/shapes.svg minigames/tangram/shapes FRAMES 3 COLUMNS 3)
-# The workshop's alchemy set and bomb case (0 hilight, 1 active, 2 done),
-# and their minigames (scripts/minigames/alchemy.lua and bomb.lua).
-nb_art_animation(location01/areas/alchemyset.svg location01/areas/alchemyset FRAMES 3 MASK _mask)
+# The workshop's bomb case (0 hilight, 1 active, 2 done), and the alchemy
+# and bomb minigames (scripts/minigames/alchemy.lua and bomb.lua).
 nb_art_animation(location01/areas/bombcase.svg location01/areas/bombcase FRAMES 3 MASK _mask)
 nb_art_picture(minigames/alchemy/back.svg minigames/alchemy/back.png)
 nb_art_picture(minigames/alchemy/stand.svg minigames/alchemy/stand.png)
@@ -257,7 +256,7 @@ nb_art_picture(minigames/bomb/panel.svg minigames/bomb/panel.png)
 nb_art_picture(minigames/bomb/tip.svg minigames/bomb/tip.png)
 nb_art_animation(minigames/bomb/wires.svg minigames/bomb/wires FRAMES 5)
 nb_art_animation(minigames/bomb/led.svg minigames/bomb/led FRAMES 2)
-# The workshop's sliding puzzle (scripts/minigames/slide.lua) and meditation
+# The sliding puzzle (scripts/minigames/slide.lua) and the workshop's meditation
 # game (scripts/minigames/meditate.lua). The tiles are the painting cut in
 # sixteen, the lower right square left out; the buttons, skip bar, note and
 # veil are the sliding puzzle's and the meditation game borrows them.
@@ -276,7 +275,6 @@ endforeach()
 foreach(piece frameleft framecenter frameright fillleft fillcenter fillright)
   nb_art_picture(minigames/slide/skipbar.svg minigames/slide/bar_${piece}.png ELEMENT ${piece})
 endforeach()
-nb_art_animation(minigames/slide/area.svg location01/areas/slidetray FRAMES 3 MASK _mask)
 nb_art_animation(minigames/meditate/statues.svg minigames/meditate/statues FRAMES 4 COLUMNS 1)
 nb_art_animation(minigames/meditate/gramps.svg minigames/meditate/gramps FRAMES 5 COLUMNS 3)
 nb_art_animation(minigames/meditate/candles.svg minigames/meditate/candles FRAMES 4 COLUMNS 1)
@@ -323,3 +321,39 @@ nb_art_animation(location01/areas/jigsawbox.svg location02/areas/jigsawbox FRAME
 nb_art_picture(minigames/journal/page02.svg minigames/journal/page02.png)
 nb_art_animation(minigames/journal/torn01.svg minigames/journal/torn02 FRAMES 6 COLUMNS 3
   STYLE ".page{display:none}" ".page.p02{display:inline}")
+# Location 3: the apothecary's cellar by furnace light and his herb garden
+# in the rain (scripts/locations/3.lua). Whole 800x600 scenes at 0,0; the
+# foreground pieces, the furnace's blaze and the rain cut from whole pages
+# to their rectangles (the script places each at its x, y).
+foreach(scene cellar garden)
+  nb_art_picture(location03/${scene}.svg location03/${scene}.png)
+endforeach()
+nb_art_picture(location03/cellar_front.svg location03/cellar_herbs.png CROP 262 50 96 130)
+nb_art_picture(location03/cellar_front.svg location03/cellar_bottle.png CROP 526 136 36 84)
+nb_art_picture(location03/cellar_front.svg location03/cellar_crate.png CROP 212 444 116 60)
+nb_art_picture(location03/cellar_glow.svg location03/cellar_glow.png CROP 0 100 480 390)
+nb_art_picture(location03/garden_front.svg location03/garden_branch.png CROP 0 16 264 220)
+nb_art_picture(location03/garden_front.svg location03/garden_leaves.png CROP 244 384 164 116)
+nb_art_picture(location03/garden_front.svg location03/garden_can.png CROP 604 404 146 96)
+nb_art_picture(location03/garden_rain.svg location03/garden_rain.png CROP 0 0 800 550)
+# Hidden objects (0 in the scene, 1 found), the two objects to assemble
+# (0 whole, 1 the holder, 2-6 the parts) and the areas (0 the hilight, 1
+# the active look, 2 the completed one; the exits the hilight alone).
+foreach(item paddle leathers nozzle twine rosemary strap hingepin sage lavender rue)
+  nb_art_animation(location03/items/${item}.svg location03/items/${item} FRAMES 2 MASK _mask)
+endforeach()
+foreach(inventory bellows herbs)
+  nb_art_animation(location03/inventory/${inventory}.svg location03/inventory/${inventory} FRAMES 7 MASK _mask COLUMNS 4)
+endforeach()
+foreach(area furnace alembic mosaic)
+  nb_art_animation(location03/areas/${area}.svg location03/areas/${area} FRAMES 3 MASK _mask)
+endforeach()
+foreach(area cellardoor gardenhatch)
+  nb_art_animation(location03/areas/${area}.svg location03/areas/${area} FRAMES 1 MASK _mask)
+endforeach()
+# The near raindrops' picture (assets/fx/rain.lua).
+nb_art_picture(location03/raindrop.svg location03/raindrop.png)
+# Location 3's torn journal page, a sepia sketch of the herb garden, and its
+# six torn pieces (scripts/minigames/journal.lua takes them as page "03").
+nb_art_picture(location03/journalpage.svg minigames/journal/page03.png)
+nb_art_animation(location03/journaltorn.svg minigames/journal/torn03 FRAMES 6 COLUMNS 3)

@@ -98,7 +98,8 @@ MakeDialog{
     -- a dialogue turns it down.
     playlist = { location01 = { study = { "music_study?group=1001" }, garden = { "music_garden?group=1001" },
                              workshop = { "music_study?group=1001" } },
-                 location02 = { office = { "music_office?group=1001" }, quay = { "music_quay?group=1001" } } },
+                 location02 = { office = { "music_office?group=1001" }, quay = { "music_quay?group=1001" } },
+                 location03 = { cellar = { "music_cellar?group=1001" }, herbgarden = { "music_herbgarden?group=1001" } } },
     playlistinfo = { timefadeout = 1200, timecrossfade = 1600, groupid = { 1001 } },
     timeplaylistdialogfade = 600, volumeplaylistdialogfade = 0.5,
 

@@ -290,66 +290,6 @@ TEST_F(LocationPlay, TheWorkshopsOtherPuzzlesOpenFromTheirStationsAndAreSkipped)
     });
 }
 
-// The sliding puzzle on the workshop's bench: a tile beside the gap
-// clicked slides into it, a second click while it slides is refused; then
-// skipped once its bar has filled: the board fades out and back in solved,
-// and the workshop is back in play with the tray shown done.
-TEST_F(LocationPlay, TheWorkshopSlidePuzzleSlidesATileAndIsSkipped)
-{
-    harness->Run([&](GameHarness& game) {
-        bool noteSeen = false;
-        Minigame* active = OpenStation(game, "slide", &noteSeen, "slide");
-        ASSERT_NE(active, nullptr);
-        ASSERT_TRUE(active->IsKindOf(MinigamePuzzleSlide::ClassId()));
-        auto* slide = static_cast<MinigamePuzzleSlide*>(active);
-        ASSERT_EQ(slide->m_cells.size(), 16u);
-        game.Step(20);
-
-        // The first cell (row by row) whose tile can move, clicked in its
-        // middle; its tile ends at the gap's corner.
-        std::size_t from = 0;
-        while (from < 16 && !slide->m_cells[from]->HitTest(slide->m_cells[from]->Corner()))
-            ++from;
-        ASSERT_LT(from, 16u);
-        TileSlot* gap = slide->m_cells[from]->EmptyNeighbour();
-        std::shared_ptr<Tile> const tile = slide->m_cells[from]->m_tile;
-        TRect const area = slide->m_cells[from]->m_area;
-        Click(game, TPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
-        EXPECT_EQ(gap->m_tile, tile);
-        for (int i = 0; i < 60 && slide->m_slideState != 1; ++i)
-            game.Step(1);
-        EXPECT_EQ(slide->m_slideState, 1);
-        EXPECT_FLOAT_EQ(tile->m_transform.GetX(), static_cast<float>(gap->m_area.left));
-        EXPECT_FLOAT_EQ(tile->m_transform.GetY(), static_cast<float>(gap->m_area.top));
-        Shot(game, "slide-play.png");
-
-        // Most of the wait passed already: the bar fills in a few frames.
-        slide->m_skipElapsed = slide->m_skipFillTime - 50;
-        for (int i = 0; i < 60 && slide->m_exitButton->m_disabled; ++i)
-            game.Step(1);
-        ASSERT_FALSE(slide->m_exitButton->m_disabled);
-        game.Step(30);
-        // Its own button: every minigame of the workshop has one of that name.
-        TRect exit;
-        slide->m_exitButton->GetWindowRect(&exit);
-        Click(game, Centre(exit));
-        EXPECT_TRUE(slide->m_completed);
-        EXPECT_TRUE(slide->m_skipped);
-        game.Step(10);
-        EXPECT_LT(slide->m_boardSpec.mAlpha, 1.0f) << "the board fades out";
-        for (int i = 0; i < 120 && !slide->IsSolved(); ++i)
-            game.Step(1);
-        EXPECT_TRUE(slide->IsSolved());
-        game.Step(40);
-        Shot(game, "slide-skipped.png");
-        CloseMinigame(game);
-        ASSERT_TRUE(Settle(game));
-        EXPECT_EQ(slide->m_state, unsigned(kMinigameDone));
-        EXPECT_EQ(SceneName(), "workshop");
-        EXPECT_TRUE(Area("slide")->m_flags & GameplayArea::kComplete);
-    });
-}
-
 // The meditation game on the workshop's shelf, played to its end: each time
 // the sage waits, his wish read from the frame he shows and the statue that
 // holds it clicked on the screen; a wrong statue first does nothing. Three
@@ -547,19 +487,18 @@ TEST_F(LocationPlay, TheWorkshopCircuitIsSolvedByClickingItsSolution)
     });
 }
 
-// The workshop's alchemy and bomb, as a new player meets them: the
-// alchemy set clicked, its notes read and its gems filled by pouring the
-// right vials (the bonus comes off the time); then the bomb case, left to
-// its skip once the bar has filled (the penalty, no bonus). Both stations
-// end done and the workshop is back in play.
-TEST_F(LocationPlay, TheWorkshopAlchemyIsSolvedAndTheBombSkipped)
+// The workshop's bomb case, as a new player meets it: clicked, its notes
+// read, one swap of wires by hand, then left to its skip once the bar has
+// filled (the penalty, no bonus). The station ends done and the workshop
+// is back in play.
+TEST_F(LocationPlay, TheWorkshopBombIsSkipped)
 {
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr);
         ASSERT_TRUE(Settle(game));
         Walk(game, "workshophatch", "workshop");
-        Shot(game, "workshop-alchbomb.png");
+        Shot(game, "workshop-bomb.png");
 
         // A station clicked, its intro dialog and notes read: the minigame
         // in play, or null.
@@ -583,44 +522,7 @@ TEST_F(LocationPlay, TheWorkshopAlchemyIsSolvedAndTheBombSkipped)
             return active && active->m_state == kMinigamePlaying ? active : nullptr;
         };
 
-        Minigame* opened = open("alchemy");
-        ASSERT_TRUE(opened && opened->IsKindOf(MinigameAlchemy::ClassId()));
-        auto* alchemy = static_cast<MinigameAlchemy*>(opened);
-        ASSERT_EQ(alchemy->m_gems.size(), 3u);
-        ASSERT_EQ(alchemy->m_vials.size(), 3u);
-        // The letters each gem needs, poured from the vial that carries each.
-        int pours = 0;
-        for (auto const& gem : alchemy->m_gems) {
-            std::string const needed = gem->m_needed.c_str();
-            for (char letter : needed) {
-                int x = 0;
-                for (auto const& vial : alchemy->m_vials)
-                    if (vial->m_index.length() == 1 && vial->m_index[0] == letter)
-                        x = static_cast<int>(vial->m_body->mDrawSpec.Position().x);
-                ASSERT_NE(x, 0) << letter;
-                Click(game, TPoint{x, 320});
-                ASSERT_EQ(alchemy->m_busy, 1) << letter;
-                if (++pours == 2) {
-                    game.Step(22);
-                    Shot(game, "alchemy-pour.png");
-                }
-                for (int i = 0; i < 300 && (alchemy->m_busy || alchemy->m_selectedVial); ++i)
-                    game.Step(1);
-            }
-        }
-        EXPECT_TRUE(alchemy->m_completed);
-        EXPECT_FALSE(alchemy->m_skipped);
-        for (auto const& gem : alchemy->m_gems)
-            EXPECT_EQ(gem->m_state, MinigameAlchemyGem::kGemComplete);
-        game.Step(40);
-        Shot(game, "alchemy-solved.png");
-        Screen()->m_levelTime = 600000;
-        CloseMinigame(game);
-        ASSERT_TRUE(Settle(game));
-        EXPECT_LT(Screen()->m_levelTime, 600000u) << "the bonus came off the time";
-        EXPECT_TRUE(Area("alchemy")->m_flags & GameplayArea::kComplete);
-
-        opened = open("bomb");
+        Minigame* opened = open("bomb");
         ASSERT_TRUE(opened && opened->IsKindOf(MinigameBomb::ClassId()));
         auto* bomb = static_cast<MinigameBomb*>(opened);
         ASSERT_EQ(bomb->m_wires.size(), 5u);
@@ -656,7 +558,7 @@ TEST_F(LocationPlay, TheWorkshopAlchemyIsSolvedAndTheBombSkipped)
         EXPECT_GE(Screen()->m_levelTime, before) << "no bonus for a skip";
         EXPECT_TRUE(Area("bomb")->m_flags & GameplayArea::kComplete);
         EXPECT_EQ(SceneName(), "workshop");
-        Shot(game, "workshop-alchbombdone.png");
+        Shot(game, "workshop-bombdone.png");
     });
 }
 

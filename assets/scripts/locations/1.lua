@@ -128,8 +128,8 @@ garden = {
 -- picture (at most 110 x 100; the shelves' tops are at y 196 and 336, the
 -- bench's at 464; the play screen's bar covers y 490 to 600):
 --   jigsaw   (170, 150)  chest   (310, 150)  gears (450, 150)  jar      (590, 150)  tiles (730, 150)
---   tangram  (170, 290)  alchemy (310, 290)  bomb  (450, 290)  circuit  (590, 290)  safe  (730, 290)
---   spyglass (170, 420)  slide   (310, 420)  meditate (450, 420)
+--   tangram  (170, 290)                      bomb  (450, 290)  circuit  (590, 290)  safe  (730, 290)
+--   spyglass (170, 420)                      meditate (450, 420)
 -- "jadecoin" is the opened safe's area, at the safe. The door back to the
 -- study is at the left edge (x < 80). A station's area is made visible or
 -- active by the "start" event below; on completion the play screen shows
@@ -169,9 +169,7 @@ workshop = {
     VariantStation( "jar", 590, 150 ),
     VariantStation( "tiles", 730, 150 ),
     VariantStation( "tangram", 170, 290 ),
-    Station( "alchemy", "alchemyset", 310, 290, "playalchemy" ),
     Station( "bomb", "bombcase", 450, 290, "playbomb" ),
-    Station( "slide", "slidetray", 310, 420, "playslide" ),
     Station( "meditate", "meditatefigure", 450, 420, "playmeditate" ),
   },
   sounds = {
@@ -182,7 +180,7 @@ workshop = {
 -- The workshop's minigames, and the journal: the book of the bar's button
 -- and the torn page at the end.
 minigames = { "circuit", "spyglass", "journal", "chest", "gears", "jar", "tiles",
-              "tangram", "alchemy", "bomb", "slide", "meditate" }
+              "tangram", "bomb", "meditate" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -205,7 +203,7 @@ events = {
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern", "inventory_grampsjournal" },
     areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "circuit",
-                           "spyglass", "chest", "gears", "jar", "tiles", "tangram", "alchemy", "bomb", "slide",
+                           "spyglass", "chest", "gears", "jar", "tiles", "tangram", "bomb",
                            "meditate" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
@@ -222,9 +220,7 @@ events = {
   { name = "playjar", minigame = "jar" },
   { name = "playtiles", minigame = "tiles" },
   { name = "playtangram", minigame = "tangram" },
-  { name = "playalchemy", minigame = "alchemy" },
   { name = "playbomb", minigame = "bomb" },
-  { name = "playslide", minigame = "slide" },
   { name = "playmeditate", minigame = "meditate" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.

@@ -1,10 +1,10 @@
--- The workshop's alchemy: three gems in the niche of an alchemist's rack,
+-- The apothecary's alchemy: three gems in the niche of an alchemist's rack,
 -- three vials (ruby, emerald and sapphire) on its shelf. Each gem wants
 -- its own colours, in any order; the gems are served left to right. A
 -- wanted colour makes the gem pulse, its last one completes it; any other
 -- (or one it already has) wipes what it had. The play screen runs this
--- file with itself as parent when location 1 loads, and starts the
--- minigame when the alchemy set on the workshop's bench is clicked.
+-- file with itself as parent when location 3 loads, and starts the
+-- minigame when the herbs are put into the still in the cellar.
 --
 -- The niche's picture (640 x 460) lies at x 80..720, y 50..510; the gems
 -- at y 145, the rack from y 330, the vials' middles at y 300. The buttons

@@ -1,10 +1,11 @@
--- The workshop's sliding puzzle: a painting of a mountain temple at dawn
+-- The sliding puzzle of the tiled picture on the apothecary's potting
+-- shed: a painting of a mountain temple at dawn
 -- cut into sixteen tiles, fifteen in a wooden tray and the lower right
 -- square left empty. A click on a tile beside the gap slides it in; the
 -- painting whole (as the small copy beside the tray shows it) ends the
 -- puzzle. The play screen runs this file with itself as parent when
--- location 1 loads, and starts the minigame when the tray on the
--- workshop's bench is clicked.
+-- location 3 loads, and starts the minigame when the tiled picture in
+-- the herb garden is clicked.
 --
 -- The tray's recess lies at x 190..550, y 60..420 (the board picture's
 -- point 240, 270 sits at the screen's 400, 300); its cells are 90 pixels
