@@ -1,0 +1,53 @@
+-- Story panel 1, before the first place: the storm night. The lighthouse
+-- burns in the storm, then (a crossfade in the same frame) its light goes
+-- out; the keeper at his window holds the shards of the lamp's crystal
+-- heart; his map shows the nine places where the pieces fell. The screen
+-- around the cells is scripts/storypanel.lua.
+
+-- A cell of the page: the picture panels/NAME.png (360 x 260) at x, y,
+-- shown grey (panels/NAME_grey.png) until its turn, `mover` drawn over it,
+-- and the keeper's `lines` (labels of strings that are also his voices)
+-- one after another in the speech bubble `bubble` ({ image, y }).
+local function Cell( name, x, y, mover, lines, bubble )
+  local bubbles = { order = lines }
+  for _, line in ipairs( lines ) do
+    bubbles[line] = { bounds = { x = 26, y = bubble.y + 12, w = 308, h = 62 }, sound = line, text = line,
+                      image = bubble.image, x = 10, y = bubble.y }
+  end
+  return { name = name, bounds = { x = 0, y = 0, w = 360, h = 260 }, location = { x = x, y = y },
+           greyscale = "panels/" .. name .. "_grey.png", speechbubbles = bubbles,
+           colorlayers = { order = { "scene", "mover" }, scene = { image = "panels/" .. name .. ".png" },
+                           mover = mover } }
+end
+
+local top = { image = "panels/bubble.png", y = 6 }
+local topright = { image = "panels/bubble_right.png", y = 6 }
+local bottom = { image = "panels/bubble.png", y = 158 }
+
+-- A layer that drifts from one place to another and back for ever.
+local function Drift( image, x0, y0, x1, y1, duration )
+  return { image = image, x = x0, y = y0,
+           move = { beginx = x0, beginy = y0, endx = x1, endy = y1, duration = duration,
+                    smoothing = "introoutro", oscillate = true, loop = true } }
+end
+
+local clouds = Drift( "panels/clouds.png", 0, 0, -180, 0, 14000 )
+
+cellprogression = {
+  initial = "p1_storm",
+  p1_storm = { nextcell = "p1_dark", crossfade = true },
+  p1_dark = { nextcell = "p1_keeper" },
+  p1_keeper = { nextcell = "p1_map" },
+  p1_map = {},
+}
+
+p1_storm = Cell( "p1_storm", 25, 25, clouds, { "dlg_panel1_storm" }, bottom )
+p1_dark = Cell( "p1_dark", 25, 25, clouds, { "dlg_panel1_dark" }, bottom )
+-- The lantern swings on its hook.
+p1_keeper = Cell( "p1_keeper", 415, 25,
+  { image = "panels/lantern.png", x = 80, y = 64, xcenter = 40, ycenter = 4,
+    rotate = { beginrotation = -0.03, endrotation = 0.03, duration = 1500, smoothing = "introoutro",
+               oscillate = true, loop = true } },
+  { "dlg_panel1_keeper", "dlg_panel1_keeper2" }, topright )
+p1_map = Cell( "p1_map", 220, 315, Drift( "panels/compass.png", 60, 130, 230, 60, 7000 ),
+  { "dlg_panel1_map" }, top )
