@@ -1,4 +1,4 @@
-// The demo's three story panels (scripts/storypanel.lua over
+// The demo's three story panels (StoryPanel of scripts/storypanel.lua over
 // scripts/illustrated_panels/1.lua .. 3.lua) as the build stages them,
 // through the game harness with a main script of the test's own that only
 // waits: each panel loads with nothing reported, shows each cell grey and
@@ -36,8 +36,10 @@ namespace fs = std::filesystem;
 
 // Waits for the panels' calls and notes them; a button's press is noted by
 // name. ContinueForward leaves the panel as the main flow does.
-char const* const kPanelsMainLoop = R"(
+char const* const kPanelsMainLoop = R"lua(
 gComplete, gContinued, gPressed = 0, 0, ""
+-- Under a modal of the play screen's name the program adds no title extras.
+PushModal( "gameplay" )
 function StoryboardComplete()
   gComplete = gComplete + 1
 end
@@ -53,7 +55,7 @@ return function()
     end
   end
 end
-)";
+)lua";
 
 class Panels : public gametest::GameTest {
 protected:
@@ -88,7 +90,7 @@ protected:
     // Opens panel n as the main flow does.
     static void Open(std::string const& n)
     {
-        Lua(("gStoryPanel = '" + n + "' PushModal( 'story' ) ReadFile( 'scripts/storypanel.lua' )").c_str());
+        Lua(("ReadFile( 'scripts/storypanel.lua' ) PushModal( 'story' ) MakeDialog{ StoryPanel( " + n + " ) }").c_str());
     }
 
     // Every listed sound but the story's voices is loaded now, stopped and
@@ -200,10 +202,15 @@ TEST_P(EachPanel, PlaysEveryCellInColourWithItsVoiceAndContinuesAtItsEnd)
                 if (i == 0)
                     heardTo = CaptureNow();
             }
+            // The closing caption over the darkening page, or the wait.
             int frames = 0;
+            while (story->GetPhase() == Storyboard::kProgression && frames++ < 3000)
+                game.Step(1);
+            game.Step(40);
+            Shot("panel" + n + "-end");
+            frames = 0;
             while (Number("gContinued") == 0 && frames++ < 3000)
                 game.Step(1);
-            Shot("panel" + n + "-end");
             EXPECT_EQ(Number("gComplete"), 1);
             EXPECT_EQ(Number("gContinued"), 1);
             frames = 0;
@@ -250,8 +257,13 @@ TEST_F(Panels, ASkipJumpsOverTheCrossfadePairAndTheMenuButtonReachesTheMainFlow)
             EXPECT_EQ(cells[1]->m_state, StoryboardCell::kGone) << "shown only when the storm hands over";
             EXPECT_EQ(cells[3]->m_skipText, nullptr) << "the last cell cannot be skipped";
 
+            // The storm talks while the others still appear; the focus
+            // comes back to it once they all have.
             ASSERT_TRUE(StepUntil(*cells[0], StoryboardCell::kTalking));
-            game.Step(3);
+            for (int i = 0; story->GetPhase() != Storyboard::kProgression && i < 1000; ++i)
+                game.Step(1);
+            ASSERT_EQ(story->GetCurrentIndex(), 0);
+            ASSERT_EQ(cells[0]->m_state, StoryboardCell::kTalking);
             TRect const box = cells[0]->m_skipRect;
             ASSERT_LT(box.left, box.right);
             game.ClickAt(box.left - 20, (box.top + box.bottom) / 2);
@@ -270,7 +282,7 @@ TEST_F(Panels, ASkipJumpsOverTheCrossfadePairAndTheMenuButtonReachesTheMainFlow)
             game.Step(60);
             Shot("panel1-skipped");
 
-            game.ClickAt(750, 572);
+            game.ClickAt(750, 574);
             game.Settle();
             EXPECT_EQ(String("gPressed"), "menu");
 

@@ -2,27 +2,27 @@
 -- burns in the storm, then (a crossfade in the same frame) its light goes
 -- out; the keeper at his window holds the shards of the lamp's crystal
 -- heart; his map shows the nine places where the pieces fell. The screen
--- around the cells is scripts/storypanel.lua.
+-- around the cells is StoryPanel of scripts/storypanel.lua.
 
--- A cell of the page: the picture panels/NAME.png (360 x 260) at x, y,
+-- A cell of the page: the picture panels/NAME.png (324 x 234) at x, y,
 -- shown grey (panels/NAME_grey.png) until its turn, `mover` drawn over it,
 -- and the keeper's `lines` (labels of strings that are also his voices)
 -- one after another in the speech bubble `bubble` ({ image, y }).
 local function Cell( name, x, y, mover, lines, bubble )
   local bubbles = { order = lines }
   for _, line in ipairs( lines ) do
-    bubbles[line] = { bounds = { x = 26, y = bubble.y + 12, w = 308, h = 62 }, sound = line, text = line,
-                      image = bubble.image, x = 10, y = bubble.y }
+    bubbles[line] = { bounds = { x = 23, y = bubble.y + 11, w = 278, h = 56 }, sound = line, text = line,
+                      image = bubble.image, x = 9, y = bubble.y }
   end
-  return { name = name, bounds = { x = 0, y = 0, w = 360, h = 260 }, location = { x = x, y = y },
+  return { name = name, bounds = { x = 0, y = 0, w = 324, h = 234 }, location = { x = x, y = y },
            greyscale = "panels/" .. name .. "_grey.png", speechbubbles = bubbles,
            colorlayers = { order = { "scene", "mover" }, scene = { image = "panels/" .. name .. ".png" },
                            mover = mover } }
 end
 
-local top = { image = "panels/bubble.png", y = 6 }
-local topright = { image = "panels/bubble_right.png", y = 6 }
-local bottom = { image = "panels/bubble.png", y = 158 }
+local top = { image = "panels/bubble.png", y = 5 }
+local topright = { image = "panels/bubble_right.png", y = 5 }
+local bottom = { image = "panels/bubble.png", y = 142 }
 
 -- A layer that drifts from one place to another and back for ever.
 local function Drift( image, x0, y0, x1, y1, duration )
@@ -31,7 +31,7 @@ local function Drift( image, x0, y0, x1, y1, duration )
                     smoothing = "introoutro", oscillate = true, loop = true } }
 end
 
-local clouds = Drift( "panels/clouds.png", 0, 0, -180, 0, 14000 )
+local clouds = Drift( "panels/clouds.png", 0, 0, -162, 0, 14000 )
 
 cellprogression = {
   initial = "p1_storm",
@@ -41,13 +41,13 @@ cellprogression = {
   p1_map = {},
 }
 
-p1_storm = Cell( "p1_storm", 25, 25, clouds, { "dlg_panel1_storm" }, bottom )
-p1_dark = Cell( "p1_dark", 25, 25, clouds, { "dlg_panel1_dark" }, bottom )
+p1_storm = Cell( "p1_storm", 24, 24, clouds, { "dlg_panel1_storm" }, bottom )
+p1_dark = Cell( "p1_dark", 24, 24, clouds, { "dlg_panel1_dark" }, bottom )
 -- The lantern swings on its hook.
-p1_keeper = Cell( "p1_keeper", 415, 25,
-  { image = "panels/lantern.png", x = 80, y = 64, xcenter = 40, ycenter = 4,
+p1_keeper = Cell( "p1_keeper", 452, 24,
+  { image = "panels/lantern.png", x = 72, y = 58, xcenter = 36, ycenter = 4,
     rotate = { beginrotation = -0.03, endrotation = 0.03, duration = 1500, smoothing = "introoutro",
                oscillate = true, loop = true } },
   { "dlg_panel1_keeper", "dlg_panel1_keeper2" }, topright )
-p1_map = Cell( "p1_map", 220, 315, Drift( "panels/compass.png", 60, 130, 230, 60, 7000 ),
+p1_map = Cell( "p1_map", 238, 336, Drift( "panels/compass.png", 54, 117, 207, 54, 7000 ),
   { "dlg_panel1_map" }, top )

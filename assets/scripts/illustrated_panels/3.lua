@@ -3,24 +3,24 @@
 -- at dawn every boat is home. The screen around the cells is
 -- scripts/storypanel.lua.
 
--- A cell of the page: the picture panels/NAME.png (360 x 260) at x, y,
+-- A cell of the page: the picture panels/NAME.png (324 x 234) at x, y,
 -- shown grey (panels/NAME_grey.png) until its turn, `mover` drawn over it,
 -- and the keeper's `lines` (labels of strings that are also his voices)
 -- one after another in the speech bubble `bubble` ({ image, y }).
 local function Cell( name, x, y, mover, lines, bubble )
   local bubbles = { order = lines }
   for _, line in ipairs( lines ) do
-    bubbles[line] = { bounds = { x = 26, y = bubble.y + 12, w = 308, h = 62 }, sound = line, text = line,
-                      image = bubble.image, x = 10, y = bubble.y }
+    bubbles[line] = { bounds = { x = 23, y = bubble.y + 11, w = 278, h = 56 }, sound = line, text = line,
+                      image = bubble.image, x = 9, y = bubble.y }
   end
-  return { name = name, bounds = { x = 0, y = 0, w = 360, h = 260 }, location = { x = x, y = y },
+  return { name = name, bounds = { x = 0, y = 0, w = 324, h = 234 }, location = { x = x, y = y },
            greyscale = "panels/" .. name .. "_grey.png", speechbubbles = bubbles,
            colorlayers = { order = { "scene", "mover" }, scene = { image = "panels/" .. name .. ".png" },
                            mover = mover } }
 end
 
-local top = { image = "panels/bubble.png", y = 6 }
-local bottom = { image = "panels/bubble.png", y = 158 }
+local top = { image = "panels/bubble.png", y = 5 }
+local bottom = { image = "panels/bubble.png", y = 142 }
 
 -- A layer that drifts from one place to another and back for ever.
 local function Drift( image, x0, y0, x1, y1, duration )
@@ -36,13 +36,13 @@ cellprogression = {
   p3_harbour = {},
 }
 
-p3_lamp = Cell( "p3_lamp", 25, 25, Drift( "panels/sparkle.png", 196, 40, 196, 14, 2200 ),
+p3_lamp = Cell( "p3_lamp", 24, 24, Drift( "panels/sparkle.png", 176, 36, 176, 13, 2200 ),
   { "dlg_panel3_lamp" }, top )
 -- The beam sweeps about the lamp.
-p3_beam = Cell( "p3_beam", 415, 25,
-  { image = "panels/beam.png", x = 300, y = 56, xcenter = 260, ycenter = 40,
+p3_beam = Cell( "p3_beam", 452, 24,
+  { image = "panels/beam.png", x = 270, y = 50, xcenter = 234, ycenter = 36,
     rotate = { beginrotation = -0.02, endrotation = 0.03, duration = 3000, smoothing = "introoutro",
                oscillate = true, loop = true } },
   { "dlg_panel3_beam" }, bottom )
-p3_harbour = Cell( "p3_harbour", 220, 315, Drift( "panels/gulls.png", 40, 100, 170, 84, 8000 ),
+p3_harbour = Cell( "p3_harbour", 238, 336, Drift( "panels/gulls.png", 36, 90, 153, 76, 8000 ),
   { "dlg_panel3_harbour" }, top )
