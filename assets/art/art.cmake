@@ -357,3 +357,19 @@ nb_art_picture(location03/raindrop.svg location03/raindrop.png)
 # six torn pieces (scripts/minigames/journal.lua takes them as page "03").
 nb_art_picture(location03/journalpage.svg minigames/journal/page03.png)
 nb_art_animation(location03/journaltorn.svg minigames/journal/torn03 FRAMES 6 COLUMNS 3)
+# The story panels (scripts/illustrated_panels/1.lua .. 3.lua). Each cell is
+# one 360x260 page: its grey picture is the whole page through the page's
+# own grey filter, its colour picture the page without the moving layer
+# (class "mover"), which is drawn from an SVG of its own and moved by the
+# cell. The speech bubble (tail left or right) and the menu button in its
+# three states (normal, pressed, hovered).
+foreach(cell p1_storm p1_dark p1_keeper p1_map p2_crystal p2_ship p2_tower p3_lamp p3_beam p3_harbour)
+  nb_art_picture(panels/${cell}.svg panels/${cell}_grey.png STYLE "#art { filter: url(#grey) }")
+  nb_art_picture(panels/${cell}.svg panels/${cell}.png STYLE ".mover { display: none }")
+endforeach()
+foreach(mover clouds lantern compass sparkle boat fog beam gulls bubble bubble_right)
+  nb_art_picture(panels/${mover}.svg panels/${mover}.png)
+endforeach()
+nb_art_picture(panels/menu.svg panels/menu.png FRAME 0)
+nb_art_picture(panels/menu.svg panels/menu_down.png FRAME 1)
+nb_art_picture(panels/menu.svg panels/menu_over.png FRAME 2)
