@@ -283,3 +283,11 @@ foreach(picture shrine overlay)
   nb_art_picture(minigames/meditate/${picture}.svg minigames/meditate/${picture}.png)
 endforeach()
 nb_art_animation(minigames/meditate/area.svg location01/areas/meditatefigure FRAMES 3 MASK _mask)
+
+# The main road: the splash's branding card (first in name order at the top
+# of the staged assets, where the splash looks for it), the developer's mark
+# on transparency that flies together pixel by pixel, and the candlelight
+# that fades in behind it.
+nb_art_picture(splash/branding.svg screenbranding.png)
+nb_art_picture(splash/logo.svg images/splash/logo.png)
+nb_art_picture(splash/glow.svg images/splash/glow.png)
