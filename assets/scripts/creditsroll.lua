@@ -21,7 +21,7 @@ function CreditsScroll()
   CloseScreens()
   PushModal( "main" )
   MakeDialog{
-    TextScroll{ name = "credits", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 500,
+    TextScroll{ name = "gamewindow", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 500,
       music = "music?group=1001", scrollspeed = 60, completestring = "Go( ShowScores )",
       texttypes = {
         title = { x = 200, y = 0, w = 400, h = 44, flags = kHAlignCenter, dropshadowoffset = 2,
@@ -30,7 +30,7 @@ function CreditsScroll()
                  font = { sans, 20, { 0.93, 0.88, 0.78, 1 } } },
       },
       objects = {
-        { type = "image", bitmap = { image = "images/splash/logo.png", x = 400, y = 150 } },
+        { type = "image", bitmap = { image = "images/splash/logo.png", x = 400, y = 0 }, yoffset = -60 },
         { type = "title", text = "credits_game", yoffset = 40 },
         { type = "body", text = "credits_game_by" },
         { type = "title", text = "credits_story", yoffset = 60, leftimage = Left( "characters/keeper.png", 0.45 ) },

@@ -4,7 +4,8 @@
 local serif = "fonts/serif.mvec"
 local ink = { 0.24, 0.14, 0.06, 1 }
 
-local t = { name = "highscores", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 400,
+-- Named as every screen is: the sparks of a dialog closed over it burn out here.
+local t = { name = "gamewindow", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 400,
   music = "music?group=1001", namecount = 5,
   -- Name, time in ms: between half an hour and an hour and a quarter.
   defaultvalues = { "Mirabel", 2300000, "Tobias", 2825000, "Elspeth", 3340000, "Rowan", 3855000, "Hal", 4370000 },

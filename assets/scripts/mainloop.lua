@@ -230,20 +230,18 @@ function Go( step )
 end
 
 -- A script of the staged assets, there or not (the locations and the story
--- panels come one by one).
+-- panels come one by one). One that is there but does not compile counts
+-- as there: its screen reports it.
 function ScriptExists( file )
-  return loadfile( "assets/" .. file ) ~= nil
+  local chunk, problem = loadfile( "assets/" .. file )
+  return chunk ~= nil or not string.find( problem or "", "^cannot read" )
 end
 
 -- The modals the road opens, lowest first; closing one closes what lies on
 -- it.
 local kScreens = { "main", "story", "gameplay", "scripts/map.lua", "pausedialog", "confirm" }
 
--- The play screen is on (its pause button's press reaches the main loop).
-local gPlaying = false
-
 function CloseScreens()
-  gPlaying = false
   for _, name in ipairs( kScreens ) do
     PopModal( name )
   end
@@ -437,7 +435,6 @@ function PlayLocation()
   end
   PushModal( "gameplay" )
   ReadFile( "scripts/gameplay.lua" )
-  gPlaying = true
 end
 
 -- Play: where the profile stands decides.
@@ -488,11 +485,16 @@ return function()
     gStep = nil
     if step then
       step()
-    elseif gPlaying and m and m.type == kButtonPress and (m.name == "pause" or m.name == "menu") then
+    elseif GameplayPause and m and m.type == kButtonPress and (m.name == "pause" or m.name == "menu") then
       -- The play screen's pause button, or a minigame's menu button on it
-      -- (the other screens' menu buttons pause through their commands).
+      -- (GameplayPause lives with the play screen; the other screens'
+      -- menu buttons pause through their commands).
       PauseDialog( GameplayPause, GameplayResume )
-    elseif m and m.type == kAppBackground and not paused then
+    elseif m and m.type == kAppBackground and not paused and
+           not (GameplayPause or PauseMap or PausePanel or PauseTextScroll) then
+      -- The screens that pause themselves in the background (the play
+      -- screen, the map, a panel, the credits) open their pause dialog;
+      -- over the others lies the sign.
       paused = true
       ShowPaused()
     elseif m and m.type == kAppForeground and paused then

@@ -8,7 +8,9 @@ local serif = "fonts/serif.mvec"
 local sans = "fonts/sans.mvec"
 
 MakeDialog{
-  MainMenu{ name = "mainmenu", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 400,
+  -- Named as every screen is, so that the sparks of a dialog closed over
+  -- it burn out here.
+  MainMenu{ name = "gamewindow", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 400,
     music = "music?group=1001",
     -- The whole window is painted: the root screen keeps what is not.
     Bitmap{ name = "backdrop", image = "images/backdrop.png", x = 0, y = 0 },
@@ -25,6 +27,15 @@ MakeDialog{
       font = { serif, 24, { 1, 0.9, 0.62, 1 } }, label = "#" },
     Text{ name = "notice", x = 0, y = 576, w = 800, h = 20, flags = kHAlignCenter,
       font = { sans, 15, { 0.95, 0.72, 0.5, 1 } }, label = "#" .. Plain( gNotice or "" ) },
+    -- A firefly drifting over the picture, there and back, glowing and
+    -- dimming.
+    AnimatedBitmap{ name = "firefly", image = "anims/firefly", framespeed = 60, animation = "wrap",
+      x = 180, y = 210,
+      move = { beginx = 180, beginy = 210, endx = 610, endy = 290, duration = 5000,
+               smoothing = "introoutro", oscillate = true, loop = true, mindelay = 400, maxdelay = 900 },
+      fade = { beginopacity = 1, endopacity = 0.2, duration = 1400, delay = 300,
+               smoothing = "introoutro", oscillate = true, loop = true },
+    },
     MenuButton( "play", 50, 466, GetString( "menu_play" ), { command = function() Go( Play ) end } ),
     MenuButton( "newgame", 230, 466, GetString( "menu_newgame" ), { command = function()
       Confirm( GetString( "newgame_confirm" ), function()
@@ -42,17 +53,6 @@ MakeDialog{
 }
 gNotice = nil
 SetWelcomeName()
-
--- A firefly drifting over the picture, there and back, glowing and dimming.
-MakeDialog{
-  AnimatedBitmap{ name = "firefly", image = "anims/firefly", framespeed = 60, animation = "wrap",
-    x = 180, y = 210,
-    move = { beginx = 180, beginy = 210, endx = 610, endy = 290, duration = 5000,
-             smoothing = "introoutro", oscillate = true, loop = true, mindelay = 400, maxdelay = 900 },
-    fade = { beginopacity = 1, endopacity = 0.2, duration = 1400, delay = 300,
-             smoothing = "introoutro", oscillate = true, loop = true },
-  },
-}
 
 if GetNumUsers() == 0 then
   Go( ShowProfiles )

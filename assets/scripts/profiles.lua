@@ -55,7 +55,8 @@ local function Delete()
   end )
 end
 
-local t = { name = "profilescreen", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.75,
+-- Named as every screen is: a question closed over it leaves its sparks here.
+local t = { name = "gamewindow", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.75,
   Text{ name = "profiletitle", x = 0, y = 50, w = 800, h = 40, flags = kHAlignCenter,
     font = { serif, 30, { 1, 0.84, 0.45, 1 } }, label = "#" .. GetString( "profile_title" ) },
   Slider{ name = "slider", x = 120, y = 380, w = 160, h = 24, xoffset = 18,

@@ -83,31 +83,49 @@ protected:
             game.Step(60);
             Shot(game, "02-logo.png");
             EXPECT_GT(Count(game, TRect{200, 400, 600, 450}, Amber), 200) << "the name under the mark";
-            EXPECT_GT(Count(game, TRect{130, 180, 170, 240}, [](unsigned char const* p) { return p[0] > 220; }), 20)
+            EXPECT_GT(Count(game, TRect{325, 330, 355, 370}, [](unsigned char const* p) { return p[0] > 220; }), 20)
                 << "the flame at the nib";
             EXPECT_GT(splash->GetRecords().size(), 10000u) << "the mark flew together from its pixels";
             EXPECT_NE(TextOf("copyright").find("Quillfen"), std::string::npos) << TextOf("copyright");
         } else {
+            // A key ends the branding; the next, once the mark flies, the
+            // mark.
             game.Step(5);
             game.Key(SDLK_SPACE);
             game.Step(2);
-            EXPECT_NE(splash->GetSplashState(), SplashScreen::kPublisher) << "the key skipped the branding";
+            EXPECT_EQ(splash->GetSplashState(), SplashScreen::kPublisherOutro) << "the key skipped the branding";
+            ASSERT_TRUE(StepUntil(game, [&] { return splash->GetSplashState() == SplashScreen::kLogoIntro; }, 100));
+            game.Step(5);
             game.Key(SDLK_SPACE);
+            game.Step(2);
+            EXPECT_EQ(splash->GetSplashState(), SplashScreen::kOutro) << "the key skipped the mark";
         }
-        ASSERT_TRUE(StepUntil(game, [] { return Find<TMainMenu>("mainmenu") != nullptr; }, 900)) << TopName();
+        // The menu, or the profile screen over it on a first start.
+        ASSERT_TRUE(StepUntil(game, [] { return Find<TMainMenu>("gamewindow") || Find<TSelectPlayer>("gamewindow"); },
+                              900))
+            << TopName();
+    }
+
+    // Waits for the menu to come up and take clicks (its fade-in over).
+    static bool MenuReady(GameHarness& game, int frames = 300)
+    {
+        return StepUntil(game, [] {
+            TMainMenu* menu = Find<TMainMenu>("gamewindow");
+            return menu && menu->GetState() == GameWindow::kActive;
+        }, frames);
     }
 
     // A new player named on the profile screen (which a first start opens
     // over the menu).
     void CreatePlayer(GameHarness& game, char const* name)
     {
-        ASSERT_TRUE(StepUntil(game, [] { return Find<TSelectPlayer>("profilescreen") != nullptr; }, 300));
+        ASSERT_TRUE(StepUntil(game, [] { return Find<TSelectPlayer>("gamewindow") != nullptr; }, 300));
         game.Step(30);
         game.Type(name);
         game.Step(5);
         Shot(game, "03-profile.png");
         ClickWindow(game, "create");
-        ASSERT_TRUE(StepUntil(game, [] { return Find<TSelectPlayer>("profilescreen") == nullptr; }, 100));
+        ASSERT_TRUE(StepUntil(game, [] { return Find<TSelectPlayer>("gamewindow") == nullptr; }, 100));
     }
 
     // Waits for the story panel, skips its first cell once when asked
@@ -144,13 +162,14 @@ protected:
     bool RideMap(GameHarness& game, char const* shot)
     {
         EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("map") != nullptr; }, 300)) << TopName();
-        Map* map = Find<Map>("map");
-        if (!map)
+        if (!Find<Map>("map"))
             return false;
-        EXPECT_TRUE(StepUntil(game, [&] { return Find<Map>("map") && map->GetMapState() == 2; }, 800));
+        // At a location's end the map over the play screen opens the full
+        // one: each step finds the map on top again.
+        EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("map") && Find<Map>("map")->GetMapState() == 2; }, 800));
         game.Step(60);
         Shot(game, shot);
-        EXPECT_TRUE(StepUntil(game, [] { return Screen() != nullptr || Find<TMainMenu>("mainmenu") != nullptr; },
+        EXPECT_TRUE(StepUntil(game, [] { return Screen() != nullptr || Find<TMainMenu>("gamewindow") != nullptr; },
                               1500))
             << TopName();
         return Screen() != nullptr;
@@ -200,6 +219,7 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
         PassSplash(game, true);
         // No player yet: the profile screen comes over the menu.
         CreatePlayer(game, "Wren");
+        ASSERT_TRUE(MenuReady(game));
         ASSERT_TRUE(StepUntil(game, [] { return TextOf("welcome") == "Welcome, Wren"; }, 60)) << TextOf("welcome");
         game.Step(30);
         Shot(game, "04-menu.png");
@@ -263,6 +283,7 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
                     Lua("gCreditsFrom = nil PushModal( 'gameplay' ) ReadFile( 'scripts/creditsroll.lua' )");
                     break;
                 }
+                ASSERT_TRUE(MenuReady(game));
                 ClickWindow(game, "play");
             } else {
                 FinishLocation(game, location);
@@ -276,10 +297,10 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
         }
         // The finale, the credits rolling, the best times with the player's.
         WatchPanel(game, "panel3", false);
-        ASSERT_TRUE(StepUntil(game, [] { return Find<TextScroll>("credits") != nullptr; }, 200)) << TopName();
-        game.Step(240);
+        ASSERT_TRUE(StepUntil(game, [] { return Find<TextScroll>("gamewindow") != nullptr; }, 200)) << TopName();
+        game.Step(600);
         Shot(game, "credits.png");
-        ASSERT_TRUE(StepUntil(game, [] { return Find<Highscore>("highscores") != nullptr; }, 6000)) << TopName();
+        ASSERT_TRUE(StepUntil(game, [] { return Find<Highscore>("gamewindow") != nullptr; }, 6000)) << TopName();
         game.Step(40);
         Shot(game, "scores.png");
         // Nine places of about five minutes: the player's 45:45 ranks
@@ -313,9 +334,14 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
         EXPECT_NE(TextOf("yourtime").find("Wren"), std::string::npos) << TextOf("yourtime");
         EXPECT_EQ(panelsSeen, 3);
         ClickWindow(game, "scoresmenu");
-        ASSERT_TRUE(StepUntil(game, [] { return Find<TMainMenu>("mainmenu") != nullptr; }, 200));
+        ASSERT_TRUE(MenuReady(game));
         Quit(game);
     });
+    // What the road leaves in the user folder (the preferences, the scores),
+    // kept beside the shots: the fuzz targets' seeds come from there.
+    std::error_code ec;
+    fs::copy(harness->UserFolder(), shots / "userfolder",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
 }
 
 // A player who leaves in the middle of a location finds it again after a
@@ -327,7 +353,7 @@ TEST_F(MainRoad, PlayRestoresALocationLeftHalfPlayed)
     harness->Run([&](GameHarness& game) {
         PassSplash(game, false);
         CreatePlayer(game, "Ash");
-        ASSERT_TRUE(StepUntil(game, [] { return Find<TMainMenu>("mainmenu") != nullptr; }, 60));
+        ASSERT_TRUE(MenuReady(game));
         StandBefore(1, 0);
         ClickWindow(game, "play");
         ASSERT_TRUE(RideMap(game, "restore-map.png"));
@@ -338,6 +364,7 @@ TEST_F(MainRoad, PlayRestoresALocationLeftHalfPlayed)
     });
     harness->Run([&](GameHarness& game) {
         PassSplash(game, false);
+        ASSERT_TRUE(MenuReady(game));
         EXPECT_EQ(TextOf("welcome"), "Welcome, Ash");
         EXPECT_EQ(PlayerData::m_instance->GetGameState(), 3);
         ClickWindow(game, "play");
@@ -361,9 +388,9 @@ TEST_F(MainRoad, CheckpointsReachTheirNextHop)
         }
         harness->Run([&](GameHarness& game) {
             PassSplash(game, false);
-            if (Find<TSelectPlayer>("profilescreen") || Settings::m_instance->GetNumUsers() == 0)
+            if (Find<TSelectPlayer>("gamewindow") || Settings::m_instance->GetNumUsers() == 0)
                 CreatePlayer(game, "Checkpoint");
-            ASSERT_TRUE(StepUntil(game, [] { return Find<TMainMenu>("mainmenu") != nullptr; }, 60));
+            ASSERT_TRUE(MenuReady(game));
             StandBefore(location, 1200000);
             ClickWindow(game, "play");
             ASSERT_TRUE(RideMap(game, ("checkpoint" + std::to_string(location) + "-map.png").c_str()));
@@ -373,7 +400,7 @@ TEST_F(MainRoad, CheckpointsReachTheirNextHop)
                 if (RideMap(game, "checkpoint8-map9.png")) {
                     FinishLocation(game, 9);
                     WatchPanel(game, "checkpoint8-panel3", false);
-                    EXPECT_TRUE(StepUntil(game, [] { return Find<TextScroll>("credits") != nullptr; }, 200));
+                    EXPECT_TRUE(StepUntil(game, [] { return Find<TextScroll>("gamewindow") != nullptr; }, 200));
                 }
             } else {
                 EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("map") != nullptr; }, 300)) << TopName();
