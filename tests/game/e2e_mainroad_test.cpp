@@ -180,17 +180,15 @@ protected:
         return fs::exists(fs::path(NB_BIN_DIR) / "assets/scripts/locations" / (std::to_string(location) + ".lua"));
     }
 
-    // The location in play to its end: its scenes entered, then the level
-    // booked as its end books it (the generic play-through step plays each
-    // location's objects when the fixture has it).
+    // The location in play to its end, played from its data: every object
+    // found, every inventory used, every exit walked, the minigames skipped.
     void FinishLocation(GameHarness& game, int location)
     {
         ASSERT_NE(Screen(), nullptr);
         EXPECT_EQ(PlayerData::m_instance->GetCurrentLocation(false), unsigned(location));
         game.Step(60);
         Shot(game, ("location" + std::to_string(location) + ".png").c_str());
-        Screen()->m_levelTime = LevelTime(location);
-        Screen()->LevelComplete();
+        EXPECT_TRUE(PlayThrough(game)) << "location " << location << " played to its end";
         locationsPlayed.push_back(location);
     }
 
@@ -269,7 +267,7 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
                 EXPECT_NE(TextOf("notice").find(std::to_string(location)), std::string::npos) << TextOf("notice");
                 if (location == 1)
                     Shot(game, "notice.png");
-                total += LevelTime(location);
+                total = PlayerData::m_instance->m_totalTime + LevelTime(location);
                 if (location == 8) {
                     StandBefore(9, total);
                     PlayerData::m_instance->m_gameState = 2;
@@ -286,11 +284,13 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
                 ASSERT_TRUE(MenuReady(game));
                 ClickWindow(game, "play");
             } else {
+                unsigned int const before = PlayerData::m_instance->m_totalTime;
                 FinishLocation(game, location);
-                total += LevelTime(location);
                 if (location == 9)
                     break;
-                EXPECT_EQ(PlayerData::m_instance->m_totalTime, total);
+                // The location's time is booked: the total grows.
+                EXPECT_GT(PlayerData::m_instance->m_totalTime, before);
+                total = PlayerData::m_instance->m_totalTime;
             }
             if (location == 8)
                 WatchPanel(game, "panel2", false);
@@ -303,15 +303,14 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
         ASSERT_TRUE(StepUntil(game, [] { return Find<Highscore>("gamewindow") != nullptr; }, 6000)) << TopName();
         game.Step(40);
         Shot(game, "scores.png");
-        // Nine places of about five minutes: the player's 45:45 ranks
-        // second, between the defaults' 38:20 and 47:05, and its row is
-        // drawn there.
+        // The player's total time stands at its rank among the defaults',
+        // and its row is drawn there.
         std::vector<std::pair<std::string, std::string>> rows;
         for (int i = 0; i < 5; ++i)
             rows.push_back({TextOf(("textname" + std::to_string(i)).c_str()),
                             TextOf(("textscore" + std::to_string(i)).c_str())});
         unsigned int const kept = static_cast<unsigned int>(Settings::m_instance->GetCurrentScore());
-        EXPECT_EQ(kept, total);
+        EXPECT_GE(kept, total);
         unsigned int const defaults[] = {2300000, 2825000, 3340000, 3855000, 4370000};
         int const rank = static_cast<int>(std::count_if(std::begin(defaults), std::end(defaults),
                                                         [&](unsigned int d) { return d < kept; }));
