@@ -15,7 +15,7 @@ MakeDialog{
     -- The whole window is painted: the root screen keeps what is not.
     Bitmap{ name = "backdrop", image = "images/backdrop.png", x = 0, y = 0 },
     Bitmap{ name = "picture", image = "images/title.png", x = kCenter, y = 100, scale = 2 },
-    ParticleWindow{ name = "embers", x = 0, y = 0, w = 800, h = 600, script = "assets/fx/menuembers.lua",
+    ParticleWindow{ name = "embers", x = 80, y = 100, w = 640, h = 400, script = "assets/fx/embers.lua",
       initialstarttime = 4000 },
     -- The game's name in the serif face with an outline, and a smaller
     -- centred line under it.
