@@ -335,6 +335,24 @@ end
 -- finale), which ContinueForward reads.
 gPanel = nil
 
+-- What every story panel's screen shares, added to its description t:
+-- the pace of the cells, the music's level under them, the cells' growth,
+-- bubbles and skip boxes.
+function StoryStyle( t )
+  t.panel = { introtime = 600, introdelay = 400, cellenddelay = 600, enddelay = 1500 }
+  t.playlistvolume, t.playlistfadetime = 0.6, 800
+  t.collisionbuffer, t.timecellscrimfade = 12, 900
+  t.cellinfo = {
+    scaleactive = 1.35, scaleintro = 0.85, timeminimum = 2000, timebubbleenddelay = 300,
+    timeintro = 500, timecolorfade = 600, timeswitch = 500,
+    speechinfo = { timeanimate = 250, alphaintro = 1, alphaoutro = 0,
+                   font = { "fonts/serif.mvec", 9, { 1, 0.93, 0.78, 1 } } },
+    skiptext = { font = { "fonts/sans.mvec", 12, { 1, 1, 1, 1 } }, w = 60, h = 16, text = GetString( "skip" ),
+                 offset = 3, color = { 0.8, 0.8, 0.8, 1 }, hilight = { 1, 0.85, 0.3, 1 } },
+  }
+  return t
+end
+
 -- The panel's screen: its cells are scripts/illustrated_panels/N.lua (the
 -- demo's sample stands in for a panel not made yet); music, captions
 -- ("panelN" in the text table) and a menu button that pauses it.
@@ -347,24 +365,13 @@ local function StoryScreen( number )
     text = { x = 100, y = 520, w = 600, h = 50, flags = 5, font = { "fonts/serif.mvec", 26, { 1, 0.95, 0.8, 1 } } } }
   captions["panel" .. cells] = { starttext = GetString( "panel" .. number .. "_start" ),
                                  endtext = GetString( "panel" .. number .. "_end" ) }
-  return Storyboard{ name = "storyboard", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 600,
+  return Storyboard( StoryStyle{ name = "storyboard", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 600,
     panelnumber = cells,
-    panel = { introtime = 600, introdelay = 400, cellenddelay = 600, enddelay = 1500 },
-    playlistvolume = 0.6, playlistfadetime = 800,
     playlist = { playlisttrack = "music_study?group=1002", timefadeout = 1200, timecrossfade = 1600, groupid = { 1002 } },
-    collisionbuffer = 12, timecellscrimfade = 900,
-    cellinfo = {
-      scaleactive = 1.35, scaleintro = 0.85, timeminimum = 2000, timebubbleenddelay = 300,
-      timeintro = 500, timecolorfade = 600, timeswitch = 500,
-      speechinfo = { timeanimate = 250, alphaintro = 1, alphaoutro = 0,
-                     font = { "fonts/serif.mvec", 9, { 1, 0.93, 0.78, 1 } } },
-      skiptext = { font = { "fonts/sans.mvec", 12, { 1, 1, 1, 1 } }, w = 60, h = 16, text = GetString( "skip" ),
-                   offset = 3, color = { 0.8, 0.8, 0.8, 1 }, hilight = { 1, 0.85, 0.3, 1 } },
-    },
     text = captions,
     MenuButton( "menu", 632, 8, GetString( "menu_menu" ),
       { command = function() PauseDialog( PausePanel, ResumePanel ) end } ),
-  }
+  } )
 end
 
 function ShowStory( number )

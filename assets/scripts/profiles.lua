@@ -31,9 +31,17 @@ local function Create()
   Close()
 end
 
-local function Select()
+-- The player chosen on the buttons, or nil.
+local function Chosen()
   local user = GetCurrentSelectedUser()
-  if user < 0 or user >= GetNumUsers() then
+  if user >= 0 and user < GetNumUsers() then
+    return user
+  end
+end
+
+local function Select()
+  local user = Chosen()
+  if not user then
     return
   end
   SetCurrentUser( user )
@@ -42,8 +50,8 @@ local function Select()
 end
 
 local function Delete()
-  local user = GetCurrentSelectedUser()
-  if user < 0 or user >= GetNumUsers() then
+  local user = Chosen()
+  if not user then
     return
   end
   Confirm( GetString( "profile_delete", Plain( GetSelectedPlayerName() ) ), function()

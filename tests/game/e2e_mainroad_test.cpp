@@ -374,6 +374,56 @@ TEST_F(MainRoad, PlayRestoresALocationLeftHalfPlayed)
     });
 }
 
+// The profile screen: a second player starts afresh (not with the first
+// one's progress), selecting a player brings theirs back, and a player is
+// deleted only once the question is answered.
+TEST_F(MainRoad, ProfilesAreMadeSelectedAndDeletedAfterAQuestion)
+{
+    harness->Run([&](GameHarness& game) {
+        PassSplash(game, false);
+        CreatePlayer(game, "Ash");
+        ASSERT_TRUE(MenuReady(game));
+        PlayerData::m_instance->m_totalTime = 777000;
+        PlayerData::m_instance->m_location = 3;
+        PlayerData::m_instance->SaveProfile();
+        auto openProfiles = [&] {
+            ClickWindow(game, "profiles");
+            ASSERT_TRUE(StepUntil(game, [] { return Find<TSelectPlayer>("gamewindow") != nullptr; }, 100));
+            game.Step(30);
+        };
+        openProfiles();
+        CreatePlayer(game, "Bee");
+        ASSERT_TRUE(MenuReady(game));
+        EXPECT_EQ(TextOf("welcome"), "Welcome, Bee");
+        EXPECT_EQ(PlayerData::m_instance->m_totalTime, 0u) << "a new player starts afresh";
+        EXPECT_EQ(PlayerData::m_instance->m_location, 0);
+
+        openProfiles();
+        ClickWindow(game, "button0");
+        ClickWindow(game, "select");
+        ASSERT_TRUE(MenuReady(game));
+        EXPECT_EQ(TextOf("welcome"), "Welcome, Ash");
+        EXPECT_EQ(PlayerData::m_instance->m_totalTime, 777000u) << "Ash's progress is back";
+
+        openProfiles();
+        ClickWindow(game, "button1");
+        ClickWindow(game, "delete");
+        game.Step(20);
+        ASSERT_EQ(TopName(), "confirm");
+        Shot(game, "profile-delete.png");
+        EXPECT_EQ(Settings::m_instance->GetNumUsers(), 2u) << "nothing deleted before the answer";
+        ClickWindow(game, "confirmno");
+        game.Step(10);
+        EXPECT_EQ(Settings::m_instance->GetNumUsers(), 2u);
+        ClickWindow(game, "delete");
+        game.Step(20);
+        ClickWindow(game, "confirmyes");
+        game.Step(20);
+        EXPECT_EQ(Settings::m_instance->GetNumUsers(), 1u);
+        EXPECT_EQ(std::string(Settings::m_instance->GetCurrentUserName().c_str()), "Ash");
+    });
+}
+
 // Profiles set at locations 2, 5 and 8 each reach the next hop: the map
 // after the second and the fifth, the second panel after the eighth (and
 // the credits after the ninth).
