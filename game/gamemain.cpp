@@ -9,10 +9,8 @@
 #include "framework/core/logerror.h"
 #include "framework/screens/screentypes.h"
 #include "framework/core/settings.h"
-#include "framework/widgets/slider.h"
 #include "framework/motion/transformmanager.h"
 #include "framework/core/windowmanager.h"
-#include "game/emberoverlay.h"
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
 #include "nblib/base/debug.h"
@@ -53,13 +51,17 @@ void TimingMark(char const* what)
 void TimingFrameDrawn() { gTimingDrawn = true; }
 
 // ---- Starting at a location ----
-// With EMBERWICK_LOCATION=N (1 to 256) the main script opens location N as
-// a new game, so an author can try a location without playing the ones
-// before it. The script reads the number as the setting "startlocation"
-// (empty without the switch).
+// With EMBERWICK_LOCATION=N (1 to 256) the main script skips the splash and
+// the menu and opens location N, so an author can try a location without
+// playing the ones before it. EMBERWICK_TIMING=location times a start
+// straight into location 1 the same way. The script reads the number as the
+// setting "startlocation" (empty without the switch).
 void PassStartLocation()
 {
     char const* asked = std::getenv("EMBERWICK_LOCATION");
+    char const* timing = std::getenv("EMBERWICK_TIMING");
+    if ((!asked || !*asked) && timing && str(timing) == str("location"))
+        asked = "1";
     str value;
     if (asked && *asked) {
         char* end = nullptr;
@@ -70,14 +72,6 @@ void PassStartLocation()
             WriteDbg("EMBERWICK_LOCATION=\"%s\" is not a location number from 1 to 256: ignored", asked);
     }
     TPlatform::SetConfig(str("startlocation"), value);
-}
-// ----
-
-// The demo's play screen brings its own music and no title embers.
-bool PlayScreenOnTop(TWindowManager* manager)
-{
-    TModalWindow* top = manager ? manager->GetTopModalWindow() : nullptr;
-    return top && top->GetName() == str("gameplay");
 }
 // ----
 
@@ -118,22 +112,6 @@ TScript* WindowScript(TWindowManager* manager)
 {
     TWindowScriptLink* link = manager ? manager->GetScript() : nullptr;
     return link ? link->GetScript() : nullptr;
-}
-
-// The demo's title extras (its music is the title screen's own): rising
-// embers over the title picture.
-void StartTitleExtras(TWindowManager* manager)
-{
-    if (DeltaTime::m_instance)
-        DeltaTime::m_instance->ResetTime();
-    // The title's sound-level slider starts at the effects group's level.
-    TModalWindow* title = manager ? manager->GetTopModalWindow() : nullptr;
-    TWindow* level = title ? title->GetChildWindow(str("soundlevel"), -1) : nullptr;
-    if (level && level->IsKindOf(Slider::ClassId()))
-        static_cast<Slider*>(level)->SetValue(0.75f);
-    // 320 x 200 at twice its size, centred by scripts/mainloop.lua.
-    if (manager)
-        manager->AdoptOverlayWindow(new TEmberOverlay("assets/fx/embers.lua", TRect{80, 100, 720, 500}));
 }
 
 void StepDone(char const* step)
@@ -208,8 +186,6 @@ void MainStartUp(TPlatform* platform)
         TimingMark("loaded");
         gPostDrawFunc = &TimingFrameDrawn;
     }
-    if (!PlayScreenOnTop(manager))
-        StartTitleExtras(manager);
     // 12-13
     if (TScreen* screen = manager ? manager->GetScreen() : nullptr)
         screen->SetNeverClear(true);

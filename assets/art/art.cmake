@@ -373,3 +373,10 @@ endforeach()
 nb_art_picture(panels/menu.svg panels/menu.png FRAME 0)
 nb_art_picture(panels/menu.svg panels/menu_down.png FRAME 1)
 nb_art_picture(panels/menu.svg panels/menu_over.png FRAME 2)
+# The main road: the splash's branding card (first in name order at the top
+# of the staged assets, where the splash looks for it), the developer's mark
+# on transparency that flies together pixel by pixel, and the candlelight
+# that fades in behind it.
+nb_art_picture(splash/branding.svg screenbranding.png)
+nb_art_picture(splash/logo.svg images/splash/logo.png)
+nb_art_picture(splash/glow.svg images/splash/glow.png)

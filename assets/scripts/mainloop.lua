@@ -1,8 +1,20 @@
--- The demo's main flow: the title screen with its Play, Options and Quit
--- buttons, shown until the player quits or closes the window. While the
--- window is in the background a "Paused" sign lies over it.
+-- The demo's main flow, the road from the splash to the credits: the splash
+-- (scripts/splash.lua) hands over to the main menu (scripts/mainmenu.lua);
+-- Play goes where the player's profile stands (a new game to the first
+-- story panel, then the map, then location 1; a finished location to the
+-- map; the eighth finished to the second panel; a location in progress back
+-- into it). The screens it opens hand back through the globals below
+-- (ContinueMap, SwapWithStoryboard, StoryboardComplete, ContinueForward), and
+-- each leaves the next step to the main loop, which runs it once the script
+-- that asked for it has returned. While the window is in the background a
+-- "Paused" sign lies over it.
 local kAppBackground = kUserMessageBase + 1
 local kAppForeground = kUserMessageBase + 2
+
+-- The profile screen's buttons (scripts/profiles.lua) and the locations of
+-- the game (the play screen counts them too).
+kMaxProfileButtons = 5
+kLocations = 9
 
 -- Ends the game.
 local function QuitNow()
@@ -27,32 +39,15 @@ local function AddPointer()
 end
 
 -- Shown as text: '<' and '\' would be markup.
-local function Plain( text )
+function Plain( text )
   return (string.gsub( text, "([<\\])", "\\%1" ))
 end
 
--- With the framework's profiles: a first start asks the player's name and
--- keeps it; a later one greets the saved player.
-local function GreetPlayer()
-  if not CreateNewUser then
-    return
-  end
-  if GetNumUsers() == 0 then
-    local name = DoModal( "scripts/newplayer.lua" )
-    if name and name ~= "" then
-      CreateNewUser( name )
-      SetLabel( "greeting", "Welcome, " .. Plain( name ) )
-    end
-  elseif GetCurrentUserName() ~= "" then
-    SetLabel( "greeting", "Welcome back, " .. Plain( GetCurrentUserName() ) )
-  end
-end
-
--- A button of the title's menu: the drawn states, a click mask at half
--- size, the click and roll-over sounds, and its caption. With the game's
--- window types "Button" is the framework's image button, which draws the
--- states and the caption itself and plays the sound list's sounds; the
--- engine's own button (scripts run without the game) takes its own keys.
+-- A button of the menus: the drawn states, a click mask at half size, the
+-- click and roll-over sounds, and its caption. With the game's window types
+-- "Button" is the framework's image button, which draws the states and the
+-- caption itself and plays the sound list's sounds; the engine's own button
+-- (scripts run without the game) takes its own keys.
 function MenuButton( name, x, y, caption, extra )
   local states = { "images/ui/button.png", "images/ui/button_down.png", "images/ui/button_over.png" }
   local font = { "fonts/sans-bold.mvec", 18, { 1, 0.9, 0.7, 1 } }
@@ -87,6 +82,10 @@ end
 -- asks again while the dialog is on top. Without the game's window types
 -- Escape ends the demo at once.
 function DisplayQuitVerify()
+  -- On the splash Escape is a key like any other: it shortens the splash.
+  if gSplashOn then
+    return
+  end
   if not DialogWindow then
     QuitNow()
     return
@@ -163,69 +162,6 @@ function WorkshopPuzzle( t, help )
   return t
 end
 
--- ---- The demo's location -------------------------------------------------
--- With the play screen the demo opens straight into location 1: a player
--- is made when there is none, the profile is loaded, and a profile that
--- has finished the demo's one location starts a new game (unless the
--- development switch names a location to start at). The pause
--- button opens a small pause dialog; the end of the location shows the
--- "location complete" panel (scripts/map.lua), whose buttons come back
--- here.
-local function PauseDialog()
-  GameplayPause()
-  PushModal( "pausedialog" )
-  MakeDialog{
-    Window{ name = "pausescrim", x = 0, y = 0, w = 800, h = 600,
-      Bitmap{ name = "pausepanel", image = "dialogs/pause.png", x = kCenter, y = 170 },
-      Text{ name = "pausetitle", x = 200, y = 200, w = 400, h = 40, flags = kHAlignCenter,
-        font = { "fonts/serif.mvec", 28, { 1, 0.84, 0.45, 1 } }, label = "pause_title" },
-      MenuButton( "resume", 230, 300, GetString( "resume" ) ),
-      MenuButton( "pausequit", 410, 300, GetString( "menu_quit" ) ),
-    },
-  }
-end
-
-local function PlayLocation()
-  if GetNumUsers and CreateNewUser and GetNumUsers() == 0 then
-    CreateNewUser( "Player" )
-  end
-  LoadProfile()
-  -- The development switch EMBERWICK_LOCATION=N opens location N afresh.
-  local start = tonumber( GetConfig( "startlocation", "" ) )
-  if start and StartAtLocation then
-    StartAtLocation( start )
-  elseif GetCurrentLocation( true ) >= 1 then
-    NewGame()
-  end
-  while true do
-    PushModal( "gameplay" )
-    ReadFile( "scripts/gameplay.lua" )
-    local again = false
-    while not again do
-      local m = WaitForMessage()
-      -- The completion panel's choice (scripts/map.lua), when it made one.
-      local choice = gCompleteChoice
-      gCompleteChoice = nil
-      local name = choice or (m and m.type == kButtonPress and m.name)
-      if name then
-        if name == "pause" or name == "menu" then
-          PauseDialog()
-        elseif name == "resume" then
-          PopModal( "pausedialog" )
-          GameplayResume()
-        elseif name == "pausequit" or name == "completequit" then
-          QuitNow()
-        elseif name == "playagain" then
-          NewGame()
-          again = true
-        end
-      end
-    end
-    PopModal( "gameplay" )
-  end
-end
--- ---------------------------------------------------------------------------
-
 -- The workshop's piece-and-slot puzzles (scripts/minigames/chest.lua,
 -- gears.lua, jar.lua, tiles.lua, tangram.lua) share their frame: the dusk
 -- behind them, the panel minigames/NAME/panel.png (660 x 430, drawn by its
@@ -282,75 +218,290 @@ function PieceAndSlotPuzzle( kind, name, finale, keys )
   }
 end
 
-return function()
-  if Gameplay then
-    return PlayLocation()
+-- ---- The road ---------------------------------------------------------------
+-- The next step of the road: a function the main loop runs once the script
+-- that chose it has returned (a button's command, a screen's closing
+-- command, the play screen's end), so that no screen is closed from inside
+-- its own call and no dialog's wait holds the loop.
+local gStep = nil
+
+function Go( step )
+  gStep = step
+end
+
+-- A script of the staged assets, there or not (the locations and the story
+-- panels come one by one). One that is there but does not compile counts
+-- as there: its screen reports it.
+function ScriptExists( file )
+  local chunk, problem = loadfile( "assets/" .. file )
+  return chunk ~= nil or not string.find( problem or "", "^cannot read" )
+end
+
+-- The modals the road opens, lowest first; closing one closes what lies on
+-- it.
+local kScreens = { "main", "story", "gameplay", "scripts/map.lua", "pausedialog", "confirm" }
+
+function CloseScreens()
+  for _, name in ipairs( kScreens ) do
+    PopModal( name )
   end
-  AddPointer()
-  PushModal( "title" )
-  -- With the game's window types the title is a screen of its own: its
-  -- music fades in, and the sparks of a dialog closed over it burn out
-  -- there.
+end
+
+-- A question over the screen with Yes and No; Yes runs the function.
+function Confirm( question, onYes )
+  PushModal( "confirm" )
   MakeDialog{
-    (GameWindow or Window){ name = "gamewindow", x = 0, y = 0, w = 800, h = 600, music = "music?group=1001",
-      -- The whole window is painted: the root screen keeps what is not.
-      Bitmap{ name = "backdrop", image = "images/backdrop.png", x = 0, y = 0 },
-      Bitmap{ name = "picture", image = "images/title.png", x = kCenter, y = kCenter, scale = 2 },
-      -- The title's caption: the game's name in the serif face with an
-      -- outline, and a smaller centred line under it.
-      Text{ name = "caption", x = 0, y = 24, w = 800, h = 72, flags = kHAlignCenter,
-        font = { "fonts/serif.mvec", 34, { 1, 0.84, 0.45, 1 } },
-        label = "#<outline color='#a0400c' size='2'>Emberwick</outline><br>"
-             .. "<font face='fonts/sans.mvec' size='18' color='#e8dcc0'>a hidden-object adventure</font>" },
-      MenuButton( "play", 140, 530, "Play" ),
-      MenuButton( "options", 320, 530, "Options" ),
-      MenuButton( "quit", 500, 530, "Quit" ),
-      Text{ name = "greeting", x = 0, y = 506, w = 800, h = 20, flags = kHAlignCenter,
-        font = { "fonts/sans.mvec", 16, { 0.91, 0.86, 0.75, 1 } }, label = "" },
-      -- The sound level, 0 to 99 on the thumb; click and tick as it moves.
-      Slider{ name = "soundlevel", x = 250, y = 572, w = 300, h = 24, xoffset = 18,
-        railtop = "images/slider/railtop.png", railmiddle = "images/slider/railmiddle.png",
-        railbottom = "images/slider/railbottom.png",
-        graphics = { "images/slider/thumb.png", "images/slider/thumbdown.png", "images/slider/thumbover.png" },
-        showvalue = true, flags = 5, font = { "fonts/sans-bold.mvec", 13, { 0.24, 0.12, 0.04, 1 } },
-        soundclick = "click", soundtick = "tick" },
+    GameWindow{ name = "confirmscrim", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.6,
+      Bitmap{ name = "confirmpanel", image = "dialogs/pause.png", x = kCenter, y = 170 },
+      Text{ name = "confirmquestion", x = 220, y = 214, w = 360, h = 90, flags = kHAlignCenter + kVAlignCenter,
+        font = { "fonts/serif.mvec", 22, { 0.24, 0.14, 0.06, 1 } }, label = "#" .. Plain( question ) },
+      MenuButton( "confirmyes", 230, 330, GetString( "yes" ),
+        { command = function() PopModal( "confirm" ) onYes() end } ),
+      MenuButton( "confirmno", 410, 330, GetString( "no" ), { command = function() PopModal( "confirm" ) end } ),
     },
   }
-  -- A firefly drifting over the picture, there and back, glowing and dimming
-  -- (when the program has the framework's window type for it).
-  if AnimatedBitmap then
-    MakeDialog{
-      AnimatedBitmap{ name = "firefly", image = "anims/firefly", framespeed = 60, animation = "wrap",
-        x = 180, y = 210,
-        move = { beginx = 180, beginy = 210, endx = 610, endy = 290, duration = 5000,
-                 smoothing = "introoutro", oscillate = true, loop = true, mindelay = 400, maxdelay = 900 },
-        fade = { beginopacity = 1, endopacity = 0.2, duration = 1400, delay = 300,
-                 smoothing = "introoutro", oscillate = true, loop = true },
-      },
-    }
-  end
-  -- The location map and its journey, opened from a button of its own.
-  MakeDialog{ MenuButton( "map", 620, 16, "Map" ) }
+end
 
-  GreetPlayer()
+-- The pause dialog over whatever plays (a location, the map, a story panel,
+-- the credits): `pause` holds it, Resume lets it go on with `resume`, Menu
+-- goes back to the main menu (a location keeps its place), Quit ends the
+-- game.
+function PauseDialog( pause, resume )
+  if pause then
+    pause()
+  end
+  PushModal( "pausedialog" )
+  MakeDialog{
+    Window{ name = "pausescrim", x = 0, y = 0, w = 800, h = 600,
+      Bitmap{ name = "pausepanel", image = "dialogs/pause.png", x = kCenter, y = 170 },
+      Text{ name = "pausetitle", x = 200, y = 200, w = 400, h = 40, flags = kHAlignCenter,
+        font = { "fonts/serif.mvec", 28, { 1, 0.84, 0.45, 1 } }, label = "pause_title" },
+      MenuButton( "resume", 220, 290, GetString( "resume" ), { command = function()
+        PopModal( "pausedialog" )
+        if resume then
+          resume()
+        end
+      end } ),
+      MenuButton( "pausequit", 420, 290, GetString( "menu_quit" ), { command = QuitNow } ),
+      -- Closing every screen ends the waits of the dialogs opened on the
+      -- way (a location's end opens the map as one); then the loop goes on.
+      MenuButton( "pausemenu", 320, 346, GetString( "menu_mainmenu" ), { command = function()
+        CloseScreens()
+        Go( ShowMenu )
+      end } ),
+    },
+  }
+end
+
+-- The main menu, with a line about the place that could not be reached when
+-- there is one.
+function ShowMenu( notice )
+  CloseScreens()
+  gNotice = notice
+  PushModal( "main" )
+  ReadFile( "scripts/mainmenu.lua" )
+end
+
+-- The profile screen over the menu; with no player yet it cannot be left
+-- without one.
+function ShowProfiles()
+  DoModal( "scripts/profiles.lua" )
+  if SetWelcomeName then
+    SetWelcomeName()
+  end
+end
+
+function ShowOptions()
+  DoModal( "scripts/options.lua" )
+end
+
+-- The high scores, from the menu or at the end of the credits.
+function ShowScores()
+  CloseScreens()
+  PushModal( "main" )
+  ReadFile( "scripts/highscores.lua" )
+end
+
+-- The credits from the menu: the roll and the scores, without the finale.
+function ShowCredits()
+  gCreditsFrom = "menu"
+  CloseScreens()
+  PushModal( "main" )
+  ReadFile( "scripts/creditsroll.lua" )
+end
+
+-- ---- Story panels -----------------------------------------------------------
+-- The panel on screen (1 the beginning, 2 after the eighth location, 3 the
+-- finale), which ContinueForward reads.
+gPanel = nil
+
+-- What every story panel's screen shares, added to its description t:
+-- the pace of the cells, the music's level under them, the cells' growth,
+-- bubbles and skip boxes.
+function StoryStyle( t )
+  t.panel = { introtime = 600, introdelay = 400, cellenddelay = 600, enddelay = 1500 }
+  t.playlistvolume, t.playlistfadetime = 0.6, 800
+  t.collisionbuffer, t.timecellscrimfade = 12, 900
+  t.cellinfo = {
+    scaleactive = 1.35, scaleintro = 0.85, timeminimum = 2000, timebubbleenddelay = 300,
+    timeintro = 500, timecolorfade = 600, timeswitch = 500,
+    speechinfo = { timeanimate = 250, alphaintro = 1, alphaoutro = 0,
+                   font = { "fonts/serif.mvec", 9, { 1, 0.93, 0.78, 1 } } },
+    skiptext = { font = { "fonts/sans.mvec", 12, { 1, 1, 1, 1 } }, w = 60, h = 16, text = GetString( "skip" ),
+                 offset = 3, color = { 0.8, 0.8, 0.8, 1 }, hilight = { 1, 0.85, 0.3, 1 } },
+  }
+  return t
+end
+
+-- The panel's screen: its cells are scripts/illustrated_panels/N.lua (the
+-- demo's sample stands in for a panel not made yet); music, captions
+-- ("panelN" in the text table) and a menu button that pauses it.
+local function StoryScreen( number )
+  local cells = tostring( number )
+  if not ScriptExists( "scripts/illustrated_panels/" .. cells .. ".lua" ) then
+    cells = "demo"
+  end
+  local captions = { info = { fadetime = 2200, tablestring = "panel%s" },
+    text = { x = 100, y = 520, w = 600, h = 50, flags = 5, font = { "fonts/serif.mvec", 26, { 1, 0.95, 0.8, 1 } } } }
+  captions["panel" .. cells] = { starttext = GetString( "panel" .. number .. "_start" ),
+                                 endtext = GetString( "panel" .. number .. "_end" ) }
+  return Storyboard( StoryStyle{ name = "storyboard", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 600,
+    panelnumber = cells,
+    playlist = { playlisttrack = "music_study?group=1002", timefadeout = 1200, timecrossfade = 1600, groupid = { 1002 } },
+    text = captions,
+    MenuButton( "menu", 632, 8, GetString( "menu_menu" ),
+      { command = function() PauseDialog( PausePanel, ResumePanel ) end } ),
+  } )
+end
+
+function ShowStory( number )
+  CloseScreens()
+  gPanel = number
+  PushModal( "story" )
+  MakeDialog{ StoryScreen( number ) }
+end
+
+-- The last cell has finished: the panel's closing caption (or its end
+-- delay) follows, then ContinueForward.
+function StoryboardComplete()
+end
+
+-- The story is over: the panel on screen decides where the road goes. The
+-- first and the second lead to the map (locations 1 and 9), the finale to
+-- the credits.
+function ContinueForward()
+  if not StoryboardButtonPress then
+    return
+  end
+  if gPanel == 3 then
+    StoryboardButtonPress( "Go( CreditsScroll )" )
+  else
+    StoryboardButtonPress( "Go( ShowMap )" )
+  end
+end
+
+-- The play screen after the eighth location: the second panel takes its
+-- place (the state byte, 2, is kept for a restart).
+function SwapWithStoryboard( name )
+  SaveProfile()
+  Go( function()
+    PopModal( name )
+    ShowStory( 2 )
+  end )
+end
+
+-- ---- The map and the locations ---------------------------------------------
+-- The journey to the coming location (scripts/map.lua).
+function ShowMap()
+  CloseScreens()
+  gDialogTable = {}
+  PushModal( "scripts/map.lua" )
+  ReadFile( "scripts/map.lua" )
+end
+
+-- The map has arrived: its screen fades out and the location opens. The map
+-- may stand in a dialog of its own (a location's end opens it so) or in the
+-- play screen's place (a location left early swaps to it).
+function ContinueMap()
+  FadeOut( "MapArrived()" )
+end
+
+function MapArrived()
+  PopModal( "scripts/map.lua" )
+  Go( PlayLocation )
+end
+
+-- The location the profile stands at, restored when it was left half
+-- played. A location not made yet is reported on the menu instead.
+function PlayLocation()
+  CloseScreens()
+  local number = GetCurrentLocation( false )
+  if not ScriptExists( "scripts/locations/" .. number .. ".lua" ) then
+    ShowMenu( GetString( "location_missing", tostring( number ) ) )
+    return
+  end
+  PushModal( "gameplay" )
+  ReadFile( "scripts/gameplay.lua" )
+end
+
+-- Play: where the profile stands decides.
+function Play()
+  local state = GetGameState()
+  if state == 0 and GetCurrentLocation( true ) == 0 then
+    ShowStory( 1 )
+  elseif state == 1 then
+    ShowMap()
+  elseif state == 2 then
+    ShowStory( 2 )
+  else
+    PlayLocation()
+  end
+end
+
+-- ---------------------------------------------------------------------------
+-- A player for the development switch when the preferences hold none.
+local function EnsurePlayer()
+  if GetNumUsers() == 0 then
+    CreateNewUser( "Player" )
+    NewGame()
+  end
+end
+
+return function()
+  AddPointer()
+  -- The development switch EMBERWICK_LOCATION=N skips the splash and the
+  -- menu: location N, continued when the profile has it half played, else
+  -- from its start.
+  local start = tonumber( GetConfig( "startlocation", "" ) )
+  if start and Gameplay then
+    EnsurePlayer()
+    LoadProfile()
+    if GetGameState() ~= 3 or GetCurrentLocation( false ) ~= start then
+      StartAtLocation( start )
+    end
+    PlayLocation()
+  else
+    PushModal( "main" )
+    ReadFile( "scripts/splash.lua" )
+  end
+
   local paused = false
   while true do
     local m = WaitForMessage()
-    if m and m.type == kButtonPress then
-      if m.name == "options" then
-        -- The dialog returns the name typed into it.
-        local name = DoModal( "scripts/options.lua" )
-        if name and name ~= "" then
-          gPlayerName = name
-          -- Shown as text: '<' and '\' would be markup.
-          SetLabel( "greeting", "Welcome, " .. Plain( name ) )
-        end
-      elseif m.name == "map" then
-        DisplayDialog{ "scripts/mapdemo.lua" }
-      elseif m.name == "quit" then
-        QuitNow()
-      end
-    elseif m and m.type == kAppBackground and not paused then
+    local step = gStep
+    gStep = nil
+    if step then
+      step()
+    elseif GameplayPause and m and m.type == kButtonPress and (m.name == "pause" or m.name == "menu") then
+      -- The play screen's pause button, or a minigame's menu button on it
+      -- (GameplayPause lives with the play screen; the other screens'
+      -- menu buttons pause through their commands).
+      PauseDialog( GameplayPause, GameplayResume )
+    elseif m and m.type == kAppBackground and not paused and
+           not (GameplayPause or PauseMap or PausePanel or PauseTextScroll) then
+      -- The screens that pause themselves in the background (the play
+      -- screen, the map, a panel, the credits) open their pause dialog;
+      -- over the others lies the sign.
       paused = true
       ShowPaused()
     elseif m and m.type == kAppForeground and paused then

@@ -1,25 +1,38 @@
--- The options dialog: the sound volume and the player's name. Done closes
--- it and hands the name typed back to DoModal.
-local kLabelFont = { "fonts/sans.mvec", 18, { 0.91, 0.86, 0.75, 1 } }
+-- The options over the menu: the effects and music levels (heard at once
+-- as they move), the switch between full screen and a window (its label
+-- names the mode a press switches to), and Done, which stores the levels.
+-- Leaving by Escape's dialog without Done keeps the levels heard, not
+-- stored.
+local serif = "fonts/serif.mvec"
+local label = { "fonts/sans-bold.mvec", 18, { 0.24, 0.14, 0.06, 1 } }
+
+local function LevelSlider( name, y )
+  return Slider{ name = name, x = 300, y = y, w = 260, h = 24, xoffset = 18,
+    railtop = "images/slider/railtop.png", railmiddle = "images/slider/railmiddle.png",
+    railbottom = "images/slider/railbottom.png",
+    graphics = { "images/slider/thumb.png", "images/slider/thumbdown.png", "images/slider/thumbover.png" },
+    showvalue = true, flags = 5, font = { "fonts/sans-bold.mvec", 13, { 0.24, 0.12, 0.04, 1 } },
+    soundclick = "click", soundtick = "tick" }
+end
 
 MakeDialog{
-  Window{ name = "options", x = kCenter, y = kCenter, w = 420, h = 280,
-    Bitmap{ name = "panel", image = "images/ui/panel.png", alpha = true },
-    Text{ name = "heading", x = 0, y = 16, w = 420, h = 34, flags = kHAlignCenter,
-      font = { "fonts/serif.mvec", 26, { 1, 0.84, 0.45, 1 } }, label = "#Options" },
-    Text{ name = "volumelabel", x = 40, y = 64, w = 340, h = 22, font = kLabelFont, label = "#Volume" },
-    Slider{ name = "volume", x = 40, y = 92, w = 340, h = 24, value = 0.8,
-      railtop = "images/ui/rail_top.png", railmid = "images/ui/rail_mid.png", railbot = "images/ui/rail_bot.png",
-      sliderimage = "images/ui/knob.png", sliderrollimage = "images/ui/knob_over.png",
-      -- The game's own slider type reads these.
-      railmiddle = "images/ui/rail_mid.png", railbottom = "images/ui/rail_bot.png",
-      graphics = { "images/ui/knob.png", "images/ui/knob.png", "images/ui/knob_over.png" } },
-    Text{ name = "namelabel", x = 40, y = 132, w = 340, h = 22, font = kLabelFont, label = "#Your name" },
-    Bitmap{ name = "field", image = "images/ui/field.png", x = 40, y = 160, alpha = true },
-    TextEdit{ name = "playername", x = 48, y = 164, w = 204, h = 22, length = 17, utf8 = true,
-      font = { "fonts/sans.mvec", 18, { 1, 1, 1, 1 } }, label = "" },
-    MenuButton( "done", kCenter, 220, "Done",
-      { close = true, default = true, command = function() ModalReturn( GetLabel( "playername" ) ) end } ),
+  OptionsWindow{ name = "options", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.7,
+    fullscreen = "fullscreen", window = "window",
+    Bitmap{ name = "optionspanel", image = "dialogs/complete.png", x = kCenter, y = 130 },
+    Text{ name = "optionstitle", x = 160, y = 146, w = 480, h = 40, flags = kHAlignCenter,
+      font = { serif, 24, { 1, 0.84, 0.45, 1 } }, label = "#" .. GetString( "options_title" ) },
+    Text{ name = "sfxlabel", x = 200, y = 226, w = 100, h = 24, font = label, label = "#" .. GetString( "options_sfx" ) },
+    LevelSlider( "sfxlevelslider", 224 ),
+    Text{ name = "musiclabel", x = 200, y = 276, w = 100, h = 24, font = label,
+      label = "#" .. GetString( "options_music" ) },
+    LevelSlider( "musiclevelslider", 274 ),
+    MenuButton( "fullscreentoggle", 320, 330, "", { command = function()
+      ToggleFullScreen()
+      SetFullScreenToggleText()
+    end } ),
+    MenuButton( "done", 320, 400, GetString( "options_done" ), { command = function()
+      SaveVolumes()
+      PopModal( "scripts/options.lua" )
+    end } ),
   },
 }
-SetFocus( "playername" )

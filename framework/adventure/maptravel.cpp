@@ -250,6 +250,8 @@ nbDescriptionSchemaRegistrar const s_travelKeys({"Map.travel", nullptr, "One jou
          {"soundgroupid", TKeyKind::Number, false, "the sound's volume group"},
          {"map", TKeyKind::String, false, "the journey's pictures, a file name pattern"},
          {"sound", TKeyKind::String, false, "the sound of the journey"},
-         {"travel", TKeyKind::Table, false, "the moving marker: image, xcenter, ycenter, midpointx, y, timesecondary, oscillateamount, rotateamount"}}});
+         {"travel", TKeyKind::Table, false, "the moving marker: image, xcenter, ycenter, midpointx, y, timesecondary, oscillateamount, rotateamount"},
+         {"background", TKeyKind::Table, false, "a decoration behind the marker", "AnimatedBitmap.bitmap"},
+         {"foreground", TKeyKind::Table, false, "a decoration in front of the marker", "AnimatedBitmap.bitmap"}}});
 
 }  // namespace

@@ -116,7 +116,10 @@ bool IsWindowSchema(TDescriptionSchema const* schema)
     for (TDescriptionSchema const* s : Chain(schema))
         if (std::strcmp(s->name, "Window") == 0)
             return true;
-    return false;
+    // A window type whose keys come from elsewhere (the animated bitmap's
+    // window takes the bitmap's) still holds child windows.
+    TDescriptionKey const* children = schema ? nbFindDescriptionKey(*schema, "[]") : nullptr;
+    return children && children->kind == TKeyKind::Function;
 }
 
 // A shape names a schema, a list of it ("X[]") or a map of it ("X{}").

@@ -1,6 +1,9 @@
 // The demo as the build stages it, through the game harness: Escape drops
 // the quit dialog over a scrim, "No" slides it away, "Yes" ends the game,
-// and the profile was saved on the way out.
+// and the profile was saved on the way out; the location's voices and
+// music; every screen of the road built without a report. Most start in
+// location 1 through the development switch; the road itself is
+// e2e_mainroad_test.cpp's.
 #include <SDL2/SDL.h>
 
 #include "framework/adventure/gameplayscene.h"
@@ -52,6 +55,12 @@ void Click(GameHarness& game, TWindow* window)
     game.Settle();
 }
 
+// The development switch for the test's span: the game opens in location 1.
+struct InLocationOne {
+    InLocationOne() { setenv("EMBERWICK_LOCATION", "1", 1); }
+    ~InLocationOne() { unsetenv("EMBERWICK_LOCATION"); }
+};
+
 // Frames until the condition holds (at most four seconds of them).
 template <class F>
 bool StepUntil(GameHarness& game, F condition)
@@ -64,8 +73,9 @@ bool StepUntil(GameHarness& game, F condition)
 
 TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
 {
+    InLocationOne const switched;
     GameHarness harness(NB_BIN_DIR);
-    // A first start makes a player and goes straight into the location.
+    // The switch makes a player and goes straight into the location.
     harness.Run([](GameHarness& game) {
         game.Settle();
         ASSERT_EQ(Top()->GetName(), str("gameplay"));
@@ -120,6 +130,7 @@ TEST(Demo, EscapeAsksBeforeLeavingAndYesEndsTheGameWithTheProfileSaved)
 TEST(Demo, StartsWithoutAnErrorAndTheKeeperSpeaksEachLine)
 {
     setenv("KELVANE_SHOWFPS", "1", 1);
+    InLocationOne const switched;
     GameHarness harness(NB_BIN_DIR);
     unsigned int elapsed = 0;
     ::testing::internal::CaptureStderr();
@@ -180,6 +191,7 @@ TEST(Demo, StartsWithoutAnErrorAndTheKeeperSpeaksEachLine)
 // the message reaches it.
 TEST(Demo, LeavingTheForegroundOpensOnePauseDialog)
 {
+    InLocationOne const switched;
     GameHarness harness(NB_BIN_DIR);
     harness.Run([](GameHarness& game) {
         game.Settle();
@@ -196,33 +208,47 @@ TEST(Demo, LeavingTheForegroundOpensOnePauseDialog)
 
 namespace {
 
-// A first start of the demo, through its menus and into the location:
-// the load check and every loader find nothing to report in the demo's own
-// content.
-TEST(Demo, AFirstStartReportsNothing)
+// A first start of the demo: the splash, then every screen of the road as
+// the main flow opens it (the menu, the options, the profiles, the scores,
+// the credits, a story panel, the map and the location): the load check and
+// every loader find nothing to report in the demo's own content.
+TEST(Demo, EveryScreenOfTheRoadReportsNothing)
 {
     GameHarness harness(NB_BIN_DIR);
+    std::vector<std::string> tops;
     std::string const log = testsupport::ErrorLogOf([&] {
-        harness.Run([](GameHarness& game) {
+        harness.Run([&](GameHarness& game) {
             game.Settle();
-            ASSERT_EQ(Top()->GetName(), str("gameplay"));
-            // The first scene entered and its first frames drawn.
-            for (int i = 0; i < 60; ++i)
-                if (!game.Step(1))
-                    break;
-            // The demo's other screens, built over it as their scripts
-            // describe them.
-            for (char const* screen : {"scripts/options.lua", "scripts/map.lua"}) {
-                auto* modal = new TModalWindow();
-                modal->SetName(str("checked"));
-                TWindowManager::GetInstance()->PushModal(modal);
-                TScript* script = TWindowManager::GetInstance()->GetScript()->GetScript();
-                EXPECT_TRUE(script->RunScript(str(screen))) << screen;
-                game.Step(1);
+            tops.push_back(Top()->GetChildWindow(str("splash"), -1) ? "splash" : "no splash");
+            TScript* script = TWindowManager::GetInstance()->GetScript()->GetScript();
+            // Each screen opened by the flow's own function, a few frames
+            // drawn, then what it shows on top noted.
+            struct {
+                char const* open;
+                char const* window;
+            } const screens[] = {
+                {"Go( function() CreateNewUser( 'Checker' ) NewGame() ShowMenu() end )", "gamewindow"},
+                {"Go( ShowOptions )", "options"},
+                {"PopModal( 'scripts/options.lua' ) Go( ShowProfiles )", "gamewindow"},
+                {"PopModal( 'scripts/profiles.lua' ) Go( ShowScores )", "gamewindow"},
+                {"Go( ShowCredits )", "gamewindow"},
+                {"Go( function() ShowStory( 1 ) end )", "storyboard"},
+                {"Go( ShowMap )", "map"},
+                {"Go( PlayLocation )", "playscreen"},
+            };
+            for (auto const& screen : screens) {
+                EXPECT_EQ(script->DoLuaString(str(screen.open)), 0) << screen.open;
+                for (int i = 0; i < 40; ++i)
+                    if (!game.Step(1))
+                        break;
+                TModalWindow* top = Top();
+                tops.push_back(top && top->GetChildWindow(str(screen.window), -1) ? screen.window : "missing");
             }
         });
     });
     EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log;
+    EXPECT_EQ(tops, (std::vector<std::string>{"splash", "gamewindow", "options", "gamewindow", "gamewindow", "gamewindow",
+                                              "storyboard", "map", "playscreen"}));
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             unsigned int levelTimeAtPuzzle = 0;
             for (int i = 0; i < 4000 && Screen(); ++i) {
                 if (Screen()->m_state == Gameplay::kStateJournalMinigame && Screen()->m_journal) {
-                    // The torn page comes before the completion panel.
+                    // The torn page comes before the map.
                     if (!levelTimeAtPuzzle)
                         levelTimeAtPuzzle = Screen()->m_levelTime;
                     PlayJournalPuzzle(game, Screen()->m_journal, &reading);
@@ -162,7 +162,7 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
                 }
             }
             game.Step(60);
-            Shot(game, "09-complete.png");
+            Shot(game, "09-map.png");
             EXPECT_GT(levelTimeAtPuzzle, 0u) << "the journal's puzzle was played";
             EXPECT_EQ(piecesPlaced, 5) << "five loose pieces, one in place from the start";
             PlayerData* player = PlayerData::m_instance;
@@ -172,16 +172,12 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             double const bonus = 60000.0;
             EXPECT_NEAR(double(player->m_totalTime), std::max(0.0, double(levelTime + penalties) - bonus), 16.0);
             EXPECT_LT(PlayerData::m_instance->LoadGame(nullptr, 0), 2) << "no saved game is left";
+            // The journey to the next location follows, over the play screen.
+            EXPECT_EQ(TopName(), "scripts/map.lua");
             TModalWindow* top = Manager()->GetTopModalWindow();
             ASSERT_NE(top, nullptr);
-            EXPECT_NE(top->GetChildWindow(str("completepanel"), -1), nullptr) << "the completion panel";
-            EXPECT_NE(top->GetChildWindow(str("playagain"), -1), nullptr);
-
-            ClickWindow(game, "playagain");
-            game.Step(40);
-            ASSERT_NE(Screen(), nullptr) << "Play again starts a new game";
-            EXPECT_EQ(SceneName(), "study");
-            EXPECT_EQ(PlayerData::m_instance->m_location, 0);
+            EXPECT_NE(top->GetChildWindow(str("map"), -1), nullptr) << "the map";
+            EXPECT_EQ(player->m_gameState, 1);
         });
     }
 
@@ -333,48 +329,6 @@ TEST_F(LocationPlay, TheWorkshopMeditationIsPlayedToItsEnd)
         ASSERT_TRUE(Settle(game));
         EXPECT_EQ(meditate->m_state, unsigned(kMinigameDone));
         EXPECT_TRUE(Area("meditate")->m_flags & GameplayArea::kComplete);
-    });
-}
-
-// The end of the location: the panel with the time played, "Play again"
-// starting a new game on a fresh play screen, and "Quit".
-TEST_F(LocationPlay, TheCompletionPanelShowsTheTimeAndPlaysAgain)
-{
-    harness->Run([&](GameHarness& game) {
-        MakePlayer("Tester");
-        game.Step(40);
-        ASSERT_NE(Screen(), nullptr);
-        PlayerData::m_instance->m_location = 1;
-        PlayerData::m_instance->m_totalTime = 83000;
-        Lua("SwapToModal( 'scripts/map.lua' )");
-        game.Step(20);
-        EXPECT_EQ(TopName(), "gameplay");
-        EXPECT_EQ(Screen(), nullptr) << "the panel took the play screen's place";
-        TWindow* time = Manager()->GetTopModalWindow()->GetChildWindow(str("completetime"), -1);
-        ASSERT_NE(time, nullptr);
-        // The time comes from the scores, which scripts read through the
-        // framework's settings.
-        Lua("gHasScores = GetCurrentScore ~= nil and 1 or 0");
-        if (Number("gHasScores") == 1) {
-            EXPECT_NE(std::string(static_cast<TText*>(time)->GetText().c_str()).find("1:23"), std::string::npos)
-                << static_cast<TText*>(time)->GetText().c_str();
-        }
-        Shot(game, "complete-panel.png");
-
-        ClickWindow(game, "playagain");
-        game.Step(40);
-        ASSERT_NE(Screen(), nullptr) << "a new play screen";
-        EXPECT_EQ(PlayerData::m_instance->m_location, 0);
-        EXPECT_EQ(PlayerData::m_instance->m_totalTime, 0u);
-        EXPECT_EQ(SceneName(), "study");
-
-        // The panel the location's end opens over the play screen: Quit.
-        Screen()->LevelComplete();
-        game.Step(60);
-        ClickWindow(game, "completequit");
-        for (int i = 0; i < 200 && game.Step(1);)
-            ++i;
-        EXPECT_TRUE(game.Ended());
     });
 }
 

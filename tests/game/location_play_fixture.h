@@ -1,8 +1,9 @@
 // The fixture of the demo's end-to-end location tests: the real program
 // over the staged assets (offscreen, fake clock, openal-soft's wave driver
 // capturing the sound), and the steps a player takes, found from the
-// location script and the objects' masks. Screenshots of each stage are
-// kept in the build folder (e2e-location/).
+// location script and the objects' masks. The game opens straight into a
+// location (StartAt: location 1 unless a test chooses another). Screenshots
+// of each stage are kept in the build folder (e2e-location/).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -123,11 +124,26 @@ protected:
         harness = std::make_unique<GameHarness>(fs::path(NB_BIN_DIR));
         // After the harness, which chooses the null driver.
         setenv("ALSOFT_CONF", conf.c_str(), 1);
+        StartAt(1);
     }
     ~LocationPlay() override
     {
+        unsetenv("EMBERWICK_LOCATION");
         std::error_code ec;
         fs::remove_all(work, ec);
+    }
+
+    // Where the game opens: straight into location N, past the splash and
+    // the menu (the development switch), continuing the profile's game when
+    // it stands half played there and from the location's start otherwise.
+    // Location 1 unless a test asks before it runs the game; 0 opens the
+    // game as a player starts it, on the splash.
+    static void StartAt(int location)
+    {
+        if (location > 0)
+            setenv("EMBERWICK_LOCATION", std::to_string(location).c_str(), 1);
+        else
+            unsetenv("EMBERWICK_LOCATION");
     }
 
     static Gameplay* Screen()

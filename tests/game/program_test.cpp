@@ -86,7 +86,7 @@ TEST_F(Program, TheDemoStartsCleanAndEndsWithSuccess)
 TEST_F(Program, ABrokenLocationEndsTheGameWithAFailureAndTheReport)
 {
     Replace("scripts/locations/1.lua", "scenes = {\n  study = {\n");
-    Outcome const run = Run();
+    Outcome const run = Run("EMBERWICK_LOCATION=1");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("scripts/locations/1.lua"), std::string::npos) << run.err;
 }

@@ -37,6 +37,8 @@ void Shot(GameHarness& game, char const* name)
 
 TEST(StoryDemo, TheKeepersPanelPlaysEachLineAndClosesItself)
 {
+    // Over location 1, where no screen of the road replaces it.
+    setenv("EMBERWICK_LOCATION", "1", 1);
     GameHarness harness(NB_BIN_DIR);
     testing::internal::CaptureStderr();
     harness.Run([](GameHarness& game) {
@@ -82,6 +84,7 @@ TEST(StoryDemo, TheKeepersPanelPlaysEachLineAndClosesItself)
             game.Step(1);
         EXPECT_EQ(FindStoryboard(), nullptr) << "closed by ContinueForward";
     });
+    unsetenv("EMBERWICK_LOCATION");
     std::string const log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_EQ(log.find("StoryboardBubble"), std::string::npos) << log;

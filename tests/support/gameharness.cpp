@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <vector>
@@ -196,6 +197,15 @@ void GameHarness::Key(int sdlKey)
         e.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
         SDL_PushEvent(&e);
     }
+}
+
+void GameHarness::Type(char const* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = WindowId(m_platform);
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
 }
 
 bool GameHarness::StepOnce()

@@ -35,6 +35,8 @@ public:
     void Release(int x, int y);
     // An SDL key code, pressed and released.
     void Key(int sdlKey);
+    // Text typed (UTF-8), as the system's text input delivers it.
+    void Type(char const* utf8);
     // Runs n loop steps (each one event, or an idle frame when none is
     // queued); false once the loop has ended (later calls do nothing).
     bool Step(int n);
