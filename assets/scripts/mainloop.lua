@@ -358,9 +358,15 @@ end
 -- ("panelN" in the text table) and a menu button that pauses it.
 local function StoryScreen( number )
   local cells = tostring( number )
-  if not ScriptExists( "scripts/illustrated_panels/" .. cells .. ".lua" ) then
-    cells = "demo"
+  local pause = function() PauseDialog( PausePanel, ResumePanel ) end
+  if ScriptExists( "scripts/illustrated_panels/" .. cells .. ".lua" ) then
+    -- The panel's own screen: its captions, music and menu button.
+    if not StoryPanel then
+      ReadFile( "scripts/storypanel.lua" )
+    end
+    return StoryPanel( number, { command = pause } )
   end
+  cells = "demo"
   local captions = { info = { fadetime = 2200, tablestring = "panel%s" },
     text = { x = 100, y = 520, w = 600, h = 50, flags = 5, font = { "fonts/serif.mvec", 26, { 1, 0.95, 0.8, 1 } } } }
   captions["panel" .. cells] = { starttext = GetString( "panel" .. number .. "_start" ),
@@ -369,8 +375,7 @@ local function StoryScreen( number )
     panelnumber = cells,
     playlist = { playlisttrack = "music_study?group=1002", timefadeout = 1200, timecrossfade = 1600, groupid = { 1002 } },
     text = captions,
-    MenuButton( "menu", 632, 8, GetString( "menu_menu" ),
-      { command = function() PauseDialog( PausePanel, ResumePanel ) end } ),
+    MenuButton( "menu", 632, 8, GetString( "menu_menu" ), { command = pause } ),
   } )
 end
 

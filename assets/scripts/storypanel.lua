@@ -46,7 +46,7 @@ function StoryPanel( number, menu )
   text["panel" .. panel] = { starttext = labels[1] and GetString( labels[1] ) or "",
                              endtext = labels[2] and GetString( labels[2] ) or "" }
   local states = { "panels/menu.png", "panels/menu_down.png", "panels/menu_over.png" }
-  local button = { name = "menu", x = 712, y = 556, buttongraphics = states, graphics = states,
+  local button = { name = "menu", x = 712, y = 556, buttongraphics = states,
                    soundclick = "click", soundenter = "tick" }
   for key, value in pairs( menu or {} ) do
     button[key] = value
