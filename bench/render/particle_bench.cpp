@@ -157,7 +157,10 @@ class BareFrame {
 public:
     BareFrame()
     {
+        // The lists are kept where quads are not batched.
+        TGLDisplayHandler::GetInstance()->SetBatching(false);
         ParticleFrame();
+        TGLDisplayHandler::GetInstance()->SetBatching(true);
         TTransformedLitVert const* shared = T2dParticleRenderer::GetSharedVertices();
         mVertices.assign(shared, shared + kParticles * 6);
     }

@@ -903,16 +903,28 @@ bool TGLDisplayHandler::ApplyTexturing(bool untextured)
     return false;
 }
 
-bool TGLDisplayHandler::AppendQuads(TTransformedLitVert const* v, unsigned int count, unsigned int stride,
-                                    unsigned char const (&corner)[4])
+TGLDisplayHandler::TBatchVert* TGLDisplayHandler::ReserveQuads(unsigned int count)
 {
     if (!mBatching || !In2d())
-        return false;
-    size_t at = static_cast<size_t>(mBatchQuads) * 4;
+        return nullptr;
+    size_t const at = static_cast<size_t>(mBatchQuads) * 4;
     size_t const needed = at + static_cast<size_t>(count) * 4;
     if (needed > mBatch.size())
         mBatch.resize(std::max<size_t>({mBatch.size() * 2, needed, 1024}));
-    TBatchVert* out = &mBatch[at];
+    return &mBatch[at];
+}
+
+void TGLDisplayHandler::CommitQuads(unsigned int count)
+{
+    mBatchQuads += count;
+}
+
+bool TGLDisplayHandler::AppendQuads(TTransformedLitVert const* v, unsigned int count, unsigned int stride,
+                                    unsigned char const (&corner)[4])
+{
+    TBatchVert* out = ReserveQuads(count);
+    if (!out)
+        return false;
     for (unsigned int q = 0; q < count; ++q, v += stride) {
         for (int i = 0; i < 4; ++i, ++out) {
             TTransformedLitVert const& in = v[corner[i]];
@@ -927,7 +939,7 @@ bool TGLDisplayHandler::AppendQuads(TTransformedLitVert const* v, unsigned int c
             out->rgba[3] = in.color.Alpha();
         }
     }
-    mBatchQuads += count;
+    CommitQuads(count);
     return true;
 }
 
@@ -962,11 +974,13 @@ void TGLDisplayHandler::Flush()
     // Quads are batched in 2D only, where the projection is the viewport's.
     if (mProjectionDirty)
         ApplyOrthogonalProjection();
+    // The range spares the driver a walk over the indices to find it.
     TBatchVert const* v = mBatch.data();
     glVertexPointer(3, GL_FLOAT, sizeof(TBatchVert), &v->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(TBatchVert), &v->u);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TBatchVert), v->rgba);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, mQuadIndices.data());
+    glDrawRangeElements(GL_TRIANGLES, 0, quads * 4 - 1, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                        mQuadIndices.data());
     ++mStatistics.drawCalls;
     mStatistics.quads += quads;
     if (forcedTexturing)

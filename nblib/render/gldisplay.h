@@ -106,6 +106,22 @@ public:
     // where a fan would not be batched (batching off, or not in 2D).
     bool AppendQuads(TTransformedLitVert const* v, unsigned int count, unsigned int stride,
                      unsigned char const (&corner)[4]);
+    // A batched vertex: position, texture coordinates, colour bytes.
+    struct TBatchVert {
+        float x, y, z, u, v;
+        unsigned char rgba[4];
+    };
+    // Room for up to count quads at the end of the batch, under the current
+    // state, for a caller that makes its vertices in the batch's own form:
+    // four per quad, in the order of its fan. CommitQuads(n) then keeps the
+    // first n quads written; nothing may be drawn in between (the room is
+    // then no longer the batch's end). Null, with nothing batched, where
+    // quads would not be batched.
+    TBatchVert* ReserveQuads(unsigned int count);
+    void CommitQuads(unsigned int count);
+    // The quads batched and not yet drawn (for tests).
+    TBatchVert const* GetBatchedVertices() const { return mBatch.data(); }
+    unsigned int GetBatchedQuadCount() const { return mBatchQuads; }
     // Forgets the GL state the handler set last (it is set again at the next
     // draw): for code that sets GL state of its own.
     void ForgetGLState();
@@ -127,11 +143,6 @@ public:
     TPoint GetCursorHotSpot() const { return mCursorHotSpot; }
 
 private:
-    // A batched vertex: position, texture coordinates, colour bytes.
-    struct TBatchVert {
-        float x, y, z, u, v;
-        unsigned char rgba[4];
-    };
     enum { kArrayVertex = 1, kArrayTexCoord = 2, kArrayColour = 4, kArrayNormal = 8 };
 
     TGLDisplayHandler();

@@ -1,5 +1,6 @@
 #include "nblib/render/particlerenderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -24,10 +25,11 @@ Corner const kIndexedCorners[4] = {{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {-
 Corner const kPlainCorners[6] = {{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {-0.5f, 0.5f, 0, 1},
                                  {0.5f, -0.5f, 1, 0},  {0.5f, 0.5f, 1, 1},  {-0.5f, 0.5f, 0, 1}};
 
-// The corners of each form as a fan: top right, bottom right, bottom left,
-// top left.
-unsigned char const kIndexedFan[4] = {1, 3, 2, 0};
-unsigned char const kPlainFan[4] = {1, 4, 2, 0};
+// The corners as the renderer's quad batch takes them, a fan from the top
+// right round: top right, bottom right, bottom left, top left. Its two
+// triangles are the two each form above makes (they share the top-right to
+// bottom-left diagonal).
+Corner const kFanCorners[4] = {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 0, 1}, {-0.5f, -0.5f, 0, 0}};
 
 float const kPrototype[T2dParticleRenderer::kPrototypeSize] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 0};
 
@@ -48,6 +50,25 @@ void WriteQuad(TTransformedLitVert* out, Corner const (&corners)[V], float cx, f
         // coordinates here.
         out->u = c.u == 0 ? u0 : u1;
         out->v = c.v == 0 ? v0 : v1;
+    }
+}
+
+// The same quad straight into the batch: the same sums per corner, so the
+// same values as the lists would give.
+void WriteBatchQuad(TGLDisplayHandler::TBatchVert* out, float cx, float cy, float z, float const (&s)[4],
+                    unsigned char const (&rgba)[4], float u0, float v0, float u1, float v1)
+{
+    for (int j = 0; j < 4; ++j, ++out) {
+        Corner const& c = kFanCorners[j];
+        out->x = cx - s[0] * c.ox - s[1] * c.oy;
+        out->y = cy - s[2] * c.oy + s[3] * c.ox;
+        out->z = z;
+        out->u = c.u == 0 ? u0 : u1;
+        out->v = c.v == 0 ? v0 : v1;
+        out->rgba[0] = rgba[0];
+        out->rgba[1] = rgba[1];
+        out->rgba[2] = rgba[2];
+        out->rgba[3] = rgba[3];
     }
 }
 
@@ -151,14 +172,57 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
 {
     if (poolSize <= 0)
         return;
-    bool const plain = mPlainVertices || 8L * poolSize > kMaxIndexedVertices;
-    int const v = plain ? 6 : 4;
-    Reserve(poolSize, v);
-
     TRenderer* renderer = TRenderer::GetInstance();
     renderer->SetTexture(mTexture);
     renderer->SetBlendMode(static_cast<TRenderer::EBlendMode>(mBlendMode));
 
+    // Quads go straight into the renderer's batch where it takes them: one
+    // draw for the system (and for the systems of the same texture and
+    // blend around it), nothing copied on the way. Elsewhere the shared
+    // buffer is filled in the form the configuration asks for and drawn as
+    // it is.
+    unsigned int const most = static_cast<unsigned int>(std::min<size_t>(particles.size(), static_cast<size_t>(poolSize)));
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    TGLDisplayHandler::TBatchVert* batch = handler ? handler->ReserveQuads(most) : nullptr;
+    if (batch) {
+        int const drawn = MakeQuads(origin, alpha, particles, poolSize,
+                                    [&](float cx, float cy, float z, float const (&s)[4], TColor32 colour, float u0,
+                                        float v0, float u1, float v1) {
+                                        unsigned char const rgba[4] = {colour.Red(), colour.Green(), colour.Blue(),
+                                                                       colour.Alpha()};
+                                        WriteBatchQuad(batch, cx, cy, z, s, rgba, u0, v0, u1, v1);
+                                        batch += 4;
+                                    });
+        handler->CommitQuads(static_cast<unsigned int>(drawn));
+    } else {
+        bool const plain = mPlainVertices || 8L * poolSize > kMaxIndexedVertices;
+        Reserve(poolSize, plain ? 6 : 4);
+        TTransformedLitVert* out = gShared.vertices.data();
+        int const drawn = MakeQuads(origin, alpha, particles, poolSize,
+                                    [&](float cx, float cy, float z, float const (&s)[4], TColor32 colour, float u0,
+                                        float v0, float u1, float v1) {
+                                        if (plain) {
+                                            WriteQuad(out, kPlainCorners, cx, cy, z, s, colour, u0, v0, u1, v1);
+                                            out += 6;
+                                        } else {
+                                            WriteQuad(out, kIndexedCorners, cx, cy, z, s, colour, u0, v0, u1, v1);
+                                            out += 4;
+                                        }
+                                    });
+        unsigned int const n = static_cast<unsigned int>(drawn * (plain ? 6 : 4));
+        TVertexSet set(gShared.vertices.data(), n);
+        if (plain)
+            renderer->DrawVertices(TRenderer::kDrawTriangleList, set);
+        else
+            renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, set, gShared.indices.data(), n / 4 * 6);
+    }
+    renderer->SetBlendMode(TRenderer::kBlendNormal);
+}
+
+template <class Emit>
+int T2dParticleRenderer::MakeQuads(TVec3 const& origin, float alpha, std::list<float*> const& particles, int poolSize,
+                                   Emit emit) const
+{
     // An animated texture: texture coordinates from its frame rectangles,
     // and with "animatedparticles" each quad fitted to its frame.
     TAnimatedTexture const* frames = nullptr;
@@ -178,7 +242,6 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
     }
 
     TVec3 const d(origin.x - 0.5f, origin.y - 0.5f, origin.z);
-    TTransformedLitVert* out = gShared.vertices.data();
     int drawn = 0;
     TParticlePrefetch ahead(particles, kPrototypeSize);
     for (float const* p : particles) {
@@ -221,27 +284,8 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
         if (alpha != 1.0f)
             colour.SetAlpha(static_cast<unsigned char>(LuaBind::ToInt(static_cast<float>(colour.Alpha()) * alpha) & 0xFF));
         float const products[4] = {sx * upY, sy * upX, sy * upY, sx * upX};
-        if (plain)
-            WriteQuad(out, kPlainCorners, cx, cy, d.z, products, colour, u0, v0, u1, v1);
-        else
-            WriteQuad(out, kIndexedCorners, cx, cy, d.z, products, colour, u0, v0, u1, v1);
-        out += v;
+        emit(cx, cy, d.z, products, colour, u0, v0, u1, v1);
         ++drawn;
     }
-
-    // Quads go into the renderer's batch, each fan from its top-right corner
-    // round, so that its triangles are the two the buffer's own form makes
-    // (they share the top-right to bottom-left diagonal). Where nothing is
-    // batched the buffer is drawn as it is.
-    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
-    if (!handler || !handler->AppendQuads(gShared.vertices.data(), static_cast<unsigned int>(drawn),
-                                          static_cast<unsigned int>(v), plain ? kPlainFan : kIndexedFan)) {
-        unsigned int const n = static_cast<unsigned int>(drawn * v);
-        TVertexSet set(gShared.vertices.data(), n);
-        if (plain)
-            renderer->DrawVertices(TRenderer::kDrawTriangleList, set);
-        else
-            renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, set, gShared.indices.data(), n / 4 * 6);
-    }
-    renderer->SetBlendMode(TRenderer::kBlendNormal);
+    return drawn;
 }

@@ -52,7 +52,8 @@ public:
     std::shared_ptr<TTexture> const& GetTexture() const { return mTexture; }
 
     // The vertex buffer and index list all 2D particle renderers share: what
-    // the last Draw wrote, for tests and tools.
+    // the last Draw wrote where the renderer did not batch its quads, for
+    // tests and tools.
     static TTransformedLitVert const* GetSharedVertices();
     static unsigned int GetSharedVertexCount();
     static unsigned short const* GetSharedIndices();
@@ -63,6 +64,11 @@ public:
     enum { kPosition = 0, kUp = 2, kScale = 4, kColor = 5, kFrame = 9 };
 
 private:
+    // Makes each live particle's quad, at most poolSize of them, and hands
+    // it to emit(centre x, centre y, z, the size and up products, colour,
+    // texture rectangle); returns how many it made.
+    template <class Emit>
+    int MakeQuads(TVec3 const& origin, float alpha, std::list<float*> const& particles, int poolSize, Emit emit) const;
     // Makes the shared buffer hold at least poolSize quads of the given
     // form; false when it cannot.
     static bool Reserve(int poolSize, int vertsPerQuad);

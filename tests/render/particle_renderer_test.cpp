@@ -1,10 +1,13 @@
 // The 2D particle renderer and the pool: quads read back from the shared
-// vertex buffer after real draws on the offscreen context, the buffer's
-// life, frames of a sheet, and a whole effect read back as pixels.
+// vertex buffer after real draws on the offscreen context (with the
+// renderer's batching off, where the renderer fills it), the buffer's life,
+// the batch holding the same quads, frames of a sheet, and whole effects
+// read back as pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -16,6 +19,7 @@
 
 #include "nblib/base/config.h"
 #include "nblib/files/file.h"
+#include "nblib/render/gldisplay.h"
 #include "nblib/render/luaparticlesystem.h"
 #include "nblib/render/particlecollection.h"
 #include "nblib/render/particlerenderer.h"
@@ -63,14 +67,17 @@ protected:
         mFiles.Add("anims/spark.anm", AnmFile(desc));
     }
 
-    // One frame drawing the particles with the renderer.
+    // One frame drawing the particles with the renderer, batching off: the
+    // quads are then in the shared buffer.
     void DrawParticles(T2dParticleRenderer& renderer, std::vector<Particle>& particles, float alpha = 1,
                        int poolSize = -1, TVec3 origin = TVec3(0, 0, 0))
     {
         std::list<float*> list;
         for (Particle& p : particles)
             list.push_back(p.f);
+        mHandler->SetBatching(false);
         Frame([&] { renderer.Draw(origin, alpha, list, poolSize < 0 ? static_cast<int>(particles.size()) : poolSize); });
+        mHandler->SetBatching(true);
     }
 
     static TTransformedLitVert const& Vertex(int i) { return T2dParticleRenderer::GetSharedVertices()[i]; }
@@ -458,6 +465,87 @@ TEST_F(ParticleRendererTest, TheBatchDrawsWhatTheVertexListsDrew)
         EXPECT_EQ(differing, 0);
         // Something was drawn over the background.
         EXPECT_NE(std::count(listed.begin(), listed.end(), listed[0]), static_cast<long>(listed.size()));
+    }
+}
+
+// Batched, the renderer writes its quads straight into the renderer's
+// batch, with nothing in the shared buffer: the batch must hold the very
+// values the lists hold (so every pixel stays what the lists drew), corner by
+// corner in the batch's fan order (top right, bottom right, bottom left, top
+// left), for turned, scaled, faded and coloured quads at fractional places,
+// frames of a sheet with and without the fit, and a pool smaller than the
+// live list.
+TEST_F(ParticleRendererTest, TheBatchHoldsTheQuadsOfTheLists)
+{
+    AddSheet();
+    std::shared_ptr<TAnimatedTexture> sheet = TAnimatedTexture::Get(str("anims/spark"), str(), str());
+    ASSERT_TRUE(sheet);
+    std::vector<Particle> particles;
+    for (int i = 0; i < 7; ++i) {
+        Particle p;
+        float const angle = 0.9f * static_cast<float>(i);
+        p.At(40.3f * static_cast<float>(i) + 7.125f, 300.7f - 13.1f * static_cast<float>(i))
+            .Up(std::sin(angle), -std::cos(angle))
+            .Frame(static_cast<float>(i % 4) - 0.5f);
+        p.f[T2dParticleRenderer::kScale] = 0.3f + 0.45f * static_cast<float>(i);
+        p.f[T2dParticleRenderer::kColor] = 0.1f * static_cast<float>(i);
+        p.f[T2dParticleRenderer::kColor + 1] = 1 - 0.13f * static_cast<float>(i);
+        p.f[T2dParticleRenderer::kColor + 3] = 0.99f - 0.07f * static_cast<float>(i);
+        particles.push_back(p);
+    }
+    std::list<float*> list;
+    for (Particle& p : particles)
+        list.push_back(p.f);
+
+    struct Case {
+        bool animated;
+        char const* fit;
+        float alpha;
+        int poolSize;
+        TVec3 origin;
+    };
+    Case const cases[] = {{false, "0", 1, 7, TVec3(0, 0, 0)},
+                          {false, "0", 0.6f, 7, TVec3(2.25f, -3.5f, 0.5f)},
+                          {true, "0", 1, 7, TVec3(0.75f, 0.5f, 0)},
+                          {true, "1", 0.3f, 7, TVec3(-10, 4.125f, 0)},
+                          {false, "0", 1, 4, TVec3(1, 1, 0)}};
+    // The indexed form's corners in the batch's order.
+    int const fan[4] = {1, 3, 2, 0};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.animated ? "sheet" : "plain") + ", fit " + c.fit + ", alpha " +
+                     std::to_string(c.alpha) + ", pool " + std::to_string(c.poolSize));
+        TConfig::SetConfig(TConfig::kAdjustAnimatedParticles, c.fit);
+        std::shared_ptr<TTexture> const texture = c.animated ? std::shared_ptr<TTexture>(sheet) : Solid(24, 12);
+        auto lists = std::make_unique<T2dParticleRenderer>();
+        lists->SetTexture(texture);
+        DrawParticles(*lists, particles, c.alpha, c.poolSize, c.origin);
+        std::vector<TTransformedLitVert> const listed(T2dParticleRenderer::GetSharedVertices(),
+                                                      T2dParticleRenderer::GetSharedVertices() + 4 * c.poolSize);
+        lists.reset();  // the shared buffer goes with the last renderer
+        T2dParticleRenderer renderer;
+        renderer.SetTexture(texture);
+
+        std::vector<TGLDisplayHandler::TBatchVert> batched;
+        Frame([&] {
+            renderer.Draw(c.origin, c.alpha, list, c.poolSize);
+            batched.assign(mHandler->GetBatchedVertices(),
+                           mHandler->GetBatchedVertices() + 4 * mHandler->GetBatchedQuadCount());
+        });
+        EXPECT_EQ(T2dParticleRenderer::GetSharedVertexCount(), 0u);
+        ASSERT_EQ(batched.size(), 4u * static_cast<unsigned int>(c.poolSize));
+        for (int q = 0; q < c.poolSize; ++q) {
+            for (int i = 0; i < 4; ++i) {
+                TTransformedLitVert const& l = listed[static_cast<size_t>(q * 4 + fan[i])];
+                TGLDisplayHandler::TBatchVert const& b = batched[static_cast<size_t>(q * 4 + i)];
+                float const want[5] = {l.x, l.y, l.z, l.u, l.v}, got[5] = {b.x, b.y, b.z, b.u, b.v};
+                EXPECT_EQ(std::memcmp(want, got, sizeof(want)), 0)
+                    << "quad " << q << " corner " << i << ": (" << got[0] << ", " << got[1] << ", " << got[3] << ", "
+                    << got[4] << ") batched, (" << want[0] << ", " << want[1] << ", " << want[3] << ", " << want[4]
+                    << ") listed";
+                unsigned char const colour[4] = {l.color.Red(), l.color.Green(), l.color.Blue(), l.color.Alpha()};
+                EXPECT_EQ(std::memcmp(colour, b.rgba, 4), 0) << "quad " << q << " corner " << i;
+            }
+        }
     }
 }
 
