@@ -141,14 +141,6 @@ local function Station( name, picture, x, y, event )
            events = { default = { eventname = event } } }
 end
 
--- A station whose picture lies with its minigame's own art, its default
--- event "playNAME".
-local function VariantStation( name, x, y )
-  local station = Station( name, "", x, y, "play" .. name )
-  station.image = "minigames/" .. name .. "/station"
-  return station
-end
-
 workshop = {
   layers = {
     { name = "workshopback", depth = kBack, image = "location01/workshop.png", x = 0, y = 0 },
@@ -160,19 +152,8 @@ workshop = {
       image = "location01/areas/workshopdoor", x = 50, y = 290,
       hilightcenterx = 50, hilightcentery = 290, path = "10,114,88,114,88,466,10,466",
       events = { default = { eventname = "tostudy" } } },
-    Station( "circuit", "circuitbox", 590, 290, "playcircuit" ),
-    Station( "spyglass", "spyglass", 170, 420, "playspyglass" ),
-    -- The chest, gears, jar, tile and tangram puzzles bring their own
-    -- pictures (minigames/NAME/station).
-    VariantStation( "chest", 310, 150 ),
-    VariantStation( "gears", 450, 150 ),
-    VariantStation( "jar", 590, 150 ),
-    VariantStation( "tiles", 730, 150 ),
-    VariantStation( "tangram", 170, 290 ),
     Station( "alchemy", "alchemyset", 310, 290, "playalchemy" ),
-    Station( "bomb", "bombcase", 450, 290, "playbomb" ),
     Station( "slide", "slidetray", 310, 420, "playslide" ),
-    Station( "meditate", "meditatefigure", 450, 420, "playmeditate" ),
   },
   sounds = {
     { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
@@ -181,8 +162,7 @@ workshop = {
 
 -- The workshop's minigames, and the journal: the book of the bar's button
 -- and the torn page at the end.
-minigames = { "circuit", "spyglass", "journal", "chest", "gears", "jar", "tiles",
-              "tangram", "alchemy", "bomb", "slide", "meditate" }
+minigames = { "spyglass", "journal", "alchemy", "slide" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -204,9 +184,7 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern", "inventory_grampsjournal" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "circuit",
-                           "spyglass", "chest", "gears", "jar", "tiles", "tangram", "alchemy", "bomb", "slide",
-                           "meditate" },
+    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "alchemy", "slide" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
     activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
@@ -215,17 +193,8 @@ events = {
   { name = "toworkshop", action = "workshop" },
   -- The workshop's minigames; the play screen completes the area clicked
   -- once the minigame is done.
-  { name = "playcircuit", minigame = "circuit" },
-  { name = "playspyglass", minigame = "spyglass" },
-  { name = "playchest", minigame = "chest" },
-  { name = "playgears", minigame = "gears" },
-  { name = "playjar", minigame = "jar" },
-  { name = "playtiles", minigame = "tiles" },
-  { name = "playtangram", minigame = "tangram" },
   { name = "playalchemy", minigame = "alchemy" },
-  { name = "playbomb", minigame = "bomb" },
   { name = "playslide", minigame = "slide" },
-  { name = "playmeditate", minigame = "meditate" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },
@@ -235,7 +204,9 @@ events = {
     layerstoactivate = { "lightpool" }, animations = { "lightpoolglow" },
     inventory = { "telescope" } },
   { name = "telescopecomplete", dialog = "telescope", areas = { activate = { "stand" } } },
-  { name = "telescopeused", dialog = "done", areas = { complete = { "stand" } },
+  -- On its stand the spyglass is looked through at once (its minigame);
+  -- done, the keeper speaks and the wind takes his page.
+  { name = "telescopeused", minigame = "spyglass", dialog = "done", areas = { complete = { "stand" } },
     inventory = { "inventory_journalpage01" } },
   { name = "journalfound", dialog = "journal" },
   { name = "pagefound", dialog = "page" },
