@@ -6,7 +6,7 @@ dofile( "scripts/compact.lua" )
 CompactLocation{
   number = 4,
   things = { key = { 152, 184 }, cog = { 112, 330 }, crystal = { 476, 284 }, quill = { 236, 430 },
-             shell = { 408, 448 }, phial = { 770, 280 } },
+             shell = { 408, 448 }, phial = { 764, 352 } },
   stations = { { name = "bomb", image = "compact/areas/bombcase", x = 660, y = 325 } },
   page = { 520, 452 },
 }
