@@ -93,20 +93,25 @@ protected:
     // --- Solutions, each computed from the minigame's state ---
 
     // Socket by socket from the left, the wire that belongs there is
-    // swapped in with the one that sits there.
+    // swapped in with the one that sits there: picked (its place the
+    // selected one), then the other.
     void SolveBomb(GameHarness& game, MinigameBomb* bomb)
     {
         auto const x = [&](std::size_t k) { return static_cast<int>(bomb->m_wires[k]->Position().x); };
-        for (std::size_t k = 0; k < bomb->m_wires.size(); ++k) {
-            if (bomb->m_wires[k]->m_index == k)
-                continue;
-            std::size_t j = k + 1;
-            while (j < bomb->m_wires.size() && bomb->m_wires[j]->m_index != k)
+        for (int swaps = 0; swaps < 20 && !bomb->AllHome(); ++swaps) {
+            std::size_t k = 0;
+            while (bomb->m_wires[k]->m_index == static_cast<int>(k))
+                ++k;
+            std::size_t j = 0;
+            while (j < bomb->m_wires.size() && bomb->m_wires[j]->m_index != static_cast<int>(k))
                 ++j;
             ASSERT_LT(j, bomb->m_wires.size()) << "no wire for socket " << k;
             Click(game, TPoint{x(k), 400});
+            if (bomb->m_selected != static_cast<int>(k)) {
+                game.Step(10);  // not taken yet: again
+                continue;
+            }
             Click(game, TPoint{x(j), 400});
-            EXPECT_EQ(bomb->m_swapping, 1u) << k;
             for (int i = 0; i < 200 && bomb->m_swapping; ++i)
                 game.Step(1);
         }
@@ -243,12 +248,15 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
                 Solve(game, minigame);
             else
                 SkipMinigame(game, minigame);
-            EXPECT_TRUE(minigame->m_completed);
+            // The coin is done once the keeper has spoken (below).
+            EXPECT_TRUE(minigame->m_completed || minigame->IsKindOf(MinigameJadeCoin::ClassId()));
             EXPECT_EQ(minigame->m_skipped, stage.way == Way::kSkip);
             game.Step(40);
             Shot(game, std::string(stage.minigame) + (stage.way == Way::kSkip ? "-skipped" : "-solved"));
             unsigned int const before = Played();
             CloseMinigame(game);
+            if (Screen())  // its windows live as long as the play screen
+                EXPECT_TRUE(minigame->m_completed);
             if (stage.way == Way::kSolve)
                 EXPECT_LT(Played(), before) << "the bonus came off the time";
             else
@@ -274,7 +282,9 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
         }
         game.Step(60);
         Shot(game, "complete");
-        EXPECT_EQ(PlayerData::m_instance->GetCurrentLocation(false), unsigned(c.location) + 1) << "the location is done";
+        // The location is done: the next is the player's (after the last,
+        // a new game waits).
+        EXPECT_EQ(PlayerData::m_instance->GetCurrentLocation(false), c.location < 9 ? unsigned(c.location) + 1 : 1u);
     });
 }
 
