@@ -112,6 +112,13 @@ void PlayerData::StartAtLocation(unsigned int location)
     if (location < 1 || location > 256)
         return;
     m_location = static_cast<uint8_t>(location - 1);
+    // Past location 1 the player has met what it teaches: its tips, the
+    // note about skipping a minigame, and the keeper's journal. Shown again
+    // here, a tip could point at a place that is not yet in play.
+    if (location > 1) {
+        m_tutorialsShown = 0xff;
+        m_journalUnlocked = 1;
+    }
     SaveProfile();
 }
 

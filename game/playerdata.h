@@ -31,6 +31,7 @@ public:
     void NewGame();
     // A new game that starts at the location given (1-based, up to 256; a
     // number outside that starts at the first): a test aid for authors.
+    // Past the first, location 1's tips and journal count as met.
     void StartAtLocation(unsigned int location);
     uint8_t GetGameState() { return m_gameState; }
     unsigned int GetCurrentLocation(bool zeroBased) { return zeroBased ? m_location : m_location + 1u; }

@@ -112,11 +112,6 @@ foreach(picture dot carriage compass)
   nb_art_picture(map/${picture}.svg images/map/${picture}.png)
 endforeach()
 
-# Location 1's workshop (under the study, through the hatch) and its door
-# areas; the jigsaw's box on the top shelf (0 hilight, 1 active, 2 done).
-nb_art_picture(location01/workshop.svg location01/workshop.png)
-nb_art_animation(location01/areas/workshophatch.svg location01/areas/workshophatch FRAMES 1 MASK _mask)
-nb_art_animation(location01/areas/workshopdoor.svg location01/areas/workshopdoor FRAMES 1 MASK _mask)
 nb_art_animation(location01/areas/jigsawbox.svg location01/areas/jigsawbox FRAMES 3 MASK _mask)
 # The jigsaw (scripts/minigames/jigsaw.lua): tools/art/cut-jigsaw makes the
 # pieces (frames 0-8, their shadows 9-17) and the tray from one painting.
@@ -380,3 +375,55 @@ nb_art_picture(panels/menu.svg panels/menu_over.png FRAME 2)
 nb_art_picture(splash/branding.svg screenbranding.png)
 nb_art_picture(splash/logo.svg images/splash/logo.png)
 nb_art_picture(splash/glow.svg images/splash/glow.png)
+# The compact locations 4 to 9 (scripts/locations/4.lua .. 9.lua through
+# scripts/compact.lua): one room, compact/room.svg, recoloured for each place
+# by the classes of its stops and fills and showing that place's own things
+# (p04 .. p09). Each place: "class colour" pairs (hex, no "#"), a stop's colour, or the
+# fill of "orb" (the sun or moon in the window) and "glowcore" (the lamp).
+set(nb_compact_04 wall0 4a5a6a wall1 1e2630 floor0 5a5048 floor1 201a16 sky0 1a2a5a sky1 e08050 orb fff2c8
+  beam f0f4ff glow fff0c0 glowcore fff8e0 wood0 7a6a5a wood1 2a2420 dusk 060a14)
+set(nb_compact_05 wall0 5a5a48 wall1 2a2a20 floor0 5a4a34 floor1 1e160e sky0 9ab0b8 sky1 d8d8c8 orb ffffff
+  beam e8f0e0 glow ffd890 glowcore fff0c0 wood0 7a5a3a wood1 2e2014 dusk 0a0c08)
+set(nb_compact_06 wall0 8a6a44 wall1 3a2814 floor0 a07a48 floor1 3a2410 sky0 f0c070 sky1 f8e0a0 orb fff8d0
+  beam fff0c0 glow ffb050 glowcore ffe0a0 wood0 a06a34 wood1 40240e dusk 1a0c04)
+set(nb_compact_07 wall0 4a3a5a wall1 1a1424 floor0 4a3a3a floor1 140e10 sky0 10102a sky1 3a2a5a orb e8e8ff
+  beam c8b0ff glow ffc060 glowcore ffe0a0 wood0 6a3a2a wood1 241008 dusk 08040c)
+set(nb_compact_08 wall0 6a8a6a wall1 2a3a2a floor0 6a6050 floor1 2a241c sky0 a0d0f0 sky1 f0f8e0 orb ffffe0
+  beam f0ffe0 glow f0ffd0 glowcore ffffff wood0 8a7a5a wood1 3a3020 dusk 061006)
+set(nb_compact_09 wall0 2a3050 wall1 0e1020 floor0 3a3440 floor1 100c14 sky0 040818 sky1 1a2a5a orb d0e0ff
+  beam a0b8ff glow ffd890 glowcore fff0c0 wood0 5a4a6a wood1 1a1424 dusk 020208)
+foreach(place 04 05 06 07 08 09)
+  set(rules ".p${place} { display: inline }")
+  set(pairs ${nb_compact_${place}})
+  while(pairs)
+    list(POP_FRONT pairs class colour)
+    if(class MATCHES "^(orb|glowcore)$")
+      list(APPEND rules ".${class} { fill: #${colour} }")
+    else()
+      list(APPEND rules ".${class} { stop-color: #${colour} }")
+    endif()
+  endwhile()
+  nb_art_picture(compact/room.svg location${place}/room.png ELEMENT room STYLE ${rules})
+  # The torn journal page of locations 4 to 7 (the journal's puzzle ends
+  # those): its six pieces, and the whole page (frame 6, drawn large).
+  if(place LESS_EQUAL 7)
+    nb_art_animation(compact/room.svg minigames/journal/torn${place} FRAMES 6 COLUMNS 3 STYLE ${rules})
+    nb_art_picture(compact/room.svg minigames/journal/page${place}.png FRAME 6 CROP 0 0 200 258 SIZE 300 265
+      STYLE ${rules})
+  endif()
+endforeach()
+# The six things hidden in each of them (frame 0 in the scene, 1 found) and
+# the tray they are gathered in (0 whole, 1 empty, 2 to 7 a thing each).
+set(nb_compact_thing 0)
+foreach(thing key cog crystal quill shell phial)
+  math(EXPR nb_compact_thing "${nb_compact_thing} + 1")
+  nb_art_animation(compact/things.svg compact/items/${thing} FRAMES 2 MASK _mask STYLE ".k${nb_compact_thing} { display: inline }")
+endforeach()
+nb_art_animation(compact/things.svg compact/inventory/tray FRAMES 8 MASK _mask COLUMNS 4 STYLE ".tray { display: inline }")
+# Where their minigames start (0 hilight, 1 waiting, 2 done): the bomb case,
+# the water circuit, the meditating figure and the jade coin's casket (the
+# gear box, jar, tangram, chest and tile table bring their own stations).
+nb_art_animation(location01/areas/bombcase.svg compact/areas/bombcase FRAMES 3 MASK _mask)
+nb_art_animation(location01/areas/circuitbox.svg compact/areas/circuitbox FRAMES 3 MASK _mask)
+nb_art_animation(minigames/meditate/area.svg compact/areas/meditatefigure FRAMES 3 MASK _mask)
+nb_art_animation(compact/areas/casket.svg compact/areas/casket FRAMES 3 MASK _mask)

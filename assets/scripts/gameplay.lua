@@ -96,10 +96,17 @@ MakeDialog{
 
     -- Each scene's music, crossfading as the player walks between them;
     -- a dialogue turns it down.
-    playlist = { location01 = { study = { "music_study?group=1001" }, garden = { "music_garden?group=1001" },
-                             workshop = { "music_study?group=1001" } },
+    playlist = { location01 = { study = { "music_study?group=1001" }, garden = { "music_garden?group=1001" } },
                  location02 = { office = { "music_office?group=1001" }, quay = { "music_quay?group=1001" } },
-                 location03 = { cellar = { "music_cellar?group=1001" }, herbgarden = { "music_herbgarden?group=1001" } } },
+                 location03 = { cellar = { "music_cellar?group=1001" }, herbgarden = { "music_herbgarden?group=1001" } },
+                 -- The compact locations (scripts/compact.lua): one room each, two loops between them.
+                 location04 = { room = { "music_compact?group=1001" } },
+                 location05 = { room = { "music_compact2?group=1001" } },
+                 location06 = { room = { "music_compact?group=1001" } },
+                 location07 = { room = { "music_compact2?group=1001" } },
+                 location08 = { room = { "music_compact?group=1001" } },
+                 location09 = { room = { "music_compact2?group=1001" } },
+               },
     playlistinfo = { timefadeout = 1200, timecrossfade = 1600, groupid = { 1001 } },
     timeplaylistdialogfade = 600, volumeplaylistdialogfade = 0.5,
 

@@ -125,7 +125,7 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             Shot(game, "08-spyglass.png");
             ASSERT_NE(Settings::m_instance, nullptr);
             // The penalties charged so far are in the total already.
-            unsigned int const penalties = PlayerData::m_instance->m_totalTime;
+            unsigned int penalties = PlayerData::m_instance->m_totalTime;
             unsigned int levelTime = 0;
             // The last use ends the level, and the screen goes with it.
             ASSERT_TRUE(Settle(game));
@@ -134,6 +134,52 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             game.Step(20);
             ASSERT_NE(Screen()->m_equippedInventory, nullptr);
             ClickSpot(game, "stand");
+            // Set on its stand the spyglass is looked through: each sight
+            // due is clicked where it shows (the middle of the screen points
+            // its picture takes), the keeper's words read as they come; the
+            // bonus comes off the level's time.
+            {
+                Gameplay* screen = Screen();
+                for (int i = 0; i < 300 && screen->m_state != Gameplay::kStateMinigame; ++i)
+                    game.Step(1);
+                Minigame* active = screen->GetActiveMinigame();
+                ASSERT_TRUE(active && active->IsKindOf(MinigameSpyglass::ClassId()));
+                auto* spyglass = static_cast<MinigameSpyglass*>(active);
+                for (int i = 0; i < 4000 && !spyglass->m_completed; ++i) {
+                    if (screen->m_minigameDialogCallback) {
+                        game.Step(40);
+                        Click(game, TPoint{400, 300});
+                    } else if (spyglass->m_tutorialSkip &&
+                               spyglass->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
+                        ClickWindow(game, "tutorialskipok", spyglass);
+                    } else if (spyglass->m_state == kMinigamePlaying && spyglass->CurrentTarget()) {
+                        long sx = 0, sy = 0, n = 0;
+                        for (int y = 0; y < 480; y += 4)
+                            for (int x = 0; x < 800; x += 4)
+                                if (spyglass->CurrentTarget()->HitTest(TPoint{x, y}, spyglass->m_windowSpec, -1, -1)) {
+                                    sx += x;
+                                    sy += y;
+                                    ++n;
+                                }
+                        ASSERT_GT(n, 0) << "the sight due shows";
+                        size_t const due = spyglass->m_targets.size();
+                        TPoint const at{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+                        game.MoveTo(at.x, at.y);
+                        game.Step(10);
+                        if (due == 2)
+                            Shot(game, "spyglass-stand.png");
+                        Click(game, at);
+                        EXPECT_LT(spyglass->m_targets.size(), due) << "found at " << at.x << "," << at.y;
+                    } else {
+                        game.Step(1);
+                    }
+                }
+                ASSERT_TRUE(spyglass->m_completed);
+                EXPECT_FALSE(spyglass->m_skipped);
+                CloseMinigame(game);
+                // Its bonus may have come off the time charged so far.
+                penalties = PlayerData::m_instance->m_totalTime;
+            }
             // The keeper's last words bring the page the wind tore out; the
             // level ends once it is found and mended.
             ASSERT_TRUE(Settle(game));
@@ -240,317 +286,11 @@ TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
     ExpectNoClicksAtSoundChanges();
 }
 
-// The workshop's chest, gears, jar, tiles and tangram, each opened from its
-// station in turn: its kind of puzzle in play after the keeper's line, a
-// frame of it, then skipped once its bar has filled, its closing line read
-// and the workshop back in play with the station shown done.
-TEST_F(LocationPlay, TheWorkshopsOtherPuzzlesOpenFromTheirStationsAndAreSkipped)
-{
-    struct Station {
-        char const* name;
-        intptr_t kind;
-    } const stations[] = {{"chest", MinigameChest::ClassId()}, {"gears", MinigameGears::ClassId()},
-                          {"jar", MinigameJar::ClassId()},     {"tiles", MinigameMahjong::ClassId()},
-                          {"tangram", MinigameTangram::ClassId()}};
-    harness->Run([&](GameHarness& game) {
-        MakePlayer("Tester");
-        ASSERT_NE(Screen(), nullptr);
-        ASSERT_TRUE(Settle(game));
-        Walk(game, "workshophatch", "workshop");
-        for (Station const& station : stations) {
-            SCOPED_TRACE(station.name);
-            bool noteSeen = false;
-            Minigame* puzzle = EnterStation(game, station.name, &noteSeen, station.name);
-            ASSERT_NE(puzzle, nullptr);
-            EXPECT_TRUE(puzzle->IsKindOf(station.kind));
-            EXPECT_FALSE(puzzle->m_broken);
-            game.Step(40);
-            Shot(game, (std::string(station.name) + "-play.png").c_str());
-            ASSERT_NE(puzzle->m_exitButton, nullptr);
-            puzzle->m_skipElapsed = puzzle->m_skipFillTime - 50;
-            for (int i = 0; i < 60 && puzzle->m_exitButton->m_disabled; ++i)
-                game.Step(1);
-            ASSERT_FALSE(puzzle->m_exitButton->m_disabled);
-            game.Step(30);
-            ClickWindow(game, "exit", puzzle);
-            EXPECT_TRUE(puzzle->m_skipped);
-            game.Step(60);
-            Shot(game, (std::string(station.name) + "-skipped.png").c_str());
-            CloseMinigame(game);
-            ASSERT_TRUE(Settle(game));
-            EXPECT_EQ(puzzle->m_state, unsigned(kMinigameDone));
-            EXPECT_EQ(SceneName(), "workshop");
-            EXPECT_TRUE(Area(station.name)->m_flags & GameplayArea::kComplete);
-        }
-        Shot(game, "workshop-variantsdone.png");
-    });
-}
-
-// The meditation game on the workshop's shelf, played to its end: each time
-// the sage waits, his wish read from the frame he shows and the statue that
-// holds it clicked on the screen; a wrong statue first does nothing. Three
-// wishes, all different, end it unskipped.
-TEST_F(LocationPlay, TheWorkshopMeditationIsPlayedToItsEnd)
-{
-    harness->Run([&](GameHarness& game) {
-        bool noteSeen = false;
-        Minigame* active = OpenStation(game, "meditate", &noteSeen, "meditate");
-        ASSERT_NE(active, nullptr);
-        ASSERT_TRUE(active->IsKindOf(MinigameMeditate::ClassId()));
-        auto* meditate = static_cast<MinigameMeditate*>(active);
-        ASSERT_EQ(meditate->m_statues.size(), 4u);
-        ASSERT_EQ(meditate->m_matchesLeft, 3u);
-        // Statue k's disc, where its image is, on the screen.
-        auto const disc = [](unsigned int k) { return TPoint{175 + 150 * static_cast<int>(k), 382}; };
-        for (int turn = 0; turn < 3; ++turn) {
-            for (int i = 0; i < 400 && meditate->m_grampsState != MinigameMeditate::kGrampsWaiting; ++i)
-                game.Step(1);
-            ASSERT_EQ(meditate->m_grampsState, unsigned(MinigameMeditate::kGrampsWaiting)) << turn;
-            unsigned int const wanted = meditate->m_target - 1;
-            if (turn == 0) {
-                game.MoveTo(disc(wanted).x, disc(wanted).y);
-                game.Step(20);
-                Shot(game, "meditate-play.png");
-                Click(game, disc((wanted + 1) % 4));
-                EXPECT_EQ(meditate->m_matchesLeft, 3u) << "a wrong statue";
-                EXPECT_EQ(meditate->m_grampsState, unsigned(MinigameMeditate::kGrampsWaiting));
-            }
-            Click(game, disc(wanted));
-            EXPECT_EQ(meditate->m_matchesLeft, 2u - static_cast<unsigned int>(turn)) << turn;
-        }
-        EXPECT_TRUE(meditate->m_completed);
-        EXPECT_FALSE(meditate->m_skipped);
-        std::vector<unsigned int> wishes = meditate->m_usedTargets;
-        std::sort(wishes.begin(), wishes.end());
-        EXPECT_EQ(std::unique(wishes.begin(), wishes.end()), wishes.end());
-        game.Step(40);
-        Shot(game, "meditate-finale.png");
-        CloseMinigame(game);
-        ASSERT_TRUE(Settle(game));
-        EXPECT_EQ(meditate->m_state, unsigned(kMinigameDone));
-        EXPECT_TRUE(Area("meditate")->m_flags & GameplayArea::kComplete);
-    });
-}
-
-// The water circuit on the workshop's shelf, as a new player meets it: down
-// through the hatch, the circuit clicked, the keeper's line read, the note
-// about skipping closed, the help opened and closed, a wet button pressed
-// (its lamp flashes and the board empties), then the four buttons of the
-// solution clicked, the keeper's last line, and the workshop in play again
-// with the circuit shown done.
-TEST_F(LocationPlay, TheWorkshopCircuitIsSolvedByClickingItsSolution)
-{
-    harness->Run([&](GameHarness& game) {
-        MakePlayer("Tester");
-        ASSERT_NE(Screen(), nullptr);
-        ASSERT_TRUE(Settle(game));
-        Walk(game, "workshophatch", "workshop");
-        ClickSpot(game, "circuit");
-        Gameplay* screen = Screen();
-        ASSERT_NE(screen, nullptr);
-        for (int i = 0; i < 60 && screen->m_state != Gameplay::kStateMinigame; ++i)
-            game.Step(1);
-        Minigame* active = screen->GetActiveMinigame();
-        ASSERT_TRUE(active && active->IsKindOf(MinigameGridCircuit::ClassId()));
-        auto* circuit = static_cast<MinigameGridCircuit*>(active);
-        EXPECT_EQ(circuit->m_sensors.size(), 16u);
-        EXPECT_EQ(circuit->m_pipes.size(), 42u);
-        bool introSeen = false, noteSeen = false;
-        // The note first: its button lies where the dialog is clicked.
-        for (int i = 0; i < 900 && circuit->m_state != kMinigamePlaying; ++i) {
-            if (circuit->m_tutorialSkip &&
-                circuit->m_tutorialSkip->m_tutorialState != MinigameTutorial::kTutorialHidden) {
-                noteSeen = true;
-                if (circuit->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown)
-                    ClickWindow(game, "skiptutorialclose");
-                else
-                    game.Step(1);
-            } else if (screen->m_minigameDialogCallback) {
-                game.Step(40);
-                if (!introSeen)
-                    Shot(game, "circuit-intro.png");
-                introSeen = true;
-                if (screen->m_minigameDialogCallback)
-                    Click(game, TPoint{400, 300});
-            } else {
-                game.Step(1);
-            }
-        }
-        ASSERT_EQ(circuit->m_state, unsigned(kMinigamePlaying));
-        EXPECT_TRUE(introSeen);
-        EXPECT_TRUE(noteSeen) << "a fresh profile is told about skipping";
-        game.Step(30);
-        Shot(game, "circuit-board.png");
-
-        // The help (the circuit's own button: the jigsaw has one too), and
-        // back.
-        TRect rect;
-        ASSERT_NE(circuit->m_helpButton, nullptr);
-        circuit->m_helpButton->GetWindowRect(&rect);
-        Click(game, Centre(rect));
-        for (int i = 0; i < 120 && circuit->m_tutorial->m_tutorialState != MinigameTutorial::kTutorialShown; ++i)
-            game.Step(1);
-        Shot(game, "circuit-help.png");
-        ClickWindow(game, "helpclose");
-        for (int i = 0; i < 120 && circuit->m_state != kMinigamePlaying; ++i)
-            game.Step(1);
-        ASSERT_EQ(circuit->m_state, unsigned(kMinigamePlaying));
-
-        auto button = [&](unsigned int k) {
-            TVec2 const at = circuit->m_sensors.at(k - 1)->m_buttonSprite->mDrawSpec.Position();
-            return TPoint{static_cast<int>(at.x), static_cast<int>(at.y)};
-        };
-        auto waiting = [&] {
-            for (int i = 0; i < 600 && circuit->m_circuitState != kCircuitWaiting; ++i)
-                game.Step(1);
-            return circuit->m_circuitState == kCircuitWaiting;
-        };
-        // A mistake first: 1 wets 2, which then fails and empties the board.
-        Click(game, button(1));
-        ASSERT_TRUE(waiting());
-        Click(game, button(2));
-        EXPECT_EQ(circuit->m_circuitState, kCircuitFailing);
-        Shot(game, "circuit-fail.png");
-        ASSERT_TRUE(waiting());
-        for (auto const& sensor : circuit->m_sensors)
-            EXPECT_FALSE(sensor->m_waterPassed);
-
-        // The solution.
-        for (unsigned int k : {2u, 8u, 9u, 15u}) {
-            ASSERT_TRUE(waiting()) << k;
-            Click(game, button(k));
-            EXPECT_EQ(circuit->m_sensors[k - 1]->m_lightState, 1) << k;
-            if (k == 9) {
-                game.Step(10);
-                Shot(game, "circuit-flowing.png");
-            }
-        }
-        for (int i = 0; i < 600 && !circuit->m_completed; ++i)
-            game.Step(1);
-        EXPECT_TRUE(circuit->m_completed);
-        EXPECT_FALSE(circuit->m_skipped);
-        game.Step(30);
-        Shot(game, "circuit-finale.png");
-
-        CloseMinigame(game);
-        ASSERT_TRUE(Settle(game));
-        EXPECT_EQ(circuit->m_state, unsigned(kMinigameDone));
-        EXPECT_EQ(SceneName(), "workshop");
-        EXPECT_TRUE(Area("circuit")->m_flags & GameplayArea::kComplete);
-        Shot(game, "workshop-circuitdone.png");
-    });
-}
-
-// The workshop's bomb case, as a new player meets it: clicked, its notes
-// read, one swap of wires by hand, then left to its skip once the bar has
-// filled (the penalty, no bonus). The station ends done and the workshop
-// is back in play.
-TEST_F(LocationPlay, TheWorkshopBombIsSkipped)
-{
-    harness->Run([&](GameHarness& game) {
-        MakePlayer("Tester");
-        ASSERT_NE(Screen(), nullptr);
-        ASSERT_TRUE(Settle(game));
-        Walk(game, "workshophatch", "workshop");
-        Shot(game, "workshop-bomb.png");
-
-        // A station clicked, its intro dialog and notes read: the minigame
-        // in play, or null.
-        auto open = [&](char const* area) -> Minigame* {
-            ClickSpot(game, area);
-            Gameplay* screen = Screen();
-            for (int i = 0; i < 60 && screen->m_state != Gameplay::kStateMinigame; ++i)
-                game.Step(1);
-            Minigame* active = screen->GetActiveMinigame();
-            for (int i = 0; active && i < 900 && active->m_state != kMinigamePlaying; ++i) {
-                if (screen->m_minigameDialogCallback) {
-                    game.Step(40);
-                    Click(game, TPoint{400, 300});
-                } else if (active->m_tutorialSkip &&
-                           active->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
-                    ClickWindow(game, active->m_tutorialSkip->GetChildWindow(str("tutorialskipok"), -1));
-                } else {
-                    game.Step(1);
-                }
-            }
-            return active && active->m_state == kMinigamePlaying ? active : nullptr;
-        };
-
-        Minigame* opened = open("bomb");
-        ASSERT_TRUE(opened && opened->IsKindOf(MinigameBomb::ClassId()));
-        auto* bomb = static_cast<MinigameBomb*>(opened);
-        ASSERT_EQ(bomb->m_wires.size(), 5u);
-        EXPECT_FALSE(bomb->AllHome());
-        // One swap by hand first: two wires change sockets.
-        MinigameBombWire* first = bomb->m_wires[0].get();
-        TVec3 const from = first->Position();
-        Click(game, TPoint{static_cast<int>(bomb->m_wires[0]->Position().x), 400});
-        Click(game, TPoint{static_cast<int>(bomb->m_wires[3]->Position().x), 400});
-        EXPECT_EQ(bomb->m_swapping, 1u);
-        game.Step(20);
-        Shot(game, "bomb-swap.png");
-        for (int i = 0; i < 200 && bomb->m_swapping; ++i)
-            game.Step(1);
-        EXPECT_NE(first->Position().x, from.x);
-
-        bomb->m_skipElapsed = bomb->m_skipFillTime - 50;
-        for (int i = 0; i < 60 && bomb->m_exitButton->m_disabled; ++i)
-            game.Step(1);
-        ASSERT_FALSE(bomb->m_exitButton->m_disabled);
-        game.Step(30);
-        ClickWindow(game, bomb->m_exitButton);
-        EXPECT_TRUE(bomb->m_completed);
-        EXPECT_TRUE(bomb->m_skipped);
-        game.Step(150);
-        Shot(game, "bomb-skipped.png");
-        // Every wire in its home socket (the sockets lie 90 apart from 220).
-        for (auto const& wire : bomb->m_wires)
-            EXPECT_FLOAT_EQ(wire->Position().x, 220.0f + 90.0f * static_cast<float>(wire->m_index)) << wire->m_index;
-        unsigned int const before = Screen()->m_levelTime;
-        CloseMinigame(game);
-        ASSERT_TRUE(Settle(game));
-        EXPECT_GE(Screen()->m_levelTime, before) << "no bonus for a skip";
-        EXPECT_TRUE(Area("bomb")->m_flags & GameplayArea::kComplete);
-        EXPECT_EQ(SceneName(), "workshop");
-        Shot(game, "workshop-bombdone.png");
-    });
-}
-
 }  // namespace
 
-// The spyglass skipped once its bar has filled: the finale runs with the
-// targets left unfound, no bonus, and the workshop is back in play.
-TEST_F(LocationPlay, TheWorkshopSpyglassSkippedReturnsToPlay)
-{
-    harness->Run([&](GameHarness& game) {
-        bool noteSeen = false;
-        Minigame* active = OpenStation(game, "spyglass", &noteSeen, false);
-        ASSERT_NE(active, nullptr);
-        ASSERT_TRUE(active->IsKindOf(MinigameSpyglass::ClassId()));
-        auto* spyglass = static_cast<MinigameSpyglass*>(active);
-        EXPECT_FALSE(spyglass->m_targets.empty());
-        game.MoveTo(300, 200);
-        game.Step(20);
-        Shot(game, "spyglass-looking.png");
-        spyglass->m_skipElapsed = spyglass->m_skipFillTime - 50;
-        for (int i = 0; i < 60 && spyglass->m_exitButton->m_disabled; ++i)
-            game.Step(1);
-        ASSERT_FALSE(spyglass->m_exitButton->m_disabled);
-        game.Step(30);
-        ClickWindow(game, "exit", spyglass);
-        EXPECT_TRUE(spyglass->m_completed);
-        EXPECT_TRUE(spyglass->m_skipped);
-        CloseMinigame(game);
-        ASSERT_TRUE(Settle(game));
-        EXPECT_EQ(spyglass->m_state, unsigned(kMinigameDone));
-        EXPECT_TRUE(Area("spyglass")->m_flags & GameplayArea::kComplete);
-        EXPECT_EQ(SceneName(), "workshop");
-    });
-}
-
 // Location 1 played from its data alone, as any location can be: every
-// item found, every whole object used, the workshop's minigames skipped,
-// the torn page mended; the location ends and the next is the player's.
+// item found, every whole object used, the spyglass skipped, the torn
+// page mended; the location ends and the next is the player's.
 TEST_F(LocationPlay, TheLocationIsPlayedThroughFromItsData)
 {
     harness->Run([&](GameHarness& game) {

@@ -491,7 +491,7 @@ protected:
         ASSERT_TRUE(Settle(game)) << inventory;
     }
 
-    // In the workshop, the station's area clicked and the minigame's opening
+    // A station's area clicked and the minigame's opening
     // dialogs and notes read (shots of them named after `shots` when given):
     // the minigame in play, or null.
     Minigame* EnterStation(GameHarness& game, char const* area, bool* noteSeen, char const* shots)
@@ -522,24 +522,6 @@ protected:
             }
         }
         return active->m_state == kMinigamePlaying ? active : nullptr;
-    }
-    // From the start of the location down to the workshop, the station's
-    // area clicked and its opening dialogs and notes read: its minigame in
-    // play, or null. noteSeen tells whether the note about skipping came.
-    Minigame* OpenStation(GameHarness& game, char const* area, bool* noteSeen, bool shots)
-    {
-        MakePlayer("Tester");
-        if (!Screen() || !Settle(game))
-            return nullptr;
-        Walk(game, "workshophatch", "workshop");
-        if (shots)
-            Shot(game, "workshop.png");
-        return EnterStation(game, area, noteSeen, shots ? area : nullptr);
-    }
-    MinigameJigsaw* OpenJigsaw(GameHarness& game, bool* noteSeen, bool shots)
-    {
-        Minigame* active = OpenStation(game, "jigsaw", noteSeen, shots);
-        return active && active->IsKindOf(MinigameJigsaw::ClassId()) ? static_cast<MinigameJigsaw*>(active) : nullptr;
     }
     // Reads the minigame's closing dialog until the play screen is back.
     void CloseMinigame(GameHarness& game)

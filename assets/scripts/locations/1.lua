@@ -2,10 +2,8 @@
 -- garden behind it. The old lantern lies in pieces in the study; once whole
 -- it opens the way to the garden, where it is hung on the post, which
 -- lights the garden and brings in the pieces of the keeper's spyglass (in
--- both rooms), to be set on the stone stand. Under the study, down
--- through the hatch in its floor, lies the keeper's workshop, where the
--- minigames wait on the shelves and the bench; none of them is needed to
--- finish the location.
+-- both rooms), to be set on the stone stand, where the spyglass is turned
+-- on the sea.
 --
 -- Pictures are the build's, in location01/ of the assets (drawn from
 -- assets/art). Items, areas and inventories are animations registered at
@@ -51,7 +49,7 @@ local function Item( name, inventory, part, picture, x, y )
            image = "location01/items/" .. picture, x = x, y = y }
 end
 
-scenes = { "study", "garden", "workshop" }
+scenes = { "study", "garden" }
 
 study = {
   dialog = "intro",
@@ -75,11 +73,6 @@ study = {
       image = "location01/areas/studydoor", x = 681, y = 278,
       hilightcenterx = 681, hilightcentery = 278, path = "630,140,730,140,730,420,630,420",
       events = { default = { eventname = "togarden" } } },
-    -- The hatch in the floor, down to the workshop.
-    { name = "workshophatch", actualname = "area_workshophatch", isportal = true, depth = kAreas,
-      image = "location01/areas/workshophatch", x = 720, y = 470,
-      hilightcenterx = 720, hilightcentery = 470, path = "656,450,776,450,786,484,652,484",
-      events = { default = { eventname = "toworkshop" } } },
   },
   sounds = {
     { name = "lampcrackle", loop = true, sounds = { "lampcrackle" } },
@@ -122,65 +115,9 @@ garden = {
   },
 }
 
--- The workshop: one area per minigame, each an object on a shelf or the
--- bench whose default event names the minigame (scripts/minigames/NAME.lua,
--- listed in "minigames" below). The stations, by the centre of the area's
--- picture (at most 110 x 100; the shelves' tops are at y 196 and 336, the
--- bench's at 464; the play screen's bar covers y 490 to 600):
---   jigsaw   (170, 150)  chest   (310, 150)  gears (450, 150)  jar      (590, 150)  tiles (730, 150)
---   tangram  (170, 290)                      bomb  (450, 290)  circuit  (590, 290)  safe  (730, 290)
---   spyglass (170, 420)                      meditate (450, 420)
--- "jadecoin" is the opened safe's area, at the safe. The door back to the
--- study is at the left edge (x < 80). A station's area is made visible or
--- active by the "start" event below; on completion the play screen shows
--- its completed frame. A station's picture (location01/areas/PICTURE) has
--- three frames: 0 its hilight, 1 the active look, 2 the completed look.
-local function Station( name, picture, x, y, event )
-  return { name = name, actualname = "area_" .. name, depth = kAreas, hasactiveframe = true,
-           hascompletedframe = true, image = "location01/areas/" .. picture, x = x, y = y,
-           events = { default = { eventname = event } } }
-end
-
--- A station whose picture lies with its minigame's own art, its default
--- event "playNAME".
-local function VariantStation( name, x, y )
-  local station = Station( name, "", x, y, "play" .. name )
-  station.image = "minigames/" .. name .. "/station"
-  return station
-end
-
-workshop = {
-  layers = {
-    { name = "workshopback", depth = kBack, image = "location01/workshop.png", x = 0, y = 0 },
-  },
-  -- Nothing hidden here: the workshop is for the minigames.
-  items = {},
-  areas = {
-    { name = "workshopdoor", actualname = "area_workshopdoor", isportal = true, depth = kAreas,
-      image = "location01/areas/workshopdoor", x = 50, y = 290,
-      hilightcenterx = 50, hilightcentery = 290, path = "10,114,88,114,88,466,10,466",
-      events = { default = { eventname = "tostudy" } } },
-    Station( "circuit", "circuitbox", 590, 290, "playcircuit" ),
-    Station( "spyglass", "spyglass", 170, 420, "playspyglass" ),
-    -- The chest, gears, jar, tile and tangram puzzles bring their own
-    -- pictures (minigames/NAME/station).
-    VariantStation( "chest", 310, 150 ),
-    VariantStation( "gears", 450, 150 ),
-    VariantStation( "jar", 590, 150 ),
-    VariantStation( "tiles", 730, 150 ),
-    VariantStation( "tangram", 170, 290 ),
-    Station( "bomb", "bombcase", 450, 290, "playbomb" ),
-    Station( "meditate", "meditatefigure", 450, 420, "playmeditate" ),
-  },
-  sounds = {
-    { name = "workshoplamp", loop = true, sounds = { "lampcrackle" } },
-  },
-}
-
--- The workshop's minigames, and the journal: the book of the bar's button
+-- The spyglass on its stand, and the journal: the book of the bar's button
 -- and the torn page at the end.
-minigames = { "circuit", "spyglass", "journal", "chest", "gears", "jar", "tiles",
-              "tangram", "bomb", "meditate" }
+minigames = { "spyglass", "journal" }
 
 -- The keeper's lines; "image" names his entry in the play screen's
 -- dialogue style, "sound" his voice (the build speaks each line of the
@@ -202,26 +139,12 @@ events = {
   -- waits for the lantern, the stand is seen but not yet of use, the garden
   -- is dark but for its fireflies.
   { name = "start", inventory = { "lantern", "inventory_grampsjournal" },
-    areas = { activate = { "gardendoor", "workshophatch", "workshopdoor", "circuit",
-                           "spyglass", "chest", "gears", "jar", "tiles", "tangram", "bomb",
-                           "meditate" },
+    areas = { activate = { "gardendoor" },
               visible = { "area_grampsoffice", "hook", "stand" } },
     layerstodeactivate = { "lightpool" }, particlestoactivate = { "fireflies" },
-    activatesounds = { "lampcrackle", "crickets", "workshoplamp" } },
+    activatesounds = { "lampcrackle", "crickets" } },
   { name = "togarden", action = "garden" },
   { name = "tostudy", action = "study" },
-  { name = "toworkshop", action = "workshop" },
-  -- The workshop's minigames; the play screen completes the area clicked
-  -- once the minigame is done.
-  { name = "playcircuit", minigame = "circuit" },
-  { name = "playspyglass", minigame = "spyglass" },
-  { name = "playchest", minigame = "chest" },
-  { name = "playgears", minigame = "gears" },
-  { name = "playjar", minigame = "jar" },
-  { name = "playtiles", minigame = "tiles" },
-  { name = "playtangram", minigame = "tangram" },
-  { name = "playbomb", minigame = "bomb" },
-  { name = "playmeditate", minigame = "meditate" },
   -- The lantern is whole: the keeper asks for it on the post, and the way
   -- to the garden opens.
   { name = "lanterncomplete", dialog = "lantern", areas = { activate = { "hook", "area_grampsoffice" } } },
@@ -231,7 +154,9 @@ events = {
     layerstoactivate = { "lightpool" }, animations = { "lightpoolglow" },
     inventory = { "telescope" } },
   { name = "telescopecomplete", dialog = "telescope", areas = { activate = { "stand" } } },
-  { name = "telescopeused", dialog = "done", areas = { complete = { "stand" } },
+  -- On its stand the spyglass is looked through at once (its minigame);
+  -- done, the keeper speaks and the wind takes his page.
+  { name = "telescopeused", minigame = "spyglass", dialog = "done", areas = { complete = { "stand" } },
     inventory = { "inventory_journalpage01" } },
   { name = "journalfound", dialog = "journal" },
   { name = "pagefound", dialog = "page" },

@@ -19,6 +19,7 @@ local ink, faded = { 0.23, 0.13, 0.05, 1 }, { 0.42, 0.27, 0.12, 1 }
 -- layout (scripts/minigames/journal/torn01.lua, the tears of torn01.svg); a
 -- location without its own (one being written) mends location 1's.
 local pages = { "01", "02", "03" }
+for location = 4, 7 do pages[location] = "0" .. location end  -- the compact locations' rooms
 local page = pages[GetCurrentLocation( false )] or pages[1]
 local layout = "01"
 
