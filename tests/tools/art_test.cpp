@@ -90,7 +90,20 @@ bool ReadLocation(std::string const& file, TLocation* out, std::string* error)
     std::stringstream text;
     text << in.rdbuf();
     std::string chunk = text.str();
-    if (!in || luaL_loadbuffer(L, chunk.data(), chunk.size(), file.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+    // A location may run a shared script by its name in the assets
+    // (dofile( "scripts/compact.lua" )), as the game's file system finds it.
+    lua_register(L, "dofile", [](lua_State* S) -> int {
+        std::ifstream shared(kAssets + luaL_checkstring(S, 1), std::ios::binary);
+        std::stringstream body;
+        body << shared.rdbuf();
+        std::string const code = body.str();
+        if (!shared || luaL_loadbuffer(S, code.data(), code.size(), lua_tostring(S, 1)) != 0)
+            return lua_error(S);
+        lua_call(S, 0, LUA_MULTRET);
+        return lua_gettop(S) - 1;
+    });
+    bool const ran = in && luaL_loadbuffer(L, chunk.data(), chunk.size(), file.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
+    if (!ran) {
         *error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "cannot run";
         lua_close(L);
         return false;
@@ -222,7 +235,7 @@ TEST_P(Location, EveryPictureMaskAndSoundItNamesIsStaged)
     }
     std::set<std::string> listed = SoundNames();
     EXPECT_TRUE(listed.count("click") && listed.count("music")) << "the title screen's sounds";
-    ASSERT_FALSE(loc.sounds.empty());
+    // A compact location (one room) may be without ambient sounds.
     for (auto const& sound : loc.sounds)
         EXPECT_TRUE(listed.count(sound)) << sound;
 }

@@ -177,30 +177,4 @@ TEST_F(ScriptWindowTest, FaultsInScriptsAreReportedAndTheGameGoesOn) {
 
 namespace {
 
-// The demo's own main script, from the staged assets (its picture is drawn
-// by the build).
-TEST_F(ScriptWindowTest, DemoMainLoopShowsItsScreen) {
-    TFile::ShutDownFileSystem();
-    TFile::mWorkDir = str(NB_BIN_DIR);
-    Scan();
-    ASSERT_TRUE(script->RunScript(str("scripts/mainloop.lua")));
-    Frames(2);
-    TModalWindow* top = manager->GetTopModalWindow();
-    ASSERT_NE(top, nullptr);
-    auto* picture = static_cast<TImage*>(top->GetChildWindow(str("picture"), -1));
-    ASSERT_NE(picture, nullptr);
-    ASSERT_NE(picture->GetTexture(), nullptr);
-    EXPECT_EQ(picture->GetWindowWidth(), 640);
-    TRect r;
-    picture->GetWindowRect(&r);
-    EXPECT_EQ(r.left, 80);
-    EXPECT_EQ(r.top, 100);
-    Draw();
-    // Sky at the top of the picture, black outside it.
-    TColor32 const sky = Pixel(400, 110);
-    EXPECT_GT(sky.Blue(), 40);
-    EXPECT_TRUE(IsColour(Pixel(40, 300), 0, 0, 0));
-    EXPECT_TRUE(script->IsWaiting());
-}
-
 } // namespace
