@@ -143,7 +143,10 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
         voiceFrom = CaptureAt();
         game.Step(40);
         Shot(game, "loc2-01-office.png");
-        game.Step(60);
+        // Two seconds of the device's clock, however fast the frames are
+        // drawn: the line slides in with its dialogue and is spoken.
+        for (int i = 0; i < 1200 && CaptureAt() < voiceFrom + 2 * size_t(audiotest::kRate); ++i)
+            game.Step(1);
         voiceTo = CaptureAt();
         ASSERT_TRUE(Settle(game));
         // As long again with the music alone, back at its full level.
@@ -172,11 +175,13 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
         EXPECT_TRUE(jigsawSkipped);
         EXPECT_GT(piecesPlaced, 0) << "the torn page was put together";
         game.Step(60);
-        Shot(game, "loc2-08-complete.png");
+        Shot(game, "loc2-08-map.png");
         EXPECT_EQ(PlayerData::m_instance->m_location, 2) << "the harbour is behind the player";
+        // The journey to the next location follows, over the play screen.
+        EXPECT_EQ(TopName(), "scripts/map.lua");
         TModalWindow* top = Manager()->GetTopModalWindow();
         ASSERT_NE(top, nullptr);
-        EXPECT_NE(top->GetChildWindow(str("completepanel"), -1), nullptr) << "the completion panel";
+        EXPECT_NE(top->GetChildWindow(str("map"), -1), nullptr) << "the map";
     });
 
     // The office's squeezebox (its chord's F sharp) is heard, and the
@@ -211,6 +216,9 @@ TEST_F(Harbour, TheQuaysJigsawIsSolvedByDragging)
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr);
+        // Opened by the switch, the profile has learned location 1's tips and
+        // notes; this player has yet to meet the note about skipping.
+        PlayerData::m_instance->m_tutorialsShown &= ~(1u << 7);
         ASSERT_TRUE(Settle(game));
         Walk(game, "officedoor", "quay");
         Shot(game, "loc2-quay.png");

@@ -172,7 +172,14 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         ClickSpot(game, "furnace");
         game.Step(5);
         EXPECT_EQ(Screen()->m_state, Gameplay::kStateDialog);
-        game.Step(240);  // the line is spoken
+        // The line is spoken: the four seconds compared below pass on the
+        // device's clock, however fast the frames are drawn.
+        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
+        ASSERT_TRUE(sound && sound->HasDevice());
+        auto heardTo = [&] { return size_t(sound->GetBackend()->GetClock() * audiotest::kRate / 1000000000); };
+        game.Step(240);
+        for (int i = 0; i < 2400 && heardTo() < voiceAt + 4 * size_t(audiotest::kRate); ++i)
+            game.Step(1);
         ASSERT_TRUE(Settle(game));
         AudioManager::m_instance->SetGroupVolume(1001, musicLevel);
 
@@ -317,11 +324,13 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         EXPECT_TRUE(puzzleShot) << "the journal's puzzle was played";
         EXPECT_EQ(piecesPlaced, 5) << "five loose pieces, one in place from the start";
         game.Step(60);
-        Shot(game, "loc3-08-complete.png");
+        Shot(game, "loc3-08-map.png");
         EXPECT_EQ(PlayerData::m_instance->m_location, 3) << "on to location 4";
+        // The journey to the next location follows, over the play screen.
+        EXPECT_EQ(TopName(), "scripts/map.lua");
         TModalWindow* top = Manager()->GetTopModalWindow();
         ASSERT_NE(top, nullptr);
-        EXPECT_NE(top->GetChildWindow(str("completepanel"), -1), nullptr) << "the completion panel";
+        EXPECT_NE(top->GetChildWindow(str("map"), -1), nullptr) << "the map";
     });
 
     std::string const errors = ::testing::internal::GetCapturedStderr();
