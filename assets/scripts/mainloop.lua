@@ -303,12 +303,9 @@ function ShowMenu( notice )
 end
 
 -- The profile screen over the menu; with no player yet it cannot be left
--- without one.
+-- without one. The screen itself renews the menu's greeting as it closes.
 function ShowProfiles()
   DoModal( "scripts/profiles.lua" )
-  if SetWelcomeName then
-    SetWelcomeName()
-  end
 end
 
 function ShowOptions()

@@ -6,7 +6,12 @@
 local serif = "fonts/serif.mvec"
 local sans = "fonts/sans.mvec"
 
+-- The menu under the screen greets the player chosen before the screen
+-- goes, so that no frame shows the last one's name.
 local function Close()
+  if SetWelcomeName then
+    SetWelcomeName()
+  end
   PopModal( "scripts/profiles.lua" )
 end
 

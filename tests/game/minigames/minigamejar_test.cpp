@@ -91,14 +91,16 @@ TEST_F(JarTest, PiecesArePushedOutAtTheStartAndSlideHomeAfterTheEntrance)
         Frames(jar);
         EXPECT_EQ(jar->m_state, kMinigameEntering);
         unsigned int const entered = Now();
-        // Piece k leaves at k x 100 ms and arrives 500 ms later.
+        // The k-th piece of the (shuffled) list leaves at k x 100 ms and
+        // arrives 500 ms later. The centre piece starts at home, so nothing
+        // of its slide can be seen: where it lands in the list depends on
+        // every draw of the seeded shuffle's generator before the build.
+        auto centre = [&](std::size_t k) { return Near(jar->m_pieces[k]->m_home, TVec2(400, 300)); };
         auto moved = [&](std::size_t k) { return !Near(Position(jar->m_pieces[k].get()), starts[k], 0.5f); };
         auto home = [&](std::size_t k) { return Near(Position(jar->m_pieces[k].get()), jar->m_pieces[k]->m_home, 0.05f); };
-        FramesFor(jar, 250);  // 256 ms: pieces 0-2 gone, 3 and 4 waiting
-        EXPECT_TRUE(moved(0));
-        EXPECT_TRUE(moved(1));
-        EXPECT_FALSE(moved(3));
-        EXPECT_FALSE(moved(4));
+        FramesFor(jar, 250);  // 256 ms: the first three gone, the last two waiting
+        for (std::size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(moved(k), k < 3 && !centre(k)) << k;
         EXPECT_EQ(jar->m_state, kMinigameEntering);
         // No piece can be taken while they fly.
         TVec2 const p = Position(jar->m_pieces[0].get());
@@ -107,9 +109,9 @@ TEST_F(JarTest, PiecesArePushedOutAtTheStartAndSlideHomeAfterTheEntrance)
 
         while (Now() - entered < 880)
             Frames(jar);
-        EXPECT_TRUE(home(0));
-        EXPECT_TRUE(home(3));
-        EXPECT_FALSE(home(4));
+        // 880 ms: all but the last have arrived.
+        for (std::size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(home(k), k < 4 || centre(k)) << k;
         EXPECT_EQ(jar->m_state, kMinigameEntering);
         while (Now() - entered < 940)
             Frames(jar);
