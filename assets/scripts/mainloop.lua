@@ -91,6 +91,7 @@ function DisplayQuitVerify()
     return
   end
   PushModal( "quitverify" )
+  gQuitAsked = true
   MakeDialog{
     GameWindow{ name = "quitscrim", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.6,
       DialogWindow{ name = "quitpanel", x = kCenter, y = 190, image = "dialogs/dialog",
@@ -99,7 +100,10 @@ function DisplayQuitVerify()
         Text{ name = "quitquestion", x = 0, y = 44, w = 400, h = 60, flags = kHAlignCenter,
           font = { "fonts/serif.mvec", 26, { 1, 0.84, 0.45, 1 } }, label = "#" .. GetString( "quitverify_title" ) },
         MenuButton( "yes", 30, 150, GetString( "yes" ), { command = QuitNow } ),
-        MenuButton( "no", 210, 150, GetString( "no" ), { command = function() WindowReturn( "no" ) end } ),
+        MenuButton( "no", 210, 150, GetString( "no" ), { command = function()
+          gQuitAsked = false
+          WindowReturn( "no" )
+        end } ),
       },
     },
   }
@@ -224,6 +228,8 @@ end
 -- command, the play screen's end), so that no screen is closed from inside
 -- its own call and no dialog's wait holds the loop.
 local gStep = nil
+-- True while the quit question is on screen (DisplayQuitVerify).
+gQuitAsked = false
 
 function Go( step )
   gStep = step
@@ -490,8 +496,13 @@ return function()
   local paused = false
   while true do
     local m = WaitForMessage()
-    local step = gStep
-    gStep = nil
+    -- While the quit question stands, the road's next step waits under it:
+    -- a screen ending beneath must not close the question with itself.
+    local step = nil
+    if not gQuitAsked then
+      step = gStep
+      gStep = nil
+    end
     if step then
       step()
     elseif GameplayPause and m and m.type == kButtonPress and (m.name == "pause" or m.name == "menu") then

@@ -40,7 +40,7 @@ for number, place in ipairs( places ) do
 end
 
 MakeDialog{
-  Map{ name = "map", x = 0, y = 0, w = 800, h = 600,
+  Map{ name = "gamewindow", x = 0, y = 0, w = 800, h = 600,
     fade = true, fadetime = 600, skipintro = dialog.body == "skipintro" or dialog.fadeout ~= nil,
     fadeout = dialog.fadeout,
     dot = "images/map/dot.png", largemap = "images/map/large.png", path = "images/map/route%02d.png",

@@ -281,6 +281,11 @@ void Map::MapButtonPress()
 
 bool Map::OnTaskAnimate()
 {
+    if (m_swapWaiting) {
+        ScreenFadeComplete();
+        if (!m_swapWaiting)
+            return true;  // this window is gone with the play screen
+    }
     if (m_setUp && IsActive() && !m_mapPaused) {
         m_travel->Update();
         if (m_mapState == kOverview) {
@@ -362,6 +367,14 @@ void Map::ScreenFadeComplete()
     TWindowManager* manager = TWindowManager::GetInstance();
     if (!manager)
         return;
+    // Popping the play screen closes whatever stands over this map too: a
+    // question the player has just been asked (Escape's) is answered first.
+    TModalWindow* own = FindParentModal();
+    if (own && manager->GetTopModalWindow() != own) {
+        m_swapWaiting = true;
+        return;
+    }
+    m_swapWaiting = false;
     // Popping the play screen takes this map's modal with it: keep what is
     // needed first.
     str const command = m_storedCommand;

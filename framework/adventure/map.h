@@ -91,6 +91,8 @@ private:
     str m_storedCommand;
     bool m_mapPaused = false;
     bool m_standalone = false;
+    // The swap to the full map, held while a dialog stands over this one.
+    bool m_swapWaiting = false;
     unsigned int m_mapState = kOverview;
     std::shared_ptr<MapTravel> m_travel;
     TDrawSpec m_screenFadeSpec;

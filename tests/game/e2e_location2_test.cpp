@@ -181,7 +181,7 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
         EXPECT_EQ(TopName(), "scripts/map.lua");
         TModalWindow* top = Manager()->GetTopModalWindow();
         ASSERT_NE(top, nullptr);
-        EXPECT_NE(top->GetChildWindow(str("map"), -1), nullptr) << "the map";
+        EXPECT_NE(top->GetChildWindow(str("gamewindow"), -1), nullptr) << "the map";
     });
 
     // The office's squeezebox (its chord's F sharp) is heard, and the

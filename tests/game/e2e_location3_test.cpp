@@ -59,22 +59,6 @@ protected:
         }
     }
 
-    // The complete inventory picked up from the bar and clicked onto the
-    // area whose event starts a minigame: its opening lines and notes read,
-    // the minigame in play (or null).
-    Minigame* UseToPlay(GameHarness& game, char const* inventory, char const* area, char const* shots)
-    {
-        EXPECT_TRUE(Settle(game)) << inventory;
-        GameplayInventory* held = Inventory(inventory);
-        if (!held || !held->IsComplete())
-            return nullptr;
-        Click(game, HomeOf(held));
-        game.Step(20);
-        EXPECT_EQ(Screen()->m_equippedInventory, held);
-        bool noteSeen = false;
-        return EnterStation(game, area, &noteSeen, shots);
-    }
-
     // The loudness of a stretch of sound in windows of 25 ms.
     static std::vector<double> Envelope(std::vector<float> const& samples, size_t from, size_t count, size_t window)
     {
@@ -225,7 +209,7 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
 
         // The herbs in the still: the alchemy, solved by pouring for each gem
         // the letters it needs from the vial that carries each.
-        Minigame* opened = UseToPlay(game, "herbs", "alembic", "loc3-alchemy");
+        Minigame* opened = Use(game, "herbs", "alembic", "loc3-alchemy");
         ASSERT_TRUE(opened && opened->IsKindOf(MinigameAlchemy::ClassId()));
         auto* alchemy = static_cast<MinigameAlchemy*>(opened);
         ASSERT_EQ(alchemy->m_gems.size(), 3u);
@@ -330,7 +314,7 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         EXPECT_EQ(TopName(), "scripts/map.lua");
         TModalWindow* top = Manager()->GetTopModalWindow();
         ASSERT_NE(top, nullptr);
-        EXPECT_NE(top->GetChildWindow(str("map"), -1), nullptr) << "the map";
+        EXPECT_NE(top->GetChildWindow(str("gamewindow"), -1), nullptr) << "the map";
     });
 
     std::string const errors = ::testing::internal::GetCapturedStderr();

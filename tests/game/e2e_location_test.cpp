@@ -222,7 +222,7 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             EXPECT_EQ(TopName(), "scripts/map.lua");
             TModalWindow* top = Manager()->GetTopModalWindow();
             ASSERT_NE(top, nullptr);
-            EXPECT_NE(top->GetChildWindow(str("map"), -1), nullptr) << "the map";
+            EXPECT_NE(top->GetChildWindow(str("gamewindow"), -1), nullptr) << "the map";
             EXPECT_EQ(player->m_gameState, 1);
         });
     }
@@ -293,7 +293,6 @@ TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
 // page mended; the location ends and the next is the player's.
 TEST_F(LocationPlay, TheLocationIsPlayedThroughFromItsData)
 {
-    GTEST_SKIP() << "since the workshop left, this play-through runs past the time limit; held back until mended";
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr);

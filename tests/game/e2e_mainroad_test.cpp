@@ -161,12 +161,12 @@ protected:
     // the location is not staged. True when the play screen came.
     bool RideMap(GameHarness& game, char const* shot)
     {
-        EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("map") != nullptr; }, 300)) << TopName();
-        if (!Find<Map>("map"))
+        EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("gamewindow") != nullptr; }, 300)) << TopName();
+        if (!Find<Map>("gamewindow"))
             return false;
         // At a location's end the map over the play screen opens the full
         // one: each step finds the map on top again.
-        EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("map") && Find<Map>("map")->GetMapState() == 2; }, 800));
+        EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("gamewindow") && Find<Map>("gamewindow")->GetMapState() == 2; }, 800));
         game.Step(60);
         Shot(game, shot);
         EXPECT_TRUE(StepUntil(game, [] { return Screen() != nullptr || Find<TMainMenu>("gamewindow") != nullptr; },
@@ -213,7 +213,6 @@ protected:
 // The whole road in one go, on a fresh user folder.
 TEST_F(MainRoad, FromTheSplashToTheBestTimes)
 {
-    GTEST_SKIP() << "the whole road ran past the test time limit in a clean run; held back until it is found why";
     harness->Run([&](GameHarness& game) {
         PassSplash(game, true);
         // No player yet: the profile screen comes over the menu.
@@ -430,10 +429,6 @@ TEST_F(MainRoad, ProfilesAreMadeSelectedAndDeletedAfterAQuestion)
 // the credits after the ninth).
 TEST_F(MainRoad, CheckpointsReachTheirNextHop)
 {
-    // Seeded at a location, the tray's station is not reached and the
-    // play-through stalls ("Cannot find gamewindow!" as the map closes):
-    // held back until that is mended, the whole road below covers the hops.
-    GTEST_SKIP() << "the checkpoints stall in the compact locations' tray; to be mended";
     for (int location : {2, 5, 8}) {
         SCOPED_TRACE(location);
         if (!Staged(location)) {
@@ -457,8 +452,9 @@ TEST_F(MainRoad, CheckpointsReachTheirNextHop)
                     EXPECT_TRUE(StepUntil(game, [] { return Find<TextScroll>("gamewindow") != nullptr; }, 200));
                 }
             } else {
-                EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("map") != nullptr; }, 300)) << TopName();
+                EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("gamewindow") != nullptr; }, 300)) << TopName();
                 EXPECT_EQ(PlayerData::m_instance->GetCurrentLocation(false), unsigned(location + 1));
+
             }
             Quit(game);
         });

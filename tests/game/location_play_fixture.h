@@ -427,13 +427,18 @@ protected:
     // Steps until the play screen is back in play (state 0) with nothing
     // pending, answering tips and reading dialogues on the way; false when
     // it never gets there within limit frames.
-    bool Settle(GameHarness& game, int limit = 1500)
+    // With `orMinigame`, a minigame (or the journal's puzzle) taking the
+    // screen ends the wait too: the caller plays it.
+    bool Settle(GameHarness& game, int limit = 1500, bool orMinigame = false)
     {
         int quiet = 0;
         for (int i = 0; i < limit; ++i) {
             Gameplay* screen = Screen();
             if (!screen)
                 return false;
+            if (orMinigame && (screen->m_state == Gameplay::kStateMinigame ||
+                               screen->m_state == Gameplay::kStateJournalMinigame))
+                return true;
             std::string const tip = TutorialShown();
             if (!tip.empty()) {
                 AnswerTutorial(game, tip);
@@ -479,16 +484,24 @@ protected:
         EXPECT_EQ(SceneName(), to);
     }
     // Picks the complete inventory up from the bar and uses it on the area.
-    void Use(GameHarness& game, char const* inventory, char const* area)
+    // A use that starts a minigame hands it back (in play, its opening
+    // read); otherwise null once the play screen is quiet again.
+    // Shots of its opening are named after `shots` when given.
+    Minigame* Use(GameHarness& game, char const* inventory, char const* area, char const* shots = nullptr)
     {
-        ASSERT_TRUE(Settle(game)) << inventory;
+        EXPECT_TRUE(Settle(game)) << inventory;
         if (!Inventory(inventory)->IsComplete() || !(Inventory(inventory)->m_flags & GameplayInventory::kActive))
-            return;  // a tip has had it used already
+            return nullptr;  // a tip has had it used already
         Click(game, HomeOf(Inventory(inventory)));
         game.Step(20);
         if (TutorialShown().empty() && Screen()->m_equippedInventory)
             ClickSpot(game, area);
-        ASSERT_TRUE(Settle(game)) << inventory;
+        EXPECT_TRUE(Settle(game, 1500, true)) << inventory;
+        Gameplay* screen = Screen();
+        if (!screen || screen->m_state != Gameplay::kStateMinigame)
+            return nullptr;
+        bool noteSeen = false;
+        return OpenMinigame(game, &noteSeen, shots);
     }
 
     // A station's area clicked and the minigame's opening
@@ -500,6 +513,13 @@ protected:
         Gameplay* screen = Screen();
         for (int i = 0; i < 60 && screen && screen->m_state != Gameplay::kStateMinigame; ++i)
             game.Step(1);
+        return OpenMinigame(game, noteSeen, shots);
+    }
+    // The opening dialogs and notes of the minigame just started, read:
+    // the minigame once in play, or null.
+    Minigame* OpenMinigame(GameHarness& game, bool* noteSeen, char const* shots)
+    {
+        Gameplay* screen = Screen();
         Minigame* active = screen ? screen->GetActiveMinigame() : nullptr;
         if (!active)
             return nullptr;
@@ -643,17 +663,29 @@ protected:
         unsigned int const location = player ? player->m_location : 0;
         auto done = [&] { return !Screen() || Screen()->m_levelComplete || PlayerData::m_instance->m_location != location; };
         int reading = 0;
+        int journalFrames = 0;  // the torn page's moves, counted apart from the rounds
         for (int round = 0; round < limit; ++round) {
             if (done())
                 return true;
             Gameplay* screen = Screen();
             if (screen->m_state == Gameplay::kStateJournalMinigame && screen->m_journal) {
+                if (++journalFrames > 6000) {
+                    ADD_FAILURE() << "the torn page is not put together";
+                    return false;
+                }
                 PlayJournalPuzzle(game, screen->m_journal, &reading);
                 --round;
                 continue;
             }
             if (screen->m_state == Gameplay::kStateMinigame) {
                 if (Minigame* active = screen->GetActiveMinigame()) {
+                    bool noteSeen = false;
+                    if (active->m_state != kMinigamePlaying && !active->m_completed &&
+                        !OpenMinigame(game, &noteSeen, nullptr) && !active->m_completed &&
+                        Screen() && Screen()->m_state == Gameplay::kStateMinigame) {
+                        ADD_FAILURE() << "the minigame never comes into play";
+                        return false;
+                    }
                     if (active->m_state == kMinigamePlaying && !active->m_completed) {
                         if (play)
                             play(game, active);
@@ -664,13 +696,15 @@ protected:
                 CloseMinigame(game);
                 continue;
             }
-            if (!Settle(game, 600)) {
+            if (!Settle(game, 600, true)) {
                 if (!done() && Screen() && Screen()->m_state != Gameplay::kStateJournalMinigame &&
                     Screen()->m_state != Gameplay::kStateMinigame)
                     game.Step(1);
                 continue;
             }
             screen = Screen();
+            if (screen->m_state != Gameplay::kStatePlay)
+                continue;  // a minigame came up: the next round plays it
             GameplayScene* scene = screen->m_currentScene;
             bool acted = false;
             for (auto const& item : scene->m_items)

@@ -8,6 +8,7 @@
 // button, pausing, and the fatal reports of a broken description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -268,6 +269,42 @@ TEST_F(MapTest, OverThePlayScreenItFadesInClosesItAndOpensAFullMap)
     for (int i = 0; i < 20 && Global("gDone") != 1; ++i)
         Tick();
     EXPECT_EQ(script->GetGlobalString(str("gOut")), str("say \"hi\"back\\slash"));
+}
+
+// A question asked over the map (Escape's) as its fade ends is not closed
+// with the play screen: the swap waits until it is answered.
+TEST_F(MapTest, TheSwapToTheFullMapWaitsForADialogOverIt)
+{
+    Open(true);
+    Map* first = TheMap();
+    ASSERT_NE(first, nullptr);
+    Lua("PushModal( 'question' )");
+    Tick(48);
+    Tick(64);
+    Frames(2);
+    Tick(0);
+    Tick();
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (TModalWindow* modal : manager->GetModalStack())
+            out.push_back(modal->GetName().c_str());
+        return out;
+    };
+    std::vector<std::string> const waiting = names();
+    EXPECT_NE(std::find(waiting.begin(), waiting.end(), "gameplay"), waiting.end()) << "the play screen stays";
+    EXPECT_NE(std::find(waiting.begin(), waiting.end(), "question"), waiting.end()) << "the question stays";
+    Lua("PopModal( 'question' )");
+    Frames(2);
+    Tick(0);
+    Tick();
+    Frames(2);
+    Tick(0);
+    std::vector<std::string> const after = names();
+    EXPECT_EQ(std::find(after.begin(), after.end(), "gameplay"), after.end()) << "the play screen is gone";
+    Map* full = TheMap();
+    ASSERT_NE(full, nullptr);
+    EXPECT_NE(full, first);
+    EXPECT_TRUE(full->IsStandalone());
 }
 
 TEST_F(MapTest, BackgroundFiresMenuOnceAndPausingFreezesEverything)
