@@ -8,9 +8,8 @@
 // a skipped one does not. Locations 4 to 7 end with the torn page found and
 // mended. A PNG of each stage is kept in the build folder (e2e-location/,
 // named compactNN-...).
-#include <set>
-
 #include "tests/game/location_play_fixture.h"
+#include "tests/game/piece_moves.h"
 
 namespace {
 
@@ -76,18 +75,8 @@ protected:
         Minigame* active = screen->GetActiveMinigame();
         if (!active || active->IsKindOf(MinigameJadeCoin::ClassId()))
             return active;
-        for (int i = 0; i < 900 && active->m_state != kMinigamePlaying; ++i) {
-            if (screen->m_minigameDialogCallback) {
-                game.Step(40);
-                Click(game, TPoint{400, 300});
-            } else if (active->m_tutorialSkip &&
-                       active->m_tutorialSkip->m_tutorialState == MinigameTutorial::kTutorialShown) {
-                ClickWindow(game, "tutorialskipok", active);
-            } else {
-                game.Step(1);
-            }
-        }
-        return active->m_state == kMinigamePlaying ? active : nullptr;
+        bool noteSeen = false;
+        return OpenMinigame(game, &noteSeen, nullptr);
     }
 
     // --- Solutions, each computed from the minigame's state ---
@@ -131,36 +120,17 @@ protected:
         for (int i = 0; i < 600 && !circuit->m_completed; ++i)
             game.Step(1);
     }
-    // Each slot in turn takes the first piece its list names that is not
-    // placed yet (the tangram leaves one place empty), carried there by
-    // two clicks.
+    // Each piece carried to its slot by two clicks.
     void SolvePieces(GameHarness& game, MinigameJigsaw* puzzle)
     {
-        std::set<int> placed;
-        for (auto const& slot : puzzle->m_slots) {
-            MinigameJigsawPiece* piece = nullptr;
-            for (int index : slot->m_indices) {
-                if (placed.count(index))
-                    continue;
-                for (auto const& p : puzzle->m_pieces)
-                    if (p->m_index == index)
-                        piece = p.get();
-                if (piece)
-                    break;
-            }
-            if (!piece)
-                continue;  // a place the solution leaves empty
-            placed.insert(piece->m_index);
-            TVec2 offset;
-            if (auto* tangram = dynamic_cast<MinigameTangramPiece*>(piece))
-                offset = tangram->m_centreOffset;
-            Click(game, TPoint{static_cast<int>(piece->m_transform.GetX()), static_cast<int>(piece->m_transform.GetY())});
+        piecemoves::CarryPiecesHome(puzzle, [&](MinigameJigsawPiece* piece, MinigameJigsawSlot* slot, TVec2 from,
+                                                TVec2 to) {
+            Click(game, TPoint{static_cast<int>(from.x), static_cast<int>(from.y)});
             ASSERT_EQ(puzzle->m_heldPiece, piece) << "piece " << piece->m_index;
-            TVec2 const to = slot->Position();
-            Click(game, TPoint{static_cast<int>(to.x - offset.x), static_cast<int>(to.y - offset.y)});
+            Click(game, TPoint{static_cast<int>(to.x), static_cast<int>(to.y)});
             game.Step(25);
             EXPECT_TRUE(slot->HasPiece(piece)) << "piece " << piece->m_index;
-        }
+        });
     }
     // Each time the sage waits, the statue that holds his wish is clicked.
     void SolveMeditation(GameHarness& game, MinigameMeditate* meditate)
@@ -255,12 +225,14 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
             Shot(game, std::string(stage.minigame) + (stage.way == Way::kSkip ? "-skipped" : "-solved"));
             unsigned int const before = Played();
             CloseMinigame(game);
-            if (Screen())  // its windows live as long as the play screen
+            if (Screen()) {  // its windows live as long as the play screen
                 EXPECT_TRUE(minigame->m_completed);
-            if (stage.way == Way::kSolve)
+            }
+            if (stage.way == Way::kSolve) {
                 EXPECT_LT(Played(), before) << "the bonus came off the time";
-            else
+            } else {
                 EXPECT_GE(Played(), before) << "no bonus for a skip";
+            }
             if (!last || c.tornPage) {
                 ASSERT_TRUE(Settle(game));
                 EXPECT_TRUE(Area(stage.minigame)->m_flags & GameplayArea::kComplete);

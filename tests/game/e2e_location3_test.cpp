@@ -58,71 +58,6 @@ protected:
                 Find(game, name.c_str());
         }
     }
-
-    // The loudness of a stretch of sound in windows of 25 ms.
-    static std::vector<double> Envelope(std::vector<float> const& samples, size_t from, size_t count, size_t window)
-    {
-        std::vector<double> out;
-        for (size_t at = from; at + window <= from + count && at + window <= samples.size(); at += window) {
-            double sum = 0;
-            for (size_t i = at; i < at + window; ++i)
-                sum += double(samples[i]) * samples[i];
-            out.push_back(std::sqrt(sum / double(window)));
-        }
-        return out;
-    }
-    static double Correlation(std::vector<double> const& a, std::vector<double> const& b, size_t offset)
-    {
-        size_t const n = std::min(a.size(), b.size() > offset ? b.size() - offset : 0);
-        if (n < 8)
-            return 0;
-        double ma = 0, mb = 0;
-        for (size_t i = 0; i < n; ++i) {
-            ma += a[i];
-            mb += b[i + offset];
-        }
-        ma /= double(n);
-        mb /= double(n);
-        double ab = 0, aa = 0, bb = 0;
-        for (size_t i = 0; i < n; ++i) {
-            ab += (a[i] - ma) * (b[i + offset] - mb);
-            aa += (a[i] - ma) * (a[i] - ma);
-            bb += (b[i + offset] - mb) * (b[i + offset] - mb);
-        }
-        return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
-    }
-    // The first two seconds of the recorded line of that name, at the
-    // capture's rate, mono.
-    static std::vector<float> VoiceSamples(char const* name)
-    {
-        std::ifstream in(fs::path(NB_BIN_DIR) / "assets" / AudioManager::ms_soundDataFileName);
-        std::string entry, id;
-        std::getline(in, entry, ',');
-        while (std::getline(in, entry, ',') && std::getline(in, id, ','))
-            if (entry == name)
-                break;
-        std::vector<float> out;
-        if (entry != name)
-            return out;
-        str const file = str::getFormatted(AudioManager::ms_soundDataDirectory, std::stoi(id));
-        std::shared_ptr<TSoundDataSource> source = TSoundDataSourceFactory::Create(file, false);
-        if (!source)
-            return out;
-        int const channels = source->GetChannels();
-        std::vector<int16_t> samples(source->GetRawLength() / 2);
-        samples.resize(source->Read(samples.data(), 0, unsigned(samples.size() * 2)) / 2);
-        size_t const frames = samples.size() / size_t(channels);
-        double const rate = source->GetBitRate();  // the sample rate
-        if (rate <= 0)
-            return out;
-        for (size_t i = 0; i < size_t(2 * audiotest::kRate); ++i) {
-            size_t const at = size_t(double(i) * rate / audiotest::kRate);
-            if (at >= frames)
-                break;
-            out.push_back(float(samples[at * size_t(channels)]) / 32768.0f);
-        }
-        return out;
-    }
 };
 
 TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkipped)
@@ -152,7 +87,7 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         game.Step(2);
         MarkSoundChange("furnace low");
         voiceAt = soundChanges.back().second;
-        voice = VoiceSamples("dlg_furnacelow");
+        voice = SoundSamples("dlg_furnacelow");
         ClickSpot(game, "furnace");
         game.Step(5);
         EXPECT_EQ(Screen()->m_state, Gameplay::kStateDialog);
@@ -332,13 +267,7 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
     EXPECT_GT(music, 0.01) << "the music is heard";
 
     ASSERT_GT(voice.size(), size_t(audiotest::kRate));
-    size_t const step = audiotest::kRate / 40;
-    std::vector<double> const spoken = Envelope(voice, 0, voice.size(), step);
-    std::vector<double> const heard = Envelope(left, voiceAt, 4 * audiotest::kRate, step);
-    double best = 0;
-    for (size_t lag = 0; lag < 60; ++lag)
-        best = std::max(best, Correlation(spoken, heard, lag));
-    EXPECT_GT(best, 0.6) << "the keeper's voice is heard";
+    EXPECT_GT(Follows(left, voiceAt, voice, 60 * (audiotest::kRate / 40)), 0.6) << "the keeper's voice is heard";
 }
 
 }  // namespace

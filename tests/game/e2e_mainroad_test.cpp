@@ -18,8 +18,6 @@
 #include "framework/shell/textscroll.h"
 #include "framework/widgets/slider.h"
 
-#include <iostream>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,6 +76,12 @@ protected:
             ASSERT_TRUE(StepUntil(game, [&] { return splash->GetSplashState() == SplashScreen::kPublisher; }, 10));
             game.Step(40);
             Shot(game, "01-branding.png");
+            // The jingle starts with the mark's flight: its place in the
+            // capture is noted.
+            ASSERT_TRUE(StepUntil(game, [&] { return splash->GetSplashState() >= SplashScreen::kLogoIntro; }, 600));
+            MarkSoundChange("jingle");
+            jingleAt = soundChanges.back().second;
+            jingle = SoundSamples("jingle");
             // The mark whole over the candlelight, its name in amber.
             ASSERT_TRUE(StepUntil(game, [&] { return splash->GetSplashState() == SplashScreen::kLogoHold; }, 600));
             game.Step(60);
@@ -208,11 +212,18 @@ protected:
 
     int panelsSeen = 0;
     std::vector<int> locationsPlayed;
+    // Where the capture holds the jingle, the second panel's first line and
+    // location 1's music, with the jingle's and the line's own samples.
+    size_t jingleAt = 0, voiceAt = 0, musicAt = 0;
+    std::vector<float> jingle, voice;
 };
 
 // The whole road in one go, on a fresh user folder.
 TEST_F(MainRoad, FromTheSplashToTheBestTimes)
 {
+#ifdef NB_SANITIZED
+    GTEST_SKIP() << "too long for a sanitized build: the eighth location's checkpoint plays its end there";
+#endif
     harness->Run([&](GameHarness& game) {
         PassSplash(game, true);
         // No player yet: the profile screen comes over the menu.
@@ -285,6 +296,10 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
                 ClickWindow(game, "play");
             } else {
                 unsigned int const before = PlayerData::m_instance->m_totalTime;
+                if (location == 1) {
+                    MarkSoundChange("location 1");
+                    musicAt = soundChanges.back().second;
+                }
                 FinishLocation(game, location);
                 if (location == 9)
                     break;
@@ -292,8 +307,17 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
                 EXPECT_GT(PlayerData::m_instance->m_totalTime, before);
                 total = PlayerData::m_instance->m_totalTime;
             }
-            if (location == 8)
+            if (location == 8) {
+                // The keeper's lines over the panel, its music silenced so
+                // that the capture there is his voice.
+                Silence("music_tale");
+                MarkSoundChange("panel 2");
+                voiceAt = soundChanges.back().second;
+                voice = SoundSamples("dlg_panel2_crystal");
                 WatchPanel(game, "panel2", false);
+                AudioManager::Release(silenced.back());
+                silenced.pop_back();
+            }
         }
         // The finale, the credits rolling, the best times with the player's.
         WatchPanel(game, "panel3", false);
@@ -336,6 +360,22 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
         ASSERT_TRUE(MenuReady(game));
         Quit(game);
     });
+    // The capture holds the splash's jingle, the keeper's voice over the
+    // second panel and location 1's music.
+    std::vector<float> const left = audiotest::ReadLeft(capture.string());
+    size_t const second = audiotest::kRate;
+    // Kept beside the shots to be listened to.
+    std::error_code copied;
+    fs::copy_file(capture, shots / "capture.wav", fs::copy_options::overwrite_existing, copied);
+    ASSERT_GT(jingle.size(), second);
+    EXPECT_GT(Follows(left, jingleAt, jingle, 2 * second), 0.6) << "the jingle is heard";
+    ASSERT_GT(voice.size(), second);
+    EXPECT_GT(Follows(left, voiceAt, voice, 12 * second), 0.6) << "the keeper's voice is heard";
+    ASSERT_GT(musicAt, 0u);
+    std::vector<double> const music = Envelope(left, musicAt, 20 * second, second / 20);
+    ASSERT_FALSE(music.empty());
+    EXPECT_GT(*std::max_element(music.begin(), music.end()), 0.02) << "location 1's music is heard";
+
     // What the road leaves in the user folder (the preferences, the scores),
     // kept beside the shots: the fuzz targets' seeds come from there.
     std::error_code ec;
@@ -424,41 +464,47 @@ TEST_F(MainRoad, ProfilesAreMadeSelectedAndDeletedAfterAQuestion)
     });
 }
 
-// Profiles set at locations 2, 5 and 8 each reach the next hop: the map
-// after the second and the fifth, the second panel after the eighth (and
-// the credits after the ninth).
-TEST_F(MainRoad, CheckpointsReachTheirNextHop)
-{
-    for (int location : {2, 5, 8}) {
-        SCOPED_TRACE(location);
-        if (!Staged(location)) {
-            std::cout << "location " << location << " is not staged yet: its checkpoint waits\n";
-            continue;
-        }
-        harness->Run([&](GameHarness& game) {
-            PassSplash(game, false);
-            if (Find<TSelectPlayer>("gamewindow") || Settings::m_instance->GetNumUsers() == 0)
-                CreatePlayer(game, "Checkpoint");
-            ASSERT_TRUE(MenuReady(game));
-            StandBefore(location, 1200000);
-            ClickWindow(game, "play");
-            ASSERT_TRUE(RideMap(game, ("checkpoint" + std::to_string(location) + "-map.png").c_str()));
-            FinishLocation(game, location);
-            if (location == 8) {
-                WatchPanel(game, "checkpoint8-panel2", false);
-                if (RideMap(game, "checkpoint8-map9.png")) {
-                    FinishLocation(game, 9);
-                    WatchPanel(game, "checkpoint8-panel3", false);
-                    EXPECT_TRUE(StepUntil(game, [] { return Find<TextScroll>("gamewindow") != nullptr; }, 200));
-                }
-            } else {
-                EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("gamewindow") != nullptr; }, 300)) << TopName();
-                EXPECT_EQ(PlayerData::m_instance->GetCurrentLocation(false), unsigned(location + 1));
+// A profile set at a location reaches the next hop: the map after the
+// second and the fifth, the second panel after the eighth, then the ninth
+// and the credits. The eighth's is the road a sanitized build plays.
+class Checkpoint : public MainRoad, public ::testing::WithParamInterface<int> {};
 
-            }
-            Quit(game);
-        });
-    }
+TEST_P(Checkpoint, ReachesItsNextHop)
+{
+    int const location = GetParam();
+#ifdef NB_SANITIZED
+    if (location != 8)
+        GTEST_SKIP() << "a sanitized build plays the eighth location's checkpoint only";
+#endif
+    if (!Staged(location))
+        GTEST_SKIP() << "location " << location << " is not staged yet: its checkpoint waits";
+    harness->Run([&](GameHarness& game) {
+        PassSplash(game, false);
+        if (Find<TSelectPlayer>("gamewindow") || Settings::m_instance->GetNumUsers() == 0)
+            CreatePlayer(game, "Checkpoint");
+        ASSERT_TRUE(MenuReady(game));
+        StandBefore(location, 1200000);
+        ClickWindow(game, "play");
+        ASSERT_TRUE(RideMap(game, ("checkpoint" + std::to_string(location) + "-map.png").c_str()));
+        FinishLocation(game, location);
+        if (location == 8) {
+            WatchPanel(game, "checkpoint8-panel2", false);
+            ASSERT_TRUE(RideMap(game, "checkpoint8-map9.png"));
+            FinishLocation(game, 9);
+            WatchPanel(game, "checkpoint8-panel3", false);
+            EXPECT_TRUE(StepUntil(game, [] { return Find<TextScroll>("gamewindow") != nullptr; }, 200));
+        } else {
+            EXPECT_TRUE(StepUntil(game, [] { return Find<Map>("gamewindow") != nullptr; }, 300)) << TopName();
+            EXPECT_EQ(PlayerData::m_instance->GetCurrentLocation(false), unsigned(location + 1));
+        }
+        // Escape as the map takes over: the question stays until answered.
+        Quit(game);
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(MainRoad, Checkpoint, ::testing::Values(2, 5, 8),
+                         [](::testing::TestParamInfo<int> const& info) {
+                             return "Location" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -745,6 +745,84 @@ protected:
         return done();
     }
 
+    // The loudness of a stretch of sound in windows of `window` samples.
+    static std::vector<double> Envelope(std::vector<float> const& samples, size_t from, size_t count, size_t window)
+    {
+        std::vector<double> out;
+        for (size_t at = from; at + window <= from + count && at + window <= samples.size(); at += window) {
+            double sum = 0;
+            for (size_t i = at; i < at + window; ++i)
+                sum += double(samples[i]) * samples[i];
+            out.push_back(std::sqrt(sum / double(window)));
+        }
+        return out;
+    }
+    static double Correlation(std::vector<double> const& a, std::vector<double> const& b, size_t offset)
+    {
+        size_t const n = std::min(a.size(), b.size() > offset ? b.size() - offset : 0);
+        if (n < 8)
+            return 0;
+        double ma = 0, mb = 0;
+        for (size_t i = 0; i < n; ++i) {
+            ma += a[i];
+            mb += b[i + offset];
+        }
+        ma /= double(n);
+        mb /= double(n);
+        double ab = 0, aa = 0, bb = 0;
+        for (size_t i = 0; i < n; ++i) {
+            ab += (a[i] - ma) * (b[i + offset] - mb);
+            aa += (a[i] - ma) * (a[i] - ma);
+            bb += (b[i + offset] - mb) * (b[i + offset] - mb);
+        }
+        return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+    }
+    // The first two seconds of the listed sound of that name (a recorded
+    // line, a jingle), at the capture's rate, mono.
+    static std::vector<float> SoundSamples(char const* name)
+    {
+        std::ifstream in(fs::path(NB_BIN_DIR) / "assets" / AudioManager::ms_soundDataFileName);
+        std::string entry, id;
+        std::getline(in, entry, ',');
+        while (std::getline(in, entry, ',') && std::getline(in, id, ','))
+            if (entry == name)
+                break;
+        std::vector<float> out;
+        if (entry != name)
+            return out;
+        str const file = str::getFormatted(AudioManager::ms_soundDataDirectory, std::stoi(id));
+        std::shared_ptr<TSoundDataSource> source = TSoundDataSourceFactory::Create(file, false);
+        if (!source)
+            return out;
+        int const channels = source->GetChannels();
+        std::vector<int16_t> samples(source->GetRawLength() / 2);
+        samples.resize(source->Read(samples.data(), 0, unsigned(samples.size() * 2)) / 2);
+        size_t const frames = samples.size() / size_t(channels);
+        double const rate = source->GetBitRate();  // the sample rate
+        if (rate <= 0)
+            return out;
+        for (size_t i = 0; i < size_t(2 * audiotest::kRate); ++i) {
+            size_t const at = size_t(double(i) * rate / audiotest::kRate);
+            if (at >= frames)
+                break;
+            out.push_back(float(samples[at * size_t(channels)]) / 32768.0f);
+        }
+        return out;
+    }
+    // How closely the capture's loudness from `at` on follows the sound's
+    // (the best correlation of their envelopes in 25 ms windows, the sound
+    // starting up to `within` samples after `at`).
+    static double Follows(std::vector<float> const& capture, size_t at, std::vector<float> const& sound, size_t within)
+    {
+        size_t const step = audiotest::kRate / 40;
+        std::vector<double> const heard = Envelope(capture, at, within + 2 * sound.size(), step);
+        std::vector<double> const expected = Envelope(sound, 0, sound.size(), step);
+        double best = 0;
+        for (size_t lag = 0; lag <= within / step; ++lag)
+            best = std::max(best, Correlation(expected, heard, lag));
+        return best;
+    }
+
     void Shot(GameHarness& game, char const* name) { EXPECT_TRUE(game.GrabFrame(shots / name)) << name; }
     // Pixels of the frame shown, every step-th within radius of the point,
     // whose red is at least the level.
@@ -787,10 +865,17 @@ protected:
                 MeasureMusic(std::stoi(id));
                 continue;
             }
-            silenced.push_back(AudioManager::m_instance->Add(str(name.c_str()), false));
-            AudioManager::m_instance->Stop(silenced.back());
-            AudioManager::m_instance->GetSound(silenced.back())->m_asset->GetData()->mSource.reset();
+            Silence(name.c_str());
         }
+    }
+    // The listed sound is loaded now, stopped and left without its data:
+    // later Adds share it and play as silent timelines, until the test
+    // releases it (AudioManager::Release) before its run ends.
+    void Silence(char const* name)
+    {
+        silenced.push_back(AudioManager::m_instance->Add(str(name), false));
+        AudioManager::m_instance->Stop(silenced.back());
+        AudioManager::m_instance->GetSound(silenced.back())->m_asset->GetData()->mSource.reset();
     }
     // Notes where the capture stands (the sound device's clock: the wave
     // file starts when the device opens) as the sound is about to change.

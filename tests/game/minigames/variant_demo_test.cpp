@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "game/minigames/minigametangram.h"
 #include "tests/game/minigames/variant_fixture.h"
+#include "tests/game/piece_moves.h"
 
 namespace {
 
@@ -87,32 +87,19 @@ protected:
             Tree(window);
     }
 
-    // Each slot in turn takes the first piece its list names that is not
-    // placed yet (the tangram leaves one place empty): the piece is carried
-    // there by two clicks. Every piece ends in a slot.
+    // Each piece carried to its slot by two clicks; every piece ends in a
+    // slot.
     static void Solve(MinigameJigsaw* puzzle)
     {
-        std::set<int> placed;
-        for (auto const& slot : puzzle->m_slots) {
-            MinigameJigsawPiece* piece = nullptr;
-            for (int index : slot->m_indices)
-                if (!placed.count(index) && (piece = Piece(puzzle, index)) != nullptr)
-                    break;
-            if (!piece)
-                continue;  // a place the solution leaves empty
-            placed.insert(piece->m_index);
-            TVec2 offset;
-            if (auto* tangram = dynamic_cast<MinigameTangramPiece*>(piece))
-                offset = tangram->m_centreOffset;
-            TVec2 const from = Position(piece);
-            Click(puzzle, static_cast<int>(from.x), static_cast<int>(from.y));
-            ASSERT_EQ(puzzle->m_heldPiece, piece) << "piece " << piece->m_index;
-            TVec2 const to = slot->Position();
-            Click(puzzle, static_cast<int>(to.x - offset.x), static_cast<int>(to.y - offset.y));
-            TreeFor(puzzle, 400);
-            EXPECT_TRUE(slot->HasPiece(piece)) << "piece " << piece->m_index;
-        }
-        EXPECT_EQ(placed.size(), puzzle->m_pieces.size());
+        size_t const carried = piecemoves::CarryPiecesHome(
+            puzzle, [&](MinigameJigsawPiece* piece, MinigameJigsawSlot* slot, TVec2 from, TVec2 to) {
+                Click(puzzle, static_cast<int>(from.x), static_cast<int>(from.y));
+                ASSERT_EQ(puzzle->m_heldPiece, piece) << "piece " << piece->m_index;
+                Click(puzzle, static_cast<int>(to.x), static_cast<int>(to.y));
+                TreeFor(puzzle, 400);
+                EXPECT_TRUE(slot->HasPiece(piece)) << "piece " << piece->m_index;
+            });
+        EXPECT_EQ(carried, puzzle->m_pieces.size());
     }
 
     // For each puzzle: staged, opened and in play, then `play`.
