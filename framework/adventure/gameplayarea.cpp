@@ -46,11 +46,6 @@ void DrawSystem(std::shared_ptr<TLuaParticleSystem> const& system, TDrawSpec con
         system->Draw(TVec3(parent.mMatrix.m[2][0], parent.mMatrix.m[2][1], 1.0f));
 }
 
-TransformManager* Transforms()
-{
-    return TransformManager::m_instance;
-}
-
 // One linear or eased alpha change on the target, added as a new queue;
 // the queue id (0 without a transform manager).
 unsigned int AddAlpha(TM_Transform* target, unsigned int duration, float to, float from, unsigned int delay,
