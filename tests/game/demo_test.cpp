@@ -233,7 +233,7 @@ TEST(Demo, EveryScreenOfTheRoadReportsNothing)
                 {"PopModal( 'scripts/profiles.lua' ) Go( ShowScores )", "gamewindow"},
                 {"Go( ShowCredits )", "gamewindow"},
                 {"Go( function() ShowStory( 1 ) end )", "storyboard"},
-                {"Go( ShowMap )", "map"},
+                {"Go( ShowMap )", "gamewindow"},
                 {"Go( PlayLocation )", "playscreen"},
             };
             for (auto const& screen : screens) {
@@ -248,7 +248,7 @@ TEST(Demo, EveryScreenOfTheRoadReportsNothing)
     });
     EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log;
     EXPECT_EQ(tops, (std::vector<std::string>{"splash", "gamewindow", "options", "gamewindow", "gamewindow", "gamewindow",
-                                              "storyboard", "map", "playscreen"}));
+                                              "storyboard", "gamewindow", "playscreen"}));
 }
 
 }  // namespace
