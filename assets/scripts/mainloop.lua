@@ -122,6 +122,13 @@ local kPuzzleLooks = {
 }
 local puzzleParchment = { 0.24, 0.14, 0.06, 1 }
 
+-- What a skip of any of the workshop's puzzles costs (as much as a hint
+-- would) and how the price floats up, wavering, from the skip button.
+local function PuzzleSkipPrice()
+  return { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
+           distancewaver = 4, font = { "fonts/serif.mvec", 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 }
+end
+
 -- A button of the puzzle: its plaque in three states. Only "buttongraphics":
 -- the engine's own "graphics" would draw the plaque a second time, without
 -- the disabled fade.
@@ -172,9 +179,7 @@ function WorkshopPuzzle( t, words, look )
     fadeoncomplete = true,
     dialogintro = "intro",
     dialogcomplete = "complete",
-    -- A skip costs as much as a hint would.
-    hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
-                    distancewaver = 4, font = { "fonts/serif.mvec", 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 },
+    hintpenalty = PuzzleSkipPrice(),
     finale = { particlescript = "assets/fx/coinsparks.lua", particlelength = 2200, timefinaletext = 500 },
     -- The bonus line, centred on (x, y).
     completionbonus = { font = { "fonts/serif.mvec", 26, { 1, 0.86, 0.5, 1 } },
@@ -228,12 +233,19 @@ end
 -- sounds. PieceAndSlotPuzzle makes the dialog of the window type `kind` (its
 -- constructor, MinigameJar...) with that frame, a finale of `finale` ms and
 -- the puzzle's own keys.
-local function VariantButton( name, x, y, image, command )
-  local path = "minigames/variants/" .. image
+--
+-- PictureButton is their buttons' maker, and the journal's (scripts/
+-- minigames/journal.lua): a button drawn in three states (PICTURE.png,
+-- PICTURE_down.png, PICTURE_over.png), faded while disabled.
+function PictureButton( name, x, y, picture, command )
   return Button{ name = name, x = x, y = y,
-    buttongraphics = { path .. ".png", path .. "_down.png", path .. "_over.png" },
+    buttongraphics = { picture .. ".png", picture .. "_down.png", picture .. "_over.png" },
     soundclick = "click", soundenter = "tick", alphadisabledfade = 0.3, timedisabledfade = 200,
     command = command }
+end
+
+local function VariantButton( name, x, y, image, command )
+  return PictureButton( name, x, y, "minigames/variants/" .. image, command )
 end
 
 function PieceAndSlotPuzzle( kind, name, finale, keys )
@@ -243,8 +255,7 @@ function PieceAndSlotPuzzle( kind, name, finale, keys )
                   buttonmovedistance = 60, buttonmovetime = 350 },
     scrim = "minigames/variants/scrim.png",
     windowsprite = { sprite = "minigames/" .. name .. "/panel.png", xcenter = 330, ycenter = 215 },
-    hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
-                    distancewaver = 4, font = { serif, 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 },
+    hintpenalty = PuzzleSkipPrice(),
     dialogintro = "intro", dialogcomplete = "complete", fadeoncomplete = true,
     finale = { particlescript = "gActive = 0", particlelength = finale, timefinaletext = 600 },
     completionbonus = { font = { serif, 26, { 1, 0.84, 0.45, 1 } }, text = GetString( "workshop_bonus" ),
