@@ -111,9 +111,10 @@ end
 
 -- ---- The workshop's puzzles --------------------------------------------
 -- The two looks of the workshop's framed puzzles: the jigsaw's (parchment
--- notes, plaques rising from below the window to y 540) and the sliding
--- puzzle's (the meditation game's too: paper notes, plaques at y 540).
--- Each names the folder of its plaques, notes, skip bar and shade.
+-- notes, plaques placed at y 610, below the window, from where they rise)
+-- and the sliding puzzle's (the meditation game's too: paper notes,
+-- plaques placed at y 540). Each names the folder of its plaques, notes,
+-- skip bar and shade.
 local kPuzzleLooks = {
   jigsaw = { art = "minigames/jigsaw/", buttony = 610, note = "tutorial.png",
              notebounds = { x = 0, y = -22, w = 352, h = 136 }, notesize = 22, bonusx = 400, bonusy = 40 },
@@ -143,7 +144,8 @@ end
 local function PuzzleNote( look, name, text, ok )
   return MinigameTutorial{ name = name, x = 0, y = 0, w = 800, h = 600,
     dialog = look.art .. look.note, dialogx = 400, dialogy = 260, fadetime = 300,
-    bounds = look.notebounds, font = { "fonts/sans.mvec", look.notesize, puzzleParchment },
+    bounds = { x = look.notebounds.x, y = look.notebounds.y, w = look.notebounds.w, h = look.notebounds.h },
+    font = { "fonts/sans.mvec", look.notesize, puzzleParchment },
     tutorialtext = GetString( text ),
     Button{ name = name .. "ok", x = 320, y = 316,
       buttongraphics = { "images/ui/button.png", "images/ui/button_down.png", "images/ui/button_over.png" },
