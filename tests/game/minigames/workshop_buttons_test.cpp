@@ -55,8 +55,9 @@ TEST_F(WorkshopButtonsTest, EachPuzzlesButtonsDrawTheirPictureOnceAndFadeWhenDis
                 // The engine's button keeps its pictures as child windows.
                 EXPECT_EQ(button->GetChildWindow(str("image0"), -1), nullptr);
                 std::string const role = name;
-                if (role == "help" || role == "exit" || role == "menu")
+                if (role == "help" || role == "exit" || role == "menu") {
                     EXPECT_LT(button->m_disabledAlpha, 1.0f);
+                }
             }
         });
     }
