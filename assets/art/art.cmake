@@ -112,7 +112,6 @@ foreach(picture dot carriage compass)
   nb_art_picture(map/${picture}.svg images/map/${picture}.png)
 endforeach()
 
-nb_art_animation(location01/areas/jigsawbox.svg location01/areas/jigsawbox FRAMES 3 MASK _mask)
 # The jigsaw (scripts/minigames/jigsaw.lua): tools/art/cut-jigsaw makes the
 # pieces (frames 0-8, their shadows 9-17) and the tray from one painting.
 nb_art_animation(minigames/jigsaw/cutouts.svg minigames/jigsaw/cutouts FRAMES 18 COLUMNS 6)
@@ -136,14 +135,12 @@ endforeach()
 # its cabinet and the tube shine drawn over the water, the buttons (at rest,
 # under the pointer) and their lamps (dark, lit, failed), the water of each
 # pipe by its kind (pipes numbered along each row, then the ten across to the
-# row below), and the device on the workshop's shelf (0 hilight, 1 active,
-# 2 done).
+# row below); its station is the compact locations' (below).
 nb_art_picture(minigames/circuit/scrim.svg minigames/circuit/scrim.png)
 nb_art_picture(minigames/circuit/board.svg minigames/circuit/board.png)
 nb_art_picture(minigames/circuit/overlay.svg minigames/circuit/overlay.png)
 nb_art_animation(minigames/circuit/button.svg minigames/circuit/button FRAMES 2)
 nb_art_animation(minigames/circuit/bulb.svg minigames/circuit/bulb FRAMES 3)
-nb_art_animation(location01/areas/circuitbox.svg location01/areas/circuitbox FRAMES 3 MASK _mask)
 set(nb_circuit_pipes h h h v dr dl v dr dl v dr dl v h h h v dr dl v dr dl v dr dl v h h h v dr dl v dr dl v dr dl v
   h h h)
 set(nb_circuit_pipe 0)
@@ -175,12 +172,6 @@ nb_art_animation(minigames/jadecoin/coin.svg minigames/jadecoin/coin FRAMES 4 CO
 foreach(picture sparkle)
   nb_art_picture(minigames/jadecoin/${picture}.svg minigames/jadecoin/${picture}.png)
 endforeach()
-# Their stations in the workshop: frame 0 the hilight, 1 the active look,
-# 2 the completed one. The opened safe (the coin's station) stands where
-# the safe does.
-nb_art_animation(minigames/safe/area.svg location01/areas/safe FRAMES 3 MASK _mask)
-nb_art_animation(minigames/jadecoin/opened.svg location01/areas/safeopened FRAMES 3 MASK _mask)
-nb_art_animation(minigames/spyglass/area.svg location01/areas/spyglass FRAMES 3 MASK _mask)
 # The journal (scripts/minigames/journal.lua): the dusk behind it, the open
 # book as read (frame 0) and as the puzzle's window with the torn page's
 # outline (frame 1), the finished page of location 1, its six torn pieces (frame k: column k % 2,
@@ -235,9 +226,8 @@ nb_art_animation(minigames/gears/gears.svg minigames/gears/gears FRAMES 4 COLUMN
 nb_art_picture(minigames/gears/bar.svg minigames/gears/bar.png)
 nb_art_picture(minigames/gears/overlay.svg minigames/gears/overlay.png)
 nb_art_animation(minigames/tangram/shapes.svg minigames/tangram/shapes FRAMES 3 COLUMNS 3)
-# The workshop's bomb case (0 hilight, 1 active, 2 done), and the alchemy
-# and bomb minigames (scripts/minigames/alchemy.lua and bomb.lua).
-nb_art_animation(location01/areas/bombcase.svg location01/areas/bombcase FRAMES 3 MASK _mask)
+# The alchemy and bomb minigames (scripts/minigames/alchemy.lua and
+# bomb.lua); the bomb case is the compact locations' station (below).
 nb_art_picture(minigames/alchemy/back.svg minigames/alchemy/back.png)
 nb_art_picture(minigames/alchemy/stand.svg minigames/alchemy/stand.png)
 nb_art_picture(minigames/alchemy/standfront.svg minigames/alchemy/standfront.png)
@@ -276,7 +266,6 @@ nb_art_animation(minigames/meditate/candles.svg minigames/meditate/candles FRAME
 foreach(picture shrine overlay)
   nb_art_picture(minigames/meditate/${picture}.svg minigames/meditate/${picture}.png)
 endforeach()
-nb_art_animation(minigames/meditate/area.svg location01/areas/meditatefigure FRAMES 3 MASK _mask)
 
 # Location 2 (scripts/locations/2.lua): the harbour-master's office by day
 # and the quay at dusk, whole 800x600 pages placed at 0,0; their foreground
@@ -311,7 +300,7 @@ foreach(door officedoor quaydoor)
 endforeach()
 nb_art_animation(minigames/safe/area.svg location02/areas/safe FRAMES 3 MASK _mask)
 nb_art_animation(minigames/jadecoin/opened.svg location02/areas/safeopened FRAMES 3 MASK _mask)
-nb_art_animation(location01/areas/jigsawbox.svg location02/areas/jigsawbox FRAMES 3 MASK _mask)
+nb_art_animation(location02/areas/jigsawbox.svg location02/areas/jigsawbox FRAMES 3 MASK _mask)
 # The journal's torn page of location 2: the same tears over its own page.
 nb_art_picture(minigames/journal/page02.svg minigames/journal/page02.png)
 nb_art_animation(minigames/journal/torn01.svg minigames/journal/torn02 FRAMES 6 COLUMNS 3
@@ -423,7 +412,7 @@ nb_art_animation(compact/things.svg compact/inventory/tray FRAMES 8 MASK _mask C
 # Where their minigames start (0 hilight, 1 waiting, 2 done): the bomb case,
 # the water circuit, the meditating figure and the jade coin's casket (the
 # gear box, jar, tangram, chest and tile table bring their own stations).
-nb_art_animation(location01/areas/bombcase.svg compact/areas/bombcase FRAMES 3 MASK _mask)
-nb_art_animation(location01/areas/circuitbox.svg compact/areas/circuitbox FRAMES 3 MASK _mask)
+nb_art_animation(compact/areas/bombcase.svg compact/areas/bombcase FRAMES 3 MASK _mask)
+nb_art_animation(compact/areas/circuitbox.svg compact/areas/circuitbox FRAMES 3 MASK _mask)
 nb_art_animation(minigames/meditate/area.svg compact/areas/meditatefigure FRAMES 3 MASK _mask)
 nb_art_animation(compact/areas/casket.svg compact/areas/casket FRAMES 3 MASK _mask)

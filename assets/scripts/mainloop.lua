@@ -110,60 +110,120 @@ function DisplayQuitVerify()
 end
 
 -- ---- The workshop's puzzles --------------------------------------------
--- The plaques, notes, skip bar and shade they share are the jigsaw's art.
-local puzzleArt = "minigames/jigsaw/"
+-- The two looks of the workshop's framed puzzles: the jigsaw's (parchment
+-- notes, plaques placed at y 610, below the window, from where they rise)
+-- and the sliding puzzle's (the meditation game's too: paper notes,
+-- plaques placed at y 540). Each names the folder of its plaques, notes,
+-- skip bar and shade.
+local kPuzzleLooks = {
+  jigsaw = { art = "minigames/jigsaw/", buttony = 610, note = "tutorial.png",
+             notebounds = { x = 0, y = -22, w = 352, h = 136 }, notesize = 22, bonusx = 400, bonusy = 40 },
+  slide = { art = "minigames/slide/", buttony = 540, note = "note.png",
+            notebounds = { x = 22, y = 4, w = 352, h = 140 }, notesize = 18, bonusx = 200, bonusy = 16 },
+}
 local puzzleParchment = { 0.24, 0.14, 0.06, 1 }
 
--- A button of the puzzle: its plaque in three states, rising to y 540.
-local function PuzzleButton( name, x, command )
-  local states = { puzzleArt .. name .. ".png", puzzleArt .. name .. "_down.png", puzzleArt .. name .. "_over.png" }
-  return Button{ name = name, x = x, y = 610, command = command, buttongraphics = states, graphics = states,
+-- What a skip of any of the workshop's puzzles costs (as much as a hint
+-- would) and how the price floats up, wavering, from the skip button.
+local function PuzzleSkipPrice()
+  return { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
+           distancewaver = 4, font = { "fonts/serif.mvec", 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 }
+end
+
+-- A button of the puzzle: its plaque in three states. Only "buttongraphics":
+-- the engine's own "graphics" would draw the plaque a second time, without
+-- the disabled fade.
+local function PuzzleButton( look, name, x, command )
+  local path = look.art .. name
+  return Button{ name = name, x = x, y = look.buttony, command = command,
+    buttongraphics = { path .. ".png", path .. "_down.png", path .. "_over.png" },
     soundclick = "click", soundenter = "tick", alphadisabledfade = 0.35, timedisabledfade = 200 }
 end
 
--- A note on the parchment, closed by its button.
-local function PuzzleNote( name, text )
+-- A note on the parchment (or paper), closed by its button, which says ok.
+local function PuzzleNote( look, name, text, ok )
   return MinigameTutorial{ name = name, x = 0, y = 0, w = 800, h = 600,
-    dialog = puzzleArt .. "tutorial.png", dialogx = 400, dialogy = 260, fadetime = 300,
-    bounds = { x = 0, y = -22, w = 352, h = 136 }, font = { "fonts/sans.mvec", 22, puzzleParchment },
+    dialog = look.art .. look.note, dialogx = 400, dialogy = 260, fadetime = 300,
+    bounds = { x = look.notebounds.x, y = look.notebounds.y, w = look.notebounds.w, h = look.notebounds.h },
+    font = { "fonts/sans.mvec", look.notesize, puzzleParchment },
     tutorialtext = GetString( text ),
     Button{ name = name .. "ok", x = 320, y = 316,
       buttongraphics = { "images/ui/button.png", "images/ui/button_down.png", "images/ui/button_over.png" },
-      soundclick = "click", soundenter = "tick", text = "#" .. GetString( "jigsaw_ok" ),
+      soundclick = "click", soundenter = "tick", text = "#" .. GetString( ok ),
       font = { "fonts/sans-bold.mvec", 18, { 1, 0.9, 0.7, 1 } },
       fontrollover = { "fonts/sans-bold.mvec", 18, { 1, 1, 0.88, 1 } }, textclickyoffset = 1,
       command = function() HideMinigameTutorial( "ok" ) end } }
 end
 
--- A puzzle of the workshop (scripts/minigames/safe.lua, spyglass.lua): its
+-- A puzzle of the workshop (scripts/minigames/alchemy.lua, bomb.lua,
+-- jigsaw.lua, meditate.lua, safe.lua, slide.lua, spyglass.lua): its
 -- description t with what it shares with the others (the shade, the
--- entrance, the skip's price and bar, the finale's sparks, the buttons and
--- the notes), help the string of its help note.
-function WorkshopPuzzle( t, help )
-  t.x, t.y, t.w, t.h = 0, 0, 800, 600
-  t.scrim = puzzleArt .. "scrim.png"
-  t.modifiers = { scrimfadetime = 400, scrimfademax = 0.85, windowfadetime = 500, buttonmovedelay = 80,
-                  buttonmovedistance = 70, buttonmovetime = 350 }
-  t.fadeoncomplete = true
-  t.dialogintro = "intro"
-  t.dialogcomplete = "complete"
-  t.hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
-                    distancewaver = 4, font = { "fonts/serif.mvec", 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 }
-  t.finale = { particlescript = "assets/fx/coinsparks.lua", particlelength = 2200, timefinaletext = 500 }
-  t.completionbonus = { font = { "fonts/serif.mvec", 26, { 1, 0.86, 0.5, 1 } }, text = GetString( "jigsaw_bonus" ),
-                        x = 400, y = 40, w = 400, h = 40, flags = kHAlignCenter, dropshadowoffset = 2 }
-  t.skipbar = { barx = 31, bary = -16, barwidth = 48, barfilly = 3, timetofillmin = 60000, timetofillinc = 15000,
+-- entrance, the skip's price and bar, the finale's sparks, the bonus line,
+-- the buttons and the notes). A key t sets itself stays; a table t gives
+-- for one of the shared tables (finale, completionbonus...) replaces only
+-- the fields it names. words names the strings: help (the help note),
+-- skip (the note about skipping, "mg_tutorialskip" unless given), ok (the
+-- notes' button, "jigsaw_ok") and bonus (the bonus line, "jigsaw_bonus");
+-- a string instead names all four, NAME_tutorial, NAME_tutorialskip,
+-- NAME_ok and NAME_bonus. look is "jigsaw" (unless given) or "slide".
+function WorkshopPuzzle( t, words, look )
+  look = kPuzzleLooks[look or "jigsaw"]
+  if type( words ) == "string" then
+    words = { help = words .. "_tutorial", skip = words .. "_tutorialskip", ok = words .. "_ok",
+              bonus = words .. "_bonus" }
+  end
+  local art = look.art
+  local shared = {
+    x = 0, y = 0, w = 800, h = 600,
+    scrim = art .. "scrim.png",
+    modifiers = { scrimfadetime = 400, scrimfademax = 0.85, windowfadetime = 500, buttonmovedelay = 80,
+                  buttonmovedistance = 70, buttonmovetime = 350 },
+    fadeoncomplete = true,
+    dialogintro = "intro",
+    dialogcomplete = "complete",
+    hintpenalty = PuzzleSkipPrice(),
+    finale = { particlescript = "assets/fx/coinsparks.lua", particlelength = 2200, timefinaletext = 500 },
+    -- The bonus line, centred on (x, y).
+    completionbonus = { font = { "fonts/serif.mvec", 26, { 1, 0.86, 0.5, 1 } },
+                        text = GetString( words.bonus or "jigsaw_bonus" ), x = look.bonusx, y = look.bonusy,
+                        w = 400, h = 40, flags = kHAlignCenter, dropshadowoffset = 2 },
+    skipbar = { barx = 31, bary = -16, barwidth = 48, barfilly = 3, timetofillmin = 60000, timetofillinc = 15000,
                 timebarfade = 400,
-                frameleft = puzzleArt .. "bar_frameleft.png", framecenter = puzzleArt .. "bar_framecenter.png",
-                frameright = puzzleArt .. "bar_frameright.png", fillleft = puzzleArt .. "bar_fillleft.png",
-                fillcenter = puzzleArt .. "bar_fillcenter.png", fillright = puzzleArt .. "bar_fillright.png" }
-  table.insert( t, PuzzleButton( "help", 586, function() ShowHelp() end ) )
-  table.insert( t, PuzzleButton( "exit", 660, function() SkipMinigame() end ) )
+                frameleft = art .. "bar_frameleft.png", framecenter = art .. "bar_framecenter.png",
+                frameright = art .. "bar_frameright.png", fillleft = art .. "bar_fillleft.png",
+                fillcenter = art .. "bar_fillcenter.png", fillright = art .. "bar_fillright.png" },
+  }
+  for key, value in pairs( shared ) do
+    local own = t[key]
+    if own == nil then
+      t[key] = value
+    elseif type( own ) == "table" and type( value ) == "table" then
+      for field, setting in pairs( value ) do
+        if own[field] == nil then
+          own[field] = setting
+        end
+      end
+    end
+  end
+  local ok = words.ok or "jigsaw_ok"
+  table.insert( t, PuzzleButton( look, "help", 586, function() ShowHelp() end ) )
+  table.insert( t, PuzzleButton( look, "exit", 660, function() SkipMinigame() end ) )
   -- No command: its press reaches the main flow, which pauses.
-  table.insert( t, PuzzleButton( "menu", 734 ) )
-  table.insert( t, PuzzleNote( "tutorial", help ) )
-  table.insert( t, PuzzleNote( "tutorialskip", "mg_tutorialskip" ) )
+  table.insert( t, PuzzleButton( look, "menu", 734 ) )
+  table.insert( t, PuzzleNote( look, "tutorial", words.help, ok ) )
+  table.insert( t, PuzzleNote( look, "tutorialskip", words.skip or "mg_tutorialskip", ok ) )
   return t
+end
+
+-- The keeper's lines at the start and the end of the minigame `name` (the
+-- dialogs NAMEintro and NAMEcomplete), with any more in `more`.
+function KeeperLines( name, more )
+  local lines = more or {}
+  for _, moment in ipairs{ "intro", "complete" } do
+    local line = "dlg_" .. name .. moment
+    lines[name .. moment] = { image = "keeper", text = line, sound = line }
+  end
+  return lines
 end
 
 -- The workshop's piece-and-slot puzzles (scripts/minigames/chest.lua,
@@ -175,12 +235,19 @@ end
 -- sounds. PieceAndSlotPuzzle makes the dialog of the window type `kind` (its
 -- constructor, MinigameJar...) with that frame, a finale of `finale` ms and
 -- the puzzle's own keys.
-local function VariantButton( name, x, y, image, command )
-  local path = "minigames/variants/" .. image
+--
+-- PictureButton is their buttons' maker, and the journal's (scripts/
+-- minigames/journal.lua): a button drawn in three states (PICTURE.png,
+-- PICTURE_down.png, PICTURE_over.png), faded while disabled.
+function PictureButton( name, x, y, picture, command )
   return Button{ name = name, x = x, y = y,
-    graphics = { path .. ".png", path .. "_down.png", path .. "_over.png" },
+    buttongraphics = { picture .. ".png", picture .. "_down.png", picture .. "_over.png" },
     soundclick = "click", soundenter = "tick", alphadisabledfade = 0.3, timedisabledfade = 200,
     command = command }
+end
+
+local function VariantButton( name, x, y, image, command )
+  return PictureButton( name, x, y, "minigames/variants/" .. image, command )
 end
 
 function PieceAndSlotPuzzle( kind, name, finale, keys )
@@ -190,8 +257,7 @@ function PieceAndSlotPuzzle( kind, name, finale, keys )
                   buttonmovedistance = 60, buttonmovetime = 350 },
     scrim = "minigames/variants/scrim.png",
     windowsprite = { sprite = "minigames/" .. name .. "/panel.png", xcenter = 330, ycenter = 215 },
-    hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
-                    distancewaver = 4, font = { serif, 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 },
+    hintpenalty = PuzzleSkipPrice(),
     dialogintro = "intro", dialogcomplete = "complete", fadeoncomplete = true,
     finale = { particlescript = "gActive = 0", particlelength = finale, timefinaletext = 600 },
     completionbonus = { font = { serif, 26, { 1, 0.84, 0.45, 1 } }, text = GetString( "workshop_bonus" ),
@@ -215,11 +281,7 @@ function PieceAndSlotPuzzle( kind, name, finale, keys )
     t[key] = value
   end
   MakeDialog{ kind( t ) }
-  dialogs = {
-    [name .. "intro"] = { image = "keeper", text = "dlg_" .. name .. "intro", sound = "dlg_" .. name .. "intro" },
-    [name .. "complete"] = { image = "keeper", text = "dlg_" .. name .. "complete",
-                             sound = "dlg_" .. name .. "complete" },
-  }
+  dialogs = KeeperLines( name )
 end
 
 -- ---- The road ---------------------------------------------------------------

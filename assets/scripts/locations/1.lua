@@ -22,8 +22,8 @@
 -- there the tips to pick the lantern up and hang it follow at once. The
 -- exits show the normal pointer: they have no 3D portal model ("cursor").
 
--- Depths: greater is drawn first.
-local kBack, kAreas, kItems, kFront = 1000, 600, 500, 100
+-- Depths: greater is drawn first (areas 600, items 500: scripts/painted.lua).
+local kBack, kFront = 1000, 100
 
 -- The objects to assemble, in the bar's order. An item fills the part of
 -- its inventory that its "inventoryparts" names (frame part + 1 of the
@@ -42,12 +42,11 @@ inventory = {
     image = "location01/inventory/journalpage", partcount = 1, journalentry = "journal_page" },
 }
 
--- A hidden object: the part of its inventory it fills, its picture in
--- location01/items/ and its centre in the scene.
-local function Item( name, inventory, part, picture, x, y )
-  return { name = name, inventory = inventory, inventoryparts = { part }, depth = kItems,
-           image = "location01/items/" .. picture, x = x, y = y }
-end
+-- Its hidden objects (pictures in location01/items/), areas, doors and the
+-- keeper's lines: scripts/painted.lua.
+dofile( "scripts/painted.lua" )
+local kit = PaintedKit( "location01" )
+local Item, Place, Door, Keeper = kit.Item, kit.Place, kit.Door, kit.Keeper
 
 scenes = { "study", "garden" }
 
@@ -60,19 +59,17 @@ study = {
     { name = "studycurtain", depth = kFront, image = "location01/study_curtain.png", x = 227, y = 54 },
   },
   items = {
-    Item( "lanternbase", "lantern", 1, "lanternbase", 152, 366 ),
-    Item( "chimney", "lantern", 2, "chimney", 560, 418 ),
-    Item( "item_hammer_2", "lantern", 3, "wick", 390, 322 ),
-    Item( "handle", "lantern", 4, "handle", 410, 236 ),
-    Item( "eyepiece", "telescope", 2, "eyepiece", 322, 248 ),
-    Item( "lens", "telescope", 3, "lens", 300, 300 ),
-    Item( "journalbook", "inventory_grampsjournal", 1, "journalbook", 430, 468 ),
+    Item( "lanternbase", "lantern", 1, 152, 366 ),
+    Item( "chimney", "lantern", 2, 560, 418 ),
+    Item( "item_hammer_2", "lantern", 3, 390, 322, "location01/items/wick" ),
+    Item( "handle", "lantern", 4, 410, 236 ),
+    Item( "eyepiece", "telescope", 2, 322, 248 ),
+    Item( "lens", "telescope", 3, 300, 300 ),
+    Item( "journalbook", "inventory_grampsjournal", 1, 430, 468 ),
   },
   areas = {
-    { name = "area_grampsoffice", actualname = "area_studydoor", isportal = true, depth = kAreas,
-      image = "location01/areas/studydoor", x = 681, y = 278,
-      hilightcenterx = 681, hilightcentery = 278, path = "630,140,730,140,730,420,630,420",
-      events = { default = { eventname = "togarden" } } },
+    Door( "area_grampsoffice", 681, 278, "630,140,730,140,730,420,630,420", "togarden",
+          { actualname = "area_studydoor", image = "location01/areas/studydoor" } ),
   },
   sounds = {
     { name = "lampcrackle", loop = true, sounds = { "lampcrackle" } },
@@ -89,23 +86,16 @@ garden = {
     { name = "gardenbranch", depth = kFront, image = "location01/garden_branch.png", x = 188, y = 0 },
   },
   items = {
-    Item( "spyglasstube", "telescope", 1, "spyglasstube", 452, 470 ),
-    Item( "tripod", "telescope", 4, "tripod", 668, 392 ),
-    Item( "tornpage", "inventory_journalpage01", 1, "tornpage", 630, 406 ),
+    Item( "spyglasstube", "telescope", 1, 452, 470 ),
+    Item( "tripod", "telescope", 4, 668, 392 ),
+    Item( "tornpage", "inventory_journalpage01", 1, 630, 406 ),
   },
   areas = {
-    { name = "gardendoor", actualname = "area_gardendoor", isportal = true, depth = kAreas,
-      image = "location01/areas/gardendoor", x = 105, y = 326,
-      hilightcenterx = 105, hilightcentery = 326, path = "64,210,146,210,146,440,64,440",
-      events = { default = { eventname = "tostudy" } } },
-    { name = "hook", actualname = "area_hook", clickdialog = "hookdark", depth = kAreas, personification = 1,
-      hasactiveframe = true, hascompletedframe = true,
-      image = "location01/areas/hook", x = 330, y = 330,
-      events = { lantern = { eventname = "lanternused" } } },
-    { name = "stand", actualname = "area_stand", clickdialog = "standempty", depth = kAreas, personification = 2,
-      hasactiveframe = true, hascompletedframe = true,
-      image = "location01/areas/stand", x = 570, y = 330,
-      events = { telescope = { eventname = "telescopeused" } } },
+    Door( "gardendoor", 105, 326, "64,210,146,210,146,440,64,440", "tostudy" ),
+    Place( "hook", 330, 330, { clickdialog = "hookdark", personification = 1,
+                               events = { lantern = { eventname = "lanternused" } } } ),
+    Place( "stand", 570, 330, { clickdialog = "standempty", personification = 2,
+                                events = { telescope = { eventname = "telescopeused" } } } ),
   },
   particles = {
     { name = "fireflies", depth = kFront, script = "assets/fx/fireflies.lua", data = { dLocus = { 470, 400 } } },
@@ -119,19 +109,17 @@ garden = {
 -- and the torn page at the end.
 minigames = { "spyglass", "journal" }
 
--- The keeper's lines; "image" names his entry in the play screen's
--- dialogue style, "sound" his voice (the build speaks each line of the
--- string table under the line's own name).
+-- The keeper's lines (his picture, string and voice: Keeper).
 dialogs = {
-  intro = { image = "keeper", text = "dlg_intro", sound = "dlg_intro" },
-  lantern = { image = "keeper", text = "dlg_lantern", sound = "dlg_lantern" },
-  hookdark = { image = "keeper", text = "dlg_hookdark", sound = "dlg_hookdark" },
-  lanternlit = { image = "keeper", text = "dlg_lanternlit", sound = "dlg_lanternlit" },
-  standempty = { image = "keeper", text = "dlg_standempty", sound = "dlg_standempty" },
-  telescope = { image = "keeper", text = "dlg_telescope", sound = "dlg_telescope" },
-  done = { image = "keeper", text = "dlg_done", sound = "dlg_done" },
-  journal = { image = "keeper", text = "dlg_journal", sound = "dlg_journal" },
-  page = { image = "keeper", text = "dlg_page", sound = "dlg_page" },
+  intro = Keeper( "intro" ),
+  lantern = Keeper( "lantern" ),
+  hookdark = Keeper( "hookdark" ),
+  lanternlit = Keeper( "lanternlit" ),
+  standempty = Keeper( "standempty" ),
+  telescope = Keeper( "telescope" ),
+  done = Keeper( "done" ),
+  journal = Keeper( "journal" ),
+  page = Keeper( "page" ),
 }
 
 events = {

@@ -18,10 +18,11 @@
 -- (art.cmake lists the same rectangles). The play screen's bar covers y 490
 -- to 600.
 
--- Depths: greater is drawn first. The boat rocks behind the quay's objects;
+-- Depths: greater is drawn first (areas 600, items 500: scripts/painted.lua).
+-- The boat rocks behind the quay's objects;
 -- the light of the sun and of the lamp falls over the objects, under the
 -- foreground.
-local kBack, kBoat, kAreas, kItems, kLight, kFront = 1000, 950, 600, 500, 150, 100
+local kBack, kBoat, kLight, kFront = 1000, 950, 150, 100
 
 inventory = {
   { name = "compass", actualname = "inv_compass", event = "compasscomplete",
@@ -33,21 +34,11 @@ inventory = {
     image = "location01/inventory/journalpage", partcount = 1, journalentry = "journal_page02" },
 }
 
--- A hidden object: the part of its inventory it fills, its picture in
--- location02/items/ and its centre in the scene.
-local function Item( name, inventory, part, x, y )
-  return { name = name, inventory = inventory, inventoryparts = { part }, depth = kItems,
-           image = "location02/items/" .. name, x = x, y = y }
-end
-
--- An area whose picture has its hilight, active and completed frames.
-local function Place( name, x, y, t )
-  t.name, t.depth, t.x, t.y = name, kAreas, x, y
-  t.image = t.image or "location02/areas/" .. name
-  t.actualname = t.actualname or "area_" .. name
-  t.hasactiveframe, t.hascompletedframe = true, true
-  return t
-end
+-- Its hidden objects (pictures in location02/items/), areas, doors and the
+-- keeper's lines: scripts/painted.lua.
+dofile( "scripts/painted.lua" )
+local kit = PaintedKit( "location02" )
+local Item, Place, Door, Keeper = kit.Item, kit.Place, kit.Door, kit.Keeper
 
 scenes = { "office", "quay" }
 
@@ -69,10 +60,7 @@ office = {
     Item( "tornpage02", "inventory_journalpage02", 1, 606, 440 ),
   },
   areas = {
-    { name = "officedoor", actualname = "area_officedoor", isportal = true, depth = kAreas,
-      image = "location02/areas/officedoor", x = 736, y = 260,
-      hilightcenterx = 736, hilightcentery = 260, path = "686,106,786,106,786,414,686,414",
-      events = { default = { eventname = "toquay" } } },
+    Door( "officedoor", 736, 260, "686,106,786,106,786,414,686,414", "toquay" ),
     -- The wall safe in its niche under the ship's wheel; opened, it shows
     -- the jade coin in the same place.
     Place( "safe", 604, 267, { actualname = "area_harboursafe", events = { default = { eventname = "playsafe" } } } ),
@@ -104,10 +92,7 @@ quay = {
     Item( "yoke", "bell", 3, 330, 406 ),
   },
   areas = {
-    { name = "quaydoor", actualname = "area_quaydoor", isportal = true, depth = kAreas,
-      image = "location02/areas/quaydoor", x = 72, y = 304,
-      hilightcenterx = 72, hilightcentery = 304, path = "32,206,112,206,112,402,32,402",
-      events = { default = { eventname = "tooffice" } } },
+    Door( "quaydoor", 72, 304, "32,206,112,206,112,402,32,402", "tooffice" ),
     Place( "binnacle", 400, 372, { clickdialog = "binnacleempty", personification = 2,
                                    events = { compass = { eventname = "compassused" } } } ),
     Place( "bellpost", 625, 339, { clickdialog = "bellpostempty", personification = 1,
@@ -128,18 +113,16 @@ quay = {
 -- the book of the bar's button and the torn page at the end.
 minigames = { "safe", "jadecoin", "jigsaw", "journal" }
 
--- The keeper's lines; "image" names his entry in the play screen's
--- dialogue style, "sound" his voice (the build speaks each line of the
--- string table under the line's own name).
+-- The keeper's lines (his picture, string and voice: Keeper).
 dialogs = {
-  intro = { image = "keeper", text = "dlg_harbourintro", sound = "dlg_harbourintro" },
-  compass = { image = "keeper", text = "dlg_compass", sound = "dlg_compass" },
-  binnacleempty = { image = "keeper", text = "dlg_binnacleempty", sound = "dlg_binnacleempty" },
-  compassset = { image = "keeper", text = "dlg_compassset", sound = "dlg_compassset" },
-  bellpostempty = { image = "keeper", text = "dlg_bellpostempty", sound = "dlg_bellpostempty" },
-  bell = { image = "keeper", text = "dlg_bell", sound = "dlg_bell" },
-  done = { image = "keeper", text = "dlg_harbourdone", sound = "dlg_harbourdone" },
-  page = { image = "keeper", text = "dlg_page02", sound = "dlg_page02" },
+  intro = Keeper( "harbourintro" ),
+  compass = Keeper( "compass" ),
+  binnacleempty = Keeper( "binnacleempty" ),
+  compassset = Keeper( "compassset" ),
+  bellpostempty = Keeper( "bellpostempty" ),
+  bell = Keeper( "bell" ),
+  done = Keeper( "harbourdone" ),
+  page = Keeper( "page02" ),
 }
 
 events = {

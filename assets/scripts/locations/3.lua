@@ -17,9 +17,10 @@
 -- the page (assets/art/art.cmake lists the same rectangles). The play
 -- screen's bar covers y 490 to 600.
 
--- Depths: greater is drawn first. The blaze lies over the cellar's picture
+-- Depths: greater is drawn first (areas 600, items 500: scripts/painted.lua).
+-- The blaze lies over the cellar's picture
 -- and under everything in it; the rain falls in front of everything.
-local kBack, kLight, kAreas, kItems, kFront, kWeather = 1000, 990, 600, 500, 100, 50
+local kBack, kLight, kFront, kWeather = 1000, 990, 100, 50
 
 -- The objects to assemble, in the bar's order. An item fills the part of
 -- its inventory that its "inventoryparts" names (frame part + 1 of the
@@ -35,10 +36,11 @@ inventory = {
     image = "location01/inventory/journalpage", partcount = 1, journalentry = "journal_page03" },
 }
 
-local function Item( name, inventory, part, x, y, picture )
-  return { name = name, inventory = inventory, inventoryparts = { part }, depth = kItems,
-           image = picture or ("location03/items/" .. name), x = x, y = y }
-end
+-- Its hidden objects (pictures in location03/items/), areas, doors and the
+-- keeper's lines: scripts/painted.lua.
+dofile( "scripts/painted.lua" )
+local kit = PaintedKit( "location03" )
+local Item, Place, Door, Keeper = kit.Item, kit.Place, kit.Door, kit.Keeper
 
 scenes = { "cellar", "herbgarden" }
 
@@ -60,20 +62,13 @@ cellar = {
     Item( "twine", "herbs", 5, 622, 226 ),
   },
   areas = {
-    { name = "cellardoor", actualname = "area_cellardoor", isportal = true, depth = kAreas,
-      image = "location03/areas/cellardoor", x = 705, y = 170,
-      hilightcenterx = 705, hilightcentery = 170, path = "648,60,762,60,762,280,648,280",
-      events = { default = { eventname = "togarden" } } },
-    { name = "furnace", actualname = "area_furnace", clickdialog = "furnacelow", depth = kAreas, personification = 2,
-      hasactiveframe = true, hascompletedframe = true,
-      image = "location03/areas/furnace", x = 165, y = 390,
-      events = { bellows = { eventname = "furnacelit" } } },
+    Door( "cellardoor", 705, 170, "648,60,762,60,762,280,648,280", "togarden" ),
+    Place( "furnace", 165, 390, { clickdialog = "furnacelow", personification = 2,
+                                  events = { bellows = { eventname = "furnacelit" } } } ),
     -- The still: the herbs go in once the furnace blazes, and it plays
     -- the alchemy.
-    { name = "alembic", actualname = "area_alembic", depth = kAreas, personification = 2,
-      hasactiveframe = true, hascompletedframe = true,
-      image = "location03/areas/alembic", x = 440, y = 318,
-      events = { herbs = { eventname = "playalchemy" } } },
+    Place( "alembic", 440, 318, { personification = 2,
+                                  events = { herbs = { eventname = "playalchemy" } } } ),
   },
   particles = {
     -- Sparks up the furnace's hood once it blazes.
@@ -105,15 +100,9 @@ herbgarden = {
     Item( "tornpage03", "inventory_journalpage03", 1, 640, 356, "location01/items/tornpage" ),
   },
   areas = {
-    { name = "gardenhatch", actualname = "area_gardenhatch", isportal = true, depth = kAreas,
-      image = "location03/areas/gardenhatch", x = 125, y = 410,
-      hilightcenterx = 125, hilightcentery = 410, path = "34,470,62,354,198,354,224,470",
-      events = { default = { eventname = "tocellar" } } },
+    Door( "gardenhatch", 125, 410, "34,470,62,354,198,354,224,470", "tocellar" ),
     -- The tiled picture on the shed: the sliding tiles.
-    { name = "mosaic", actualname = "area_mosaic", depth = kAreas,
-      hasactiveframe = true, hascompletedframe = true,
-      image = "location03/areas/mosaic", x = 640, y = 282,
-      events = { default = { eventname = "playslide" } } },
+    Place( "mosaic", 640, 282, { events = { default = { eventname = "playslide" } } } ),
   },
   particles = {
     { name = "raindrops", depth = kWeather, script = "assets/fx/rain.lua", data = { dLocus = { 400, 0 } } },
@@ -125,17 +114,16 @@ herbgarden = {
 
 minigames = { "alchemy", "slide", "journal" }
 
--- The keeper's lines; "image" names his entry in the play screen's
--- dialogue style, "sound" his voice.
+-- The keeper's lines (his picture, string and voice: Keeper).
 dialogs = {
-  intro = { image = "keeper", text = "dlg_cellarintro", sound = "dlg_cellarintro" },
-  furnacelow = { image = "keeper", text = "dlg_furnacelow", sound = "dlg_furnacelow" },
-  bellows = { image = "keeper", text = "dlg_bellows", sound = "dlg_bellows" },
-  furnacelit = { image = "keeper", text = "dlg_furnacelit", sound = "dlg_furnacelit" },
-  herbs = { image = "keeper", text = "dlg_herbs", sound = "dlg_herbs" },
-  tincture = { image = "keeper", text = "dlg_tincture", sound = "dlg_tincture" },
-  mosaic = { image = "keeper", text = "dlg_mosaic", sound = "dlg_mosaic" },
-  page = { image = "keeper", text = "dlg_page03", sound = "dlg_page03" },
+  intro = Keeper( "cellarintro" ),
+  furnacelow = Keeper( "furnacelow" ),
+  bellows = Keeper( "bellows" ),
+  furnacelit = Keeper( "furnacelit" ),
+  herbs = Keeper( "herbs" ),
+  tincture = Keeper( "tincture" ),
+  mosaic = Keeper( "mosaic" ),
+  page = Keeper( "page03" ),
 }
 
 events = {

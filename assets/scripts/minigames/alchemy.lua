@@ -10,31 +10,7 @@
 -- at y 145, the rack from y 330, the vials' middles at y 300. The buttons
 -- and the skip bar are the jigsaw's, at the lower right.
 
-local sans = "fonts/sans.mvec"
-local serif = "fonts/serif.mvec"
-local parchment = { 0.24, 0.14, 0.06, 1 }
 local art = "minigames/alchemy/"
-local shared = "minigames/jigsaw/"
-
-local function AlchemyButton( name, x, command )
-  return Button{ name = name, x = x, y = 610, command = command,
-    buttongraphics = { shared .. name .. ".png", shared .. name .. "_down.png", shared .. name .. "_over.png" },
-    graphics = { shared .. name .. ".png", shared .. name .. "_down.png", shared .. name .. "_over.png" },
-    soundclick = "click", soundenter = "tick", alphadisabledfade = 0.35, timedisabledfade = 200 }
-end
-
-local function Note( name, text )
-  return MinigameTutorial{ name = name, x = 0, y = 0, w = 800, h = 600,
-    dialog = shared .. "tutorial.png", dialogx = 400, dialogy = 260, fadetime = 300,
-    bounds = { x = 0, y = -22, w = 352, h = 136 }, font = { sans, 22, parchment },
-    tutorialtext = GetString( text ),
-    Button{ name = name .. "ok", x = 320, y = 316,
-      buttongraphics = { "images/ui/button.png", "images/ui/button_down.png", "images/ui/button_over.png" },
-      soundclick = "click", soundenter = "tick", text = "#" .. GetString( "alchemy_ok" ),
-      font = { "fonts/sans-bold.mvec", 18, { 1, 0.9, 0.7, 1 } },
-      fontrollover = { "fonts/sans-bold.mvec", 18, { 1, 1, 0.88, 1 } }, textclickyoffset = 1,
-      command = function() HideMinigameTutorial( "ok" ) end } }
-end
 
 -- A vial: its letter, its place and the way it tilts (toward the middle),
 -- and its splash where its drop lands behind the rack.
@@ -46,25 +22,11 @@ local function Vial( colour, letter, x, turn )
 end
 
 MakeDialog{
-  MinigameAlchemy{ name = "alchemy", x = 0, y = 0, w = 800, h = 600,
-    modifiers = { scrimfadetime = 400, scrimfademax = 0.85, windowfadetime = 500, buttonmovedelay = 80,
-                  buttonmovedistance = 70, buttonmovetime = 350 },
-    scrim = shared .. "scrim.png",
+  MinigameAlchemy( WorkshopPuzzle( { name = "alchemy",
     windowsprite = { sprite = art .. "back.png", xcenter = 320, ycenter = 250 },
-    fadeoncomplete = true,
     cursordefault = "default", cursorpickup = "pickup", cursorrollover = "rollover",
-    dialogintro = "intro", dialogcomplete = "complete",
     soundcomplete = "jigsawcomplete",
-    hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
-                    distancewaver = 4, font = { serif, 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 },
-    finale = { particlescript = "assets/fx/jigsawfinale.lua", particlelength = 2200, timefinaletext = 500 },
-    completionbonus = { font = { serif, 26, { 1, 0.86, 0.5, 1 } }, text = GetString( "alchemy_bonus" ),
-                        x = 400, y = 40, w = 400, h = 40, flags = kHAlignCenter, dropshadowoffset = 2 },
-    skipbar = { barx = 31, bary = -16, barwidth = 48, barfilly = 3, timetofillmin = 60000, timetofillinc = 15000,
-                timebarfade = 400,
-                frameleft = shared .. "bar_frameleft.png", framecenter = shared .. "bar_framecenter.png",
-                frameright = shared .. "bar_frameright.png", fillleft = shared .. "bar_fillleft.png",
-                fillcenter = shared .. "bar_fillcenter.png", fillright = shared .. "bar_fillright.png" },
+    finale = { particlescript = "assets/fx/jigsawfinale.lua" },
 
     stand = { image = art .. "stand.png", x = 140, y = 330 },
     standfront = { image = art .. "standfront.png", x = 140, y = 362 },
@@ -93,16 +55,7 @@ MakeDialog{
       soundfire = { name = "alchemyfire", sounds = { "alchemyfire" }, loop = true },
       sounddrop = { name = "alchemydrop", sounds = { "alchemydrop" } },
     },
-
-    AlchemyButton( "help", 586, function() ShowHelp() end ),
-    AlchemyButton( "exit", 660, function() SkipMinigame() end ),
-    AlchemyButton( "menu", 734 ),
-    Note( "tutorial", "alchemy_tutorial" ),
-    Note( "tutorialskip", "alchemy_tutorialskip" ),
-  },
+  }, "alchemy" ) ),
 }
 
-dialogs = {
-  alchemyintro = { image = "keeper", text = "dlg_alchemyintro", sound = "dlg_alchemyintro" },
-  alchemycomplete = { image = "keeper", text = "dlg_alchemycomplete", sound = "dlg_alchemycomplete" },
-}
+dialogs = KeeperLines( "alchemy" )

@@ -66,7 +66,4 @@ MakeDialog{ MinigameGridCircuit{ name = "circuit", x = 0, y = 0, w = 800, h = 60
 
 -- What the keeper says as the circuit opens and once it is solved, in his
 -- voice (the build speaks each line under its own name).
-dialogs = {
-  circuitintro = { image = "keeper", text = "dlg_circuitintro", sound = "dlg_circuitintro" },
-  circuitcomplete = { image = "keeper", text = "dlg_circuitcomplete", sound = "dlg_circuitcomplete" },
-}
+dialogs = KeeperLines( "circuit" )

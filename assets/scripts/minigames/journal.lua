@@ -24,14 +24,9 @@ local page = pages[GetCurrentLocation( false )] or pages[1]
 local layout = "01"
 
 -- A button of the book or the puzzle: three drawn states (as the bar's
--- buttons give them), faded while disabled.
+-- buttons give them), faded while disabled (PictureButton, scripts/mainloop.lua).
 local function JournalButton( name, x, y, image, command )
-  local path = "minigames/journal/" .. image
-  return Button{ name = name, x = x, y = y,
-    buttongraphics = { path .. ".png", path .. "_down.png", path .. "_over.png" },
-    graphics = { path .. ".png", path .. "_down.png", path .. "_over.png" },
-    soundclick = "click", soundenter = "tick", alphadisabledfade = 0.3, timedisabledfade = 200,
-    command = command }
+  return PictureButton( name, x, y, "minigames/journal/" .. image, command )
 end
 
 MakeDialog{
@@ -123,7 +118,4 @@ MakeDialog{
 }
 
 -- The keeper's words when the puzzle starts and when the page is whole.
-dialogs = {
-  journalintro = { image = "keeper", text = "dlg_journalintro", sound = "dlg_journalintro" },
-  journalcomplete = { image = "keeper", text = "dlg_journalcomplete", sound = "dlg_journalcomplete" },
-}
+dialogs = KeeperLines( "journal" )

@@ -22,11 +22,8 @@ MakeDialog{
                    head = { image = "minigames/safe/head.png", x = -98, y = -17 },
                    tail = { image = "minigames/safe/tail.png", x = 72, y = -17 } },
     soundclick = { name = "safeclick", sounds = { "safeclick" } },
-  }, "mg_safe_help" ) ),
+  }, { help = "mg_safe_help" } ) ),
 }
 
 -- The keeper's lines at the start and the end, under the minigame's name.
-dialogs = {
-  safeintro = { image = "keeper", text = "dlg_safeintro", sound = "dlg_safeintro" },
-  safecomplete = { image = "keeper", text = "dlg_safecomplete", sound = "dlg_safecomplete" },
-}
+dialogs = KeeperLines( "safe" )

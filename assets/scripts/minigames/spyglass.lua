@@ -20,13 +20,11 @@ MakeDialog{
     },
     dialogsonfound = { 2 },
     soundshutter = { name = "shutter", sounds = { "shutter" } },
-  }, "mg_spyglass_help" ) ),
+  }, { help = "mg_spyglass_help" } ) ),
 }
 
 -- The keeper's lines: at the start, after the second find (the window's
 -- name, "_dialog_found" and the count) and at the end.
-dialogs = {
-  spyglassintro = { image = "keeper", text = "dlg_spyglassintro", sound = "dlg_spyglassintro" },
+dialogs = KeeperLines( "spyglass", {
   spyglass_dialog_found2 = { image = "keeper", text = "dlg_spyglassfound2", sound = "dlg_spyglassfound2" },
-  spyglasscomplete = { image = "keeper", text = "dlg_spyglasscomplete", sound = "dlg_spyglasscomplete" },
-}
+} )

@@ -42,36 +42,13 @@ protected:
 
     MinigameJigsaw* Open(std::string const& name)
     {
-        RegisterWindowTypes(Manager(), g_windowTypes, g_windowTypeCount);
-        PlayerData::m_instance->m_tutorialsShown = 0x80;
-        modal = PushModal("demo");
-        modal->SetWindowSize(800, 600);
-        // The shared frame's maker, from the game's main script (whose main
-        // loop the chunk only returns).
-        std::ifstream in(fs::path(NB_BIN_DIR) / "assets/scripts/mainloop.lua");
-        std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // Called inside a function, so that the main loop it returns is
-        // dropped rather than run.
-        if (Script()->DoLuaString(str(("local _ = (function()\n" + text + "\nend)()").c_str())) != 0)
-            return nullptr;
-        Manager()->RunScript(modal, ("scripts/minigames/" + name + ".lua").c_str());
-        auto* puzzle = dynamic_cast<MinigameJigsaw*>(FindChild(modal, name));
+        auto* puzzle = dynamic_cast<MinigameJigsaw*>(OpenDemoPuzzle(name));
         if (!puzzle || puzzle->m_broken)
             return nullptr;
         puzzle->StartMinigame();
         for (int i = 0; i < 300 && puzzle->m_state != kMinigamePlaying; ++i)
             Tree(puzzle);
         return puzzle;
-    }
-
-    static TWindow* FindChild(TWindow* window, std::string const& name)
-    {
-        if (TWindow* found = window->GetChildWindow(str(name.c_str()), -1))
-            return found;
-        for (TWindow* child : window->GetChildren())
-            if (TWindow* found = FindChild(child, name))
-                return found;
-        return nullptr;
     }
 
     // One tick of the puzzle and its children (the buttons, the overlay).

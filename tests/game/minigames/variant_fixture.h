@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "game/windowtypes.h"
 #include "tests/game/minigames/jigsaw_fixture.h"
@@ -48,6 +52,34 @@ protected:
         TVec2 const from = Position(piece);
         Click(j, static_cast<int>(from.x) + 5, static_cast<int>(from.y) + 5);
         Click(j, x, y);
+    }
+
+    // The demo's puzzle NAME as the play screen makes it: the shared frames'
+    // makers from the game's main script (run inside a function, so that the
+    // main loop it returns is dropped), then scripts/minigames/NAME.lua in a
+    // fresh modal. The puzzle's window, or null.
+    TWindow* OpenDemoPuzzle(std::string const& name)
+    {
+        RegisterWindowTypes(Manager(), g_windowTypes, g_windowTypeCount);
+        PlayerData::m_instance->m_tutorialsShown = 0x80;
+        modal = PushModal("demo");
+        modal->SetWindowSize(800, 600);
+        std::ifstream in(std::filesystem::path(NB_BIN_DIR) / "assets/scripts/mainloop.lua");
+        std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (Script()->DoLuaString(str(("local _ = (function()\n" + text + "\nend)()").c_str())) != 0)
+            return nullptr;
+        Manager()->RunScript(modal, ("scripts/minigames/" + name + ".lua").c_str());
+        return FindChild(modal, name);
+    }
+
+    static TWindow* FindChild(TWindow* window, std::string const& name)
+    {
+        if (TWindow* found = window->GetChildWindow(str(name.c_str()), -1))
+            return found;
+        for (TWindow* child : window->GetChildren())
+            if (TWindow* found = FindChild(child, name))
+                return found;
+        return nullptr;
     }
 };
 
