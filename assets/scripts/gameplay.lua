@@ -18,7 +18,6 @@ local cream = { 1, 0.94, 0.8, 1 }
 local function BarButton( name, x, y, image, extra )
   local t = { name = name, x = x, y = y,
     buttongraphics = { image .. ".png", image .. "_down.png", image .. "_over.png" },
-    graphics = { image .. ".png", image .. "_down.png", image .. "_over.png" },
     soundclick = "click", soundenter = "tick", alphadisabledfade = 0.35, timedisabledfade = 200 }
   for key, value in pairs( extra or {} ) do
     t[key] = value
