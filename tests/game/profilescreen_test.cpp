@@ -74,17 +74,10 @@ protected:
         game.ClickAt(x, y);
         game.Step(3);
     }
-    // Pixels of the frame shown, every second one within the rectangle
-    // (left, top, right, bottom), that the test accepts.
     template <class F>
     static int Count(GameHarness& game, TRect const& r, F accept)
     {
-        int count = 0;
-        unsigned char rgba[4];
-        for (int y = r.top; y < r.bottom; y += 2)
-            for (int x = r.left; x < r.right; x += 2)
-                count += game.ReadPixel(x, y, rgba) && accept(rgba);
-        return count;
+        return CountPixels(game, r, accept);
     }
     // The rectangle of a window of the top modal on the screen.
     static TRect Rect(char const* name)
