@@ -10,7 +10,11 @@ local sans = "fonts/sans.mvec"
 MakeDialog{
   -- Named as every screen is, so that the sparks of a dialog closed over
   -- it burn out here.
+  -- On a first start the profile screen comes over the menu at once, and
+  -- a screen covered while it fades in waits under its black until it is
+  -- uncovered: then the menu stands at once, to be seen under the scrim.
   MainMenu{ name = "gamewindow", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 400,
+    skipintro = GetNumUsers() == 0,
     music = "music?group=1001",
     -- The whole window is painted: the root screen keeps what is not.
     Bitmap{ name = "backdrop", image = "images/backdrop.png", x = 0, y = 0 },

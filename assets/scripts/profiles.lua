@@ -54,6 +54,16 @@ local function Select()
   Close()
 end
 
+-- What the list shows besides its names: the slider only when there are
+-- more players than buttons to scroll through, a line in the empty list,
+-- and Back once there is a player to go back with.
+local function ShowListState()
+  local users = GetNumUsers()
+  EnableWindow( "slider", users > kMaxProfileButtons )
+  SetLabel( "listnote", users == 0 and GetString( "profile_none" ) or "" )
+  EnableWindow( "back", users > 0 )
+end
+
 local function Delete()
   local user = Chosen()
   if not user then
@@ -64,34 +74,53 @@ local function Delete()
     LoadProfile()
     SetSelectedPlayer()
     SetPlayerChoices()
-    EnableWindow( "back", GetNumUsers() > 0 )
+    ShowListState()
   end )
 end
 
--- Named as every screen is: a question closed over it leaves its sparks here.
-local t = { name = "gamewindow", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.75,
-  Text{ name = "profiletitle", x = 0, y = 50, w = 800, h = 40, flags = kHAlignCenter,
+local parchment = { 0.91, 0.86, 0.75, 1 }
+
+-- Named as every screen is: a question closed over it leaves its sparks
+-- here. The menu stays in sight under the scrim; the screen's own panel
+-- carries the list (its sunken ground, the names and the slider beside
+-- them), Select and Delete, the new player's field and Back.
+local t = { name = "gamewindow", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.6, scrimtime = 300,
+  Bitmap{ name = "sheet", image = "images/ui/sheet.png", x = 50, y = 80, alpha = true },
+  Text{ name = "profiletitle", x = 0, y = 96, w = 800, h = 40, flags = kHAlignCenter,
     font = { serif, 30, { 1, 0.84, 0.45, 1 } }, label = "#" .. GetString( "profile_title" ) },
-  Slider{ name = "slider", x = 120, y = 380, w = 160, h = 24, xoffset = 18,
+  Bitmap{ name = "well", image = "images/ui/well.png", x = 80, y = 150, alpha = true },
+  Text{ name = "listnote", x = 80, y = 150, w = 220, h = 270, flags = kHAlignCenter + kVAlignCenter,
+    font = { sans, 17, { 0.72, 0.62, 0.5, 1 } }, label = "#" },
+  Slider{ name = "slider", x = 266, y = 162, w = 28, h = 240, xoffset = 14,
     railtop = "images/slider/railtop.png", railmiddle = "images/slider/railmiddle.png",
     railbottom = "images/slider/railbottom.png",
     graphics = { "images/slider/thumb.png", "images/slider/thumbdown.png", "images/slider/thumbover.png" } },
-  MenuButton( "select", 330, 120, GetString( "profile_select" ), { command = Select } ),
-  MenuButton( "delete", 330, 172, GetString( "profile_deletebutton" ), { command = Delete } ),
-  Text{ name = "newlabel", x = 520, y = 120, w = 240, h = 24, font = { sans, 18, { 0.91, 0.86, 0.75, 1 } },
+  MenuButton( "select", 320, 162, GetString( "profile_select" ), { command = Select } ),
+  MenuButton( "delete", 320, 212, GetString( "profile_deletebutton" ), { command = Delete } ),
+  Text{ name = "newlabel", x = 505, y = 158, w = 220, h = 24, font = { sans, 18, parchment },
     label = "#" .. GetString( "profile_new" ) },
-  Bitmap{ name = "field", image = "images/ui/field.png", x = 520, y = 150, alpha = true },
-  TextEdit{ name = "newname", x = 528, y = 154, w = 204, h = 22, length = 17, utf8 = true,
+  Bitmap{ name = "field", image = "images/ui/field.png", x = 505, y = 188, alpha = true },
+  TextEdit{ name = "newname", x = 513, y = 192, w = 204, h = 22, length = 17, utf8 = true,
     font = { sans, 18, { 1, 1, 1, 1 } }, label = "", enablewindow = "create" },
-  MenuButton( "create", 550, 194, GetString( "profile_create" ), { command = Create } ),
-  Text{ name = "profilenote", x = 480, y = 250, w = 300, h = 24, flags = kHAlignCenter,
+  -- Create as it stands while there is no name to make a player of: the
+  -- button faded, taking no clicks. The button itself shows over it once
+  -- a name is typed (the field's "enablewindow").
+  Bitmap{ name = "createidle", image = "images/ui/button_off.png", x = 535, y = 232, alpha = true },
+  Text{ name = "createidlelabel", x = 535, y = 232, w = 160, h = 40, flags = kHAlignCenter + kVAlignCenter,
+    font = { "fonts/sans-bold.mvec", 18, { 0.66, 0.55, 0.44, 1 } }, label = "#" .. GetString( "profile_create" ) },
+  MenuButton( "create", 535, 232, GetString( "profile_create" ), { command = Create, default = true } ),
+  Text{ name = "profilenote", x = 490, y = 284, w = 250, h = 24, flags = kHAlignCenter,
     font = { sans, 16, { 0.95, 0.72, 0.5, 1 } }, label = "#" },
-  MenuButton( "back", 320, 500, GetString( "profile_back" ), { command = Close } ),
+  MenuButton( "back", 320, 458, GetString( "profile_back" ), { command = Close } ),
 }
+-- The names: one group of buttons, the selected one lit and the others
+-- dimmed.
+table.insert( t, BeginGroup() )
 for i = 0, kMaxProfileButtons - 1 do
-  table.insert( t, MenuButton( "button" .. i, 120, 120 + 50 * i, "" ) )
+  table.insert( t, MenuButton( "button" .. i, 92, 162 + 50 * i, "",
+    { type = kRadio, onalpha = 1, offalpha = 0.62 } ) )
 end
 MakeDialog{ SelectPlayerWindow( t ) }
 EnableWindow( "create", false )
-EnableWindow( "back", GetNumUsers() > 0 )
+ShowListState()
 SetFocus( "newname" )

@@ -68,6 +68,19 @@ protected:
         fs::copy_file(fs::path(NB_BIN_DIR) / "assets" / name, to, fs::copy_options::overwrite_existing);
     }
 
+    // Pixels of the frame shown, every second one within the rectangle,
+    // that the test accepts (rgba bytes).
+    template <class F>
+    static int CountPixels(GameHarness& game, TRect const& r, F accept)
+    {
+        int count = 0;
+        unsigned char rgba[4];
+        for (int y = r.top; y < r.bottom; y += 2)
+            for (int x = r.left; x < r.right; x += 2)
+                count += game.ReadPixel(x, y, rgba) && accept(rgba);
+        return count;
+    }
+
     static TWindowManager* Manager() { return TWindowManager::GetInstance(); }
     static TScript* Script() { return Manager()->GetScript()->GetScript(); }
     static double Number(char const* name) { return Script()->GetGlobalNumber(str(name)); }

@@ -60,6 +60,9 @@ class XSellTest : public e2e::ScriptWindowTest {
 protected:
     void SetUp() override {
         ScriptWindowTest::SetUp();
+        // Without its window system (a failed set-up) there is nothing to add to.
+        if (HasFatalFailure())
+            return;
         TNbMiniVecDraw::DeleteInstance();
         TFontData::DeleteInstance();
         for (char const* sub : {"/assets/fonts", "/assets/xsell", "/bin"}) mkdir((mRoot + sub).c_str(), 0755);
@@ -80,7 +83,8 @@ protected:
         setenv("PATH", (mRoot + "/bin:" + mOldPath).c_str(), 1);
     }
     void TearDown() override {
-        setenv("PATH", mOldPath.c_str(), 1);
+        if (!mOldPath.empty())
+            setenv("PATH", mOldPath.c_str(), 1);
         TNbMiniVecDraw::DeleteInstance();
         TFontData::DeleteInstance();
         ScriptWindowTest::TearDown();

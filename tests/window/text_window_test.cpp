@@ -36,6 +36,9 @@ protected:
     void SetUp() override
     {
         ScriptWindowTest::SetUp();
+        // Without its window system (a failed set-up) there is nothing to add to.
+        if (HasFatalFailure())
+            return;
         TNbMiniVecDraw::DeleteInstance();
         TFontData::DeleteInstance();
         mkdir((mRoot + "/assets/fonts").c_str(), 0755);

@@ -7,6 +7,9 @@
 //     knob.png, knob_over.png                         20 x 24 slider knob
 //     field.png                                       220 x 28 text field
 //     panel.png                                       420 x 280 dialog panel
+//     button_off.png                                  160 x 40 a button that cannot act yet
+//     sheet.png                                       700 x 440 a full screen's panel
+//     well.png                                        220 x 270 the sunken ground of a list
 //
 // Every picture is a rounded rectangle with a vertical gradient and a rim,
 // computed here; nothing is read from elsewhere. A rail piece's height runs
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
     std::string const dir = argv[1];
     Rgb const ember{0.55, 0.22, 0.08}, dusk{0.25, 0.08, 0.05}, amber{0.95, 0.62, 0.25};
     Rgb const glow{0.85, 0.40, 0.12}, coal{0.15, 0.05, 0.03}, pale{1.0, 0.85, 0.55};
+    Rgb const ash{0.30, 0.17, 0.11}, dim{0.55, 0.40, 0.26}, soot{0.08, 0.03, 0.02};
     struct Out {
         char const* name;
         TToolImage image;
@@ -111,6 +115,9 @@ int main(int argc, char** argv) {
         {"knob_over.png", Draw(20, 24, {pale, glow, pale, 6, 2, 1})},
         {"field.png", Draw(220, 28, {coal, dusk, amber, 5, 1.5, 1})},
         {"panel.png", Draw(420, 280, {dusk, coal, amber, 16, 3, 0.92})},
+        {"button_off.png", Draw(160, 40, {ash, coal, dim, 12, 2.5, 1})},
+        {"sheet.png", Draw(700, 440, {dusk, coal, amber, 18, 3, 1})},
+        {"well.png", Draw(220, 270, {soot, coal, dim, 8, 1.5, 0.9})},
     };
     for (Out const& out : outs) {
         std::string const path = dir + "/" + out.name;

@@ -68,6 +68,9 @@ protected:
     void SetUp() override
     {
         e2e::ScriptWindowTest::SetUp();
+        // Without its window system (a failed set-up) there is nothing to add to.
+        if (HasFatalFailure())
+            return;
         mkdir((mRoot + "/user").c_str(), 0755);
         TFile::mUserDir = str((mRoot + "/user").c_str());
         TConfig::SetConfig(str(TConfig::kEncryptionKey), str("Qm9uZXNBbmRT"));

@@ -53,6 +53,9 @@ protected:
     void SetUp() override
     {
         e2e::ScriptWindowTest::SetUp();
+        // Without its window system (a failed set-up) there is nothing to add to.
+        if (HasFatalFailure())
+            return;
         mkdir((mRoot + "/assets/fx").c_str(), 0755);
         mkdir((mRoot + "/assets/dialogs").c_str(), 0755);
         // Particle textures load through the asset map.

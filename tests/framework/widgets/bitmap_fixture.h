@@ -52,6 +52,9 @@ protected:
     void SetUp() override
     {
         e2e::ScriptWindowTest::SetUp();
+        // Without its window system (a failed set-up) there is nothing to add to.
+        if (HasFatalFailure())
+            return;
         time = new DeltaTime();
         time->UpdateTime(1000);
         manager2 = new TransformManager();
