@@ -21,13 +21,6 @@ protected:
     {
         return int64_t(Screen()->m_levelTime) + int64_t(PlayerData::m_instance->m_totalTime);
     }
-    // The capture's position now, in samples (the device's clock).
-    static size_t CaptureAt()
-    {
-        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
-        return sound && sound->HasDevice() ? size_t(sound->GetBackend()->GetClock() * audiotest::kRate / 1000000000)
-                                           : 0;
-    }
 
     // The safe opened by clicks on its drums, each turned on until it shows
     // its symbol of the combination; the finale, the keeper's line.
@@ -130,31 +123,33 @@ protected:
 // and the keeper's voice.
 TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
 {
-    size_t voiceFrom = 0, voiceTo = 0, musicFrom = 0, musicTo = 0;
+    size_t voiceAt = 0;
+    std::vector<float> voice;  // the recorded line, read while the game's files are open
     harness->Run([&](GameHarness& game) {
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr) << "the location opens on the play screen";
         EXPECT_EQ(SceneName(), "office");
-        // The keeper's first line, voiced: where the capture stands while
-        // it is spoken.
+        // The keeper's first line, voiced: where the capture stands as it
+        // begins, the music held back while he speaks so that the capture
+        // there is his voice.
+        GroupVolume* music = AudioManager::m_instance->FindGroup(1001);
+        ASSERT_NE(music, nullptr);
+        float const musicLevel = music->GetLevel();
+        AudioManager::m_instance->SetGroupVolume(1001, 0.0f);
         for (int i = 0; i < 600 && Screen()->m_state != Gameplay::kStateDialog; ++i)
             game.Step(1);
         ASSERT_EQ(Screen()->m_state, unsigned(Gameplay::kStateDialog)) << "the keeper greets";
-        voiceFrom = CaptureAt();
+        voiceAt = CaptureAt();
+        voice = SoundSamples("dlg_harbourintro");
         game.Step(40);
         Shot(game, "loc2-01-office.png");
-        // Two seconds of the device's clock, however fast the frames are
+        // Four seconds of the device's clock, however fast the frames are
         // drawn: the line slides in with its dialogue and is spoken.
-        for (int i = 0; i < 1200 && CaptureAt() < voiceFrom + 2 * size_t(audiotest::kRate); ++i)
+        for (int i = 0; i < 2400 && CaptureAt() < voiceAt + 4 * size_t(audiotest::kRate); ++i)
             game.Step(1);
-        voiceTo = CaptureAt();
         ASSERT_TRUE(Settle(game));
-        // As long again with the music alone, back at its full level.
+        AudioManager::m_instance->SetGroupVolume(1001, musicLevel);
         game.Step(60);
-        musicFrom = CaptureAt();
-        for (size_t i = 0; i < 400 && CaptureAt() < musicFrom + (voiceTo - voiceFrom); ++i)
-            game.Step(1);
-        musicTo = CaptureAt();
         Shot(game, "loc2-02-office-play.png");
         EXPECT_GT(BrightAround(game, TPoint{400, 240}, 200, 60, 8), 200) << "the office by day is bright";
 
@@ -184,9 +179,9 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
         EXPECT_NE(top->GetChildWindow(str("gamewindow"), -1), nullptr) << "the map";
     });
 
-    // The office's squeezebox (its chord's F sharp) is heard, and the
-    // keeper's voice over the turned-down music while he speaks: louder than
-    // the music alone at its full level a moment later.
+    // The office's squeezebox (its chord's F sharp) is heard, and where
+    // the keeper greets the player, his voice: the capture's loudness
+    // follows the recorded line's syllables.
     std::vector<float> const left = audiotest::ReadLeft(capture.string());
     ASSERT_GT(left.size(), size_t(audiotest::kRate) * 4);
     size_t const window = audiotest::kRate / 20;
@@ -194,16 +189,8 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
     for (size_t at = 0; at + window <= left.size(); at += window)
         music = std::max(music, audiotest::Level(left, at, window, 369.99));
     EXPECT_GT(music, 0.005) << "the office's music is heard";
-    auto rms = [&](size_t from, size_t to) {
-        double sum = 0;
-        to = std::min(to, left.size());
-        for (size_t i = from; i < to; ++i)
-            sum += double(left[i]) * left[i];
-        return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
-    };
-    ASSERT_LT(voiceFrom, voiceTo);
-    ASSERT_LT(musicFrom, musicTo);
-    EXPECT_GT(rms(voiceFrom, voiceTo), rms(musicFrom, musicTo)) << "the keeper's greeting is heard";
+    ASSERT_GT(voice.size(), size_t(audiotest::kRate));
+    EXPECT_GT(Follows(left, voiceAt, voice, 2 * size_t(audiotest::kRate)), 0.6) << "the keeper's greeting is heard";
 }
 
 // The picture puzzle on the quay, as a new player meets it: the keeper's

@@ -93,11 +93,8 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         EXPECT_EQ(Screen()->m_state, Gameplay::kStateDialog);
         // The line is spoken: the four seconds compared below pass on the
         // device's clock, however fast the frames are drawn.
-        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
-        ASSERT_TRUE(sound && sound->HasDevice());
-        auto heardTo = [&] { return size_t(sound->GetBackend()->GetClock() * audiotest::kRate / 1000000000); };
         game.Step(240);
-        for (int i = 0; i < 2400 && heardTo() < voiceAt + 4 * size_t(audiotest::kRate); ++i)
+        for (int i = 0; i < 2400 && CaptureAt() < voiceAt + 4 * size_t(audiotest::kRate); ++i)
             game.Step(1);
         ASSERT_TRUE(Settle(game));
         AudioManager::m_instance->SetGroupVolume(1001, musicLevel);

@@ -53,18 +53,6 @@ protected:
                 break;
         return condition();
     }
-    // Pixels of the frame shown, every second one within the rectangle,
-    // that the test accepts.
-    template <class F>
-    static int Count(GameHarness& game, TRect const& r, F accept)
-    {
-        int count = 0;
-        unsigned char rgba[4];
-        for (int y = r.top; y < r.bottom; y += 2)
-            for (int x = r.left; x < r.right; x += 2)
-                count += game.ReadPixel(x, y, rgba) && accept(rgba);
-        return count;
-    }
     static bool Amber(unsigned char const* p) { return p[0] > 170 && p[1] > 90 && p[2] < 140 && p[0] > p[2] + 60; }
 
     // The splash to its end, or skipped by a key: the menu follows.
@@ -86,8 +74,8 @@ protected:
             ASSERT_TRUE(StepUntil(game, [&] { return splash->GetSplashState() == SplashScreen::kLogoHold; }, 600));
             game.Step(60);
             Shot(game, "02-logo.png");
-            EXPECT_GT(Count(game, TRect{200, 400, 600, 450}, Amber), 200) << "the name under the mark";
-            EXPECT_GT(Count(game, TRect{325, 330, 355, 370}, [](unsigned char const* p) { return p[0] > 220; }), 20)
+            EXPECT_GT(CountPixels(game, TRect{200, 400, 600, 450}, Amber), 200) << "the name under the mark";
+            EXPECT_GT(CountPixels(game, TRect{325, 330, 355, 370}, [](unsigned char const* p) { return p[0] > 220; }), 20)
                 << "the flame at the nib";
             EXPECT_GT(splash->GetRecords().size(), 10000u) << "the mark flew together from its pixels";
             EXPECT_NE(TextOf("copyright").find("Quillfen"), std::string::npos) << TextOf("copyright");
@@ -232,7 +220,7 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
         ASSERT_TRUE(StepUntil(game, [] { return TextOf("welcome") == "Welcome, Wren"; }, 60)) << TextOf("welcome");
         game.Step(30);
         Shot(game, "04-menu.png");
-        EXPECT_GT(Count(game, TRect{300, 424, 500, 450}, [](unsigned char const* p) { return p[0] > 200 && p[1] > 160; }),
+        EXPECT_GT(CountPixels(game, TRect{300, 424, 500, 450}, [](unsigned char const* p) { return p[0] > 200 && p[1] > 160; }),
                   40)
             << "the welcome is drawn";
 
@@ -344,7 +332,7 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
             ASSERT_NE(row, nullptr);
             TRect r;
             row->GetWindowRect(&r);
-            EXPECT_GT(Count(game, TRect{r.left, r.top, r.left + 80, r.bottom},
+            EXPECT_GT(CountPixels(game, TRect{r.left, r.top, r.left + 80, r.bottom},
                             [](unsigned char const* p) { return p[0] < 110 && p[1] < 90; }),
                       15)
                 << "the player's row is drawn";

@@ -883,8 +883,15 @@ protected:
     {
         TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
         ASSERT_TRUE(sound && sound->HasDevice());
-        int64_t const clock = sound->GetBackend()->GetClock();
-        soundChanges.push_back({what, size_t(clock * audiotest::kRate / 1000000000)});
+        soundChanges.push_back({what, CaptureAt()});
+    }
+    // The sample the capture has reached (the sound device's clock); 0
+    // without a device.
+    static size_t CaptureAt()
+    {
+        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
+        return sound && sound->HasDevice() ? size_t(sound->GetBackend()->GetClock() * audiotest::kRate / 1000000000)
+                                           : 0;
     }
     // In the second after each change noted, no sample steps further from
     // the one before than the music's tracks do on their own: a sound cut
