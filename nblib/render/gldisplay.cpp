@@ -947,6 +947,24 @@ bool TGLDisplayHandler::AppendQuads(TTransformedLitVert const* v, unsigned int c
     return true;
 }
 
+// The state of a draw of batch-form vertices under the current texture and
+// blend, in 2D (where the projection is the viewport's), with the arrays
+// pointing at v; true when texturing was forced on (see ApplyTexturing).
+bool TGLDisplayHandler::ApplyBatchState(TBatchVert const* v)
+{
+    ApplyBlendMode();
+    bool untextured = !mTextureData || mTextureData->GetTextureName() == TGLTextureData::kNoTexture;
+    bool forcedTexturing = ApplyTexturing(untextured);
+    SetLighting(false);
+    SetClientArrays(kArrayVertex | kArrayTexCoord | kArrayColour);
+    if (mProjectionDirty)
+        ApplyOrthogonalProjection();
+    glVertexPointer(3, GL_FLOAT, sizeof(TBatchVert), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TBatchVert), &v->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TBatchVert), v->rgba);
+    return forcedTexturing;
+}
+
 // The batch as triangles (0, 1, 2) and (0, 2, 3) of each quad: the two a
 // four-vertex fan is made of, in the same order.
 void TGLDisplayHandler::Flush()
@@ -970,19 +988,8 @@ void TGLDisplayHandler::Flush()
             out[5] = base + 3;
         }
     }
-    ApplyBlendMode();
-    bool untextured = !mTextureData || mTextureData->GetTextureName() == TGLTextureData::kNoTexture;
-    bool forcedTexturing = ApplyTexturing(untextured);
-    SetLighting(false);
-    SetClientArrays(kArrayVertex | kArrayTexCoord | kArrayColour);
-    // Quads are batched in 2D only, where the projection is the viewport's.
-    if (mProjectionDirty)
-        ApplyOrthogonalProjection();
+    bool forcedTexturing = ApplyBatchState(mBatch.data());
     // The range spares the driver a walk over the indices to find it.
-    TBatchVert const* v = mBatch.data();
-    glVertexPointer(3, GL_FLOAT, sizeof(TBatchVert), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(TBatchVert), &v->u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TBatchVert), v->rgba);
     glDrawRangeElements(GL_TRIANGLES, 0, quads * 4 - 1, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
                         mQuadIndices.data());
     ++mStatistics.drawCalls;
@@ -1057,13 +1064,7 @@ bool TGLDisplayHandler::DrawPointSprites(TBatchVert const* v, unsigned int count
     Flush();
     if (count == 0)
         return true;
-    ApplyBlendMode();
-    bool untextured = !mTextureData || mTextureData->GetTextureName() == TGLTextureData::kNoTexture;
-    bool forcedTexturing = ApplyTexturing(untextured);
-    SetLighting(false);
-    SetClientArrays(kArrayVertex | kArrayTexCoord | kArrayColour);
-    if (mProjectionDirty)
-        ApplyOrthogonalProjection();
+    bool forcedTexturing = ApplyBatchState(v);
     // A point is clipped whole when its centre leaves the view, where a quad
     // keeps its part inside. The view is widened by the largest half side
     // for the draw, the same coordinates on the same pixels, and the scissor
@@ -1092,9 +1093,6 @@ bool TGLDisplayHandler::DrawPointSprites(TBatchVert const* v, unsigned int count
     glOrtho(ox - m, ox + vw + m, oy + vh + m, oy - m, mOrthoNear, mOrthoFar);
     glMatrixMode(GL_MODELVIEW);
 
-    glVertexPointer(3, GL_FLOAT, sizeof(TBatchVert), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(TBatchVert), &v->u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TBatchVert), v->rgba);
     glUseProgram(mPointProgram);
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
     glEnable(GL_POINT_SPRITE);

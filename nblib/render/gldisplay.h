@@ -166,6 +166,7 @@ private:
     // then goes back to modulate after the draw).
     bool ApplyTexturing(bool untextured);
     void SetTexturing(bool on);
+    bool ApplyBatchState(TBatchVert const* v);
     void SetLighting(bool on);
     void SetClientArrays(int arrays);
     void SetTextureParameter(TGLTextureData* storage, unsigned int name, int value);

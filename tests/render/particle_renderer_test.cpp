@@ -40,6 +40,16 @@ struct Particle {
     Particle& Frame(float n) { f[9] = n; return *this; }
 };
 
+// Deterministic floats for spreading test particles: next(lo, hi).
+struct Deterministic {
+    unsigned int seed;
+    float operator()(float lo, float hi)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+    }
+};
+
 // A 64 x 64 sheet of three frames of different sizes, yellow elsewhere:
 //   0: (0, 0) 16 x 16 red, registration (8, 8)
 //   1: (16, 0) 32 x 16 green, registration (4, 8)
@@ -78,6 +88,41 @@ protected:
         mHandler->SetBatching(false);
         Frame([&] { renderer.Draw(origin, alpha, list, poolSize < 0 ? static_cast<int>(particles.size()) : poolSize); });
         mHandler->SetBatching(true);
+    }
+
+    // A texture whose every texel differs, so that a texture coordinate off
+    // by a little shows.
+    static std::shared_ptr<TTexture> Gradient()
+    {
+        std::shared_ptr<TTexture> gradient = TTexture::Create(16, 16, true);
+        TColor32* pixels = nullptr;
+        unsigned int pitch = 0;
+        if (!gradient || !gradient->Lock(&pixels, &pitch))
+            return nullptr;
+        for (unsigned int y = 0; y < 16; ++y)
+            for (unsigned int x = 0; x < 16; ++x)
+                pixels[y * pitch + x] = TColor32(static_cast<unsigned char>(x * 16), static_cast<unsigned char>(y * 16),
+                                                 static_cast<unsigned char>(255 - x * 8),
+                                                 static_cast<unsigned char>(128 + y * 8));
+        gradient->Unlock();
+        return gradient;
+    }
+
+    // The pixels of two frames that differ by more than one step in a
+    // channel; the first few are reported.
+    static int Differing(std::vector<TColor32> const& want, std::vector<TColor32> const& got)
+    {
+        auto apart = [](unsigned char x, unsigned char y) { return x > y + 1 || y > x + 1; };
+        int differing = 0;
+        for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+            TColor32 const w = want[i], g = got[i];
+            if ((apart(w.Red(), g.Red()) || apart(w.Green(), g.Green()) || apart(w.Blue(), g.Blue()) ||
+                 apart(w.Alpha(), g.Alpha())) &&
+                ++differing <= 5)
+                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << "): " << std::hex << w.mValue
+                              << " wanted, " << g.mValue << " got";
+        }
+        return differing;
     }
 
     static TTransformedLitVert const& Vertex(int i) { return T2dParticleRenderer::GetSharedVertices()[i]; }
@@ -381,25 +426,11 @@ TEST_F(ParticleRendererTest, TheBatchDrawsWhatTheVertexListsDrew)
     AddSheet();
     std::shared_ptr<TAnimatedTexture> sheet = TAnimatedTexture::Get(str("anims/spark"), str(), str());
     ASSERT_TRUE(sheet);
-    // A texture whose every texel differs, so that a texture coordinate off
-    // by a little shows.
-    std::shared_ptr<TTexture> gradient = TTexture::Create(16, 16, true);
-    TColor32* pixels = nullptr;
-    unsigned int pitch = 0;
-    ASSERT_TRUE(gradient && gradient->Lock(&pixels, &pitch));
-    for (unsigned int y = 0; y < 16; ++y)
-        for (unsigned int x = 0; x < 16; ++x)
-            pixels[y * pitch + x] = TColor32(static_cast<unsigned char>(x * 16), static_cast<unsigned char>(y * 16),
-                                             static_cast<unsigned char>(255 - x * 8),
-                                             static_cast<unsigned char>(128 + y * 8));
-    gradient->Unlock();
+    std::shared_ptr<TTexture> gradient = Gradient();
+    ASSERT_TRUE(gradient);
 
     // Deterministic particles spread over the screen.
-    unsigned int seed = 12345;
-    auto next = [&seed](float lo, float hi) {
-        seed = seed * 1103515245u + 12345u;
-        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
-    };
+    Deterministic next{12345u};
     auto some = [&](int n, int frames) {
         std::vector<Particle> made(static_cast<size_t>(n));
         for (Particle& p : made) {
@@ -452,17 +483,7 @@ TEST_F(ParticleRendererTest, TheBatchDrawsWhatTheVertexListsDrew)
         EXPECT_EQ(stats.drawCalls, 3u);
         EXPECT_EQ(stats.quads, 180u);
         ASSERT_EQ(listed.size(), batched.size());
-        auto apart = [](unsigned char x, unsigned char y) { return x > y + 1 || y > x + 1; };
-        int differing = 0;
-        for (size_t i = 0; i < listed.size(); ++i) {
-            TColor32 const l = listed[i], b = batched[i];
-            if ((apart(l.Red(), b.Red()) || apart(l.Green(), b.Green()) || apart(l.Blue(), b.Blue()) ||
-                 apart(l.Alpha(), b.Alpha())) &&
-                ++differing <= 5)
-                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << "): " << std::hex << l.mValue
-                              << " listed, " << b.mValue << " batched";
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Differing(listed, batched), 0);
         // Something was drawn over the background.
         EXPECT_NE(std::count(listed.begin(), listed.end(), listed[0]), static_cast<long>(listed.size()));
     }
@@ -480,22 +501,10 @@ TEST_F(ParticleRendererTest, TheBatchDrawsWhatTheVertexListsDrew)
 // stays.
 TEST_F(ParticleRendererTest, UprightSquaresDrawnAsPointsMatchTheirQuads)
 {
-    std::shared_ptr<TTexture> gradient = TTexture::Create(16, 16, true);
-    TColor32* pixels = nullptr;
-    unsigned int pitch = 0;
-    ASSERT_TRUE(gradient && gradient->Lock(&pixels, &pitch));
-    for (unsigned int y = 0; y < 16; ++y)
-        for (unsigned int x = 0; x < 16; ++x)
-            pixels[y * pitch + x] = TColor32(static_cast<unsigned char>(x * 16), static_cast<unsigned char>(y * 16),
-                                             static_cast<unsigned char>(255 - x * 8),
-                                             static_cast<unsigned char>(128 + y * 8));
-    gradient->Unlock();
+    std::shared_ptr<TTexture> gradient = Gradient();
+    ASSERT_TRUE(gradient);
 
-    unsigned int seed = 777;
-    auto next = [&seed](float lo, float hi) {
-        seed = seed * 1103515245u + 12345u;
-        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
-    };
+    Deterministic next{777u};
     auto upright = [&](int n) {
         std::vector<Particle> made(static_cast<size_t>(n));
         for (Particle& p : made) {
@@ -554,17 +563,7 @@ TEST_F(ParticleRendererTest, UprightSquaresDrawnAsPointsMatchTheirQuads)
     EXPECT_EQ(batched, (std::vector<unsigned int>{0, 50, 0, 50}));
     EXPECT_EQ(mRenderer->GetDrawStatistics().quads, 1400u);
     ASSERT_EQ(listed.size(), drawn.size());
-    auto apart = [](unsigned char x, unsigned char y) { return x > y + 1 || y > x + 1; };
-    int differing = 0;
-    for (size_t i = 0; i < listed.size(); ++i) {
-        TColor32 const l = listed[i], d = drawn[i];
-        if ((apart(l.Red(), d.Red()) || apart(l.Green(), d.Green()) || apart(l.Blue(), d.Blue()) ||
-             apart(l.Alpha(), d.Alpha())) &&
-            ++differing <= 5)
-            ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << "): " << std::hex << l.mValue
-                          << " listed, " << d.mValue << " drawn";
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Differing(listed, drawn), 0);
     EXPECT_NE(std::count(listed.begin(), listed.end(), listed[0]), static_cast<long>(listed.size()));
 }
 
