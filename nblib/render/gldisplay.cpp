@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "nblib/base/clock.h"
 #include "nblib/base/debug.h"
@@ -97,6 +98,9 @@ TGLDisplayHandler::~TGLDisplayHandler()
     if (mKeptFrame) {
         GLuint name = mKeptFrame;
         glDeleteTextures(1, &name);
+    }
+    if (mPointProgram != 0 && mPointProgram != kNoProgram) {
+        glDeleteProgram(mPointProgram);
     }
     TRenderTargetBuffer::Get().Release();
     TNbMiniVecDraw::ReleaseAtlases();
@@ -943,6 +947,24 @@ bool TGLDisplayHandler::AppendQuads(TTransformedLitVert const* v, unsigned int c
     return true;
 }
 
+// The state of a draw of batch-form vertices under the current texture and
+// blend, in 2D (where the projection is the viewport's), with the arrays
+// pointing at v; true when texturing was forced on (see ApplyTexturing).
+bool TGLDisplayHandler::ApplyBatchState(TBatchVert const* v)
+{
+    ApplyBlendMode();
+    bool untextured = !mTextureData || mTextureData->GetTextureName() == TGLTextureData::kNoTexture;
+    bool forcedTexturing = ApplyTexturing(untextured);
+    SetLighting(false);
+    SetClientArrays(kArrayVertex | kArrayTexCoord | kArrayColour);
+    if (mProjectionDirty)
+        ApplyOrthogonalProjection();
+    glVertexPointer(3, GL_FLOAT, sizeof(TBatchVert), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TBatchVert), &v->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TBatchVert), v->rgba);
+    return forcedTexturing;
+}
+
 // The batch as triangles (0, 1, 2) and (0, 2, 3) of each quad: the two a
 // four-vertex fan is made of, in the same order.
 void TGLDisplayHandler::Flush()
@@ -966,25 +988,133 @@ void TGLDisplayHandler::Flush()
             out[5] = base + 3;
         }
     }
-    ApplyBlendMode();
-    bool untextured = !mTextureData || mTextureData->GetTextureName() == TGLTextureData::kNoTexture;
-    bool forcedTexturing = ApplyTexturing(untextured);
-    SetLighting(false);
-    SetClientArrays(kArrayVertex | kArrayTexCoord | kArrayColour);
-    // Quads are batched in 2D only, where the projection is the viewport's.
-    if (mProjectionDirty)
-        ApplyOrthogonalProjection();
+    bool forcedTexturing = ApplyBatchState(mBatch.data());
     // The range spares the driver a walk over the indices to find it.
-    TBatchVert const* v = mBatch.data();
-    glVertexPointer(3, GL_FLOAT, sizeof(TBatchVert), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(TBatchVert), &v->u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TBatchVert), v->rgba);
     glDrawRangeElements(GL_TRIANGLES, 0, quads * 4 - 1, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
                         mQuadIndices.data());
     ++mStatistics.drawCalls;
     mStatistics.quads += quads;
     if (forcedTexturing)
         SetCombiner(GL_MODULATE);
+}
+
+// The point program: the fixed-function position (so the same pixels as the
+// quads' corners), the colour, and the side in pixels from the first texture
+// coordinate. Fragments stay with the fixed-function texturing, which takes
+// its coordinates from the sprite.
+static char const kPointShader[] =
+    "#version 110\n"
+    "void main() {\n"
+    "    gl_Position = ftransform();\n"
+    "    gl_FrontColor = gl_Color;\n"
+    "    gl_PointSize = gl_MultiTexCoord0.x;\n"
+    "}\n";
+
+void TGLDisplayHandler::GetPointSpriteSides(float* low, float* high)
+{
+    *low = 1;
+    *high = 0;
+    TMat4 const identity;
+    if (!mBatching || !In2d() || mRenderTarget ||
+        std::memcmp(&mWorldMatrix, &identity, sizeof identity) != 0 ||
+        std::memcmp(&mViewMatrix, &identity, sizeof identity) != 0)
+        return;
+    if (mPointProgram == 0) {
+        mPointProgram = kNoProgram;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        GLfloat range[2] = {0, 0};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+        GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+        GLuint program = shader ? glCreateProgram() : 0;
+        if (program) {
+            char const* text = kPointShader;
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glLinkProgram(program);
+            GLint compiled = 0, linked = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            glGetProgramiv(program, GL_LINK_STATUS, &linked);
+            if (compiled && linked && glGetError() == GL_NO_ERROR && range[1] >= 1) {
+                mPointProgram = program;
+                mPointSideMax = range[1];
+            } else {
+                glDeleteProgram(program);
+            }
+        }
+        if (shader)
+            glDeleteShader(shader);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    if (mPointProgram == kNoProgram)
+        return;
+    // Points are at least one pixel wide whatever side is asked for.
+    *low = 1;
+    *high = mPointSideMax;
+}
+
+bool TGLDisplayHandler::DrawPointSprites(TBatchVert const* v, unsigned int count)
+{
+    float low = 1, high = 0;
+    GetPointSpriteSides(&low, &high);
+    if (high < low)
+        return false;
+    Flush();
+    if (count == 0)
+        return true;
+    bool forcedTexturing = ApplyBatchState(v);
+    // A point is clipped whole when its centre leaves the view, where a quad
+    // keeps its part inside. The view is widened by the largest half side
+    // for the draw, the same coordinates on the same pixels, and the scissor
+    // keeps the drawing to the viewport and the clipping rectangle as the
+    // view and the scissor did.
+    TRect visible;
+    visible.Intersect(RectOf(mViewport), RectOf(mDisplayRect));
+    int const vw = visible.right - visible.left;
+    int const vh = visible.bottom - visible.top;
+    if (vw <= 0 || vh <= 0)
+        return true;
+    float widest = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        widest = std::max(widest, v[i].u);
+    int const m = static_cast<int>(std::ceil(widest / 2)) + 1;
+    TRect scissor;
+    scissor.Intersect(visible, RectOf(mClipRect));
+    glScissor(scissor.left, mDisplayRect.height - scissor.bottom, std::max(scissor.right - scissor.left, 0),
+              std::max(scissor.bottom - scissor.top, 0));
+    glViewport(visible.left - m, mDisplayRect.height - visible.bottom - m, vw + 2 * m, vh + 2 * m);
+    double const ox = mViewport.x < 0 ? -mViewport.x : 0;
+    double const oy = mViewport.y < 0 ? -mViewport.y : 0;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(ox - m, ox + vw + m, oy + vh + m, oy - m, mOrthoNear, mOrthoFar);
+    glMatrixMode(GL_MODELVIEW);
+
+    glUseProgram(mPointProgram);
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glEnable(GL_POINT_SPRITE);
+    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_TRUE);
+    // The sprite's top row is the texture's first, as the quads lay it on
+    // the screen.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_FALSE);
+    glDisable(GL_POINT_SPRITE);
+    glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glUseProgram(0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    SetViewport(mViewport.x, mViewport.y, mViewport.x + mViewport.width, mViewport.y + mViewport.height);
+    SetClipRectangle(mClipRect);
+    ++mStatistics.drawCalls;
+    mStatistics.quads += count;
+    if (forcedTexturing)
+        SetCombiner(GL_MODULATE);
+    return true;
 }
 
 // --- Drawing ---

@@ -119,6 +119,19 @@ public:
     // quads would not be batched.
     TBatchVert* ReserveQuads(unsigned int count);
     void CommitQuads(unsigned int count);
+    // Upright squares of a whole texture drawn as point sprites: one vertex
+    // each (x, y, z the centre, u the side in pixels, v unused, the colour),
+    // with the texture over each square as a quad would lay it. The driver
+    // then shades a quarter of the vertices and sets up one primitive where a
+    // quad takes two. Drawn at once, after the batch, under the current
+    // state. False, with nothing drawn, where squares of that side cannot be
+    // drawn this way (see GetPointSpriteSides): the caller draws quads.
+    bool DrawPointSprites(TBatchVert const* v, unsigned int count);
+    // The sides DrawPointSprites takes now: a square of side s is drawn as a
+    // point when low <= s <= high. Empty (high < low) outside 2D on the
+    // screen with the batch on and the plain projection, or where the driver
+    // has no per-vertex point sizes.
+    void GetPointSpriteSides(float* low, float* high);
     // The quads batched and not yet drawn (for tests).
     TBatchVert const* GetBatchedVertices() const { return mBatch.data(); }
     unsigned int GetBatchedQuadCount() const { return mBatchQuads; }
@@ -153,6 +166,7 @@ private:
     // then goes back to modulate after the draw).
     bool ApplyTexturing(bool untextured);
     void SetTexturing(bool on);
+    bool ApplyBatchState(TBatchVert const* v);
     void SetLighting(bool on);
     void SetClientArrays(int arrays);
     void SetTextureParameter(TGLTextureData* storage, unsigned int name, int value);
@@ -217,6 +231,11 @@ private:
     int mGLTexturing = -1;
     int mGLLighting = -1;
     int mGLArrays = -1;
+    // The vertex program that takes a point's side from its first texture
+    // coordinate; 0 before it is made, kNoProgram where it cannot be.
+    unsigned int mPointProgram = 0;
+    static constexpr unsigned int kNoProgram = ~0u;
+    float mPointSideMax = 0;
     unsigned int mGLTexture = kUnknownTexture;
     static constexpr unsigned int kUnknownTexture = ~0u;
 };

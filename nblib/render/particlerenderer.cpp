@@ -1,6 +1,7 @@
 #include "nblib/render/particlerenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -84,6 +85,20 @@ struct SharedBuffer {
     int instances = 0;
 };
 SharedBuffer gShared;
+// The point vertices of the last system drawn as points, and the quads of
+// its particles that went as quads.
+std::vector<TGLDisplayHandler::TBatchVert> gPoints;
+std::vector<TGLDisplayHandler::TBatchVert> gEdgeQuads;
+
+// True when a quad edge at this coordinate is at least a few steps of the
+// driver's sub-pixel grid (1/256) from the centres of the pixels (at halves:
+// the viewport is placed on whole pixels).
+bool ClearOfPixelCentres(float edge)
+{
+    constexpr float kSlack = 4.0f / 256.0f;
+    float const f = edge - std::floor(edge);
+    return std::fabs(f - 0.5f) > kSlack;
+}
 
 }  // namespace
 
@@ -183,6 +198,10 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
     // it is.
     unsigned int const most = static_cast<unsigned int>(std::min<size_t>(particles.size(), static_cast<size_t>(poolSize)));
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    if (handler && DrawAsPoints(*handler, origin, alpha, particles, poolSize, most)) {
+        renderer->SetBlendMode(TRenderer::kBlendNormal);
+        return;
+    }
     TGLDisplayHandler::TBatchVert* batch = handler ? handler->ReserveQuads(most) : nullptr;
     if (batch) {
         int const drawn = MakeQuads(origin, alpha, particles, poolSize,
@@ -192,6 +211,7 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
                                                                        colour.Alpha()};
                                         WriteBatchQuad(batch, cx, cy, z, s, rgba, u0, v0, u1, v1);
                                         batch += 4;
+                                        return true;
                                     });
         handler->CommitQuads(static_cast<unsigned int>(drawn));
     } else {
@@ -208,6 +228,7 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
                                             WriteQuad(out, kIndexedCorners, cx, cy, z, s, colour, u0, v0, u1, v1);
                                             out += 4;
                                         }
+                                        return true;
                                     });
         unsigned int const n = static_cast<unsigned int>(drawn * (plain ? 6 : 4));
         TVertexSet set(gShared.vertices.data(), n);
@@ -217,6 +238,78 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
             renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, set, gShared.indices.data(), n / 4 * 6);
     }
     renderer->SetBlendMode(TRenderer::kBlendNormal);
+}
+
+bool T2dParticleRenderer::DrawAsPoints(TGLDisplayHandler& handler, TVec3 const& origin, float alpha,
+                                       std::list<float*> const& particles, int poolSize, unsigned int most)
+{
+    // Squares of the whole texture only: frames of a sheet and oblong
+    // textures need their quads.
+    if (!mTexture || mTexture->IsKindOf(TAnimatedTexture::ClassId()) || !(mQuadSize.x == mQuadSize.y))
+        return false;
+    float low = 1, high = 0;
+    handler.GetPointSpriteSides(&low, &high);
+    if (high < low)
+        return false;
+    if (gPoints.size() < most)
+        gPoints.resize(std::max<size_t>(most, 2 * gPoints.size()));
+    // Added light is the same in any order: there a particle the points
+    // would not draw exactly goes as a quad after them. Other blends keep
+    // the order, all points or all quads.
+    bool const anyOrder = mBlendMode == TRenderer::kBlendAdditiveAlpha;
+    if (anyOrder && gEdgeQuads.size() < 4 * static_cast<size_t>(most))
+        gEdgeQuads.resize(std::max<size_t>(4 * static_cast<size_t>(most), 2 * gEdgeQuads.size()));
+    TGLDisplayHandler::TBatchVert* out = gPoints.data();
+    TGLDisplayHandler::TBatchVert* quads = gEdgeQuads.data();
+    // Every particle must be an upright square (its up vector straight up,
+    // at most scaled) of a side the points take; the first that is not
+    // sends the whole system back to quads.
+    int const drawn = MakeQuads(
+        origin, alpha, particles, poolSize,
+        [&](float cx, float cy, float z, float const (&s)[4], TColor32 colour, float u0, float v0, float u1,
+            float v1) {
+            float const side = -s[0];
+            if (!(s[1] == 0 && s[3] == 0 && s[2] == s[0] && side >= low && side <= high))
+                return false;
+            // The edges of the quad, as its corners have them. The driver
+            // places a point's edges from its centre and side, which can
+            // differ from the quad's by a step of its sub-pixel grid: an edge
+            // that near a pixel's centre would take or leave that row.
+            float const left = cx - s[0] * -0.5f - s[1] * -0.5f;
+            float const right = cx - s[0] * 0.5f - s[1] * -0.5f;
+            float const top = cy - s[2] * -0.5f + s[3] * -0.5f;
+            float const bottom = cy - s[2] * 0.5f + s[3] * -0.5f;
+            if (!ClearOfPixelCentres(left) || !ClearOfPixelCentres(right) || !ClearOfPixelCentres(top) ||
+                !ClearOfPixelCentres(bottom)) {
+                if (!anyOrder)
+                    return false;
+                unsigned char const rgba[4] = {colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()};
+                WriteBatchQuad(quads, cx, cy, z, s, rgba, u0, v0, u1, v1);
+                quads += 4;
+                return true;
+            }
+            out->x = (left + right) * 0.5f;
+            out->y = (top + bottom) * 0.5f;
+            out->z = z;
+            out->u = right - left;
+            out->v = 0;
+            out->rgba[0] = colour.Red();
+            out->rgba[1] = colour.Green();
+            out->rgba[2] = colour.Blue();
+            out->rgba[3] = colour.Alpha();
+            ++out;
+            return true;
+        });
+    if (drawn < 0 || !handler.DrawPointSprites(gPoints.data(), static_cast<unsigned int>(out - gPoints.data())))
+        return false;
+    unsigned int const edgeQuads = static_cast<unsigned int>((quads - gEdgeQuads.data()) / 4);
+    if (edgeQuads > 0) {
+        if (TGLDisplayHandler::TBatchVert* batch = handler.ReserveQuads(edgeQuads)) {
+            std::copy(gEdgeQuads.data(), quads, batch);
+            handler.CommitQuads(edgeQuads);
+        }
+    }
+    return true;
 }
 
 template <class Emit>
@@ -284,7 +377,8 @@ int T2dParticleRenderer::MakeQuads(TVec3 const& origin, float alpha, std::list<f
         if (alpha != 1.0f)
             colour.SetAlpha(static_cast<unsigned char>(LuaBind::ToInt(static_cast<float>(colour.Alpha()) * alpha) & 0xFF));
         float const products[4] = {sx * upY, sy * upX, sy * upY, sx * upX};
-        emit(cx, cy, d.z, products, colour, u0, v0, u1, v1);
+        if (!emit(cx, cy, d.z, products, colour, u0, v0, u1, v1))
+            return -1;
         ++drawn;
     }
     return drawn;

@@ -11,6 +11,7 @@
 #include "nblib/base/str.h"
 #include "nblib/base/vec.h"
 
+class TGLDisplayHandler;
 class TTexture;
 struct TTransformedLitVert;
 
@@ -66,9 +67,15 @@ public:
 private:
     // Makes each live particle's quad, at most poolSize of them, and hands
     // it to emit(centre x, centre y, z, the size and up products, colour,
-    // texture rectangle); returns how many it made.
+    // texture rectangle); returns how many it made, or -1 as soon as emit
+    // answers false.
     template <class Emit>
     int MakeQuads(TVec3 const& origin, float alpha, std::list<float*> const& particles, int poolSize, Emit emit) const;
+    // Draws the particles as point sprites where every one is an upright
+    // square of the whole texture that the handler takes as a point; false,
+    // with nothing drawn, otherwise.
+    bool DrawAsPoints(TGLDisplayHandler& handler, TVec3 const& origin, float alpha, std::list<float*> const& particles,
+                      int poolSize, unsigned int most);
     // Makes the shared buffer hold at least poolSize quads of the given
     // form; false when it cannot.
     static bool Reserve(int poolSize, int vertsPerQuad);

@@ -40,6 +40,16 @@ struct Particle {
     Particle& Frame(float n) { f[9] = n; return *this; }
 };
 
+// Deterministic floats for spreading test particles: next(lo, hi).
+struct Deterministic {
+    unsigned int seed;
+    float operator()(float lo, float hi)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+    }
+};
+
 // A 64 x 64 sheet of three frames of different sizes, yellow elsewhere:
 //   0: (0, 0) 16 x 16 red, registration (8, 8)
 //   1: (16, 0) 32 x 16 green, registration (4, 8)
@@ -78,6 +88,41 @@ protected:
         mHandler->SetBatching(false);
         Frame([&] { renderer.Draw(origin, alpha, list, poolSize < 0 ? static_cast<int>(particles.size()) : poolSize); });
         mHandler->SetBatching(true);
+    }
+
+    // A texture whose every texel differs, so that a texture coordinate off
+    // by a little shows.
+    static std::shared_ptr<TTexture> Gradient()
+    {
+        std::shared_ptr<TTexture> gradient = TTexture::Create(16, 16, true);
+        TColor32* pixels = nullptr;
+        unsigned int pitch = 0;
+        if (!gradient || !gradient->Lock(&pixels, &pitch))
+            return nullptr;
+        for (unsigned int y = 0; y < 16; ++y)
+            for (unsigned int x = 0; x < 16; ++x)
+                pixels[y * pitch + x] = TColor32(static_cast<unsigned char>(x * 16), static_cast<unsigned char>(y * 16),
+                                                 static_cast<unsigned char>(255 - x * 8),
+                                                 static_cast<unsigned char>(128 + y * 8));
+        gradient->Unlock();
+        return gradient;
+    }
+
+    // The pixels of two frames that differ by more than one step in a
+    // channel; the first few are reported.
+    static int Differing(std::vector<TColor32> const& want, std::vector<TColor32> const& got)
+    {
+        auto apart = [](unsigned char x, unsigned char y) { return x > y + 1 || y > x + 1; };
+        int differing = 0;
+        for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+            TColor32 const w = want[i], g = got[i];
+            if ((apart(w.Red(), g.Red()) || apart(w.Green(), g.Green()) || apart(w.Blue(), g.Blue()) ||
+                 apart(w.Alpha(), g.Alpha())) &&
+                ++differing <= 5)
+                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << "): " << std::hex << w.mValue
+                              << " wanted, " << g.mValue << " got";
+        }
+        return differing;
     }
 
     static TTransformedLitVert const& Vertex(int i) { return T2dParticleRenderer::GetSharedVertices()[i]; }
@@ -381,25 +426,11 @@ TEST_F(ParticleRendererTest, TheBatchDrawsWhatTheVertexListsDrew)
     AddSheet();
     std::shared_ptr<TAnimatedTexture> sheet = TAnimatedTexture::Get(str("anims/spark"), str(), str());
     ASSERT_TRUE(sheet);
-    // A texture whose every texel differs, so that a texture coordinate off
-    // by a little shows.
-    std::shared_ptr<TTexture> gradient = TTexture::Create(16, 16, true);
-    TColor32* pixels = nullptr;
-    unsigned int pitch = 0;
-    ASSERT_TRUE(gradient && gradient->Lock(&pixels, &pitch));
-    for (unsigned int y = 0; y < 16; ++y)
-        for (unsigned int x = 0; x < 16; ++x)
-            pixels[y * pitch + x] = TColor32(static_cast<unsigned char>(x * 16), static_cast<unsigned char>(y * 16),
-                                             static_cast<unsigned char>(255 - x * 8),
-                                             static_cast<unsigned char>(128 + y * 8));
-    gradient->Unlock();
+    std::shared_ptr<TTexture> gradient = Gradient();
+    ASSERT_TRUE(gradient);
 
     // Deterministic particles spread over the screen.
-    unsigned int seed = 12345;
-    auto next = [&seed](float lo, float hi) {
-        seed = seed * 1103515245u + 12345u;
-        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
-    };
+    Deterministic next{12345u};
     auto some = [&](int n, int frames) {
         std::vector<Particle> made(static_cast<size_t>(n));
         for (Particle& p : made) {
@@ -452,20 +483,88 @@ TEST_F(ParticleRendererTest, TheBatchDrawsWhatTheVertexListsDrew)
         EXPECT_EQ(stats.drawCalls, 3u);
         EXPECT_EQ(stats.quads, 180u);
         ASSERT_EQ(listed.size(), batched.size());
-        auto apart = [](unsigned char x, unsigned char y) { return x > y + 1 || y > x + 1; };
-        int differing = 0;
-        for (size_t i = 0; i < listed.size(); ++i) {
-            TColor32 const l = listed[i], b = batched[i];
-            if ((apart(l.Red(), b.Red()) || apart(l.Green(), b.Green()) || apart(l.Blue(), b.Blue()) ||
-                 apart(l.Alpha(), b.Alpha())) &&
-                ++differing <= 5)
-                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << "): " << std::hex << l.mValue
-                              << " listed, " << b.mValue << " batched";
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Differing(listed, batched), 0);
         // Something was drawn over the background.
         EXPECT_NE(std::count(listed.begin(), listed.end(), listed[0]), static_cast<long>(listed.size()));
     }
+}
+
+// Systems whose particles are all upright squares of the whole texture go
+// to the driver as point sprites, drawn at once; the pixels must be those
+// the quads of the vertex lists draw (within one step, as the driver
+// interpolates the texture across a sprite its own way), for fractional
+// centres, sides from a few pixels to a few dozen, shrunk up vectors,
+// centres off the screen, colours, both blends and a draw alpha. Added
+// light sends the squares whose edges lie near pixel centres as quads after
+// the points; a system with one particle that is no such square (turned,
+// or under a pixel wide) keeps its quads, all of them, so the drawing order
+// stays.
+TEST_F(ParticleRendererTest, UprightSquaresDrawnAsPointsMatchTheirQuads)
+{
+    std::shared_ptr<TTexture> gradient = Gradient();
+    ASSERT_TRUE(gradient);
+
+    Deterministic next{777u};
+    auto upright = [&](int n) {
+        std::vector<Particle> made(static_cast<size_t>(n));
+        for (Particle& p : made) {
+            p.At(next(-5, 805), next(-5, 605)).Up(0, next(0, 1) < 0.25f ? -0.75f : -1);
+            p.f[T2dParticleRenderer::kScale] = next(0.3f, 3.0f);
+            for (int c = 0; c < 4; ++c)
+                p.f[T2dParticleRenderer::kColor + c] = next(0.2f, 1.0f);
+        }
+        return made;
+    };
+    auto lists = [](std::vector<Particle>& particles) {
+        std::list<float*> list;
+        for (Particle& p : particles)
+            list.push_back(p.f);
+        return list;
+    };
+    std::vector<Particle> soft = upright(300), glow = upright(1000), turned = upright(50), tiny = upright(50);
+    // Edges clear of the pixel centres (at an eighth past whole pixels once
+    // drawn from the origin below), so that every one goes as a point.
+    for (Particle& p : soft) {
+        p.At(std::floor(p.f[0]) + 0.875f, std::floor(p.f[1]) + 0.125f).Up(0, -1);
+        p.f[T2dParticleRenderer::kScale] = std::floor(next(3, 25)) / 8;
+    }
+    turned[25].Up(0.1f, -1);
+    tiny[10].f[T2dParticleRenderer::kScale] = 0.05f;
+    std::list<float*> const ls = lists(soft), lg = lists(glow), lt = lists(turned), lq = lists(tiny);
+    float const additive[4] = {2, 0, 0, 0};
+    T2dParticleRenderer softDraw, glowDraw, turnedDraw, tinyDraw;
+    for (T2dParticleRenderer* r : {&softDraw, &glowDraw, &turnedDraw, &tinyDraw})
+        r->SetTexture(gradient);
+    glowDraw.SetRendererOption("blendmode", additive);
+
+    // The quads in the batch after each system: none after one that went as
+    // points (which draws what was batched before it, then itself), nor
+    // after added light (the blend going back to normal draws the batch).
+    std::vector<unsigned int> batched;
+    auto draw = [&](bool batching) {
+        mHandler->SetBatching(batching);
+        batched.clear();
+        ClearScreen(TColor{0.1f, 0.2f, 0.3f, 1});
+        Frame([&] {
+            auto one = [&](T2dParticleRenderer& r, TVec3 origin, float alpha, std::list<float*> const& l) {
+                r.Draw(origin, alpha, l, static_cast<int>(l.size()));
+                batched.push_back(mHandler->GetBatchedQuadCount());
+            };
+            one(softDraw, TVec3(0.25f, -0.5f, 0), 1, ls);
+            one(turnedDraw, TVec3(0, 0, 0), 1, lt);
+            one(glowDraw, TVec3(3.125f, 2, 0), 0.75f, lg);
+            one(tinyDraw, TVec3(0, 0, 0), 1, lq);
+        });
+        mHandler->SetBatching(true);
+        return mGL->Pixels(0, 0, kWidth, kHeight);
+    };
+    std::vector<TColor32> const listed = draw(false);
+    std::vector<TColor32> const drawn = draw(true);
+    EXPECT_EQ(batched, (std::vector<unsigned int>{0, 50, 0, 50}));
+    EXPECT_EQ(mRenderer->GetDrawStatistics().quads, 1400u);
+    ASSERT_EQ(listed.size(), drawn.size());
+    EXPECT_EQ(Differing(listed, drawn), 0);
+    EXPECT_NE(std::count(listed.begin(), listed.end(), listed[0]), static_cast<long>(listed.size()));
 }
 
 // Batched, the renderer writes its quads straight into the renderer's
