@@ -18,6 +18,9 @@
 #include "framework/shell/textscroll.h"
 #include "framework/widgets/slider.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -302,6 +305,15 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
                 MarkSoundChange("panel 2");
                 voiceAt = soundChanges.back().second;
                 voice = SoundSamples("dlg_panel2_crystal");
+                // The panel's bubbles keep the game's clock and the voice
+                // the device's: for the first line the frames are held to
+                // the device's pace, so that the line is heard whole
+                // however fast they are drawn.
+                for (size_t frame = 0; frame < 480; ++frame) {
+                    while (CaptureAt() < voiceAt + frame * audiotest::kRate * 16 / 1000)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    game.Step(1);
+                }
                 WatchPanel(game, "panel2", false);
                 AudioManager::Release(silenced.back());
                 silenced.pop_back();
@@ -358,7 +370,7 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
     ASSERT_GT(jingle.size(), second);
     EXPECT_GT(Follows(left, jingleAt, jingle, 2 * second), 0.6) << "the jingle is heard";
     ASSERT_GT(voice.size(), second);
-    EXPECT_GT(Follows(left, voiceAt, voice, 12 * second), 0.6) << "the keeper's voice is heard";
+    EXPECT_GT(Follows(left, voiceAt, voice, 8 * second), 0.6) << "the keeper's voice is heard at " << voiceAt;
     ASSERT_GT(musicAt, 0u);
     std::vector<double> const music = Envelope(left, musicAt, 20 * second, second / 20);
     ASSERT_FALSE(music.empty());

@@ -525,6 +525,10 @@ protected:
             return nullptr;
         bool introShot = false;
         for (int i = 0; i < 900 && active->m_state != kMinigamePlaying; ++i) {
+            // One that ends without play (the jade coin) is gone at its end.
+            screen = Screen();
+            if (!screen || screen->GetActiveMinigame() != active)
+                return nullptr;
             if (screen->m_minigameDialogCallback) {
                 game.Step(40);
                 if (shots && !introShot)
@@ -541,7 +545,8 @@ protected:
                 game.Step(1);
             }
         }
-        return active->m_state == kMinigamePlaying ? active : nullptr;
+        bool const alive = Screen() && Screen()->GetActiveMinigame() == active;
+        return alive && active->m_state == kMinigamePlaying ? active : nullptr;
     }
     // Reads the minigame's closing dialog until the play screen is back.
     void CloseMinigame(GameHarness& game)
@@ -679,17 +684,19 @@ protected:
             }
             if (screen->m_state == Gameplay::kStateMinigame) {
                 if (Minigame* active = screen->GetActiveMinigame()) {
+                    // The minigame may end and go while it is played.
+                    auto const alive = [&] { return Screen() && Screen()->GetActiveMinigame() == active; };
                     bool noteSeen = false;
                     if (active->m_state != kMinigamePlaying && !active->m_completed &&
-                        !OpenMinigame(game, &noteSeen, nullptr) && !active->m_completed &&
-                        Screen() && Screen()->m_state == Gameplay::kStateMinigame) {
+                        !OpenMinigame(game, &noteSeen, nullptr) && alive() && !active->m_completed &&
+                        Screen()->m_state == Gameplay::kStateMinigame) {
                         ADD_FAILURE() << "the minigame never comes into play";
                         return false;
                     }
-                    if (active->m_state == kMinigamePlaying && !active->m_completed) {
+                    if (alive() && active->m_state == kMinigamePlaying && !active->m_completed) {
                         if (play)
                             play(game, active);
-                        if (!active->m_completed)
+                        if (alive() && !active->m_completed)
                             SkipMinigame(game, active);
                     }
                 }

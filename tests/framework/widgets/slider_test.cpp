@@ -274,13 +274,3 @@ TEST_F(SliderTest, WithoutGraphicsOnlyTheRail)
 }
 
 }  // namespace
-
-namespace {
-
-std::string ReadFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
