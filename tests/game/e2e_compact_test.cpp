@@ -197,8 +197,9 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
             bool const last = s + 1 == c.stages.size();
             ASSERT_NE(Area(stage.minigame), nullptr);
             ASSERT_TRUE(Area(stage.minigame)->IsActive());
-            if (!last)
+            if (!last) {
                 EXPECT_FALSE(Area(c.stages[s + 1].minigame)->IsActive()) << "the next waits for this one";
+            }
             // The last station takes the tray; an earlier one is clicked.
             if (last) {
                 Click(game, HomeOf(Inventory("tray")));
