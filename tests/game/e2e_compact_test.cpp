@@ -9,7 +9,7 @@
 // mended. A PNG of each stage is kept in the build folder (e2e-location/,
 // named compactNN-...).
 #include "tests/game/location_play_fixture.h"
-#include "tests/game/piece_moves.h"
+#include "tests/game/slot_answer.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ protected:
     // Each piece carried to its slot by two clicks.
     void SolvePieces(GameHarness& game, MinigameJigsaw* puzzle)
     {
-        piecemoves::CarryPiecesHome(puzzle, [&](MinigameJigsawPiece* piece, MinigameJigsawSlot* slot, TVec2 from,
+        slotanswer::CarryPiecesHome(puzzle, [&](MinigameJigsawPiece* piece, MinigameJigsawSlot* slot, TVec2 from,
                                                 TVec2 to) {
             Click(game, TPoint{static_cast<int>(from.x), static_cast<int>(from.y)});
             ASSERT_EQ(puzzle->m_heldPiece, piece) << "piece " << piece->m_index;

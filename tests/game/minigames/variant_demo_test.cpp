@@ -12,7 +12,7 @@
 
 #include "game/minigames/minigametangram.h"
 #include "tests/game/minigames/variant_fixture.h"
-#include "tests/game/piece_moves.h"
+#include "tests/game/slot_answer.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ protected:
     // slot.
     static void Solve(MinigameJigsaw* puzzle)
     {
-        size_t const carried = piecemoves::CarryPiecesHome(
+        size_t const carried = slotanswer::CarryPiecesHome(
             puzzle, [&](MinigameJigsawPiece* piece, MinigameJigsawSlot* slot, TVec2 from, TVec2 to) {
                 Click(puzzle, static_cast<int>(from.x), static_cast<int>(from.y));
                 ASSERT_EQ(puzzle->m_heldPiece, piece) << "piece " << piece->m_index;

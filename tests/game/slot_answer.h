@@ -1,5 +1,5 @@
-// The answer to a piece-and-slot puzzle (jigsaw, jar, chest, tiles'
-// relatives, tangram), played as a player who knows it: each slot in turn
+// The answer to a puzzle of pieces carried to their slots (jigsaw, jar,
+// chest, tangram), played as a player who knows it: each slot in turn
 // takes the first piece its list names that is not placed yet (the tangram
 // leaves one place empty).
 #pragma once
@@ -9,7 +9,7 @@
 #include "game/minigames/minigamejigsaw.h"
 #include "game/minigames/minigametangram.h"
 
-namespace piecemoves {
+namespace slotanswer {
 
 // Calls carry(piece, slot, from, to) for each piece to move, in order:
 // from where the piece stands now, to the point a click must drop it at
@@ -43,4 +43,4 @@ size_t CarryPiecesHome(MinigameJigsaw* puzzle, Carry carry)
     return placed.size();
 }
 
-}  // namespace piecemoves
+}  // namespace slotanswer
