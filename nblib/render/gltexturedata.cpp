@@ -62,7 +62,7 @@ TGLTextureData::~TGLTextureData()
     }
 }
 
-bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool clear)
+bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool clear, TColor32* pixels)
 {
     TGLDisplayHandler::BeforeDirectGL();
     mLevel = 0;
@@ -75,6 +75,8 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
         mHeight = mSurfaceHeight = height;
         mPadX = mPadY = 0;
         mPixels.assign(static_cast<size_t>(width) * height, TColor32());
+        if (pixels)
+            FillSurface(width, height, pixels);
         if (clear)
             Clear();
         return true;
@@ -104,10 +106,22 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mGLWrapT);
     while (glGetError() != GL_NO_ERROR) {
     }
+    // A mipmapped image makes its texture anew when filled. Otherwise pixels
+    // of the surface's own size are its first contents: storage made empty
+    // is cleared by the driver only to be written over at once.
+    if (pixels && (mFlags & kTexMipmap))
+        return FillSurface(width, height, pixels);
+    bool filled = pixels && width == mSurfaceWidth && height == mSurfaceHeight;
+    if (filled) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(mSurfaceWidth), static_cast<GLsizei>(mSurfaceHeight),
-                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, filled ? pixels : nullptr);
     if (glGetError() != GL_NO_ERROR)
         return false;
+    if (pixels && !filled)
+        FillSurface(width, height, pixels);
     if (clear)
         Clear();
     return true;

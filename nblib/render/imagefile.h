@@ -28,5 +28,7 @@ int nbImageSide(int width, int height);
 
 // The zeroed square buffer every decoder fills, its side stored in *side;
 // null when a side is 0 or above kMaxImageSide, or memory runs out. Released
-// with free() (which each decoder's free call does).
-unsigned char* nbNewImageBuffer(unsigned int width, unsigned int height, int* side);
+// with free() (which each decoder's free call does). A decoder that writes
+// every byte of the image's width x height corner says so (writesImage) and
+// gets a buffer cleared only around that corner.
+unsigned char* nbNewImageBuffer(unsigned int width, unsigned int height, int* side, bool writesImage = false);

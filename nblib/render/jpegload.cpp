@@ -150,7 +150,8 @@ bool EzJpegLoadImage(char const* file, unsigned char** pixels, int* width, int* 
     unsigned int w = d.cinfo.image_width;
     unsigned int h = d.cinfo.image_height;
     int s = 0;
-    d.pixels = nbNewImageBuffer(w, h, &s);
+    // Every scanline comes out whole, alpha included.
+    d.pixels = nbNewImageBuffer(w, h, &s, true);
     if (!d.pixels)
         return false;
     d.cinfo.out_color_space = JCS_EXT_BGRA;

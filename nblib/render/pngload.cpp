@@ -77,7 +77,9 @@ bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* hei
     int depth = 0, colourType = 0;
     png_get_IHDR(d.png, d.info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
     int s = 0;
-    d.pixels = nbNewImageBuffer(w, h, &s);
+    // The transforms below give every pixel of every row its four bytes,
+    // whatever the file's colour type.
+    d.pixels = nbNewImageBuffer(w, h, &s, true);
     if (!d.pixels)
         return false;
 

@@ -1,5 +1,5 @@
 // The texture loader: option words, extension probing, alpha images,
-// surface sizing, then the storage's CreateSurface and FillSurface.
+// surface sizing, then the storage's CreateSurface with the pixels.
 #include "nblib/render/texturedata.h"
 
 #include <cstring>
@@ -174,13 +174,11 @@ bool TTextureData::LoadFile(char const* file, char const* mask)
 
     mName = str(file);
     mMaskName = mask ? maskName : str();
-    bool made = CreateSurface(surfaceWidth, surfaceHeight, false);
+    CreateSurface(surfaceWidth, surfaceHeight, false, pixels);
     mPadX = (surfaceWidth - w) / 2;
     mPadY = (surfaceHeight - h) / 2;
     mWidth = w;
     mHeight = h;
-    if (made)
-        FillSurface(surfaceWidth, surfaceHeight, pixels);
     return true;
 }
 

@@ -37,7 +37,9 @@ public:
     virtual void Release() = 0;
     virtual void Restore() = 0;
     virtual bool FillSurface(unsigned int width, unsigned int height, TColor32* pixels) = 0;
-    virtual bool CreateSurface(unsigned int width, unsigned int height, bool clear) = 0;
+    // With pixels (width x height, rows width apart) the surface is made
+    // holding them, in one step rather than made and then filled.
+    virtual bool CreateSurface(unsigned int width, unsigned int height, bool clear, TColor32* pixels = nullptr) = 0;
     virtual void CopyPixels(int x, int y, TRect const* rect, std::shared_ptr<TTexture> destination) = 0;
     virtual void Clear() = 0;
     virtual bool Lock(TColor32** pixels, unsigned int* pitch) = 0;
@@ -71,7 +73,7 @@ public:
     void Release() override {}
     void Restore() override {}
     bool FillSurface(unsigned int width, unsigned int height, TColor32* pixels) override;
-    bool CreateSurface(unsigned int width, unsigned int height, bool clear) override;
+    bool CreateSurface(unsigned int width, unsigned int height, bool clear, TColor32* pixels = nullptr) override;
     void CopyPixels(int x, int y, TRect const* rect, std::shared_ptr<TTexture> destination) override;
     void Clear() override;
     bool Lock(TColor32** pixels, unsigned int* pitch) override;

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "nblib/base/colour.h"
@@ -58,6 +59,18 @@ unsigned int Pattern(int x, int y)
     return 0x80000000u | (static_cast<unsigned int>(x & 0xFF) << 16) | (static_cast<unsigned int>(y & 0xFF) << 8) | 0x33;
 }
 
+// Leaves a block of the given size on the heap filled with a pattern, so the
+// next buffer of that size likely reuses it: margins must be cleared, not
+// merely found clear in fresh memory.
+void DirtyHeap(size_t bytes)
+{
+    void* block = malloc(bytes);
+    ASSERT_NE(block, nullptr);
+    memset(block, 0xA5, bytes);
+    asm volatile("" : : "r"(block) : "memory");
+    free(block);
+}
+
 class ImageFileTest : public ::testing::Test {
 protected:
     TMemoryFiles mFiles;
@@ -76,6 +89,7 @@ TEST_F(ImageFileTest, PngSidesAndPixels)
         spec.height = c.h;
         spec.samples = RgbaRows(c.w, c.h, Pattern);
         mFiles.Add("img.png", MakePng(spec));
+        DirtyHeap(static_cast<size_t>(c.side) * c.side * 4);
         Decoded d(Decoded::kPng, "img.png");
         ASSERT_TRUE(d.ok) << c.w << "x" << c.h;
         EXPECT_EQ(d.width, c.w);
@@ -165,6 +179,7 @@ TEST_F(ImageFileTest, JpegColourAndGrey)
         rgb.push_back(90);
     }
     mFiles.Add("rgb.jpg", MakeJpeg(24, 10, 3, rgb));
+    DirtyHeap(32 * 32 * 4);
     Decoded d(Decoded::kJpeg, "rgb.jpg");
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.width, 24);
@@ -175,8 +190,10 @@ TEST_F(ImageFileTest, JpegColourAndGrey)
     EXPECT_NEAR(p.Red(), 200, 3);
     EXPECT_NEAR(p.Green(), 40, 3);
     EXPECT_NEAR(p.Blue(), 90, 3);
-    // Outside the picture the buffer is initialised.
+    // Outside the picture the buffer is cleared: beside it and below it.
+    EXPECT_EQ(d.At(30, 5).mValue, 0u);
     EXPECT_EQ(d.At(30, 30).mValue, 0u);
+    EXPECT_EQ(d.At(5, 20).mValue, 0u);
 }
 
 TEST_F(ImageFileTest, Jp2ComponentsAlphaAndPadding)
