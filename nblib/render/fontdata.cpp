@@ -8,6 +8,7 @@
 namespace {
 
 TFontData* gFontData = nullptr;
+unsigned long gGeneration = 0;
 
 // A font on the whole file of that name; null when it cannot be opened or
 // is no font (reported: its text would otherwise be blank without a word).
@@ -54,6 +55,12 @@ void TFontData::DeleteInstance()
 {
     delete gFontData;
     gFontData = nullptr;
+    ++gGeneration;
+}
+
+unsigned long TFontData::GetGeneration()
+{
+    return gGeneration;
 }
 
 TMvecFont* TFontData::Load(str const& name)

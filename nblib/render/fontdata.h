@@ -30,6 +30,8 @@ public:
 
     // Files opened so far (for tests).
     unsigned int GetOpenCount() const { return mOpenCount; }
+    // Changes whenever the fonts a layout may point at go with the cache.
+    static unsigned long GetGeneration();
 
     static constexpr char const* kDefaultName = "__DEFAULT";
     static constexpr char const* kFallbackFile = "fonts/default.mvec";

@@ -391,13 +391,17 @@ void TTextGraphic::SetRotation(float degrees, unsigned int originX, unsigned int
         cosine = 1.0f;
         sine = 0.0f;
     }
-    if (cosine != mCos || sine != mSin || originX != mOriginX || originY != mOriginY)
+    bool const turned = cosine != mCos || sine != mSin || originX != mOriginX || originY != mOriginY;
+    if (turned)
         ++mContentStamp;
     mCos = cosine;
     mSin = sine;
     mOriginX = originX;
     mOriginY = originY;
-    RenderText();
+    // Sprites set their turn every frame: a text held still keeps the lines
+    // it has unless what they were made from may have changed.
+    if (turned || !mLaidOut || mLaidOutFonts != TFontData::GetGeneration() || mLaidOutWrap != mLegacyLineWrap)
+        RenderText();
 }
 
 namespace {
@@ -426,6 +430,9 @@ struct TLineBuild {
 void TTextGraphic::RenderText()
 {
     ++mLayoutCount;
+    mLaidOut = true;
+    mLaidOutFonts = TFontData::GetGeneration();
+    mLaidOutWrap = mLegacyLineWrap;
     mLines.clear();
     mState->Reset(mFont, static_cast<int>(mLineHeight), mColor);
     TMvecFont* fallback = TFontData::GetInstance()->GetMvec(str(TFontData::kFallbackFile));

@@ -212,6 +212,11 @@ private:
     unsigned int mFlags = 0;
     bool mSpriteRender = false;
     unsigned long mLayoutCount = 0;
+    // What the lines were last made from besides the setters' fields: the
+    // font cache's generation and the line-wrap rule.
+    bool mLaidOut = false;
+    unsigned long mLaidOutFonts = 0;
+    bool mLaidOutWrap = false;
     // Counts the changes of what the layout and the turn are made from.
     unsigned long mContentStamp = 0;
     TDrawKey mDrawnKey;

@@ -251,13 +251,13 @@ TEST_F(GlyphAtlas, AnUnchangedTextSendsItsQuadsAgain)
         EXPECT_TRUE(shown == changed);
     }
 
-    // Turned by the same angle, the text is laid out again and still sent
-    // as before.
+    // Turned by the same angle, the text keeps its lines and is sent as
+    // before.
     unsigned long const layouts = g->GetLayoutCount();
     unsigned long const replays = draw->GetReplayCount();
     g->SetRotation(10, 0, 0);
     EXPECT_TRUE(show() == shown);
-    EXPECT_EQ(g->GetLayoutCount(), layouts + 1);
+    EXPECT_EQ(g->GetLayoutCount(), layouts);
     EXPECT_EQ(draw->GetReplayCount(), replays + 1);
     TTextGraphic::Destroy(g);
 }

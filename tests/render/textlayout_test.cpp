@@ -252,12 +252,28 @@ TEST_F(TextLayout, SettersLayOutOnlyOnChange)
     g.SetColor(TColor{1, 1, 1, 1});
     g.SetFont("fonts/box.mvec");
     EXPECT_EQ(g.GetLayoutCount(), n);
+    // A sprite sets its turn every frame: held still, the lines stay; turned,
+    // moved about another origin, or with the fonts they point at gone, or
+    // the wrap rule changed, they are made again.
     g.SetRotation(0, 0, 0);
+    g.SetRotation(0, 0, 0);
+    EXPECT_EQ(g.GetLayoutCount(), n);
+    g.SetRotation(10, 0, 0);
     EXPECT_EQ(g.GetLayoutCount(), n + 1);
-    g.SetRotation(0, 0, 0);
+    g.SetRotation(10, 0, 0);
+    g.SetRotation(10, 4, 0);
     EXPECT_EQ(g.GetLayoutCount(), n + 2);
-    g.SetText(str("ABC"));
+    TFontData::DeleteInstance();
+    g.SetRotation(10, 4, 0);
     EXPECT_EQ(g.GetLayoutCount(), n + 3);
+    EXPECT_EQ(LineText(g, 0), "AB");
+    TTextGraphic::mLegacyLineWrap = true;
+    g.SetRotation(10, 4, 0);
+    EXPECT_EQ(g.GetLayoutCount(), n + 4);
+    g.SetRotation(10, 4, 0);
+    EXPECT_EQ(g.GetLayoutCount(), n + 4);
+    g.SetText(str("ABC"));
+    EXPECT_EQ(g.GetLayoutCount(), n + 5);
     g.SetFont(nullptr);
     EXPECT_EQ(g.GetFont(), str("__DEFAULT"));
     unsigned long m = g.GetLayoutCount();
