@@ -18,8 +18,6 @@
 #include "framework/shell/textscroll.h"
 #include "framework/widgets/slider.h"
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -73,15 +71,25 @@ protected:
             MarkSoundChange("jingle");
             jingleAt = soundChanges.back().second;
             jingle = SoundSamples("jingle");
+            // The splash keeps the game's clock and the jingle the device's:
+            // while it plays, the frames are held to the device's pace, so
+            // that the splash does not move on before it is heard whole.
+            size_t const jingleFrames = jingle.size() * 1000 / 16 / audiotest::kRate + 1;
+            size_t frame = 0;
             // The mark whole over the candlelight, its name in amber.
-            ASSERT_TRUE(StepUntil(game, [&] { return splash->GetSplashState() == SplashScreen::kLogoHold; }, 600));
-            game.Step(60);
+            while (splash->GetSplashState() != SplashScreen::kLogoHold && frame < 600)
+                StepAtDevicePace(game, jingleAt, frame++);
+            ASSERT_EQ(splash->GetSplashState(), SplashScreen::kLogoHold);
+            for (size_t const held = frame + 60; frame < held;)
+                StepAtDevicePace(game, jingleAt, frame++);
             Shot(game, "02-logo.png");
             EXPECT_GT(CountPixels(game, TRect{200, 400, 600, 450}, Amber), 200) << "the name under the mark";
             EXPECT_GT(CountPixels(game, TRect{325, 330, 355, 370}, [](unsigned char const* p) { return p[0] > 220; }), 20)
                 << "the flame at the nib";
             EXPECT_GT(splash->GetRecords().size(), 10000u) << "the mark flew together from its pixels";
             EXPECT_NE(TextOf("copyright").find("Quillfen"), std::string::npos) << TextOf("copyright");
+            while (frame < jingleFrames)
+                StepAtDevicePace(game, jingleAt, frame++);
         } else {
             // A key ends the branding; the next, once the mark flies, the
             // mark.
@@ -309,11 +317,8 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
                 // the device's: for the first line the frames are held to
                 // the device's pace, so that the line is heard whole
                 // however fast they are drawn.
-                for (size_t frame = 0; frame < 480; ++frame) {
-                    while (CaptureAt() < voiceAt + frame * audiotest::kRate * 16 / 1000)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                    game.Step(1);
-                }
+                for (size_t frame = 0; frame < 480; ++frame)
+                    StepAtDevicePace(game, voiceAt, frame);
                 WatchPanel(game, "panel2", false);
                 AudioManager::Release(silenced.back());
                 silenced.pop_back();

@@ -11,12 +11,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/adventure/gameplayarea.h"
@@ -891,6 +893,16 @@ protected:
         TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
         ASSERT_TRUE(sound && sound->HasDevice());
         soundChanges.push_back({what, CaptureAt()});
+    }
+    // Steps frame number `frame` counted from the capture's sample `from`, no
+    // sooner than the device has played that far (16 ms a frame): a sound
+    // started at `from` is then heard for as long as the frames show it,
+    // however much faster than the device they are drawn.
+    static bool StepAtDevicePace(GameHarness& game, size_t from, size_t frame)
+    {
+        while (CaptureAt() < from + frame * audiotest::kRate * 16 / 1000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return game.Step(1);
     }
     // The sample the capture has reached (the sound device's clock); 0
     // without a device.
