@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/adventure/gameplayarea.h"
@@ -786,35 +787,57 @@ protected:
         }
         return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
     }
+    // The build's sound list: each sound's name and the number of its file,
+    // in the list's order.
+    static std::vector<std::pair<std::string, int>> SoundList()
+    {
+        std::vector<std::pair<std::string, int>> list;
+        std::ifstream in(fs::path(NB_BIN_DIR) / "assets" / AudioManager::ms_soundDataFileName);
+        std::string name, id;
+        std::getline(in, name, ',');  // the count
+        while (std::getline(in, name, ',') && std::getline(in, id, ','))
+            list.push_back({name, std::stoi(id)});
+        return list;
+    }
+    // A listed sound's file decoded whole: its samples, channels
+    // interleaved; none when the file cannot be read.
+    struct DecodedSound {
+        std::vector<int16_t> samples;
+        int channels = 0;
+        double rate = 0;
+    };
+    static DecodedSound DecodeSound(int id)
+    {
+        DecodedSound sound;
+        str const file = str::getFormatted(AudioManager::ms_soundDataDirectory, id);
+        std::shared_ptr<TSoundDataSource> source = TSoundDataSourceFactory::Create(file, false);
+        if (!source)
+            return sound;
+        sound.channels = source->GetChannels();
+        sound.rate = source->GetBitRate();  // the sample rate
+        sound.samples.resize(source->GetRawLength() / 2);
+        sound.samples.resize(source->Read(sound.samples.data(), 0, unsigned(sound.samples.size() * 2)) / 2);
+        return sound;
+    }
     // The first two seconds of the listed sound of that name (a recorded
     // line, a jingle), at the capture's rate, mono.
     static std::vector<float> SoundSamples(char const* name)
     {
-        std::ifstream in(fs::path(NB_BIN_DIR) / "assets" / AudioManager::ms_soundDataFileName);
-        std::string entry, id;
-        std::getline(in, entry, ',');
-        while (std::getline(in, entry, ',') && std::getline(in, id, ','))
-            if (entry == name)
-                break;
         std::vector<float> out;
-        if (entry != name)
-            return out;
-        str const file = str::getFormatted(AudioManager::ms_soundDataDirectory, std::stoi(id));
-        std::shared_ptr<TSoundDataSource> source = TSoundDataSourceFactory::Create(file, false);
-        if (!source)
-            return out;
-        int const channels = source->GetChannels();
-        std::vector<int16_t> samples(source->GetRawLength() / 2);
-        samples.resize(source->Read(samples.data(), 0, unsigned(samples.size() * 2)) / 2);
-        size_t const frames = samples.size() / size_t(channels);
-        double const rate = source->GetBitRate();  // the sample rate
-        if (rate <= 0)
-            return out;
-        for (size_t i = 0; i < size_t(2 * audiotest::kRate); ++i) {
-            size_t const at = size_t(double(i) * rate / audiotest::kRate);
-            if (at >= frames)
-                break;
-            out.push_back(float(samples[at * size_t(channels)]) / 32768.0f);
+        for (auto const& [entry, id] : SoundList()) {
+            if (entry != name)
+                continue;
+            DecodedSound const sound = DecodeSound(id);
+            if (sound.channels <= 0 || sound.rate <= 0)
+                return out;
+            size_t const frames = sound.samples.size() / size_t(sound.channels);
+            for (size_t i = 0; i < size_t(2 * audiotest::kRate); ++i) {
+                size_t const at = size_t(double(i) * sound.rate / audiotest::kRate);
+                if (at >= frames)
+                    break;
+                out.push_back(float(sound.samples[at * size_t(sound.channels)]) / 32768.0f);
+            }
+            break;
         }
         return out;
     }
@@ -850,31 +873,23 @@ protected:
     // full level.
     void MeasureMusic(int id)
     {
-        str const file = str::getFormatted(AudioManager::ms_soundDataDirectory, id);
-        std::shared_ptr<TSoundDataSource> source = TSoundDataSourceFactory::Create(file, false);
-        ASSERT_TRUE(source) << id;
-        int const channels = source->GetChannels();
-        std::vector<int16_t> samples(source->GetRawLength() / 2);
-        samples.resize(source->Read(samples.data(), 0, unsigned(samples.size() * 2)) / 2);
-        for (size_t i = size_t(channels); i < samples.size(); ++i)
-            musicStep = std::max(musicStep, std::fabs(float(samples[i] - samples[i - channels]) / 32768.0f));
+        DecodedSound const sound = DecodeSound(id);
+        ASSERT_GT(sound.channels, 0) << id;
+        size_t const channels = size_t(sound.channels);
+        for (size_t i = channels; i < sound.samples.size(); ++i)
+            musicStep = std::max(musicStep,
+                                 std::fabs(float(sound.samples[i] - sound.samples[i - channels]) / 32768.0f));
     }
     // Every listed sound but the music is loaded now, stopped and left
     // without its data (later Adds share it, and play as silent timelines):
     // the capture then holds the music alone.
     void SilenceAllButTheMusic()
     {
-        std::ifstream in(fs::path(NB_BIN_DIR) / "assets" / AudioManager::ms_soundDataFileName);
-        std::string name;
-        std::getline(in, name, ',');  // the count
-        while (std::getline(in, name, ',')) {
-            std::string id;
-            std::getline(in, id, ',');
-            if (name.rfind("music", 0) == 0) {
-                MeasureMusic(std::stoi(id));
-                continue;
-            }
-            Silence(name.c_str());
+        for (auto const& [name, id] : SoundList()) {
+            if (name.rfind("music", 0) == 0)
+                MeasureMusic(id);
+            else
+                Silence(name.c_str());
         }
     }
     // The listed sound is loaded now, stopped and left without its data:
