@@ -16,7 +16,12 @@ void TakeOver(int sig)
 {
     struct sigaction ours = {};
     ours.sa_handler = OnQuitSignal;
+    // Both quit signals wait while either is handled: a second one coming
+    // before the first is counted would otherwise be taken for the first,
+    // and the process would end by the first one's signal.
     sigemptyset(&ours.sa_mask);
+    for (int quit : kQuitSignals)
+        sigaddset(&ours.sa_mask, quit);
     sigaction(sig, &ours, nullptr);
 }
 
