@@ -340,7 +340,9 @@ function PauseDialog( pause, resume )
   end
   PushModal( "pausedialog" )
   MakeDialog{
-    Window{ name = "pausescrim", x = 0, y = 0, w = 800, h = 600,
+    -- A screen named as every screen is, so that the sparks of a question
+    -- closed over it (Escape's) burn out here.
+    GameWindow{ name = "gamewindow", x = 0, y = 0, w = 800, h = 600,
       Bitmap{ name = "pausepanel", image = "dialogs/pause.png", x = kCenter, y = 170 },
       Text{ name = "pausetitle", x = 200, y = 200, w = 400, h = 40, flags = kHAlignCenter,
         font = { "fonts/serif.mvec", 28, { 1, 0.84, 0.45, 1 } }, label = "pause_title" },

@@ -35,18 +35,6 @@ TWindowScriptLink* ScriptLink()
     return manager ? manager->GetScript() : nullptr;
 }
 
-// The first screen below the window, depth first.
-GameWindow* FirstGameWindow(TWindow* window)
-{
-    for (TWindow* child : window->GetChildren()) {
-        if (child->IsKindOf(GameWindow::ClassId()))
-            return static_cast<GameWindow*>(child);
-        if (GameWindow* found = FirstGameWindow(child))
-            return found;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 TWindow* DialogWindowDynamicCreate() { return new DialogWindow(); }
@@ -382,11 +370,7 @@ void DialogWindow::OnParentModalPopped()
         StopParticles();
         return;
     }
-    // The screen named "gamewindow", else the first screen under the top
-    // (the play screen has a name of its own).
-    TWindow* found = top->GetChildWindow(str("gamewindow"), -1);
-    if (!found || !found->IsKindOf(GameWindow::ClassId()))
-        found = FirstGameWindow(top);
+    GameWindow* found = GameWindow::ScreenUnder(top);
     if (!found) {
         LogError("Cannot find gamewindow!", str(__FILE__), __LINE__, false);
         return;
@@ -395,7 +379,7 @@ void DialogWindow::OnParentModalPopped()
     sources.insert(sources.end(), m_width.begin(), m_width.end());
     sources.insert(sources.end(), m_locus.begin(), m_locus.end());
     sources.insert(sources.end(), m_previous.begin(), m_previous.end());
-    static_cast<GameWindow*>(found)->AdoptParticles(m_particles, sources);
+    found->AdoptParticles(m_particles, sources);
     StopParticles();
 }
 

@@ -357,18 +357,41 @@ bool GameWindow::OnTaskAnimate()
     return true;
 }
 
+namespace {
+
+// The first screen below the window, depth first.
+GameWindow* FirstScreen(TWindow* window)
+{
+    for (TWindow* child : window->GetChildren()) {
+        if (child->IsKindOf(GameWindow::ClassId()))
+            return static_cast<GameWindow*>(child);
+        if (GameWindow* found = FirstScreen(child))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GameWindow* GameWindow::ScreenUnder(TWindow* top)
+{
+    TWindow* named = top->GetChildWindow(str("gamewindow"), -1);
+    if (named && named->IsKindOf(ClassId()))
+        return static_cast<GameWindow*>(named);
+    return FirstScreen(top);
+}
+
 void GameWindow::OnParentModalPopped()
 {
     TWindowManager* manager = TWindowManager::GetInstance();
     TModalWindow* top = manager ? manager->GetTopModalWindow() : nullptr;
     if (!top || top->IsKindOf(TScreen::ClassId()) || m_particles.empty())
         return;
-    TWindow* found = top->GetChildWindow(str("gamewindow"), -1);
-    if (!found || !found->IsKindOf(ClassId())) {
+    GameWindow* screen = ScreenUnder(top);
+    if (!screen) {
         LogError("Cannot find gamewindow!", str(__FILE__), __LINE__, false);
         return;
     }
-    auto* screen = static_cast<GameWindow*>(found);
     if (screen == this)
         return;
     for (auto const& entry : m_particles)

@@ -96,6 +96,10 @@ public:
     // Keeps a particle system (and the sources that feed it) running on
     // this screen; a system already held gets the new sources.
     void AdoptParticles(std::shared_ptr<TLuaParticleSystem> system, ParticleSources sources);
+    // The screen under the top modal window that particles of a window
+    // closing over it go on to: its child named "gamewindow", else its first
+    // screen (the play screen has a name of its own); null when it has none.
+    static GameWindow* ScreenUnder(TWindow* top);
     // Runs the button enabler over the children with the flag.
     void EnableUI(bool enable);
 

@@ -206,6 +206,47 @@ TEST(Demo, LeavingTheForegroundOpensOnePauseDialog)
     });
 }
 
+// Escape over the pause dialog asks whether to leave; answered No, the
+// question's trail of sparks burns out on the pause dialog's own screen,
+// and on the play screen once the game is resumed, instead of finding no
+// screen to go to.
+TEST(Demo, TheQuitQuestionClosedOverThePauseDialogLeavesItsSparksThere)
+{
+    InLocationOne const switched;
+    GameHarness harness(NB_BIN_DIR);
+    std::string const log = testsupport::ErrorLogOf([&] {
+        harness.Run([](GameHarness& game) {
+            game.Settle();
+            TWindowManager* manager = TWindowManager::GetInstance();
+            manager->PostWindowMessage(new TMessage(TMessage::kAppBackground, str("background")));
+            game.Settle();
+            ASSERT_EQ(Top()->GetName(), str("pausedialog"));
+            game.Key(SDLK_ESCAPE);
+            for (int i = 0; i < 60 && Top()->GetName() != str("quitverify"); ++i)
+                game.Step(1);
+            ASSERT_EQ(Top()->GetName(), str("quitverify"));
+            game.Step(60);
+            TWindow* no = Top()->GetChildWindow(str("no"), -1);
+            ASSERT_NE(no, nullptr);
+            TRect r;
+            no->GetWindowRect(&r);
+            game.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            for (int i = 0; i < 120 && Top()->GetName() != str("pausedialog"); ++i)
+                game.Step(1);
+            EXPECT_EQ(Top()->GetName(), str("pausedialog"));
+            // Resumed at once, they go on to the play screen under it.
+            game.Step(5);
+            TWindow* resume = Top()->GetChildWindow(str("resume"), -1);
+            ASSERT_NE(resume, nullptr);
+            resume->GetWindowRect(&r);
+            game.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            game.Settle();
+            EXPECT_EQ(Top()->GetName(), str("gameplay"));
+        });
+    });
+    EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log;
+}
+
 namespace {
 
 // A first start of the demo: the splash, then every screen of the road as
