@@ -216,6 +216,14 @@ TEST(Demo, TheQuitQuestionClosedOverThePauseDialogLeavesItsSparksThere)
     GameHarness harness(NB_BIN_DIR);
     std::string const log = testsupport::ErrorLogOf([&] {
         harness.Run([](GameHarness& game) {
+            // Clicks the middle of the top dialog's button of that name.
+            auto press = [&](char const* name) {
+                TWindow* button = Top()->GetChildWindow(str(name), -1);
+                ASSERT_NE(button, nullptr) << name;
+                TRect r;
+                button->GetWindowRect(&r);
+                game.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            };
             game.Settle();
             TWindowManager* manager = TWindowManager::GetInstance();
             manager->PostWindowMessage(new TMessage(TMessage::kAppBackground, str("background")));
@@ -226,20 +234,13 @@ TEST(Demo, TheQuitQuestionClosedOverThePauseDialogLeavesItsSparksThere)
                 game.Step(1);
             ASSERT_EQ(Top()->GetName(), str("quitverify"));
             game.Step(60);
-            TWindow* no = Top()->GetChildWindow(str("no"), -1);
-            ASSERT_NE(no, nullptr);
-            TRect r;
-            no->GetWindowRect(&r);
-            game.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            press("no");
             for (int i = 0; i < 120 && Top()->GetName() != str("pausedialog"); ++i)
                 game.Step(1);
             EXPECT_EQ(Top()->GetName(), str("pausedialog"));
             // Resumed at once, they go on to the play screen under it.
             game.Step(5);
-            TWindow* resume = Top()->GetChildWindow(str("resume"), -1);
-            ASSERT_NE(resume, nullptr);
-            resume->GetWindowRect(&r);
-            game.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            press("resume");
             game.Settle();
             EXPECT_EQ(Top()->GetName(), str("gameplay"));
         });
