@@ -4,10 +4,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "nblib/base/clock.h"
 #include "nblib/platform/browser.h"
@@ -15,6 +18,7 @@
 #include "nblib/platform/platform.h"
 #include "nblib/platform/platformdata.h"
 #include "nblib/platform/seams.h"
+#include "nblib/platform/windowsize.h"
 
 // A failing windowing or context call leaves the program without a display
 // to draw on: say where, and end.
@@ -35,6 +39,12 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
         if (!mWindow) Fatal("SDL_CreateWindow", __LINE__);
         isNew = true;
     }
+
+    // Going to full screen fades the picture shown to black first (not on
+    // the first call: nothing is shown yet; refused while a switch holds the
+    // fader).
+    bool const faded = fullscreen && !isNew && mFader.Reserve(FaderAvailable());
+    if (faded) FadeToBlack();
 
     // Full screen covers the desktop at its own resolution and never
     // switches the monitor's mode: the frame is scaled into it when shown.
@@ -73,6 +83,7 @@ void TPlatformData::SetDisplay(unsigned int width, unsigned int height, bool ful
     bool first = !mDisplayInited;
     mDisplayInited = true;
     TEngineSeams::Get().DisplaySet(width, height, fullscreen, first);
+    if (faded) FadeFromBlack();
 }
 
 bool TPlatformData::SetFullscreen(bool fullscreen) {
@@ -83,29 +94,100 @@ bool TPlatformData::SetFullscreen(bool fullscreen) {
         mFullscreen = fullscreen;
         return true;
     }
+    bool const faded = mFader.Reserve(FaderAvailable());
+    if (faded) FadeToBlack();
     SetDisplay(mWidth, mHeight, fullscreen);
+    if (faded) FadeFromBlack();
     return true;
+}
+
+// The fader needs a picture on a screen: not before the window is made, nor
+// on SDL's drivers that show nothing to anyone.
+bool TPlatformData::FaderAvailable() const {
+    if (!mWindow || !mContext) return false;
+    char const* driver = SDL_GetCurrentVideoDriver();
+    return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
+// Fades the picture on the screen to black and waits for the end: the
+// picture is read back once and shown under ever more black. The wait is
+// real time, as the game stands still meanwhile.
+void TPlatformData::FadeToBlack() {
+    int w = 0, h = 0;
+    if (!nbWindowPixelSize(mWindow, &w, &h) || SDL_GL_MakeCurrent(mWindow, mContext) != 0) return;
+    std::vector<unsigned char> picture(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glReadBuffer(GL_FRONT);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    auto const start = std::chrono::steady_clock::now();
+    for (;;) {
+        auto const elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        float const level = std::min(1.0f, static_cast<float>(elapsed) / static_cast<float>(TFader::kToBlackMs));
+        glRasterPos2f(-1.0f, -1.0f);
+        glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        TFader::DrawBlack(level, w, h);
+        SDL_GL_SwapWindow(mWindow);
+        if (level >= 1.0f) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+// The fade back runs while the game draws: each frame shown until it ends
+// is laid under its share of black (SwapBuffers). The fader is free again.
+void TPlatformData::FadeFromBlack() {
+    mFader.StartFromBlack(Timer());
+    mFader.Release();
+    TEngineSeams::Get().InvalidateScreen(mWindowManager);
 }
 
 // Full screen never switches the display's mode, so there is none to leave
 // while the application is out of sight, nor to re-enter.
 void TPlatformData::SwapDisplayMode() {}
 
+// The window's size on the screen in full screen. What SDL reports is what
+// it asked for; without a window manager to carry the request out the
+// window keeps its size, and the frame is then shown as it is drawn.
+bool TPlatformData::FullscreenSize(int* width, int* height) const {
+    if (!mFullscreen || !mWindow || !mSource) return false;
+    return mSource->WindowSize(mWindow, width, height);
+}
+
 TLetterbox TPlatformData::GetLetterbox() const {
     TLetterbox whole;
     whole.width = static_cast<int>(mWidth);
     whole.height = static_cast<int>(mHeight);
-    if (!mFullscreen || !mWindow) return whole;
     int w = 0, h = 0;
-    SDL_GetWindowSize(mWindow, &w, &h);
+    if (!FullscreenSize(&w, &h)) return whole;
     TLetterbox box = nbLetterbox(whole.width, whole.height, w, h);
     return box.width > 0 ? box : whole;
 }
 
 bool TPlatformData::GetPresentation(TLetterbox* box, int* drawableWidth, int* drawableHeight) const {
-    if (!mFullscreen || !mWindow || !mContext) return false;
+    if (!mContext) return false;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(mWindow, &w, &h);
+    if (!FullscreenSize(&w, &h)) return false;
     if (w == static_cast<int>(mWidth) && h == static_cast<int>(mHeight)) return false;
     TLetterbox scaled = nbLetterbox(static_cast<int>(mWidth), static_cast<int>(mHeight), w, h);
     if (scaled.width <= 0) return false;
@@ -169,7 +251,15 @@ void TPlatformData::EndDraw(bool present) {
 }
 
 void TPlatformData::SwapBuffers() {
-    if (mWindow && mContext) SDL_GL_SwapWindow(mWindow);
+    if (!mWindow || !mContext) return;
+    if (mFader.IsFadingFromBlack()) {
+        int w = 0, h = 0;
+        float const level = mFader.FromBlackLevel(Timer());
+        if (level > 0.0f && nbWindowPixelSize(mWindow, &w, &h)) TFader::DrawBlack(level, w, h);
+        // Every frame of the fade is drawn, changed or not.
+        if (mFader.IsFadingFromBlack()) TEngineSeams::Get().InvalidateScreen(mWindowManager);
+    }
+    SDL_GL_SwapWindow(mWindow);
 }
 
 // The window shows black until the first frame is drawn, and a frame that

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "nblib/platform/event.h"
+#include "nblib/platform/windowsize.h"
 
 unsigned int nbModifiersOf(unsigned int sdlMod) {
     unsigned int bits = 0;
@@ -38,4 +39,8 @@ TPoint TSdlEventSource::Mouse() {
     p.x = x;
     p.y = y;
     return p;
+}
+
+bool TEventSource::WindowSize(SDL_Window* window, int* width, int* height) {
+    return nbWindowPixelSize(window, width, height);
 }

@@ -6,6 +6,8 @@
 
 #include "nblib/base/rect.h"
 
+struct SDL_Window;
+
 class TEventSource {
 public:
     enum EWait {
@@ -23,6 +25,9 @@ public:
     virtual unsigned int Modifiers() = 0;
     // The pointer in the application window's coordinates.
     virtual TPoint Mouse() = 0;
+    // The size the window really has on the screen (nbWindowPixelSize);
+    // false when it cannot be told.
+    virtual bool WindowSize(SDL_Window* window, int* width, int* height);
 };
 
 // The program's source: SDL's event queue. SDL's video subsystem must be

@@ -9,6 +9,7 @@
 #include "nblib/base/str.h"
 #include "nblib/platform/event.h"
 #include "nblib/platform/eventsource.h"
+#include "nblib/platform/fader.h"
 #include "nblib/platform/framerate.h"
 #include "nblib/platform/letterbox.h"
 #include "nblib/platform/translate.h"
@@ -112,6 +113,11 @@ private:
     SDL_Event ToFrame(SDL_Event const& event) const;
     void ApplyActions(unsigned int actions);
     void UpdateSystemCursor();
+    // The window's real size while in full screen; false when windowed.
+    bool FullscreenSize(int* width, int* height) const;
+    bool FaderAvailable() const;
+    void FadeToBlack();
+    void FadeFromBlack();
     bool StartVideo();
     [[noreturn]] void Fatal(char const* call, int line);
 
@@ -149,4 +155,5 @@ private:
     bool mDisplayInited = false; // the first SetDisplay has done its one-time work
     int mPixelSize = 0;
     TFrameRateLine mFrameRate;
+    TFader mFader;
 };
