@@ -1,8 +1,14 @@
 // The sound maker: its files decode to what the description says, the same
-// description gives the same bytes, and faults name their line.
+// description gives the same bytes, and faults name their line; loops join
+// without a gap, the demo's music among them.
 #include "tests/sound/sound_fixture.h"
 
 #include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "nblib/sound/oggsource.h"
 
@@ -14,7 +20,20 @@ struct Decoded {
     long rate = 0;
     long long frames = -1;
     float peak = 0;
+    std::vector<float> left; // the first channel
 };
+
+// The level in dB (RMS) of each twentieth of a second.
+std::vector<double> Levels(std::vector<float> const& samples, long rate) {
+    size_t const window = size_t(rate / 20);
+    std::vector<double> levels;
+    for (size_t at = 0; window && at + window <= samples.size(); at += window) {
+        double sum = 0;
+        for (size_t i = at; i < at + window; ++i) sum += double(samples[i]) * samples[i];
+        levels.push_back(10.0 * std::log10(sum / double(window) + 1e-12));
+    }
+    return levels;
+}
 
 Decoded Decode(std::vector<unsigned char> const& ogg) {
     auto* block = new TOggMem;
@@ -34,9 +53,11 @@ Decoded Decode(std::vector<unsigned char> const& ogg) {
     d.frames = ov_pcm_total(&file, -1);
     float** pcm = nullptr;
     int section = 0;
-    for (long n; (n = ov_read_float(&file, &pcm, 4096, &section)) > 0;)
+    for (long n; (n = ov_read_float(&file, &pcm, 4096, &section)) > 0;) {
         for (int c = 0; c < d.channels; ++c)
             for (long i = 0; i < n; ++i) d.peak = std::max(d.peak, std::fabs(pcm[c][i]));
+        d.left.insert(d.left.end(), pcm[0], pcm[0] + n);
+    }
     ov_clear(&file);
     return d;
 }
@@ -59,6 +80,56 @@ TEST(MkSound, TheSameDescriptionGivesTheSameBytes) {
                               "noise amp=0.05 seed=4 channel=1 start=0.1 length=0.1\n";
     EXPECT_EQ(MakeOgg(text), MakeOgg(text));
     EXPECT_NE(MakeOgg(text), MakeOgg(text + "tone freq=100 amp=0.01\n"));
+}
+
+// The level in dB of each twentieth of a second, the end of the sound
+// followed by its start: what a loop plays across its loop point.
+std::vector<double> LevelsAcrossTheLoop(std::vector<float> const& samples, long rate, double seconds) {
+    size_t const span = std::min(samples.size() / 2, size_t(seconds * rate));
+    std::vector<float> joined(samples.end() - long(span), samples.end());
+    joined.insert(joined.end(), samples.begin(), samples.begin() + long(span));
+    return Levels(joined, rate);
+}
+
+TEST(MkSound, ALoopRingsOnPastItsEndIntoItsStart) {
+    // A note begun near the end of a one-second sound, lasting half a
+    // second: in a loop its last 0.3 s are heard at the start.
+    std::string const note = "tone freq=440 amp=0.4 start=0.8 length=0.5\n";
+    Decoded looped = Decode(MakeOgg("sound rate=44100 channels=1 seconds=1 loop=1\n" + note));
+    Decoded plain = Decode(MakeOgg("sound rate=44100 channels=1 seconds=1\n" + note));
+    ASSERT_EQ(looped.frames, 44100);
+    ASSERT_EQ(plain.frames, 44100);
+    std::vector<double> const across = LevelsAcrossTheLoop(looped.left, 44100, 0.15);
+    EXPECT_LT(*std::max_element(across.begin(), across.end()) - *std::min_element(across.begin(), across.end()), 1.5)
+        << "the note goes on across the loop point";
+    EXPECT_LT(Levels(plain.left, 44100)[1], -60.0) << "without loop= the note ends with the sound";
+    EXPECT_LT(Levels(looped.left, 44100)[8], -60.0) << "the middle, away from the note, stays silent";
+}
+
+// Every music track of the demo is a loop that the game plays over and
+// over: across its loop point its level stays within a few dB of the
+// level it has most of the time, neither dropping out nor doubling.
+TEST(MkSound, TheDemosMusicJoinsAtItsLoopPointWithoutAGap) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> tracks;
+    for (auto const& entry : fs::directory_iterator(fs::path(NB_SOURCE_DIR) / "assets" / "sounds"))
+        if (entry.path().filename().string().rfind("music", 0) == 0 && entry.path().extension() == ".snd")
+            tracks.push_back(entry.path());
+    ASSERT_GE(tracks.size(), 11u);
+    for (fs::path const& track : tracks) {
+        std::ifstream in(track);
+        std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Decoded d = Decode(MakeOgg(text));
+        ASSERT_GT(d.rate, 0) << track;
+        EXPECT_GE(double(d.frames) / double(d.rate), 30.0) << track << ": long enough not to be heard over and over";
+        std::vector<double> levels = Levels(d.left, d.rate);
+        std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+        double const median = levels[levels.size() / 2];
+        for (double level : LevelsAcrossTheLoop(d.left, d.rate, 1.0)) {
+            EXPECT_GT(level, median - 6.0) << track << " drops out at its loop point (median " << median << " dB)";
+            EXPECT_LT(level, median + 8.0) << track << " swells at its loop point (median " << median << " dB)";
+        }
+    }
 }
 
 TEST(MkSound, FaultsNameTheirLine) {

@@ -33,6 +33,7 @@ struct Description {
     long frames = -1;
     double seconds = -1;
     double quality = 0.4;
+    bool loop = false; // voices that pass the end go on from the start
     std::vector<Voice> voices;
 };
 
@@ -68,10 +69,11 @@ bool ParseLine(std::string const& line, Description* d, bool* haveSound, std::st
     };
 
     if (word == "sound") {
-        double rate = d->rate, channels = d->channels, frames = -1, seconds = -1;
+        double rate = d->rate, channels = d->channels, frames = -1, seconds = -1, loop = 0;
         if (!number("rate", &rate) || !number("channels", &channels) || !number("frames", &frames) ||
-            !number("seconds", &seconds) || !number("quality", &d->quality))
+            !number("seconds", &seconds) || !number("quality", &d->quality) || !number("loop", &loop))
             return false;
+        d->loop = loop != 0;
         if (rate < 1000 || rate > 192000) return *error = "rate must be 1000 to 192000", false;
         if (channels < 1 || channels > 8 || channels != std::floor(channels))
             return *error = "channels must be 1 to 8", false;
@@ -130,11 +132,18 @@ bool ParseLine(std::string const& line, Description* d, bool* haveSound, std::st
     return true;
 }
 
-double Wave(std::string const& wave, double phase) {
+enum Shape { kSine, kSquare, kSaw, kTriangle };
+
+// Named once a voice, not at every sample: long music renders in seconds.
+Shape ShapeOf(std::string const& wave) {
+    return wave == "square" ? kSquare : wave == "saw" ? kSaw : wave == "triangle" ? kTriangle : kSine;
+}
+
+double Wave(Shape shape, double phase) {
     double const p = phase - std::floor(phase);
-    if (wave == "square") return p < 0.5 ? 1.0 : -1.0;
-    if (wave == "saw") return 2.0 * p - 1.0;
-    if (wave == "triangle") return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
+    if (shape == kSquare) return p < 0.5 ? 1.0 : -1.0;
+    if (shape == kSaw) return 2.0 * p - 1.0;
+    if (shape == kTriangle) return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
     return std::sin(kTwoPi * p);
 }
 
@@ -152,14 +161,17 @@ double Envelope(Voice const& v, double t, double length) {
     return level;
 }
 
-// Every voice summed into channel-interleaved floats.
+// Every voice summed into channel-interleaved floats. In a loop, what passes
+// the end is added at the start, so the last notes ring on into the first
+// and the loop joins without a gap.
 std::vector<float> Render(Description const& d, long frames) {
     std::vector<float> out(size_t(frames) * size_t(d.channels), 0.0f);
     for (Voice const& v : d.voices) {
         long const first = long(std::llround(v.start * d.rate));
         long last = v.length < 0 ? frames : first + long(std::llround(v.length * d.rate));
-        if (last > frames) last = frames;
+        if (last > frames && !(d.loop && frames > 0)) last = frames;
         double const length = double(last - first) / d.rate;
+        Shape const shape = ShapeOf(v.wave);
         uint32_t state = v.seed;
         for (long i = first; i < last; ++i) {
             double const t = double(i - first) / d.rate;
@@ -170,12 +182,13 @@ std::vector<float> Render(Description const& d, long frames) {
                 state ^= state << 5;
                 s = double(state) / 2147483648.0 - 1.0;
             } else {
-                for (double f : v.freqs) s += Wave(v.wave, f * t);
+                for (double f : v.freqs) s += Wave(shape, f * t);
                 s /= double(v.freqs.size());
             }
             s *= v.amp * Envelope(v, t, length);
+            size_t const at = size_t(d.loop ? i % frames : i) * d.channels;
             for (int c = 0; c < d.channels; ++c)
-                if (v.channel < 0 || v.channel == c) out[size_t(i) * d.channels + c] += float(s);
+                if (v.channel < 0 || v.channel == c) out[at + c] += float(s);
         }
     }
     for (float& x : out) x = std::fmax(-1.0f, std::fmin(1.0f, x));
