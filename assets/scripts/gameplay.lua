@@ -13,6 +13,11 @@ local serif = "fonts/serif.mvec"
 local parchment = { 0.24, 0.14, 0.06, 1 }
 local cream = { 1, 0.94, 0.8, 1 }
 
+-- A track of the scenes' music, in the music group.
+local function M( name )
+  return "music_" .. name .. "?group=1001"
+end
+
 -- A scroll or pause button of the bar: three drawn states, a click and a
 -- tick as the pointer comes over it.
 local function BarButton( name, x, y, image, extra )
@@ -94,17 +99,20 @@ MakeDialog{
     soundeffectsgroupid = 1000,
 
     -- Each scene's music, crossfading as the player walks between them;
-    -- a dialogue turns it down.
-    playlist = { location01 = { study = { "music_study?group=1001" }, garden = { "music_garden?group=1001" } },
-                 location02 = { office = { "music_office?group=1001" }, quay = { "music_quay?group=1001" } },
-                 location03 = { cellar = { "music_cellar?group=1001" }, herbgarden = { "music_herbgarden?group=1001" } },
-                 -- The compact locations (scripts/compact.lua): one room each, two loops between them.
-                 location04 = { room = { "music_compact?group=1001" } },
-                 location05 = { room = { "music_compact2?group=1001" } },
-                 location06 = { room = { "music_compact?group=1001" } },
-                 location07 = { room = { "music_compact2?group=1001" } },
-                 location08 = { room = { "music_compact?group=1001" } },
-                 location09 = { room = { "music_compact2?group=1001" } },
+    -- a dialogue turns it down. A location's two scenes share its two
+    -- tracks: the music goes on across a door, and one track crossfades
+    -- into the other where a lone track would fade out and in again at
+    -- every pass.
+    playlist = { location01 = { study = { M "study", M "garden" }, garden = { M "garden", M "study" } },
+                 location02 = { office = { M "office", M "quay" }, quay = { M "quay", M "office" } },
+                 location03 = { cellar = { M "cellar", M "herbgarden" }, herbgarden = { M "herbgarden", M "cellar" } },
+                 -- The compact locations (scripts/compact.lua): one room each, the two tracks in turn.
+                 location04 = { room = { M "compact", M "compact2" } },
+                 location05 = { room = { M "compact2", M "compact" } },
+                 location06 = { room = { M "compact", M "compact2" } },
+                 location07 = { room = { M "compact2", M "compact" } },
+                 location08 = { room = { M "compact", M "compact2" } },
+                 location09 = { room = { M "compact2", M "compact" } },
                },
     playlistinfo = { timefadeout = 1200, timecrossfade = 1600, groupid = { 1001 } },
     timeplaylistdialogfade = 600, volumeplaylistdialogfade = 0.5,
@@ -132,6 +140,7 @@ MakeDialog{
     -- The keeper speaks from the lower left, his words on a parchment
     -- beside his portrait.
     dialogs = {
+      groupid = 1004,  -- the voices' group (scripts/splash.lua)
       info = { image = "dialogs/speech.png", bounds = { w = 360, h = 104 }, textx = 210, texty = 70,
                timeslide = 400, distanceslide = 60, timebubblefade = 300, maxbubblefade = 1 },
       keeper = { image = "characters/keeper.png", left = true, y = 480, bubblex = 176, bubbley = 190,

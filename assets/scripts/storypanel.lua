@@ -61,7 +61,7 @@ function StoryPanel( number, menu )
     cellinfo = {
       scaleactive = 1.2, scaleintro = 0.85, timeminimum = 2500, timebubbleenddelay = 400,
       timeintro = 600, timecolorfade = 700, timeswitch = 900,
-      speechinfo = { timeanimate = 300, alphaintro = 1, alphaoutro = 0, font = { serif, 15, cream } },
+      speechinfo = { groupid = 1004, timeanimate = 300, alphaintro = 1, alphaoutro = 0, font = { serif, 15, cream } },
       skiptext = { font = { "fonts/sans-bold.mvec", 13, cream }, w = 60, h = 18, text = GetString( "story_skip" ),
                    offset = 4, color = { 0.85, 0.8, 0.7, 1 }, hilight = { 1, 0.84, 0.4, 1 } },
     },
