@@ -1,6 +1,7 @@
 #include "game/gamemain.h"
 
 #include "framework/core/descriptioncheck.h"
+#include "game/minigames/minigamechecks.h"
 #include "framework/adventure/mapprogress.h"
 #include "framework/audio/audiomanager.h"
 #include "framework/widgets/cursoroverlay.h"
@@ -168,6 +169,7 @@ void MainStartUp(TPlatform* platform)
     RegisterWindowTypes(manager, g_windowTypes, g_windowTypeCount);
     InstallScreenTextureCheck();
     nbInstallDescriptionCheck();
+    nbRegisterMinigameChecks();
     StepDone("window types");
     // 10: the game's own cursors, drawn above the whole window stack; the
     // play screen and the minigames find the controller by its name.

@@ -612,7 +612,7 @@ nbDescriptionSchemaRegistrar const s_inventoryBaseKeys({"GameplayInventoryBase",
         {{"name", TKeyKind::String, false, "its name, by which items and areas name it"},
          {"actualname", TKeyKind::String, false, "the string-table name shown for it"},
          {"event", TKeyKind::String, false, "the event set off when it is complete"},
-         {"image", TKeyKind::String, false, "its animated texture: frame 0 the holder, then one frame per part; the mask is this name with inventoryinfo.imagemask after it"},
+         {"image", TKeyKind::String, false, "its animated texture: frame 0 the whole object, 1 the holder, then frame P + 1 for part P; the mask is this name with inventoryinfo.imagemask after it"},
          {"partcount", TKeyKind::Number, false, "how many items fill it"}}});
 
 nbDescriptionSchemaRegistrar const s_inventoryInfoBaseKeys({"GameplayInventoryBase.info", nullptr, "What every inventory of the bar shares.",

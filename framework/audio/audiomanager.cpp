@@ -472,6 +472,27 @@ void AudioManager::ReadSoundList()
         return;
     }
     text.resize(read);
+    // The list is one line: a line break inside it becomes part of the next
+    // name, which no script then finds. Said here, naming that name; the
+    // break that ends the file is harmless.
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r'))
+        --end;
+    for (size_t at = text.find_first_of("\r\n"); at < end; at = text.find_first_of("\r\n", at + 1)) {
+        size_t const from = text.rfind(',', at);
+        size_t const to = text.find(',', at);
+        std::string token = text.substr(from == std::string::npos ? 0 : from + 1,
+                                        (to == std::string::npos ? text.size() : to) -
+                                            (from == std::string::npos ? 0 : from + 1));
+        std::string shown;
+        for (char c : token)
+            shown += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+        str const message = str::getFormatted("%s: a line break inside the list, in \"%s\": the list must be one "
+                                              "line, else that name is not found",
+                                              ms_soundDataFileName, shown.c_str());
+        LogError(message.c_str(), str(__FILE__), __LINE__, false);
+        at = to == std::string::npos ? text.size() : to;
+    }
     // The comma is the only separator; nothing is trimmed and empty tokens
     // are skipped. The leading count is not trusted: the slots follow the
     // pairs actually read.

@@ -4,16 +4,26 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/core/descriptionkeys.h"
 #include "framework/core/logerror.h"
+#include "nblib/files/file.h"
 #include "nblib/lua/lua.h"
+#include "nblib/render/animfile.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/window/windowscript.h"
 
 namespace {
+
+// Built on first use: registrars run during static initialisation.
+std::map<std::string, std::vector<TDescriptionRule>>& Rules()
+{
+    static std::map<std::string, std::vector<TDescriptionRule>> rules;
+    return rules;
+}
 
 // Nested tables deeper than this are not walked (a table that holds itself).
 constexpr int kMaxDepth = 12;
@@ -186,6 +196,13 @@ public:
         }
 
         for (TDescriptionSchema const* s : Chain(schema))
+            for (TDescriptionRule rule : nbDescriptionRules(s->name)) {
+                int const top = lua_gettop(L);
+                rule(L, t, [&](std::string const& what) { Report(t, path, str(what.c_str()), false); });
+                lua_settop(L, top);
+            }
+
+        for (TDescriptionSchema const* s : Chain(schema))
             for (TDescriptionKey const& key : s->keys) {
                 if (!key.required || std::strchr(key.name, '%') || std::strcmp(key.name, "[]") == 0 ||
                     std::strcmp(key.name, "{}") == 0)
@@ -306,6 +323,34 @@ void CheckWindowDescription(TLuaTable const& description, str const& typeName)
 
 }  // namespace
 
+str nbFindImageFile(str const& name)
+{
+    if (!name.length())
+        return str();
+    if (TFile::Exists(name))
+        return name;
+    for (char const* ext : {".png", ".jpg", ".jp2"})
+        if (TFile::Exists(name + ext))
+            return name + ext;
+    return str();
+}
+
+bool nbReadAnimationFile(str const& name, TAnimationDesc* desc)
+{
+    if (!name.length())
+        return false;
+    for (str const& path : {name, name + ".xml", name + ".anm"}) {
+        if (!TFile::Exists(path))
+            continue;
+        if (path.find(str(".xml"), str::kNoCase) != str::npos)
+            return nbReadAnimationXml(path.c_str(), name, desc);
+        if (path.find(str(".anm"), str::kNoCase) != str::npos)
+            return nbReadAnimationAnm(path.c_str(), desc);
+        return false;
+    }
+    return false;
+}
+
 str nbDescriptionPath(str const& parent, char const* key)
 {
     if (!parent.length())
@@ -349,34 +394,45 @@ str nbDescriptionProblemText(char const* scriptName, str const& path, TLuaTable 
     return text;
 }
 
+char const* nbNearestWord(char const* word, std::vector<char const*> const& candidates)
+{
+    if (!word)
+        return nullptr;
+    std::size_t const length = std::strlen(word);
+    // One slip in a short word, two in a longer one: more is another word.
+    int const limit = length < 4 ? 1 : length < 8 ? 2 : 3;
+    char const* best = nullptr;
+    int bestDistance = limit + 1;
+    for (char const* candidate : candidates) {
+        if (!candidate)
+            continue;
+        int d = Distance(word, candidate);
+        // A word cut short or run on ("timehilight" for
+        // "timehilightfade") is a slip too, however many letters.
+        std::size_t const other = std::strlen(candidate);
+        std::size_t const shorter = std::min(length, other);
+        if (d > limit && shorter >= 6 && std::strncmp(word, candidate, shorter) == 0)
+            d = limit;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
 char const* nbNearestDescriptionKey(char const* schemaName, char const* key)
 {
     TDescriptionSchema const* schema = nbFindDescriptionSchema(schemaName);
     if (!schema || !key)
         return nullptr;
-    std::size_t const length = std::strlen(key);
-    // One slip in a short key, two in a longer one: more is another word.
-    int const limit = length < 4 ? 1 : length < 8 ? 2 : 3;
-    char const* best = nullptr;
-    int bestDistance = limit + 1;
+    std::vector<char const*> names;
     for (TDescriptionSchema const* s : Chain(schema))
-        for (TDescriptionKey const& candidate : s->keys) {
-            if (std::strchr(candidate.name, '%') || std::strcmp(candidate.name, "[]") == 0 ||
-                std::strcmp(candidate.name, "{}") == 0)
-                continue;
-            int d = Distance(key, candidate.name);
-            // A key cut short or run on ("timehilight" for
-            // "timehilightfade") is a slip too, however many letters.
-            std::size_t const other = std::strlen(candidate.name);
-            std::size_t const shorter = std::min(length, other);
-            if (d > limit && shorter >= 6 && std::strncmp(key, candidate.name, shorter) == 0)
-                d = limit;
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = candidate.name;
-            }
-        }
-    return best;
+        for (TDescriptionKey const& candidate : s->keys)
+            if (!std::strchr(candidate.name, '%') && std::strcmp(candidate.name, "[]") != 0 &&
+                std::strcmp(candidate.name, "{}") != 0)
+                names.push_back(candidate.name);
+    return nbNearestWord(key, names);
 }
 
 int nbCheckDescriptionAt(lua_State* L, int index, char const* schemaName, char const* scriptName, char const* path,
@@ -434,4 +490,24 @@ str nbCallingScriptName(lua_State* L)
 void nbInstallDescriptionCheck()
 {
     TWindowScript::SetDescriptionCheck(&CheckWindowDescription);
+}
+
+void nbRegisterDescriptionRule(char const* schemaName, TDescriptionRule rule)
+{
+    if (!schemaName || !rule)
+        return;
+    std::vector<TDescriptionRule>& rules = Rules()[schemaName];
+    if (std::find(rules.begin(), rules.end(), rule) == rules.end())
+        rules.push_back(rule);
+}
+
+std::vector<TDescriptionRule> nbDescriptionRules(char const* schemaName)
+{
+    auto const found = schemaName ? Rules().find(schemaName) : Rules().end();
+    return found == Rules().end() ? std::vector<TDescriptionRule>() : found->second;
+}
+
+nbDescriptionRuleRegistrar::nbDescriptionRuleRegistrar(char const* schemaName, TDescriptionRule rule)
+{
+    nbRegisterDescriptionRule(schemaName, rule);
 }

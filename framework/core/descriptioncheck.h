@@ -16,10 +16,13 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "nblib/base/str.h"
 
 class TLuaTable;
+struct TAnimationDesc;
 struct lua_State;
 
 struct TDescriptionProblem {
@@ -59,10 +62,38 @@ str nbDescriptionPath(str const& parent, int index);
 // The known key of the schema (bases included) nearest to the key when it is
 // close enough to be a slip of the pen; null otherwise.
 char const* nbNearestDescriptionKey(char const* schemaName, char const* key);
+// The word of the list nearest to the word, by the same measure; null when
+// none is close.
+char const* nbNearestWord(char const* word, std::vector<char const*> const& candidates);
 
 // The chunk name of the nearest script on the state's call stack that is
 // not the window library's own: the file a description was written in.
 str nbCallingScriptName(lua_State* L);
+
+// An image name as the texture loader finds it: the name itself, else with
+// ".png", ".jpg" or ".jp2" after it; empty when none is there.
+str nbFindImageFile(str const& name);
+// An animation's description as the animated-texture loader finds it: the
+// name itself, else with ".xml" or ".anm" after it; false when none reads.
+bool nbReadAnimationFile(str const& name, TAnimationDesc* desc);
+
+// A rule of a schema beyond its keys: what one key of the table means for
+// another (a slot naming a piece, a gem needing a letter a vial pours). It
+// reads the table at the index of the state and reports each problem
+// through the report, as the text after the table's path
+// ("slots.slot03: piece 7 is not among the pieces").
+using TDescriptionRuleReport = std::function<void(std::string const& what)>;
+using TDescriptionRule = void (*)(lua_State* L, int index, TDescriptionRuleReport const& report);
+
+// Adds a rule to the schema of that name (checked after its keys); a schema
+// may have several.
+void nbRegisterDescriptionRule(char const* schemaName, TDescriptionRule rule);
+// The rules of the schema of that name.
+std::vector<TDescriptionRule> nbDescriptionRules(char const* schemaName);
+
+struct nbDescriptionRuleRegistrar {
+    nbDescriptionRuleRegistrar(char const* schemaName, TDescriptionRule rule);
+};
 
 // Makes the window script check every description whose type has a schema
 // before its window reads it. Start-up calls it once.

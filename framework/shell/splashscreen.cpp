@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "framework/audio/audiomanager.h"
+#include "framework/core/descriptioncheck.h"
 #include "framework/core/descriptionkeys.h"
 #include "framework/core/frameworkutils.h"
 #include "framework/core/logerror.h"
@@ -13,6 +15,7 @@
 #include "framework/motion/transformsets.h"
 #include "framework/screens/screenutils.h"
 #include "nblib/files/file.h"
+#include "nblib/lua/lua.h"
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
@@ -47,6 +50,23 @@ static nbDescriptionSchemaRegistrar const s_keys({
      {"soundlogo", TKeyKind::String, false, "sound played when the logo intro starts"},
      {"assets", TKeyKind::Table, false, "assets to preload, one per tick: lists \"graphics\" and \"audio\"",
       "SplashScreen.assets"}}});
+// The pictures the splash shows must be there: the logo's pixels are read
+// from its picture, and without it the splash shows nothing.
+static void CheckSplashImages(lua_State* L, int t, TDescriptionRuleReport const& report)
+{
+    for (char const* key : {"screen1", "screen2"}) {
+        lua_pushstring(L, key);
+        lua_rawget(L, t);
+        if (lua_type(L, -1) == LUA_TSTRING) {
+            str const name(lua_tostring(L, -1));
+            if (name.length() && !nbFindImageFile(name).length())
+                report(std::string(key) + ": image \"" + name.c_str() + "\" is missing" +
+                       (std::string(key) == "screen1" ? ": the logo has no pixels to assemble" : ""));
+        }
+        lua_pop(L, 1);
+    }
+}
+static nbDescriptionRuleRegistrar const s_imageRule("SplashScreen", &CheckSplashImages);
 static nbDescriptionSchemaRegistrar const s_groupKeys({
     "SplashScreen.soundgroups",
     nullptr,

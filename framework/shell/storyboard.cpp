@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/audio/playlist.h"
+#include "framework/core/descriptioncheck.h"
 #include "framework/core/descriptionkeys.h"
 #include "framework/core/frameworkutils.h"
 #include "framework/core/logerror.h"
@@ -251,6 +252,18 @@ bool Storyboard::Build(TWindowStyle& style)
             str const message = str::getFormatted("No table for storyboard cell '%s'", name.c_str());
             return Fail(message.c_str(), __LINE__);
         }
+        // The cell's table read against its key list: every problem reported
+        // with the panel script, the cell and the key; one the cell cannot be
+        // built without ends the panel by that same text.
+        str blocking;
+        nbCheckDescription(*static_cast<TLuaTable*>(description), "Storyboard.cell", path.c_str(), name.c_str(),
+                           [&](TDescriptionProblem const& problem) {
+                               LogError(problem.text.c_str(), str(__FILE__), __LINE__, false);
+                               if (problem.blocking && !blocking.length())
+                                   blocking = problem.text;
+                           });
+        if (blocking.length())
+            return Fail((blocking + ": the panel cannot be shown").c_str(), __LINE__);
         m_cells.push_back(std::make_shared<StoryboardCell>(description, t.cellinfo, entry));
         name = entry->GetString("nextcell", str());
     }

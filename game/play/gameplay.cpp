@@ -98,10 +98,13 @@ Gameplay::~Gameplay()
         for (unsigned int id : m_soundIds)
             if (id)
                 audio->Delete(id, false);
+    // A load stopped early read no cursor names: nothing to put back.
     if (m_cursorOverlay) {
-        m_cursorOverlay->SetCurrentCursor(m_cursorDefault);
+        if (m_cursorDefault.length())
+            m_cursorOverlay->SetCurrentCursor(m_cursorDefault);
         for (str const* name : {&m_cursorPickup, &m_cursorRollover, &m_cursorInfo})
-            m_cursorOverlay->RemoveCursor(*name);
+            if (name->length())
+                m_cursorOverlay->RemoveCursor(*name);
     }
     // The transforms take their animations and callbacks with them, before
     // anything they might call is gone.

@@ -1,6 +1,7 @@
 // The play screen's events, the entities they name, the completion handlers
 // of its own animations and the scene change.
 #include <algorithm>
+#include <type_traits>
 
 #include "framework/adventure/gameplayanimation.h"
 #include "framework/adventure/gameplayarea.h"
@@ -22,11 +23,38 @@
 #include "game/play/ewgameplayinventory.h"
 #include "game/play/gameplay.h"
 #include "game/play/gameplayhint.h"
+#include "game/play/locationcheck.h"
 #include "game/playerdata.h"
 
 namespace {
 
-void Fatal(str const& name) { LogError(name.c_str(), str(__FILE__), __LINE__, true); }
+// The word a report uses for an entity of the scenes.
+template <class T>
+char const* KindWord()
+{
+    if (std::is_same<T, GameplayArea>::value)
+        return "area";
+    if (std::is_same<T, GameplayItem>::value)
+        return "item";
+    if (std::is_same<T, GameplayLayer>::value)
+        return "layer";
+    if (std::is_same<T, GameplayParticle>::value)
+        return "particle effect";
+    return "entity";
+}
+
+// A name no entry of the location holds, used: the end of the game, with
+// what the load check said of the name when it saw it.
+void FatalName(char const* kind, str const& name)
+{
+    LocationCheckedNames const& checked = nbLocationCheckedNames();
+    auto const found = checked.reports.find(std::string(name.c_str()));
+    str const message = found != checked.reports.end()
+                            ? found->second
+                            : str::getFormatted("%s: %s \"%s\" is not in the location", checked.script.c_str(), kind,
+                                                name.c_str());
+    LogError(message.c_str(), str(__FILE__), __LINE__, true);
+}
 
 // An inventory whose completion goes into the journal: the journal itself
 // (exact name) or a page or piece of it (searched inside the name, case
@@ -49,7 +77,7 @@ T* Gameplay::FindEntity(str const& name, T* (GameplayScene::*get)(str const&) co
     for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
         if (T* entity = (scene.get()->*get)(name))
             return entity;
-    Fatal(name);
+    FatalName(KindWord<T>(), name);
     return nullptr;
 }
 
@@ -85,7 +113,7 @@ void Gameplay::CompleteArea(str const& name)
             area->Complete(scene.get() == m_currentScene, nullptr);
             return;
         }
-    Fatal(name);
+    FatalName("area", name);
 }
 
 void Gameplay::ActivateItem(str const& name, bool immediate)
@@ -130,7 +158,7 @@ void Gameplay::SwitchSound(str const& name, bool on)
     for (std::shared_ptr<GameplayScene> const& scene : m_scenes)
         if (on ? scene->ActivateSound(name) : scene->DeactivateSound(name))
             return;
-    Fatal(name);
+    FatalName("sound", name);
 }
 
 void Gameplay::ActivateInventory(str const& name)
@@ -221,7 +249,7 @@ void Gameplay::ActivateAnimation(str const& name)
 {
     GameplayAnimation* a = GetAnimation(name);
     if (!a) {
-        Fatal(name);
+        FatalName("animation", name);
         return;
     }
     GameplayLayer* layer = m_currentScene ? m_currentScene->GetLayer(a->m_layer) : nullptr;

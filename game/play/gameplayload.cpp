@@ -181,6 +181,8 @@ bool Gameplay::Load(TWindowStyle& style)
     checkStyle.playlist = t.locationPlaylist;
     checkStyle.playlistPath = nbDescriptionPath(nbDescriptionPath(stylePath, "playlist"), playlistKey.c_str());
     checkStyle.audio = t.audio;
+    checkStyle.speakers = t.styleDialogs;
+    checkStyle.speakersPath = nbDescriptionPath(stylePath, "dialogs");
     checkStyle.styleScript = styleScript;
     checkStyle.stylePath = stylePath;
     struct StyleParticles {
@@ -199,13 +201,22 @@ bool Gameplay::Load(TWindowStyle& style)
                                                   p.table->GetString(key, str()));
     for (char const* key : {"particlehinttodestination", "particlehintshowdestination", "particlehintshowdestinationmini"})
         checkStyle.particles.emplace_back(nbDescriptionPath(stylePath, key), style.GetString(str(key), str()));
-    LocationCheckResult const checked =
+    TRect hudRect, screenRect;
+    m_hud->GetWindowRect(&hudRect);
+    GetWindowRect(&screenRect);
+    checkStyle.hudTop = hudRect.top - screenRect.top;
+    checkStyle.location = location;
+    LocationCheckResult checked =
         nbCheckLocation(script, scriptName.c_str(), checkStyle, nbLogDescriptionProblems(__FILE__, __LINE__));
     if (checked.blocking) {
-        str const message = str::getFormatted("%s: the location cannot be played: %d of the problems above", scriptName.c_str(),
-                                              checked.blocking);
+        str problems;
+        for (str const& text : checked.blockingTexts)
+            problems = problems + (problems.length() ? "; " : "") + text;
+        str const message =
+            str::getFormatted("%s: the location cannot be played: %s", scriptName.c_str(), problems.c_str());
         return Fail(message.c_str());
     }
+    nbLocationCheckedNames() = LocationCheckedNames{scriptName, std::move(checked.unknownNames)};
 
     struct Required {
         TLuaTable* table;

@@ -1,6 +1,8 @@
 #include "game/play/locationcheck.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,20 +20,6 @@
 namespace {
 
 using Names = std::set<std::string>;
-
-// An image name as the texture loader finds it: the name itself, else with
-// ".png", ".jpg" or ".jp2" after it; empty when none is there.
-str ResolveImage(str const& name)
-{
-    if (!name.length())
-        return str();
-    if (TFile::Exists(name))
-        return name;
-    for (char const* ext : {".png", ".jpg", ".jp2"})
-        if (TFile::Exists(name + ext))
-            return name + ext;
-    return str();
-}
 
 // The size of a PNG from its header alone; false for another kind of file.
 bool PngSize(str const& file, int* w, int* h)
@@ -51,24 +39,6 @@ bool PngSize(str const& file, int* w, int* h)
     *w = be32(header + 16);
     *h = be32(header + 20);
     return true;
-}
-
-// An animation's description as the animated-texture loader finds it:
-// the name itself, else with ".xml" or ".anm" after it.
-bool ReadAnimation(str const& name, TAnimationDesc* desc)
-{
-    if (!name.length())
-        return false;
-    for (str const& path : {name, name + ".xml", name + ".anm"}) {
-        if (!TFile::Exists(path))
-            continue;
-        if (path.find(str(".xml"), str::kNoCase) != str::npos)
-            return nbReadAnimationXml(path.c_str(), name, desc);
-        if (path.find(str(".anm"), str::kNoCase) != str::npos)
-            return nbReadAnimationAnm(path.c_str(), desc);
-        return false;
-    }
-    return false;
 }
 
 str Folder(str const& name)
@@ -143,21 +113,35 @@ private:
 
     void Report(int owner, str const& path, str const& what, bool blocking = false)
     {
+        Count(TDescriptionProblem{nbDescriptionProblemTextAt(m_L, owner, m_script, path, what), blocking});
+    }
+    void Count(TDescriptionProblem const& problem)
+    {
         ++m_result.problems;
-        if (blocking)
+        if (problem.blocking) {
             ++m_result.blocking;
+            // The loader's last word names the problem again, without the
+            // script it already names.
+            str const prefix = str(m_script) + ": ";
+            str text = problem.text;
+            if (text.length() > prefix.length() && text.substr(0, static_cast<int>(prefix.length())) == prefix)
+                text = text.substr(static_cast<int>(prefix.length()));
+            m_result.blockingTexts.push_back(text);
+        }
         if (m_report)
-            m_report(TDescriptionProblem{nbDescriptionProblemTextAt(m_L, owner, m_script, path, what), blocking});
+            m_report(problem);
     }
     TDescriptionReport Counting()
     {
-        return [this](TDescriptionProblem const& problem) {
-            ++m_result.problems;
-            if (problem.blocking)
-                ++m_result.blocking;
-            if (m_report)
-                m_report(problem);
-        };
+        return [this](TDescriptionProblem const& problem) { Count(problem); };
+    }
+    // A name that is not where an entry looks for it: reported, and kept
+    // for the play screen to say the same when the name is used.
+    void ReportUnknownName(int owner, str const& path, str const& what, std::string const& name)
+    {
+        str const text = nbDescriptionProblemTextAt(m_L, owner, m_script, path, what);
+        m_result.unknownNames.emplace(name, text);
+        Count(TDescriptionProblem{text, false});
     }
 
     // Names each key of a list of the table at t must be one of.
@@ -166,22 +150,26 @@ private:
     {
         for (auto const& [name, i] : NameList(t, key))
             if (!known.count(name))
-                Report(t, path,
-                       str::getFormatted("%s[%d]: %s \"%s\" is not in %s", key, i, kind, name.c_str(), where));
+                ReportUnknownName(
+                    t, path, str::getFormatted("%s[%d]: %s \"%s\" is not in %s", key, i, kind, name.c_str(), where),
+                    name);
     }
     void CheckName(int t, str const& path, char const* key, Names const& known, char const* kind, char const* where)
     {
         std::string const name = StringField(t, key);
         if (!name.empty() && !known.count(name))
-            Report(t, path, str::getFormatted("%s \"%s\" is not in %s", kind, name.c_str(), where));
+            ReportUnknownName(t, path, str::getFormatted("%s \"%s\" is not in %s", kind, name.c_str(), where), name);
     }
 
     void CheckSounds(int t, str const& path, char const* key);
     void CheckSound(int owner, str const& path, char const* key, std::string const& name);
-    void CheckAnimationImage(int t, str const& path, str const& mask);
+    bool CheckAnimationImage(int t, str const& path, str const& mask, TAnimationDesc* out = nullptr);
+    void CheckItemOnScreen(int t, str const& path, TAnimationDesc const& desc);
+    void CheckMaskOf(int t, str const& path, std::string const& image, TAnimationDesc const& desc, str const& mask);
     void CheckLayerImage(int t, str const& path);
     void CheckParticleScript(int owner, str const& path, char const* key, std::string const& script);
     void CheckStyle(std::vector<std::string> const& scenes);
+    void CheckSpeaker(int owner, str const& path, std::string const& speaker);
     void ReportStyle(str const& path, str const& what)
     {
         ++m_result.problems;
@@ -203,6 +191,8 @@ private:
 
     Names m_inventories, m_events, m_dialogs, m_animations, m_minigames, m_scenes;
     Names m_areas, m_items, m_layers, m_particles, m_sounds;
+    // How many items of the scenes fill each inventory.
+    std::map<std::string, int> m_itemsOf;
 };
 
 void LocationChecker::CheckSound(int owner, str const& path, char const* key, std::string const& name)
@@ -222,26 +212,62 @@ void LocationChecker::CheckSounds(int t, str const& path, char const* key)
 
 // An animated texture and its mask (image + suffix), the mask's size against
 // the first frame's.
-void LocationChecker::CheckAnimationImage(int t, str const& path, str const& mask)
+bool LocationChecker::CheckAnimationImage(int t, str const& path, str const& mask, TAnimationDesc* out)
 {
     std::string const image = StringField(t, "image");
     if (image.empty())
-        return;
-    TAnimationDesc desc;
-    if (!ReadAnimation(str(image.c_str()), &desc)) {
+        return false;
+    TAnimationDesc local;
+    TAnimationDesc& desc = out ? *out : local;
+    if (!nbReadAnimationFile(str(image.c_str()), &desc)) {
         Report(t, path,
                str::getFormatted("image \"%s\" is missing (no animation \"%s.anm\" or \"%s.xml\")", image.c_str(),
                                  image.c_str(), image.c_str()));
-        return;
+        return false;
     }
+    CheckMaskOf(t, path, image, desc, mask);
+    return true;
+}
+
+// An item's picture where a click can reach it: some of its first frame on
+// the 800x600 screen and above the play screen's bar.
+void LocationChecker::CheckItemOnScreen(int t, str const& path, TAnimationDesc const& desc)
+{
+    if (desc.mFrames.empty())
+        return;
+    Field(t, "x");
+    Field(t, "y");
+    bool const placed = lua_type(m_L, -2) == LUA_TNUMBER && lua_type(m_L, -1) == LUA_TNUMBER;
+    int const x = placed ? static_cast<int>(lua_tonumber(m_L, -2)) : 0;
+    int const y = placed ? static_cast<int>(lua_tonumber(m_L, -1)) : 0;
+    lua_pop(m_L, 2);
+    if (!placed)
+        return;
+    TAnimFrame const& frame = desc.mFrames.front();
+    int const left = x - frame.mRegX, top = y - frame.mRegY;
+    int const right = left + frame.mW, bottom = top + frame.mH;
+    str const box = str::getFormatted("its picture (%d, %d to %d, %d)", left, top, right, bottom);
+    if (right <= 0 || bottom <= 0 || left >= 800 || top >= 600)
+        Report(t, path,
+               str::getFormatted("x %d, y %d: %s lies off the 800x600 screen: no click can find it", x, y,
+                                 box.c_str()));
+    else if (m_style.hudTop > 0 && top >= m_style.hudTop)
+        Report(t, path,
+               str::getFormatted("x %d, y %d: %s lies under the play screen's bar (y %d to 600): no click can find it",
+                                 x, y, box.c_str(), m_style.hudTop));
+}
+
+void LocationChecker::CheckMaskOf(int t, str const& path, std::string const& image, TAnimationDesc const& desc,
+                                  str const& mask)
+{
     str const sheet = Folder(str(image.c_str())) + desc.mImageFile;
-    if (desc.mImageFile.length() && !ResolveImage(sheet).length())
+    if (desc.mImageFile.length() && !nbFindImageFile(sheet).length())
         Report(t, path,
                str::getFormatted("image \"%s\": its frames' picture \"%s\" is missing", image.c_str(), sheet.c_str()));
     if (!mask.length())
         return;
     str const maskName = str(image.c_str()) + mask;
-    str const maskFile = ResolveImage(maskName);
+    str const maskFile = nbFindImageFile(maskName);
     if (!maskFile.length()) {
         Report(t, path, str::getFormatted("mask \"%s\" is missing (image \"%s\" and the style's \"imagemask\" \"%s\")",
                                           maskName.c_str(), image.c_str(), mask.c_str()));
@@ -264,7 +290,7 @@ void LocationChecker::CheckLayerImage(int t, str const& path)
     if (image.empty())
         return;
     TAnimationDesc desc;
-    if (ReadAnimation(str(image.c_str()), &desc) || ResolveImage(str(image.c_str())).length())
+    if (nbReadAnimationFile(str(image.c_str()), &desc) || nbFindImageFile(str(image.c_str())).length())
         return;
     Report(t, path, str::getFormatted("image \"%s\" is missing", image.c_str()));
 }
@@ -396,7 +422,10 @@ LocationCheckResult LocationChecker::Run()
         };
         entries("items", [&](int e, str const& p) {
             CheckName(e, p, "inventory", m_inventories, "inventory", "inventory");
-            CheckAnimationImage(e, p, m_style.itemMask);
+            ++m_itemsOf[StringField(e, "inventory")];
+            TAnimationDesc desc;
+            if (CheckAnimationImage(e, p, m_style.itemMask, &desc))
+                CheckItemOnScreen(e, p, desc);
         });
         entries("areas", [&](int e, str const& p) {
             CheckName(e, p, "clickdialog", m_dialogs, "dialog", "dialogs");
@@ -413,9 +442,10 @@ LocationCheckResult LocationChecker::Run()
                         if (lua_type(L, -1) == LUA_TTABLE) {
                             std::string const event = StringField(lua_gettop(L), "eventname");
                             if (!event.empty() && !m_events.count(event))
-                                Report(e, p,
-                                       str::getFormatted("events.%s: event \"%s\" is not in events", key.c_str(),
-                                                         event.c_str()));
+                                ReportUnknownName(e, p,
+                                                  str::getFormatted("events.%s: event \"%s\" is not in events",
+                                                                    key.c_str(), event.c_str()),
+                                                  event);
                         }
                     }
                     lua_pop(L, 1);
@@ -445,6 +475,16 @@ LocationCheckResult LocationChecker::Run()
         str const p = nbDescriptionPath(str("inventory"), i);
         CheckName(e, p, "event", m_events, "event", "events");
         CheckAnimationImage(e, p, m_style.inventoryMask);
+        // Each item found fills one part; the inventory is whole when as
+        // many are found as it has parts.
+        Field(e, "partcount");
+        int const parts = lua_type(L, -1) == LUA_TNUMBER ? static_cast<int>(lua_tonumber(L, -1)) : 0;
+        lua_pop(L, 1);
+        int const items = m_itemsOf[StringField(e, "name")];
+        if (parts > items)
+            Report(e, p,
+                   str::getFormatted("partcount %d: only %d item%s of the scenes fill%s it, it can never be whole", parts,
+                                     items, items == 1 ? "" : "s", items == 1 ? "s" : ""));
     });
     ForEachTable(soundeffects, [&](int e, int i) { CheckSounds(e, nbDescriptionPath(str("soundeffects"), i), "sounds"); });
     lua_pushnil(L);
@@ -454,12 +494,27 @@ LocationCheckResult LocationChecker::Run()
             str const p = nbDescriptionPath(str("dialogs"), lua_tostring(L, -2));
             CheckName(d, p, "nextdialog", m_dialogs, "dialog", "dialogs");
             CheckSound(d, p, "sound", StringField(d, "sound"));
+            CheckSpeaker(d, p, StringField(d, "image"));
         }
         lua_pop(L, 1);
     }
 
+    std::vector<char const*> sceneWords;
+    for (std::string const& scene : m_scenes)
+        sceneWords.push_back(scene.c_str());
     ForEachTable(events, [&](int e, int i) {
         str const p = nbDescriptionPath(str("events"), i);
+        // An action that names no scene leaves the location: a slip of the
+        // pen would end it unasked.
+        std::string const action = StringField(e, "action");
+        if (!action.empty() && !m_scenes.count(action) && !nbIsLeavingAction(str(action.c_str()))) {
+            char const* nearest = nbNearestWord(action.c_str(), sceneWords);
+            str const hint = nearest ? str::getFormatted(" (did you mean \"%s\"?)", nearest) : str();
+            Report(e, p,
+                   str::getFormatted("action \"%s\" is not a scene, so it leaves the location%s; to leave on purpose "
+                                     "write \"leave\"",
+                                     action.c_str(), hint.c_str()));
+        }
         CheckName(e, p, "dialog", m_dialogs, "dialog", "dialogs");
         CheckName(e, p, "minigame", m_minigames, "minigame", "minigames");
         Field(e, "areas");
@@ -468,9 +523,10 @@ LocationCheckResult LocationChecker::Run()
             for (char const* change : {"activate", "visible", "complete", "deactivate"})
                 for (auto const& [name, j] : NameList(areas, change))
                     if (!m_areas.count(name))
-                        Report(e, p,
-                               str::getFormatted("areas.%s[%d]: area \"%s\" is not in any scene", change, j,
-                                                 name.c_str()));
+                        ReportUnknownName(e, p,
+                                          str::getFormatted("areas.%s[%d]: area \"%s\" is not in any scene", change,
+                                                            j, name.c_str()),
+                                          name);
         }
         lua_pop(L, 1);
         CheckNames(e, p, "inventory", m_inventories, "inventory", "inventory");
@@ -492,6 +548,11 @@ LocationCheckResult LocationChecker::Run()
         CheckNames(e, p, "deactivatesounds", m_sounds, "sound", "any scene's sounds or soundeffects");
     });
 
+    if (m_style.location > kLocationCount)
+        Report(globals, str(),
+               str::getFormatted("location %u: the map has no place for it (its places are locations 1 to %u), so "
+                                 "the map's journey ends the game; number the location 1 to %u",
+                                 m_style.location, kLocationCount, kLocationCount));
     CheckName(globals, str(), "active_scene", m_scenes, "active_scene: scene", "scenes");
     CheckName(globals, str(), "initial_event", m_events, "initial_event: event", "events");
 
@@ -502,6 +563,43 @@ LocationCheckResult LocationChecker::Run()
 
     lua_settop(L, top);
     return m_result;
+}
+
+// A line's speaker: an entry of the play screen's dialogs (not "info",
+// which is the speech panel's own).
+void LocationChecker::CheckSpeaker(int owner, str const& path, std::string const& speaker)
+{
+    TLuaTable const* speakers = m_style.speakers;
+    if (!speakers)
+        return;
+    lua_State* S = speakers->GetState();
+    speakers->Push();
+    int const t = lua_gettop(S);
+    std::vector<std::string> names;
+    lua_pushnil(S);
+    while (lua_next(S, t) != 0) {
+        if (lua_type(S, -2) == LUA_TSTRING && lua_type(S, -1) == LUA_TTABLE && std::strcmp(lua_tostring(S, -2), "info"))
+            names.emplace_back(lua_tostring(S, -2));
+        lua_pop(S, 1);
+    }
+    lua_settop(S, t - 1);
+    if (std::find(names.begin(), names.end(), speaker) != names.end())
+        return;
+    std::vector<char const*> words;
+    for (std::string const& name : names)
+        words.push_back(name.c_str());
+    char const* nearest = speaker.empty() ? nullptr : nbNearestWord(speaker.c_str(), words);
+    str const hint = nearest ? str::getFormatted(" (did you mean \"%s\"?)", nearest) : str();
+    str const style = m_style.styleScript.length() ? m_style.styleScript + ": " + m_style.speakersPath
+                                                   : m_style.speakersPath;
+    if (speaker.empty())
+        Report(owner, path,
+               str::getFormatted("no \"image\": a line needs its speaker, an entry of %s", style.c_str()),
+               false);
+    else
+        Report(owner, path,
+               str::getFormatted("image \"%s\": no speaker of that name in %s%s", speaker.c_str(), style.c_str(),
+                                 hint.c_str()));
 }
 
 // The style's own sounds and the location's music: tables of the window
@@ -589,6 +687,20 @@ void LocationChecker::CheckStyle(std::vector<std::string> const& scenes)
 }
 
 }  // namespace
+
+LocationCheckedNames& nbLocationCheckedNames()
+{
+    static LocationCheckedNames names;
+    return names;
+}
+
+bool nbIsLeavingAction(str const& action)
+{
+    for (char const* word : {"leave", "exit", "map"})
+        if (action == str(word))
+            return true;
+    return false;
+}
 
 LocationCheckResult nbCheckLocation(TScript& script, char const* scriptName, LocationCheckStyle const& style,
                                     TDescriptionReport const& report)

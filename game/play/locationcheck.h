@@ -5,6 +5,8 @@
 // problem is reported, each naming the script, the table's path and the key.
 #pragma once
 
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,20 +25,51 @@ struct LocationCheckStyle {
     // The location's entry of the playlist ("location01"), or null.
     TLuaTable const* playlist = nullptr;
     str playlistPath;
+    // The style's "dialogs" table (the speakers a line's "image" names), or
+    // null; its path.
+    TLuaTable const* speakers = nullptr;
+    str speakersPath;
     // The style's "audio" table, or null; its script.
     TLuaTable const* audio = nullptr;
     str styleScript;
     str stylePath;
     // The style's particle descriptions: (path of the key, description).
     std::vector<std::pair<str, str>> particles;
+    // The top of the play screen's bar: an item wholly below it cannot be
+    // clicked. 0 when there is no bar.
+    int hudTop = 0;
+    // The location's number; 0 when not known.
+    unsigned int location = 0;
 };
+
+// The game's locations, one place each on the map: the end of the last one
+// leads to the credits.
+constexpr unsigned int kLocationCount = 9;
+
+// The words an event's action may hold to leave the location on purpose
+// (any other name that is not a scene leaves it too, and is reported).
+bool nbIsLeavingAction(str const& action);
 
 struct LocationCheckResult {
     int problems = 0;
     // Problems that leave the location unplayable (a required key missing):
     // the loader stops.
     int blocking = 0;
+    // The texts of those problems, without the script's name.
+    std::vector<str> blockingTexts;
+    // The report given for each name that an entry named but the location
+    // does not hold: a later use of the name says the same.
+    std::map<std::string, str> unknownNames;
 };
+
+// What the check of the location loaded last said of the names it did not
+// find (one play screen plays at a time), and that location's script: a use
+// of such a name that stops the game says the same.
+struct LocationCheckedNames {
+    str script;
+    std::map<std::string, str> reports;
+};
+LocationCheckedNames& nbLocationCheckedNames();
 
 // Checks the location whose script has run in the script state.
 LocationCheckResult nbCheckLocation(TScript& script, char const* scriptName, LocationCheckStyle const& style,

@@ -36,6 +36,14 @@ unsigned ParameterNumber(str const& digits) {
 
 bool nbLoadStringTables(TStringTable& table) {
     bool loaded = table.LoadStringTable(str("strings.xml"));
+    // Without the table every text shows as its label's "#####" line: say
+    // once, at the start, where the fault is.
+    if (!loaded)
+        WriteDbg("ERROR:strings.xml: the string table is missing from the assets folder, so every label shows as "
+                 "\"#####\"; make it with build/bin/strtab LIST strings.xml");
+    else if (table.Size() == 0)
+        WriteDbg("ERROR:strings.xml: no label could be read from it (is it damaged?), so every label shows as "
+                 "\"#####\"; make it again with build/bin/strtab LIST strings.xml");
     for (char const* prefix : {"user:", "common:"}) {
         unsigned skip = unsigned(std::strlen(prefix));
         str name;
@@ -148,6 +156,12 @@ void TStringTable::MergeStringTableText(char const* data, size_t length, char co
         WriteDbg("String table %s holds no rows", source);
         return;
     }
+    // A table cut short still gives its first rows: the labels after the
+    // cut are lost, which the reader must be told.
+    if (!std::strstr(row, "</Workbook>") && !std::strstr(row, "</Table>"))
+        WriteDbg("ERROR:%s: the string table is cut short (it does not end with </Table>): labels after its last "
+                 "whole row are lost",
+                 source);
     TCellReader cells;
     while (row) {
         char const* next = std::strstr(row + 1, "<Row");

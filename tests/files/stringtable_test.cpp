@@ -246,6 +246,46 @@ TEST_F(StringTable, StartUpLoadMergesUserAndCommonFiles) {
     EXPECT_STREQ(t.GetString(str("d")).c_str(), "backup"); // contains ".xml"
 }
 
+// A missing or damaged table is said once at the start, with what to do,
+// rather than by a "#####" line for every label asked for.
+TEST_F(StringTable, StartUpLoadSaysWhenTheTableIsMissingOrDamaged) {
+    std::string const whole = Sheet({{"a", "one"}, {"b", "two"}});
+    struct Case {
+        char const* what;
+        // The table's text; null for no file.
+        char const* text;
+        char const* said;
+    } const cases[] = {
+        {"no table", nullptr, "ERROR:strings.xml: the string table is missing from the assets folder"},
+        {"no rows", "<?xml version=\"1.0\"?>\n<Workbook></Workbook>\n",
+         "ERROR:strings.xml: no label could be read from it (is it damaged?)"},
+        {"cut short", nullptr, "ERROR:strings.xml: the string table is cut short (it does not end with </Table>)"},
+        {"whole", nullptr, nullptr},
+    };
+    for (auto const& c : cases) {
+        std::string const what = c.what;
+        remove(Path("assets/strings.xml").c_str());
+        if (c.text)
+            Put("assets/strings.xml", c.text);
+        else if (what == "cut short")
+            Put("assets/strings.xml", whole.substr(0, whole.find("<Row", whole.find("<Row") + 1) + 10));
+        else if (what == "whole")
+            Put("assets/strings.xml", whole);
+        TFile::ScanForResources();
+        TStringTable t;
+        testing::internal::CaptureStderr();
+        nbLoadStringTables(t);
+        std::string const err = testing::internal::GetCapturedStderr();
+        if (c.said)
+            EXPECT_NE(err.find(c.said), std::string::npos) << what << "\n" << err;
+        else
+            EXPECT_EQ(err.find("ERROR:"), std::string::npos) << what << "\n" << err;
+        // The first whole row of a table cut short is kept.
+        if (what == "cut short")
+            EXPECT_STREQ(t.GetString(str("a")).c_str(), "one");
+    }
+}
+
 TEST_F(StringTable, FlashStrings) {
     TStringTable t;
     Merge(t, Sheet({{"flash01_02", "a"}, {"flashy", "b"}, {"other", "c"}, {"flash3_x", "d"}}));

@@ -51,6 +51,10 @@ TEST_F(StrtabTool, BadLinesFailWithoutOutput) {
         {"no label", "\ttext\n"},
         {"bad escape", "a\tbad \\q escape\n"},
         {"label twice", "a\tone\na\ttwo\n"},
+        // Latin-1 "caf\xE9" would show as other letters.
+        {"text not UTF-8", "cafe\tcaf\xE9\n"},
+        {"a cut-short UTF-8 letter", "cafe\tcaf\xC3\n"},
+        {"a label with a trailing space", "title \tThe Lantern\n"},
     };
     for (auto const& c : cases) {
         std::string in = Put("bad.tsv", c.text);
@@ -58,4 +62,25 @@ TEST_F(StrtabTool, BadLinesFailWithoutOutput) {
         EXPECT_FALSE(IsFile(Path("out.xml"))) << c.what;
     }
     EXPECT_EQ(RunStrtab(Path("bad.tsv")), 2);
+}
+
+// What the tool says of those lines: where, and what to do.
+TEST_F(StrtabTool, RefusalsSayWhereAndWhy) {
+    std::string in = Put("bad.tsv", "ok\tfine\ncafe\tcaf\xE9\ntitle \tThe Lantern\n");
+    std::string const err = Path("err.txt");
+    std::string command = std::string(NB_BIN_DIR) + "/strtab " + in + " " + Path("out.xml") + " 2>" + err;
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    std::string said = Slurp(err);
+    EXPECT_NE(said.find(in + ":2: byte 0xE9 at column 9 is not UTF-8: save the list as UTF-8"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find(in + ":3: label \"title \" has a space in it"), std::string::npos) << said;
+}
+
+TEST_F(StrtabTool, HelpSaysTheFormat) {
+    std::string const out = Path("help.txt");
+    std::string command = std::string(NB_BIN_DIR) + "/strtab --help >" + out;
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::string const said = Slurp(out);
+    for (char const* part : {"usage: strtab", "UTF-8", "LABEL<TAB>TEXT", "lines beginning with '#'"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
 }

@@ -130,6 +130,25 @@ TEST_F(Program, TheLocationSwitchOpensTheLocationNamed)
     }
 }
 
+// Every location of the demo, with its minigames, passes the load check:
+// standard error holds the version line alone. And a location numbered
+// beyond the map's places is said to be so when it loads.
+TEST_F(Program, TheDemoLocationsLoadWithNothingReported)
+{
+    for (int location = 1; location <= 9; ++location) {
+        SCOPED_TRACE(location);
+        Outcome const run = Run("EMBERWICK_TIMING=1 EMBERWICK_LOCATION=" + std::to_string(location));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.rfind("emberwick, version ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+    fs::copy_file(fs::path(NB_BIN_DIR) / "assets/scripts/locations/1.lua", root / "assets/scripts/locations/11.lua");
+    Outcome const run = Run("EMBERWICK_TIMING=1 EMBERWICK_LOCATION=11");
+    EXPECT_NE(run.err.find("ERROR:scripts/locations/11.lua: location 11: the map has no place for it"),
+              std::string::npos)
+        << run.err;
+}
+
 using gametest::GameTest;
 
 // A button's command runs inside the main script: its error ends the game

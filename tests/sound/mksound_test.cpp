@@ -144,12 +144,51 @@ TEST(MkSound, FaultsNameTheirLine) {
         {"sound rate=44100 channels=1 seconds=1\nhum freq=3\n", "line 2: unknown statement \"hum\""},
         {"sound rate=44100 channels=1 seconds=1\ntone freq=3 colour=red\n", "line 2: unknown key \"colour\""},
         {"sound rate=44100 channels=1 seconds=1\ntone freq=3 wave=bell\n", "line 2: wave must be"},
+        // A slip in a key's name is named as such, not as the key missed.
+        {"sound rate=44100 channels=1 seconds=1\ntone frq=440\n",
+         "line 2: unknown key \"frq\" (did you mean \"freq=\"?)"},
+        // A voice that would write nothing.
+        {"sound rate=44100 channels=1 seconds=1\ntone freq=440 channel=1\n",
+         "line 2: channel=1 is beyond the sound's 1 channel (from 0): it would write silence"},
+        {"sound rate=44100 channels=2 seconds=1\n\nnoise channel=2\n",
+         "line 3: channel=2 is beyond the sound's 2 channels (from 0): it would write silence"},
+        {"sound rate=44100 channels=1 seconds=0.5\ntone freq=440 start=0.5\n",
+         "line 2: start=0.5 is at or after the sound's end (0.5 seconds): it would write silence"},
     };
     for (auto const& c : cases) {
         std::vector<unsigned char> ogg;
         std::string error;
         EXPECT_FALSE(nbMakeSound(c.text, &ogg, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+// Voices that add up beyond full scale are held there, and the maker says
+// how much of the sound that is; a sound within it says nothing.
+TEST(MkSound, ClippingIsReportedWithItsShare) {
+    struct Case {
+        char const* text;
+        char const* warning;
+    } const cases[] = {
+        {"sound rate=8000 channels=1 seconds=1\ntone freq=100 amp=0.5 wave=square\n", nullptr},
+        {"sound rate=8000 channels=1 seconds=1\ntone freq=100 amp=1.5 wave=square\n",
+         "100% of the samples are beyond full scale and clip"},
+        // Two voices, each within, clipping where they overlap: the first half.
+        {"sound rate=8000 channels=1 seconds=1\ntone freq=100 amp=0.6 wave=square\n"
+         "tone freq=100 amp=0.6 wave=square length=0.5\n",
+         "50% of the samples are beyond full scale and clip"},
+    };
+    for (auto const& c : cases) {
+        std::vector<unsigned char> ogg;
+        std::string error;
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(nbMakeSound(c.text, &ogg, &error, &warnings)) << error;
+        if (!c.warning) {
+            EXPECT_TRUE(warnings.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.text;
+        EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
     }
 }
 

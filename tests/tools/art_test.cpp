@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/wait.h>
 #include <iterator>
 #include <map>
 #include <set>
@@ -391,6 +393,59 @@ TEST(HitMask, CopiesFrameZeroAndRefusesFramesOffTheRegistrationPoint)
                           "--origin 2,1"),
               std::string::npos)
         << said();
+}
+
+// anmtool pack warns of frames of different sizes and of a frame 0 nothing
+// shows in; hitmask --help is no error. make-animation passes the warning on,
+// naming the drawing's frame rather than a temporary file.
+TEST(AnimationTools, WarnOfFramesNoClickCanTake)
+{
+    std::string dir = ::testing::TempDir() + "anmtool_warn_test/";
+    ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+    auto frame = [&](char const* name, int w, int h, unsigned char alpha) {
+        TToolImage image;
+        image.width = w;
+        image.height = h;
+        image.rgba.assign(size_t(w) * h * 4, 0);
+        for (size_t p = 3; p < image.rgba.size(); p += 4)
+            image.rgba[p] = alpha;
+        return nbToolWritePng((dir + name).c_str(), image);
+    };
+    ASSERT_TRUE(frame("a.png", 4, 4, 255));
+    ASSERT_TRUE(frame("b.png", 6, 4, 255));
+    ASSERT_TRUE(frame("clear.png", 4, 4, 0));
+    auto run = [&](std::string const& command, std::string* err) {
+        int const status = std::system((command + " 2>" + dir + "err").c_str());
+        std::ifstream in(dir + "err");
+        err->assign(std::istreambuf_iterator<char>(in), {});
+        return WEXITSTATUS(status);
+    };
+    std::string const anmtool = std::string(NB_BIN_DIR) + "/anmtool pack -o " + dir + "out.xml ";
+    std::string err;
+    EXPECT_EQ(run(anmtool + dir + "a.png " + dir + "a.png", &err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run(anmtool + dir + "a.png " + dir + "b.png", &err), 0);
+    EXPECT_NE(err.find("anmtool: warning: frame 1 (" + dir + "b.png) is 6x4, frame 0 is 4x4: frames of one "
+                       "animation should be one size"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(run(anmtool + dir + "clear.png " + dir + "a.png", &err), 0);
+    EXPECT_NE(err.find("anmtool: warning: frame 0 (" + dir + "clear.png) is wholly transparent"), std::string::npos)
+        << err;
+
+    EXPECT_EQ(run(std::string(NB_BIN_DIR) + "/hitmask --help >/dev/null", &err), 0);
+    EXPECT_EQ(run(std::string(NB_BIN_DIR) + "/hitmask", &err), 2);
+
+    // A drawing whose frame 0 shows nothing: only the class f1 is drawn.
+    if (std::system("command -v rsvg-convert >/dev/null") != 0)
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    std::ofstream(dir + "empty.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                                        "<rect class='frame f1' width='8' height='8' fill='red'/></svg>";
+    EXPECT_EQ(run(std::string(NB_SOURCE_DIR) + "/tools/make-animation --bin " + NB_BIN_DIR + " --frames 2 " + dir +
+                      "empty.svg " + dir + "empty",
+                  &err),
+              0);
+    EXPECT_NE(err.find("frame 0 (" + dir + "empty.svg, frame 0) is wholly transparent"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ char const kUsage[] =
     "  --xform a,b,c,d,tx,ty  the frame's transform, rows (a b) (c d) (tx ty);\n"
     "                     missing numbers are 0\n"
     "  --anchor NAME,X,Y  a named point of the frame (repeatable)\n"
+    "pack warns when the frames differ in size or frame 0 is wholly\n"
+    "transparent.\n"
     "list prints a description as the engine reads it and fails on a file the\n"
     "engine refuses.\n";
 
@@ -233,6 +235,23 @@ int Pack(int argc, char** argv)
             return 2;
         }
     }
+    // Frames of one animation are drawn at one point: a frame of another
+    // size jumps, and the hit mask (frame 0's) no longer lies over it.
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (images[i].width != images[0].width || images[i].height != images[0].height)
+            std::fprintf(stderr,
+                         "anmtool: warning: frame %zu (%s) is %dx%d, frame 0 is %dx%d: frames of one animation "
+                         "should be one size\n",
+                         i, frames[i].file.c_str(), images[i].width, images[i].height, images[0].width,
+                         images[0].height);
+    bool seen = false;
+    for (size_t p = 3; !images.empty() && p < images[0].rgba.size() && !seen; p += 4)
+        seen = images[0].rgba[p] != 0;
+    if (!images.empty() && !seen)
+        std::fprintf(stderr,
+                     "anmtool: warning: frame 0 (%s) is wholly transparent: as an item or an area it shows nothing, "
+                     "and its hit mask (frame 0's alpha) takes no click\n",
+                     frames[0].file.c_str());
     if (columns == 0)
         columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(frames.size()))));
     TToolImage sheet;

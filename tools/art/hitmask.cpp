@@ -25,13 +25,17 @@ std::string Folder(std::string const& path)
 
 int main(int argc, char** argv)
 {
+    char const usage[] = "usage: hitmask DESCRIPTION OUT.png\n"
+                         "Writes the hit mask of a packed animation (its \".xml\" or \".anm\"\n"
+                         "description and its sheet): frame 0's alpha as a white image of one\n"
+                         "frame's size. Every frame and the animation must share one registration\n"
+                         "point (anmtool's --reg and --origin).\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: hitmask DESCRIPTION OUT.png\n"
-                     "Writes the hit mask of a packed animation (its \".xml\" or \".anm\"\n"
-                     "description and its sheet): frame 0's alpha as a white image of one\n"
-                     "frame's size. Every frame and the animation must share one registration\n"
-                     "point (anmtool's --reg and --origin).\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     TAnimationDesc desc;

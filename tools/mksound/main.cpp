@@ -38,7 +38,9 @@ char const kUsage[] =
     "  attack=0 decay=0 sustain=1 release=0\n"
     "               its envelope: the rise to full level, the fall to the\n"
     "               sustain level, that level, and the fade at its end\n"
-    "The values shown are the defaults.\n";
+    "The values shown are the defaults. A voice that would write nothing (a\n"
+    "channel or a start beyond the sound) is an error; samples that add\n"
+    "up beyond full scale are held there (clipped), with a warning.\n";
 
 }  // namespace
 
@@ -64,8 +66,11 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> ogg;
     std::string error;
     std::string const bytes = text.str();
+    std::vector<std::string> warnings;
     bool const made = wave ? nbEncodeWave(std::vector<unsigned char>(bytes.begin(), bytes.end()), &ogg, &error)
-                           : nbMakeSound(bytes, &ogg, &error);
+                           : nbMakeSound(bytes, &ogg, &error, &warnings);
+    for (std::string const& warning : warnings)
+        fprintf(stderr, "mksound: %s: warning: %s\n", input, warning.c_str());
     if (!made) {
         fprintf(stderr, "mksound: %s: %s\n", input, error.c_str());
         return 1;

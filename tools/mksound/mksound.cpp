@@ -25,6 +25,7 @@ struct Voice {
     int channel = -1;   // every channel
     double attack = 0, decay = 0, sustain = 1, release = 0;
     uint32_t seed = 1;
+    int line = 0; // where the description gives it
 };
 
 struct Description {
@@ -43,6 +44,21 @@ bool ParseNumber(std::string const& text, double* out) {
     return !text.empty() && end && *end == 0 && std::isfinite(*out);
 }
 
+size_t EditDistance(std::string const& a, std::string const& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t const above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
 bool ParseLine(std::string const& line, Description* d, bool* haveSound, std::string* error) {
     std::istringstream in(line);
     std::string word;
@@ -57,6 +73,31 @@ bool ParseLine(std::string const& line, Description* d, bool* haveSound, std::st
         }
         values[token.substr(0, eq)] = token.substr(eq + 1);
     }
+    // Every key the statement takes, so that a slip ("frq=") is named as
+    // one before anything is missed for want of it.
+    static std::map<std::string, std::vector<char const*>> const known = {
+        {"sound", {"rate", "channels", "frames", "seconds", "quality", "loop"}},
+        {"tone", {"freq", "amp", "wave", "start", "length", "channel", "attack", "decay", "sustain", "release"}},
+        {"chord", {"freqs", "amp", "wave", "start", "length", "channel", "attack", "decay", "sustain", "release"}},
+        {"noise", {"seed", "amp", "start", "length", "channel", "attack", "decay", "sustain", "release"}},
+    };
+    auto const keys = known.find(word);
+    if (keys != known.end())
+        for (auto const& value : values) {
+            auto const& list = keys->second;
+            if (std::find_if(list.begin(), list.end(), [&](char const* k) { return value.first == k; }) != list.end())
+                continue;
+            *error = "unknown key \"" + value.first + "\"";
+            // The nearest key when it differs by one or two letters.
+            char const* nearest = nullptr;
+            size_t best = 3;
+            for (char const* k : list) {
+                size_t const d = EditDistance(value.first, k);
+                if (d < best) best = d, nearest = k;
+            }
+            if (nearest) *error += std::string(" (did you mean \"") + nearest + "=\"?)";
+            return false;
+        }
     auto number = [&](char const* key, double* out) {
         auto it = values.find(key);
         if (it == values.end()) return true;
@@ -163,8 +204,9 @@ double Envelope(Voice const& v, double t, double length) {
 
 // Every voice summed into channel-interleaved floats. In a loop, what passes
 // the end is added at the start, so the last notes ring on into the first
-// and the loop joins without a gap.
-std::vector<float> Render(Description const& d, long frames) {
+// and the loop joins without a gap. How many samples were beyond full scale
+// and held at it goes to clipped.
+std::vector<float> Render(Description const& d, long frames, size_t* clipped = nullptr) {
     std::vector<float> out(size_t(frames) * size_t(d.channels), 0.0f);
     for (Voice const& v : d.voices) {
         long const first = long(std::llround(v.start * d.rate));
@@ -191,7 +233,12 @@ std::vector<float> Render(Description const& d, long frames) {
                 if (v.channel < 0 || v.channel == c) out[at + c] += float(s);
         }
     }
-    for (float& x : out) x = std::fmax(-1.0f, std::fmin(1.0f, x));
+    size_t over = 0;
+    for (float& x : out) {
+        if (x > 1.0f || x < -1.0f) ++over;
+        x = std::fmax(-1.0f, std::fmin(1.0f, x));
+    }
+    if (clipped) *clipped = over;
     return out;
 }
 
@@ -269,6 +316,11 @@ uint32_t ReadLE(unsigned char const* p, int bytes) {
 } // namespace
 
 bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg, std::string* error) {
+    return nbMakeSound(description, ogg, error, nullptr);
+}
+
+bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg, std::string* error,
+                 std::vector<std::string>* warnings) {
     Description d;
     bool haveSound = false;
     std::istringstream in(description);
@@ -279,10 +331,12 @@ bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg
         size_t const hash = line.find('#');
         if (hash != std::string::npos) line.resize(hash);
         std::string why;
+        size_t const voices = d.voices.size();
         if (!ParseLine(line, &d, &haveSound, &why)) {
             *error = "line " + std::to_string(number) + ": " + why;
             return false;
         }
+        if (d.voices.size() > voices) d.voices.back().line = number;
     }
     if (!haveSound) {
         *error = "no \"sound\" line";
@@ -298,8 +352,34 @@ bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg
         *error = "longer than ten minutes";
         return false;
     }
+    // A voice that would write nothing is a mistake, not a quiet sound.
+    for (Voice const& v : d.voices) {
+        std::string const where = "line " + std::to_string(v.line) + ": ";
+        if (v.channel >= d.channels) {
+            *error = where + "channel=" + std::to_string(v.channel) + " is beyond the sound's " +
+                     std::to_string(d.channels) + " channel" + (d.channels == 1 ? "" : "s") +
+                     " (from 0): it would write silence";
+            return false;
+        }
+        if (long(std::llround(v.start * d.rate)) >= frames) {
+            std::ostringstream text;
+            text << where << "start=" << v.start << " is at or after the sound's end (" << double(frames) / d.rate
+                 << " seconds): it would write silence";
+            *error = text.str();
+            return false;
+        }
+    }
     ogg->clear();
-    return Encode(d, Render(d, frames), frames, ogg, error);
+    size_t clipped = 0;
+    std::vector<float> const samples = Render(d, frames, &clipped);
+    if (clipped && warnings) {
+        std::ostringstream text;
+        double const share = 100.0 * double(clipped) / double(samples.size());
+        text.precision(share < 1 ? 2 : 3);
+        text << share << "% of the samples are beyond full scale and clip: lower amp= (the voices add up)";
+        warnings->push_back(text.str());
+    }
+    return Encode(d, samples, frames, ogg, error);
 }
 
 bool nbEncodeWave(std::vector<unsigned char> const& wave, std::vector<unsigned char>* ogg, std::string* error) {

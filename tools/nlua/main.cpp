@@ -13,6 +13,14 @@
 #include "nblib/lua/lualib.h"
 #include "nblib/script/script.h"
 
+#if NLUA_LOCATION_CHECK
+#include <string>
+
+#include "game/minigames/minigamechecks.h"
+#include "game/play/locationcheck.h"
+#include "nblib/files/datafolders.h"
+#endif
+
 namespace {
 
 struct FileSource {
@@ -96,13 +104,60 @@ int RunFile(lua_State* L, int count, char** args) {
     return Report(L, status);
 }
 
-// Compiles each file; every one that fails is reported.
+#if NLUA_LOCATION_CHECK
+// A location script (ASSETS/scripts/locations/N.lua) runs as the play screen
+// runs it, over the assets folder it is in, and its tables go through the
+// game's load check: every problem is printed; 1 when there was one. The
+// checks that need the play screen's style (masks, the bar, sound names)
+// are left to the game's own start.
+int CheckLocation(char const* path) {
+    std::string const file(path);
+    std::string const marker = "scripts/locations/";
+    size_t const at = file.rfind(marker);
+    if (at == std::string::npos) return 0;
+    std::string const assets = file.substr(0, at);
+    std::string const name = file.substr(at);
+    unsigned int number = 0;
+    char tail[8] = {};
+    if (sscanf(name.c_str() + marker.size(), "%u%7s", &number, tail) != 2 || strcmp(tail, ".lua") != 0) return 0;
+    if (assets.size() < 7 || assets.compare(assets.size() - 7, 7, "assets/") != 0) {
+        fprintf(stderr, "nlua: %s: not in an assets folder (ASSETS/scripts/locations/N.lua): tables not checked\n",
+                path);
+        return 0;
+    }
+    TDataFolders folders;
+    folders.mWorkDir = str(assets.substr(0, assets.size() - 7).c_str());
+    if (!folders.mWorkDir.length()) folders.mWorkDir = str("./");
+    folders.Apply();
+    nbRegisterMinigameChecks();
+    TScript script;
+    if (!script.RunScript(str(name.c_str()))) {
+        fprintf(stderr, "nlua: %s: the script does not run\n", path);
+        return 1;
+    }
+    LocationCheckStyle style;
+    style.location = number;
+    int problems = 0;
+    nbCheckLocation(script, name.c_str(), style, [&](TDescriptionProblem const& problem) {
+        ++problems;
+        fprintf(stderr, "%s\n", problem.text.c_str());
+    });
+    return problems ? 1 : 0;
+}
+#endif
+
+// Compiles each file; every one that fails is reported. A location script
+// that compiles has its tables checked too.
 int Check(int count, char** files) {
     lua_State* L = lua_open();
     int rc = 0;
     for (int i = 0; i < count; i++) {
-        if (LoadPath(L, files[i]) != 0) rc = Report(L, 1);
+        bool const compiled = LoadPath(L, files[i]) == 0;
+        if (!compiled) rc = Report(L, 1);
         lua_settop(L, 0);
+#if NLUA_LOCATION_CHECK
+        if (compiled && CheckLocation(files[i]) != 0) rc = 1;
+#endif
     }
     lua_close(L);
     return rc;
@@ -124,7 +179,12 @@ const char kUsage[] =
     "                      toparams, DebugOut, _ALERT); no math library. The\n"
     "                      window functions of the game are not there\n"
     "  --check FILE...     compiles each FILE without running it and reports\n"
-    "                      every one that does not compile\n"
+    "                      every one that does not compile; a location script\n"
+    "                      (ASSETS/scripts/locations/N.lua) is also run as the\n"
+    "                      play screen runs it and its tables checked as the\n"
+    "                      game's load check does (without the play screen's\n"
+    "                      style: masks, the bar and sound names are checked\n"
+    "                      when the game loads the location)\n"
     "  --help              shows this text\n"
     "An uncaught error prints \"nlua: \", the message and the calls it ended to\n"
     "standard error; the exit status is then 1.\n";

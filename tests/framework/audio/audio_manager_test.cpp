@@ -51,6 +51,32 @@ TEST_F(AudioTest, SoundListNamesAndIds)
     }
 }
 
+// The list is one line: a break inside it is said at once, naming the name
+// it joins; the break that ends the file is none of the author's business.
+TEST_F(AudioTest, ALineBreakInsideTheListIsReported)
+{
+    struct Case {
+        char const* list;
+        char const* report;  // null: nothing said
+    } const cases[] = {
+        {"2,a,1,\nb,2", "ERROR:audio/snd.txt: a line break inside the list, in \"\\nb\": the list must be one line, "
+                        "else that name is not found   FILE:"},
+        {"2,a,1\r\n,b,2", "ERROR:audio/snd.txt: a line break inside the list, in \"1\\r\\n\""},
+        {"2,a,1,b,2\n", nullptr},
+        {"2,a,1,b,2\r\n", nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.list);
+        WriteList(c.list);
+        std::string const log = testsupport::ErrorLogOf([&] { Make(); });
+        if (c.report)
+            EXPECT_NE(log.find(c.report), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("line break"), std::string::npos) << log;
+        Singleton<AudioManager>::Destroy();
+    }
+}
+
 TEST_F(AudioTest, MissingOrEmptyListIsReportedAndAddsGiveZero)
 {
     testing::internal::CaptureStderr();

@@ -2,6 +2,8 @@
 // driven by hand: the order of its states with and without a branding
 // picture, the one-a-tick preloading that holds the hand-over, clicks, the
 // logo's pixel records and trail, volume groups, and what is drawn.
+#include "framework/core/descriptioncheck.h"
+#include "nblib/window/windowscript.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -224,6 +226,25 @@ TEST_F(SplashTest, VolumeGroupsArePairsUnderTheRootsAndMissingListsAreFatal)
         EXPECT_EQ(Global("gQuit"), 1);
         Lua("PopModal( 'bad' )");
     }
+}
+
+// A picture the splash names but the assets lack is reported when the splash
+// is made, not later as a texture that cannot be read.
+TEST_F(SplashTest, APictureThatIsMissingIsReportedWhenTheSplashIsMade)
+{
+    Solid("logo.png", 4, 4, {255, 255, 255, 255});
+    Scan();
+    // The load check as the game installs it, for this test alone.
+    nbInstallDescriptionCheck();
+    std::string log = testsupport::ErrorLogOf([&] { StartSplash("screen1 = 'logo.png', screen2 = 'bak.png'"); });
+    EXPECT_NE(log.find("ERROR:splash: screen2: image \"bak.png\" is missing   FILE:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("screen1"), std::string::npos) << log;
+    Lua("PopModal( 'main' )");
+    log = testsupport::ErrorLogOf([&] { StartSplash("screen1 = 'logoo.png'"); });
+    EXPECT_NE(log.find("ERROR:splash: screen1: image \"logoo.png\" is missing: the logo has no pixels to assemble"),
+              std::string::npos)
+        << log;
+    TWindowScript::SetDescriptionCheck(nullptr);
 }
 
 TEST_F(SplashTest, OneRecordPerVisiblePixelAndTheTrailKeepsItsLastAlpha)

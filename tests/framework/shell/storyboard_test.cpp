@@ -357,6 +357,17 @@ TEST_F(ScreenTest, ABrokenPanelIsAFatalReportAndBuildsNothing)
          "panel = {}, " + CellInfo(), "No cellprogression entry for storyboard cell 'c2'"},
         {"1", "cellprogression = { initial = 'c1', c1 = {} }", "panel = {}, " + CellInfo(),
          "No table for storyboard cell 'c1'"},
+        // A cell's slip is reported by the key list, naming the panel script,
+        // the cell and the key, and the panel ends by the same words.
+        {"1", "cellprogression = { initial = 'c1', c1 = {} }\n" + CellTable("c1", 0, 0) +
+                  "\nc1.bound, c1.bounds = c1.bounds, nil\n",
+         "panel = {}, " + CellInfo(),
+         "ERROR:scripts/illustrated_panels/1.lua: c1: missing required key \"bounds\" (table: the cell rectangle {x, "
+         "y, w, h}, pixels): the panel cannot be shown"},
+        {"1", "cellprogression = { initial = 'c1', c1 = {} }\n" + CellTable("c1", 0, 0) +
+                  "\nc1.bound, c1.bounds = c1.bounds, nil\n",
+         "panel = {}, " + CellInfo(),
+         "ERROR:scripts/illustrated_panels/1.lua: c1: unknown key \"bound\" (did you mean \"bounds\"?)"},
         {"1", Panel(1), "panel = {}, " + CellInfo() + ", text = {}", "Cannot find info table for text in Storyboard!"},
         {"1", Panel(1), "panel = {}, " + CellInfo() + ", text = { info = {} }",
          "Cannot find text table for text in Storyboard!"},

@@ -10,6 +10,7 @@
 
 #include "framework/core/descriptioncheck.h"
 #include "framework/core/descriptionkeys.h"
+#include "game/minigames/minigamechecks.h"
 #include "nblib/script/script.h"
 #include "tests/game/play/gameplay_fixture.h"
 #include "tests/support/errorlog.h"
@@ -148,8 +149,9 @@ TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
          "scripts/locations/3.lua: hall.items[3] \"page1\": mask \"loc/items/page1_mask.png\" is 20x40, its frame is "
          "40x40: they must be the same size",
          false},
-        {"an event naming an unknown area", "events[1].areas.activate[1] = 'haldoor'", nullptr,
-         "scripts/locations/3.lua: events[1] \"start\": areas.activate[1]: area \"haldoor\" is not in any scene",
+        {"an event naming an unknown area", "events[5].areas = { activate = { 'haldoor' } }", nullptr,
+         "scripts/locations/3.lua: events[5] \"keycomplete\": areas.activate[1]: area \"haldoor\" is not in any "
+         "scene",
          false},
         {"an event naming an unknown inventory", "events[1].inventory[1] = 'kye'", nullptr,
          "scripts/locations/3.lua: events[1] \"start\": inventory[1]: inventory \"kye\" is not in inventory", false},
@@ -178,6 +180,27 @@ TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
          false},
         {"a first scene that is not a scene", "active_scene = 'garden'", nullptr,
          "scripts/locations/3.lua: active_scene: scene \"garden\" is not in scenes", false},
+        // A location that cannot be finished.
+        {"more parts than items fill", "inventory[1].partcount = 3", nullptr,
+         "scripts/locations/3.lua: inventory[1] \"key\": partcount 3: only 2 items of the scenes fill it, it can "
+         "never be whole",
+         false},
+        {"an item under the bar", "hall.items[1].y = 560", nullptr,
+         "scripts/locations/3.lua: hall.items[1] \"key1\": x 150, y 560: its picture (130, 540 to 170, 580) lies "
+         "under the play screen's bar (y 490 to 600): no click can find it",
+         false},
+        {"an item off the screen", "hall.items[2].x = 900", nullptr,
+         "scripts/locations/3.lua: hall.items[2] \"key2\": x 900, y 150: its picture (880, 130 to 920, 170) lies off "
+         "the 800x600 screen: no click can find it",
+         false},
+        {"a misspelt scene in an action", "events[2].action = 'celar'", nullptr,
+         "scripts/locations/3.lua: events[2] \"tocellar\": action \"celar\" is not a scene, so it leaves the "
+         "location (did you mean \"cellar\"?); to leave on purpose write \"leave\"",
+         false},
+        {"a line whose speaker the play screen lacks", "dialogs.intro.image = 'keper'", nullptr,
+         "scripts/locations/3.lua: dialogs.intro: image \"keper\": no speaker of that name in "
+         "gameplay.dialogs (did you mean \"keeper\"?)",
+         false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,12 +226,131 @@ TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
         EXPECT_EQ(ours, 1u) << log;
         EXPECT_EQ(log.find("ERROR:ERROR:"), std::string::npos) << log;
         if (c.blocking) {
-            EXPECT_NE(log.find("ERROR:scripts/locations/3.lua: the location cannot be played: 1 of the problems above"),
+            // The loader's last word names the problem.
+            std::string const problem = std::string(c.report).substr(std::string("scripts/locations/3.lua: ").size());
+            EXPECT_NE(log.find("ERROR:scripts/locations/3.lua: the location cannot be played: " + problem),
                       std::string::npos)
                 << log;
             ASSERT_NE(screen, nullptr);
+            // The screen given up before it read its cursors puts none back.
+            EXPECT_EQ(log.find("Cannot find cursor ''"), std::string::npos) << log;
         }
     }
+}
+
+// A name the check reported that the location then uses ends the game by the
+// check's own words, not by the bare name.
+TEST_F(GameplayCheckTest, AReportedNameThatStopsTheGameLaterSaysWhatTheCheckSaid)
+{
+    AppendToLocation("events[1].areas.activate[1] = 'haldoor'");
+    std::string const log = OpenAndLog();
+    std::string const report =
+        "ERROR:scripts/locations/3.lua: events[1] \"start\": areas.activate[1]: area \"haldoor\" is not in any scene";
+    // Once from the check, once more when the start event uses the name.
+    EXPECT_EQ(Count(log, report + "   FILE:"), 2) << log;
+    EXPECT_EQ(log.find("ERROR:haldoor"), std::string::npos) << log;
+}
+
+// A location numbered beyond the map's places is playable, but the map's
+// journey after it would end the game: said when it loads.
+TEST_F(GameplayCheckTest, ALocationTheMapHasNoPlaceForIsReportedAtLoad)
+{
+    LocationOptions options;
+    options.location = 11;
+    Write(options);
+    std::string log;
+    harness->Run([&](GameHarness&) { log = testsupport::ErrorLogOf([&] { EXPECT_NE(Open(options), nullptr); }); });
+    EXPECT_EQ(Count(log, "ERROR:scripts/locations/11.lua: location 11: the map has no place for it (its places are "
+                         "locations 1 to 9), so the map's journey ends the game; number the location 1 to 9   FILE:"),
+              1)
+        << log;
+}
+
+// The minigames' own rules: a described puzzle that cannot be solved. Each
+// description is checked as its window would be made, against the assets of
+// the test location (hud/journal is an animation of two frames).
+TEST_F(GameplayCheckTest, AMinigameThatCannotBeSolvedIsReportedFromItsDescription)
+{
+    WriteAsset("scripts/minigames/pieces.lua",
+               "pieces = {\n"
+               "  buttons = { button01 = { x = 1, y = 1 }, button02 = { x = 2, y = 2 } },\n"
+               "  lightbulbs = { lightbulb01 = { x = 1, y = 1 }, lightbulb02 = { x = 2, y = 2 } },\n"
+               "  water = {},\n"
+               "}\n");
+    struct Case {
+        char const* what;
+        char const* type;
+        // The description's Lua text, after "return ".
+        char const* description;
+        // Every report, in order; none for a sound puzzle.
+        std::vector<std::string> reports;
+    } const cases[] = {
+        {"a sound piece-and-slot puzzle", "MinigameJigsaw",
+         "{ pieces = { { index = 0 }, { index = 1 } }, pieceinfo = { image = 'hud/journal' },"
+         " slots = { slot00 = { index = { 0 } }, slot01 = { correctindex = { 1, -1 } } } }",
+         {}},
+        {"a slot naming a piece that does not exist", "MinigameJigsaw",
+         "{ pieces = { { index = 0 }, { index = 1 } }, pieceinfo = { image = 'hud/journal' },"
+         " slots = { slot00 = { index = { 0 } }, slot01 = { index = { 4 } } } }",
+         {"scripts/minigames/test.lua: test: slots.slot01: index[1]: piece 4 is not among the pieces",
+          "scripts/minigames/test.lua: test: slots.slot01: none of the pieces is right in it: the puzzle cannot be "
+          "solved"}},
+        {"a piece picture that is missing", "MinigameJigsaw",
+         "{ pieces = { { index = 0 } }, pieceinfo = { image = 'loc/items/kye1' }, slots = { slot00 = { index = { 0 } } } }",
+         {"scripts/minigames/test.lua: test: pieceinfo.image \"loc/items/kye1\" is missing (no animation "
+          "\"loc/items/kye1.xml\" or \"loc/items/kye1.anm\"): the pieces cannot be seen"}},
+        {"a piece beyond the picture's frames", "MinigameJigsaw",
+         "{ pieces = { { index = 0 }, { index = 2 } }, pieceinfo = { image = 'hud/journal' },"
+         " slots = { slot00 = { index = { 0 } }, slot01 = { index = { 2 } } } }",
+         {"scripts/minigames/test.lua: test: pieces: index 2 has no frame in \"hud/journal\" (frames 0 to 1)"}},
+        {"a sliding puzzle with a tile twice", "MinigamePuzzleSlide",
+         "{ solution = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 14, 0 } }",
+         {"scripts/minigames/test.lua: test: solution[15]: tile 14 is listed twice (solution[14] too): the board can "
+          "never match it",
+          "scripts/minigames/test.lua: test: solution: tile 15 is not in it"}},
+        {"a sliding puzzle one cell short", "MinigamePuzzleSlide",
+         "{ solution = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0 } }",
+         {"scripts/minigames/test.lua: test: solution has 15 numbers, should be 16 (the board row by row, 0 for the "
+          "empty cell)"}},
+        {"a gem needing a letter no vial pours", "MinigameAlchemy",
+         "{ vials = { vial1 = { index = 'A' }, vial2 = { index = 'B' } },"
+         " gems = { gem1 = { needed = 'AB' }, gem2 = { needed = 'BC' }, gem3 = { needed = 'AA' } } }",
+         {"scripts/minigames/test.lua: test: gems.gem2: needed \"BC\": no vial pours \"C\" (the vials pour \"AB\")",
+          "scripts/minigames/test.lua: test: gems.gem3: needed \"AA\": the letter \"A\" twice, a gem takes each "
+          "letter once"}},
+        {"a sound circuit", "MinigameGridCircuit",
+         "{ locationscript = 'scripts/minigames/pieces.lua', numbertolight = 2, correctbuttons = { 1, 2 } }", {}},
+        {"a circuit with more lights than bulbs", "MinigameGridCircuit",
+         "{ locationscript = 'scripts/minigames/pieces.lua', numbertolight = 3, correctbuttons = { 1, 3 } }",
+         {"scripts/minigames/test.lua: test: numbertolight 3: the circuit has 2 bulbs (locationscript "
+          "\"scripts/minigames/pieces.lua\"), it can never be solved",
+          "scripts/minigames/test.lua: test: correctbuttons[2]: button 3 is not on the circuit (1 to 2)"}},
+        {"a circuit's script path that is wrong", "MinigameGridCircuit",
+         "{ locationscript = 'scripts/minigame/pieces.lua', numbertolight = 2 }",
+         {"scripts/minigames/test.lua: test: locationscript \"scripts/minigame/pieces.lua\" is missing: the circuit "
+          "has no pieces"}},
+    };
+    harness->Run([&](GameHarness&) {
+        nbRegisterMinigameChecks();
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            TScript script;
+            ASSERT_EQ(script.DoLuaString(str((std::string("test = ") + c.description).c_str())), 0);
+            TLuaTable* description = script.GetGlobalTable(str("test"));
+            ASSERT_NE(description, nullptr);
+            // Only the rules' reports: the descriptions leave out keys the
+            // types require.
+            std::vector<std::string> said;
+            nbCheckDescription(*description, c.type, "scripts/minigames/test.lua", "test",
+                               [&](TDescriptionProblem const& p) {
+                                   if (p.text.find("missing required key") == str::npos &&
+                                       p.text.find("unknown key") == str::npos)
+                                       said.push_back(p.text.c_str());
+                               });
+            delete description;
+            EXPECT_EQ(said, c.reports);
+        }
+    });
 }
 
 TEST_F(GameplayCheckTest, EveryProblemIsReportedAtOnce)
@@ -220,7 +362,7 @@ TEST_F(GameplayCheckTest, EveryProblemIsReportedAtOnce)
     std::string const log = OpenAndLog();
     for (char const* part : {"inventory \"boatkitt\"", "missing required key \"inventoryparts\"",
                              "unknown key \"hasactivframe\"", "area \"haldoor\"",
-                             "the location cannot be played: 1 of the problems above"})
+                             "the location cannot be played: hall.items[2] \"key2\": missing required key"})
         EXPECT_EQ(Count(log, part), 1) << part << "\n" << log;
 }
 
