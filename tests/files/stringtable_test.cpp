@@ -281,8 +281,9 @@ TEST_F(StringTable, StartUpLoadSaysWhenTheTableIsMissingOrDamaged) {
         else
             EXPECT_EQ(err.find("ERROR:"), std::string::npos) << what << "\n" << err;
         // The first whole row of a table cut short is kept.
-        if (what == "cut short")
+        if (what == "cut short") {
             EXPECT_STREQ(t.GetString(str("a")).c_str(), "one");
+        }
     }
 }
 

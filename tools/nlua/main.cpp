@@ -19,6 +19,7 @@
 #include "game/minigames/minigamechecks.h"
 #include "game/play/locationcheck.h"
 #include "nblib/files/datafolders.h"
+#include "nblib/files/file.h"
 #endif
 
 namespace {
@@ -129,6 +130,7 @@ int CheckLocation(char const* path) {
     folders.mWorkDir = str(assets.substr(0, assets.size() - 7).c_str());
     if (!folders.mWorkDir.length()) folders.mWorkDir = str("./");
     folders.Apply();
+    TFile::ScanForResources();
     nbRegisterMinigameChecks();
     TScript script;
     if (!script.RunScript(str(name.c_str()))) {

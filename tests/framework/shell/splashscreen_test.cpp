@@ -237,11 +237,14 @@ TEST_F(SplashTest, APictureThatIsMissingIsReportedWhenTheSplashIsMade)
     // The load check as the game installs it, for this test alone.
     nbInstallDescriptionCheck();
     std::string log = testsupport::ErrorLogOf([&] { StartSplash("screen1 = 'logo.png', screen2 = 'bak.png'"); });
-    EXPECT_NE(log.find("ERROR:splash: screen2: image \"bak.png\" is missing   FILE:"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR:scripts/mainloop.lua: splash: screen2: image \"bak.png\" is missing   FILE:"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("screen1"), std::string::npos) << log;
     Lua("PopModal( 'main' )");
     log = testsupport::ErrorLogOf([&] { StartSplash("screen1 = 'logoo.png'"); });
-    EXPECT_NE(log.find("ERROR:splash: screen1: image \"logoo.png\" is missing: the logo has no pixels to assemble"),
+    EXPECT_NE(log.find("ERROR:scripts/mainloop.lua: splash: screen1: image \"logoo.png\" is missing: the logo has no "
+                       "pixels to assemble"),
               std::string::npos)
         << log;
     TWindowScript::SetDescriptionCheck(nullptr);

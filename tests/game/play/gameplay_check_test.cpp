@@ -111,9 +111,14 @@ TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
         char const* report;
         // The load stops.
         bool blocking;
+        // A second report the same mistake brings, or null.
+        char const* also = nullptr;
     } const cases[] = {
         {"an item's inventory that does not exist", "hall.items[1].inventory = 'boatkitt'", nullptr,
-         "scripts/locations/3.lua: hall.items[1] \"key1\": inventory \"boatkitt\" is not in inventory", false},
+         "scripts/locations/3.lua: hall.items[1] \"key1\": inventory \"boatkitt\" is not in inventory", false,
+         // The inventory it was meant for now lacks an item.
+         "scripts/locations/3.lua: inventory[1] \"key\": partcount 2: only 1 item of the scenes fills it, it can "
+         "never be whole"},
         {"a misspelt optional key", "hall.areas[2].hasactivframe = true", nullptr,
          "scripts/locations/3.lua: hall.areas[2] \"chest\": unknown key \"hasactivframe\" (did you mean "
          "\"hasactiveframe\"?)",
@@ -223,7 +228,10 @@ TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
             // The loader's own fatal end follows a blocking problem.
             return l.find("the location cannot be played") == std::string::npos;
         }));
-        EXPECT_EQ(ours, 1u) << log;
+        EXPECT_EQ(ours, c.also ? 2u : 1u) << log;
+        if (c.also) {
+            EXPECT_EQ(Count(log, std::string("ERROR:") + c.also + "   FILE:"), 1) << log;
+        }
         EXPECT_EQ(log.find("ERROR:ERROR:"), std::string::npos) << log;
         if (c.blocking) {
             // The loader's last word names the problem.
@@ -360,7 +368,7 @@ TEST_F(GameplayCheckTest, EveryProblemIsReportedAtOnce)
                      "hall.areas[2].hasactivframe = true\n"
                      "events[1].areas.activate[1] = 'haldoor'\n");
     std::string const log = OpenAndLog();
-    for (char const* part : {"inventory \"boatkitt\"", "missing required key \"inventoryparts\"",
+    for (char const* part : {"inventory \"boatkitt\"", "3.lua: hall.items[2] \"key2\": missing required key",
                              "unknown key \"hasactivframe\"", "area \"haldoor\"",
                              "the location cannot be played: hall.items[2] \"key2\": missing required key"})
         EXPECT_EQ(Count(log, part), 1) << part << "\n" << log;
