@@ -361,7 +361,8 @@ bool nbMakeSound(std::string const& description, std::vector<unsigned char>* ogg
                      " (from 0): it would write silence";
             return false;
         }
-        if (long(std::llround(v.start * d.rate)) >= frames) {
+        // In a loop a voice past the end goes on from the start.
+        if (!d.loop && long(std::llround(v.start * d.rate)) >= frames) {
             std::ostringstream text;
             text << where << "start=" << v.start << " is at or after the sound's end (" << double(frames) / d.rate
                  << " seconds): it would write silence";
