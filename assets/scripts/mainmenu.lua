@@ -15,7 +15,8 @@ MakeDialog{
   -- uncovered: then the menu stands at once, to be seen under the scrim.
   MainMenu{ name = "gamewindow", x = 0, y = 0, w = 800, h = 600, fade = true, fadetime = 400,
     skipintro = GetNumUsers() == 0,
-    music = "music?group=1001",
+    -- Its loop is made to join without a gap: no fade at every pass.
+    music = "music?group=1001", musicfadetime = 0,
     -- The whole window is painted: the root screen keeps what is not.
     Bitmap{ name = "backdrop", image = "images/backdrop.png", x = 0, y = 0 },
     Bitmap{ name = "picture", image = "images/title.png", x = kCenter, y = 100, scale = 2 },
