@@ -12,11 +12,17 @@ function(nb_library name)
   endif()
 endfunction()
 
-# nb_test(NAME SOURCES... [DEPS targets...] [ENV VAR=VALUE...] [PROPERTIES name value...])
+# nb_test(NAME SOURCES... [DEPS targets...] [ENV VAR=VALUE...] [PROPERTIES name value...]
+#         [LISTENING pattern...])
 # A GoogleTest executable in build/bin, its cases registered with ctest;
 # PROPERTIES are ctest properties of every case (e.g. RUN_SERIAL TRUE).
+# LISTENING names the cases (GoogleTest filter patterns) that listen to a
+# capture of sound played in real time and hold their frames to its pace:
+# they run one at a time (the sound-capture lock), each counted as two
+# processors (the game's thread and the sound threads) so that ctest starts
+# fewer cases beside it.
 function(nb_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PROPERTIES;LISTENING" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -50,10 +56,24 @@ function(nb_test name)
   if(ARG_PROPERTIES)
     set(properties PROPERTIES ${ARG_PROPERTIES})
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    ${properties})
+  if(ARG_LISTENING)
+    list(JOIN ARG_LISTENING ":" listening)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${listening}"
+      ${properties})
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${listening}"
+      PROPERTIES ${ARG_PROPERTIES} RESOURCE_LOCK sound-capture PROCESSORS 2)
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      ${properties})
+  endif()
 endfunction()
 
 # nb_bench(NAME SOURCES... [DEPS targets...])

@@ -136,17 +136,18 @@ TEST_F(Harbour, TheHarbourIsPlayedThroughFromAFreshStart)
         ASSERT_NE(music, nullptr);
         float const musicLevel = music->GetLevel();
         AudioManager::m_instance->SetGroupVolume(1001, 0.0f);
-        for (int i = 0; i < 600 && Screen()->m_state != Gameplay::kStateDialog; ++i)
-            game.Step(1);
-        ASSERT_EQ(Screen()->m_state, unsigned(Gameplay::kStateDialog)) << "the keeper greets";
-        voiceAt = CaptureAt();
         voice = SoundSamples("dlg_harbourintro");
+        // The line is spoken once his dialogue has slid in: noted before the
+        // frame that starts it, then four seconds of frames held to the
+        // device's pace, however fast or slowly they are drawn.
+        ASSERT_TRUE(StepUntilNoted(game, [] { return Playing("dlg_harbourintro"); }, 1200, &voiceAt))
+            << "the keeper greets aloud";
+        EXPECT_EQ(Screen()->m_state, unsigned(Gameplay::kStateDialog)) << "the keeper greets";
+        PaceToDevice(game, true);
         game.Step(40);
         Shot(game, "loc2-01-office.png");
-        // Four seconds of the device's clock, however fast the frames are
-        // drawn: the line slides in with its dialogue and is spoken.
-        for (int i = 0; i < 2400 && CaptureAt() < voiceAt + 4 * size_t(audiotest::kRate); ++i)
-            game.Step(1);
+        game.Step(4 * 1000 / 16 - 40);
+        PaceToDevice(game, false);
         ASSERT_TRUE(Settle(game));
         AudioManager::m_instance->SetGroupVolume(1001, musicLevel);
         game.Step(60);

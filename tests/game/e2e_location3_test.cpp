@@ -85,17 +85,20 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         float const musicLevel = music->GetLevel();
         AudioManager::m_instance->SetGroupVolume(1001, 0.0f);
         game.Step(2);
-        MarkSoundChange("furnace low");
-        voiceAt = soundChanges.back().second;
         voice = SoundSamples("dlg_furnacelow");
-        ClickSpot(game, "furnace");
-        game.Step(5);
+        // The line is spoken once the dialogue has slid in: noted before the
+        // frame that starts it, then four seconds of frames held to the
+        // device's pace, however fast or slowly they are drawn.
+        TPoint const furnace = MaskPoint(SpotOf("furnace"));
+        game.MoveTo(furnace.x, furnace.y);
+        game.Step(2);
+        game.ClickAt(furnace.x, furnace.y);
+        ASSERT_TRUE(StepUntilNoted(game, [] { return Playing("dlg_furnacelow"); }, 600, &voiceAt))
+            << "the keeper speaks aloud";
         EXPECT_EQ(Screen()->m_state, Gameplay::kStateDialog);
-        // The line is spoken: the four seconds compared below pass on the
-        // device's clock, however fast the frames are drawn.
-        game.Step(240);
-        for (int i = 0; i < 2400 && CaptureAt() < voiceAt + 4 * size_t(audiotest::kRate); ++i)
-            game.Step(1);
+        PaceToDevice(game, true);
+        game.Step(4 * 1000 / 16);
+        PaceToDevice(game, false);
         ASSERT_TRUE(Settle(game));
         AudioManager::m_instance->SetGroupVolume(1001, musicLevel);
 

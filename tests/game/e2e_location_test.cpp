@@ -109,7 +109,12 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             EXPECT_TRUE(Area("hook")->m_flags & GameplayArea::kComplete);
             Shot(game, "07-restored.png");
 
+            // The find's chime, listened for below, heard whole: the frames
+            // keep the device's pace while it plays.
+            PaceToDevice(game, true);
             Find(game, "tripod");
+            game.Step(60);
+            PaceToDevice(game, false);
             Walk(game, "gardendoor", "study");
             Find(game, "eyepiece");
             // The keeper's journal: it flies into the bar's journal button,
@@ -250,6 +255,9 @@ TEST_F(LocationPlay, PauseOpensItsDialogAndResumeGoesBackToPlay)
         SilenceAllButTheMusic();
         game.Step(40);
         ASSERT_NE(Screen(), nullptr);
+        // The second after each change noted is listened to: from here on
+        // the fades of the game's clock keep the device's pace.
+        PaceToDevice(game, true);
         MarkSoundChange("pause");
         ClickWindow(game, "pause");
         game.Step(20);

@@ -66,30 +66,31 @@ protected:
             game.Step(40);
             Shot(game, "01-branding.png");
             // The jingle starts with the mark's flight: its place in the
-            // capture is noted.
-            ASSERT_TRUE(StepUntil(game, [&] { return splash->GetSplashState() >= SplashScreen::kLogoIntro; }, 600));
-            MarkSoundChange("jingle");
-            jingleAt = soundChanges.back().second;
+            // capture is noted before the frame that starts it.
             jingle = SoundSamples("jingle");
+            ASSERT_TRUE(StepUntilNoted(game, [] { return Playing("jingle"); }, 700, &jingleAt));
+            EXPECT_GE(splash->GetSplashState(), SplashScreen::kLogoIntro) << "the jingle goes with the mark's flight";
             // The splash keeps the game's clock and the jingle the device's:
             // while it plays, the frames are held to the device's pace, so
             // that the splash does not move on before it is heard whole.
+            PaceToDevice(game, true);
             size_t const jingleFrames = jingle.size() * 1000 / 16 / audiotest::kRate + 1;
             size_t frame = 0;
             // The mark whole over the candlelight, its name in amber.
-            while (splash->GetSplashState() != SplashScreen::kLogoHold && frame < 600)
-                StepAtDevicePace(game, jingleAt, frame++);
+            while (splash->GetSplashState() != SplashScreen::kLogoHold && frame < 600 && game.Step(1))
+                ++frame;
             ASSERT_EQ(splash->GetSplashState(), SplashScreen::kLogoHold);
-            for (size_t const held = frame + 60; frame < held;)
-                StepAtDevicePace(game, jingleAt, frame++);
+            game.Step(60);
+            frame += 60;
             Shot(game, "02-logo.png");
             EXPECT_GT(CountPixels(game, TRect{200, 400, 600, 450}, Amber), 200) << "the name under the mark";
             EXPECT_GT(CountPixels(game, TRect{325, 330, 355, 370}, [](unsigned char const* p) { return p[0] > 220; }), 20)
                 << "the flame at the nib";
             EXPECT_GT(splash->GetRecords().size(), 10000u) << "the mark flew together from its pixels";
             EXPECT_NE(TextOf("copyright").find("Quillfen"), std::string::npos) << TextOf("copyright");
-            while (frame < jingleFrames)
-                StepAtDevicePace(game, jingleAt, frame++);
+            if (frame < jingleFrames)
+                game.Step(int(jingleFrames - frame));
+            PaceToDevice(game, false);
         } else {
             // A key ends the branding; the next, once the mark flies, the
             // mark.
@@ -310,15 +311,15 @@ TEST_F(MainRoad, FromTheSplashToTheBestTimes)
                 // The keeper's lines over the panel, its music silenced so
                 // that the capture there is his voice.
                 Silence("music_tale");
-                MarkSoundChange("panel 2");
-                voiceAt = soundChanges.back().second;
                 voice = SoundSamples("dlg_panel2_crystal");
+                ASSERT_TRUE(StepUntilNoted(game, [] { return Playing("dlg_panel2_crystal"); }, 2000, &voiceAt));
                 // The panel's bubbles keep the game's clock and the voice
                 // the device's: for the first line the frames are held to
                 // the device's pace, so that the line is heard whole
                 // however fast they are drawn.
-                for (size_t frame = 0; frame < 480; ++frame)
-                    StepAtDevicePace(game, voiceAt, frame);
+                PaceToDevice(game, true);
+                game.Step(int(voice.size() * 1000 / 16 / audiotest::kRate) + 60);
+                PaceToDevice(game, false);
                 WatchPanel(game, "panel2", false);
                 AudioManager::Release(silenced.back());
                 silenced.pop_back();

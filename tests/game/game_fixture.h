@@ -9,13 +9,18 @@
 #include <fstream>
 #include <string>
 
+#include "framework/audio/audiomanager.h"
 #include "framework/core/settings.h"
+#include "nblib/platform/platform.h"
+#include "nblib/sound/soundbackend.h"
+#include "nblib/sound/soundmanager.h"
 #include "nblib/script/script.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
+#include "tests/framework/audio/audio_wave_fixture.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/locationfixture.h"
 
@@ -103,6 +108,51 @@ protected:
         settings->GetPrefs()->SetStr(str("name"), str(name), user, true);
         settings->GetPrefs()->SetInt(str("curuser"), user, -1, true);
         settings->GetHiscores()->SetProperty(TNbHiscores::kCurrentPlayer, str(name));
+    }
+
+    // What a wave capture holds plays on the sound device's clock, while the
+    // game keeps the fake clock and draws its frames as fast as the machine
+    // lets it, faster or slower than the device plays. A check that listens
+    // notes where the capture stands by these, never by frame counts.
+
+    // The sample the sound device has reached (the capture's clock, at the
+    // capture's rate); 0 without a device.
+    static size_t CaptureAt()
+    {
+        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
+        return sound && sound->HasDevice() ? size_t(sound->GetBackend()->GetClock() * audiotest::kRate / 1000000000)
+                                           : 0;
+    }
+    // Whether a sound of the sound list plays (its name without options).
+    static bool Playing(char const* name)
+    {
+        return AudioManager::m_instance && AudioManager::m_instance->GetStatus(str(name)) == 1;
+    }
+    // Steps until the condition holds, at most `limit` frames; *at is then
+    // the capture's sample before the frame in which it came true: what that
+    // frame started is heard from there on, however long it took to draw.
+    // False when it never came true; now when it held already.
+    template <class F>
+    static bool StepUntilNoted(GameHarness& game, F condition, int limit, size_t* at)
+    {
+        *at = CaptureAt();
+        for (int i = 0; i < limit && !condition(); ++i) {
+            *at = CaptureAt();
+            if (!game.Step(1))
+                break;
+        }
+        return condition();
+    }
+    // From now on (while what a check listens for plays) the frames are held
+    // to the device's pace: the game's timeline of a sound, and what it
+    // starts or stops by it, then lasts no shorter than the sound is heard.
+    // Off, the frames run free again.
+    static void PaceToDevice(GameHarness& game, bool on)
+    {
+        if (on)
+            game.PaceTo([] { return double(CaptureAt()) * 1000.0 / audiotest::kRate; });
+        else
+            game.PaceTo(nullptr);
     }
 
     fs::path root;

@@ -909,24 +909,6 @@ protected:
         ASSERT_TRUE(sound && sound->HasDevice());
         soundChanges.push_back({what, CaptureAt()});
     }
-    // Steps frame number `frame` counted from the capture's sample `from`, no
-    // sooner than the device has played that far (16 ms a frame): a sound
-    // started at `from` is then heard for as long as the frames show it,
-    // however much faster than the device they are drawn.
-    static bool StepAtDevicePace(GameHarness& game, size_t from, size_t frame)
-    {
-        while (CaptureAt() < from + frame * audiotest::kRate * 16 / 1000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return game.Step(1);
-    }
-    // The sample the capture has reached (the sound device's clock); 0
-    // without a device.
-    static size_t CaptureAt()
-    {
-        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
-        return sound && sound->HasDevice() ? size_t(sound->GetBackend()->GetClock() * audiotest::kRate / 1000000000)
-                                           : 0;
-    }
     // In the second after each change noted, no sample steps further from
     // the one before than the music's tracks do on their own: a sound cut
     // or started mid-wave would.

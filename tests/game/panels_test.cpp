@@ -110,14 +110,6 @@ protected:
         }
     }
 
-    // Where the capture stands now, in samples (the device's clock).
-    static size_t CaptureNow()
-    {
-        TSoundManager* sound = TPlatform::GetInstance()->GetSoundManager();
-        return sound && sound->HasDevice() ? size_t(sound->GetBackend()->GetClock() * audiotest::kRate / 1000000000)
-                                           : 0;
-    }
-
     // Steps until the cell is in the state, at most `limit` frames.
     bool StepUntil(StoryboardCell const& cell, int state, int limit = 4000)
     {
@@ -172,16 +164,22 @@ TEST_P(EachPanel, PlaysEveryCellInColourWithItsVoiceAndContinuesAtItsEnd)
             ASSERT_NE(story->GetPlaylist(), nullptr);
             game.Step(20);
             Shot("panel" + n + "-caption");
-            size_t const quietFrom = CaptureNow();
+            size_t const quietFrom = CaptureAt();
 
             size_t heardFrom = 0, heardTo = 0;
             for (size_t i = 0; i < cells.size(); ++i) {
                 StoryboardCell const& cell = *cells[i];
                 SCOPED_TRACE(cell.m_name.c_str());
                 ASSERT_FALSE(cell.m_bubbles.empty());
+                // The first cell's voice starts as it talks: the capture is
+                // quiet before the frame in which it began, and from there the
+                // frames keep the device's pace until it has been heard.
+                if (i == 0) {
+                    ASSERT_TRUE(StepUntilNoted(game, [&] { return cell.m_state == StoryboardCell::kTalking; }, 4000,
+                                               &heardFrom));
+                    PaceToDevice(game, true);
+                }
                 ASSERT_TRUE(StepUntil(cell, StoryboardCell::kTalking));
-                if (i == 0)
-                    heardFrom = CaptureNow();
                 game.Step(50);  // grown, and the bubble faded in
                 Shot("panel" + n + "-" + cell.m_name.c_str());
                 EXPECT_GT(Saturation(cell), 40) << "in colour inside its rectangle";
@@ -199,8 +197,10 @@ TEST_P(EachPanel, PlaysEveryCellInColourWithItsVoiceAndContinuesAtItsEnd)
                 while (cell.m_state == StoryboardCell::kTalking && frames++ < 6000)
                     game.Step(1);
                 ASSERT_NE(cell.m_state, StoryboardCell::kTalking) << "the voices' ends moved it on";
-                if (i == 0)
-                    heardTo = CaptureNow();
+                if (i == 0) {
+                    heardTo = CaptureAt();
+                    PaceToDevice(game, false);
+                }
             }
             // The closing caption over the darkening page, or the wait.
             int frames = 0;

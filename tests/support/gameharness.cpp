@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "framework/audio/audiomanager.h"
@@ -95,6 +97,7 @@ int GameHarness::Run(std::function<void(GameHarness&)> const& body)
     m_body = &body;
     m_ended = false;
     m_shutDown = false;
+    m_pace = nullptr;
     ms_running = this;
     int result;
     {
@@ -208,11 +211,41 @@ void GameHarness::Type(char const* utf8)
     SDL_PushEvent(&e);
 }
 
+void GameHarness::PaceTo(std::function<double()> clockMs)
+{
+    m_pace = std::move(clockMs);
+    if (m_pace) {
+        m_paceFrom = m_pace();
+        m_paceFakeFrom = gFakeNow;
+    }
+}
+
+void GameHarness::WaitForPace()
+{
+    double const due = m_paceFrom + double(gFakeNow - m_paceFakeFrom);
+    double last = m_pace();
+    auto stood = std::chrono::steady_clock::now();
+    for (double now = last; now < due; now = m_pace()) {
+        if (now != last) {
+            last = now;
+            stood = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - stood > std::chrono::seconds(5)) {
+            m_pace = nullptr;  // a clock that stopped paces nothing
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool GameHarness::StepOnce()
 {
     TEvent event;
     m_platform->GetEvent(&event);
     bool const idle = event.type == TEvent::kIdle;
+    // The frame's time is the fake clock's now: it is shown no sooner than
+    // the paced clock has reached it.
+    if (idle && m_pace)
+        WaitForPace();
     if (!MainHandleEvent(&event))
         m_ended = true;
     if (idle)

@@ -40,6 +40,12 @@ public:
     // Runs n loop steps (each one event, or an idle frame when none is
     // queued); false once the loop has ended (later calls do nothing).
     bool Step(int n);
+    // Holds idle frames to another clock's pace (in ms; the sound device's,
+    // while a check listens to what plays): from now on, an idle frame waits
+    // until that clock has moved on from its reading now at least as far as
+    // the fake clock has since. A clock that stands still for seconds (no
+    // device) ends the pacing. Null: frames run free again.
+    void PaceTo(std::function<double()> clockMs);
     // Steps until everything queued has been handed on and an idle frame
     // followed (input may arrive as several events or between frames);
     // false once the loop has ended.
@@ -64,6 +70,8 @@ private:
     void Button(int x, int y, bool down);
     // One event handed to the loop; true when it was an idle frame.
     bool StepOnce();
+    // Waits until the paced clock has caught up with the fake clock.
+    void WaitForPace();
     static GameHarness* ms_running;
 
     std::filesystem::path m_assetsParent;
@@ -73,4 +81,7 @@ private:
     bool m_ended = false;
     bool m_shutDown = false;
     bool m_buttonHeld = false;
+    std::function<double()> m_pace;
+    double m_paceFrom = 0;
+    unsigned int m_paceFakeFrom = 0;
 };
