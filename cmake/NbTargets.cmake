@@ -87,10 +87,22 @@ function(nb_bench name)
 endfunction()
 
 # nb_fuzz(NAME SOURCES... [DEPS targets...])
-# A libFuzzer target with AddressSanitizer and UndefinedBehaviorSanitizer;
-# only with -DNB_FUZZ=ON and clang, skipped otherwise.
+# A libFuzzer target with AddressSanitizer and UndefinedBehaviorSanitizer,
+# with -DNB_FUZZ=ON and clang. In a build with the test suites the same
+# target is built with fuzz/seeds_main.cpp in place of libFuzzer, and ctest
+# runs it over the target's seeds (fuzz/corpus/NAME/) as the test
+# fuzz_seeds.NAME.
 function(nb_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT NB_FUZZ AND NB_TESTS)
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/seeds_main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    add_test(NAME fuzz_seeds.${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(fuzz_seeds.${name} PROPERTIES TIMEOUT 120)
+    return()
+  endif()
   if(NOT NB_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
