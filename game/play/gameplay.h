@@ -148,6 +148,10 @@ public:
     void ItemFoundComplete(TM_Transform* transform);
     void InventoryToAreaCompleted(TM_Transform* transform);
     void AreaCompleted(TM_Transform* transform);
+    // The selected area's animated completion, ending in AreaCompleted. An
+    // area an event completed already (or none) brings no callback: its end
+    // runs at once, or the screen would wait in its busy state for good.
+    void CompleteSelectedArea(GameplayArea* area);
     void DialogComplete(TM_Transform* transform);
     void AnimationComplete(TM_Transform* transform);
     void FadeAwayCompleted(TM_Transform* transform);

@@ -397,14 +397,8 @@ void Gameplay::InventoryToAreaCompleted(TM_Transform*)
             UpdateSavedGameData(false);
             return;
         }
-        // An event may have completed the area already; its completion
-        // then brings no callback, and the screen would wait in its busy
-        // state for good.
-        bool const alreadyComplete = (m_selectedArea->m_flags & GameplayArea::kComplete) != 0;
-        m_selectedArea->Complete(true, &m_areaCompletedCallback);
         PlaySound(kSoundAreaComplete);
-        if (alreadyComplete)
-            AreaCompleted(nullptr);
+        CompleteSelectedArea(m_selectedArea);
     } else {
         m_selectedArea->ShowCompleteParticles(&m_readyToShowMinigameCallback);
         PlaySound(kSoundAreaComplete);
@@ -412,6 +406,15 @@ void Gameplay::InventoryToAreaCompleted(TM_Transform*)
         m_pendingEvent = event;
     }
     m_equippedInventory = nullptr;
+}
+
+void Gameplay::CompleteSelectedArea(GameplayArea* area)
+{
+    bool const alreadyComplete = !area || (area->m_flags & GameplayArea::kComplete);
+    if (area)
+        area->Complete(true, &m_areaCompletedCallback);
+    if (alreadyComplete)
+        AreaCompleted(nullptr);
 }
 
 void Gameplay::AreaCompleted(TM_Transform*)

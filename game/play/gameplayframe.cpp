@@ -493,16 +493,21 @@ void Gameplay::MinigamePoll()
         ActivateEvent(m_pendingEvent, false, true);
         bool const sceneChange = m_state == kStateSceneChange;
         if (m_pendingAnimations.empty()) {
-            if (!sceneChange)
-                m_state = kStateBusy;
-            if (area)
-                area->Complete(true, sceneChange ? nullptr : &m_areaCompletedCallback);
             PlaySound(kSoundAreaComplete);
             m_equippedInventory = nullptr;
             m_selectedArea = nullptr;
             m_pendingEvent = str();
-            if (m_hud && !sceneChange)
-                m_hud->EnableHud(false);
+            if (sceneChange) {
+                if (area)
+                    area->Complete(true, nullptr);
+            } else {
+                // The event may have completed the area itself: its end
+                // then comes at once and brings the screen back to play.
+                m_state = kStateBusy;
+                if (m_hud)
+                    m_hud->EnableHud(false);
+                CompleteSelectedArea(area);
+            }
         }
     }
     ClearActiveMinigame();
