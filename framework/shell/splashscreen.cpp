@@ -19,6 +19,7 @@
 #include "nblib/render/renderer.h"
 #include "nblib/render/sprite.h"
 #include "nblib/render/texture.h"
+#include "nblib/render/texturedata.h"
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/script.h"
@@ -105,6 +106,67 @@ str FindBranding()
     if (std::string(name.c_str()).find(".db") != std::string::npos)
         return str();
     return name;
+}
+
+// Each output pixel the mean of the source pixels it covers, channel by
+// channel (the box filter of a plain shrink).
+void Shrink(TColor32 const* from, unsigned int fromPitch, unsigned int fw, unsigned int fh, TColor32* to,
+            unsigned int toPitch, unsigned int tw, unsigned int th)
+{
+    for (unsigned int y = 0; y < th; ++y) {
+        unsigned int const y0 = y * fh / th, y1 = std::max(y0 + 1, (y + 1) * fh / th);
+        for (unsigned int x = 0; x < tw; ++x) {
+            unsigned int const x0 = x * fw / tw, x1 = std::max(x0 + 1, (x + 1) * fw / tw);
+            unsigned long sum[4] = {0, 0, 0, 0};
+            for (unsigned int sy = y0; sy < y1; ++sy)
+                for (unsigned int sx = x0; sx < x1; ++sx) {
+                    unsigned int const v = from[static_cast<size_t>(sy) * fromPitch + sx].mValue;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += (v >> (8 * c)) & 0xFF;
+                }
+            unsigned long const count = static_cast<unsigned long>(x1 - x0) * (y1 - y0);
+            unsigned int v = 0;
+            for (int c = 0; c < 4; ++c)
+                v |= static_cast<unsigned int>((sum[c] + count / 2) / count) << (8 * c);
+            to[static_cast<size_t>(y) * toPitch + x] = TColor32(v);
+        }
+    }
+}
+
+// The branding picture, ready to draw. One beyond the texture size limit
+// is read into memory (the loader's "slow" option) and shrunk here to fit
+// the screen; any other loads as a plain texture, the screen's scale
+// fitting it when it is larger than the screen.
+std::shared_ptr<TTexture> LoadBranding(str const& name)
+{
+    unsigned int w = 0, h = 0;
+    {
+        std::shared_ptr<TTexture> const whole = TTexture::Get(name + str("?slow"), 0);
+        if (!whole)
+            return nullptr;
+        w = whole->GetWidth();
+        h = whole->GetHeight();
+        if (w > kMaxSurfaceSide || h > kMaxSurfaceSide) {
+            float const scale = std::min(static_cast<float>(kScreenWidth) / static_cast<float>(w),
+                                         static_cast<float>(kScreenHeight) / static_cast<float>(h));
+            unsigned int const tw = std::max(1u, static_cast<unsigned int>(std::lround(w * scale)));
+            unsigned int const th = std::max(1u, static_cast<unsigned int>(std::lround(h * scale)));
+            std::shared_ptr<TTexture> fitted = TTexture::Create(tw, th, true);
+            TColor32 *from = nullptr, *to = nullptr;
+            unsigned int fromPitch = 0, toPitch = 0;
+            if (!fitted || !whole->Lock(&from, &fromPitch) || !from)
+                return nullptr;
+            bool const locked = fitted->Lock(&to, &toPitch) && to;
+            if (locked)
+                Shrink(from, fromPitch, w, h, to, toPitch, tw, th);
+            whole->Unlock();
+            if (!locked)
+                return nullptr;
+            fitted->Unlock();
+            return fitted;
+        }
+    }
+    return TTexture::Get(name, 0);
 }
 
 }  // namespace
@@ -205,7 +267,7 @@ void SplashScreen::PostChildrenInit(TWindowStyle& style)
 
     str const branding = FindBranding();
     if (branding.length()) {
-        if (std::shared_ptr<TTexture> texture = TTexture::Get(branding, 0)) {
+        if (std::shared_ptr<TTexture> texture = LoadBranding(branding)) {
             float const w = static_cast<float>(texture->GetWidth());
             float const h = static_cast<float>(texture->GetHeight());
             if ((w > kScreenWidth || h > kScreenHeight) && w > 0 && h > 0)

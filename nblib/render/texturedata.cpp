@@ -3,8 +3,12 @@
 #include "nblib/render/texturedata.h"
 
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "nblib/base/config.h"
+#include "nblib/base/debug.h"
 #include "nblib/files/file.h"
 #include "nblib/render/imagefile.h"
 #include "nblib/render/renderer.h"
@@ -59,6 +63,19 @@ struct TDecoded {
         }
     }
 };
+
+// An image refused for its size says so once per file, naming it: a
+// picture that silently fails to load shows as nothing at all.
+void ReportOversize(str const& name, unsigned int w, unsigned int h)
+{
+    static std::mutex guard;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(guard);
+    if (!reported.insert(name.c_str()).second)
+        return;
+    WriteDbg("Image %s is %u x %u: a side above %u pixels is refused without the \"slow\" option", name.c_str(), w,
+             h, kMaxSurfaceSide);
+}
 
 }  // namespace
 
@@ -161,8 +178,10 @@ bool TTextureData::LoadFile(char const* file, char const* mask)
         surfaceWidth = nbPowerOfTwo(w);
         surfaceHeight = nbPowerOfTwo(h);
     }
-    if ((surfaceWidth > kMaxSurfaceSide || surfaceHeight > kMaxSurfaceSide) && !(mFlags & kTexMemoryOnly))
+    if ((surfaceWidth > kMaxSurfaceSide || surfaceHeight > kMaxSurfaceSide) && !(mFlags & kTexMemoryOnly)) {
+        ReportOversize(name, w, h);
         return false;
+    }
 
     // Rows become surface-width pixels long.
     TColor32* pixels = reinterpret_cast<TColor32*>(image.pixels);

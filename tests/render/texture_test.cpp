@@ -205,6 +205,36 @@ TEST_F(TextureTest, OptionWordsAndTheSizeLimit)
     EXPECT_FALSE(TTexture::GetSimple(str("half.png"))->GetTextureData()->mFlags & kTexMemoryOnly);
 }
 
+// An image refused for its size says so once, naming the file, however it
+// is asked for; the same image loaded with "slow" and images within the
+// limit say nothing.
+TEST_F(TextureTest, AnImageRefusedForItsSizeSaysSoOnce)
+{
+    mFiles.Add("tall_refused.png", SolidPng(10, 1100, TColor32(0xFF000000u)));
+    mFiles.Add("also_refused.png", SolidPng(1025, 2, TColor32(0xFF000000u)));
+    mFiles.Add("at_limit.png", SolidPng(1024, 2, TColor32(0xFF000000u)));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(TTexture::Get(str("tall_refused.png"), 0));
+    EXPECT_FALSE(TTexture::Get(str("tall_refused.png"), 2));
+    EXPECT_FALSE(TTexture::Get(str("tall_refused"), 0));  // found by probing
+    EXPECT_FALSE(TTexture::GetMerged(str("tall_refused.png"), str("tall_refused.png"), 0));
+    EXPECT_TRUE(TTexture::Get(str("tall_refused.png?slow"), 0));
+    EXPECT_FALSE(TTexture::Get(str("also_refused.png"), 0));
+    EXPECT_TRUE(TTexture::Get(str("at_limit.png"), 0));
+    std::string const said = testing::internal::GetCapturedStderr();
+    auto count = [&](std::string const& what) {
+        int n = 0;
+        for (size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("tall_refused.png"), 1) << said;
+    EXPECT_NE(said.find("tall_refused.png is 10 x 1100"), std::string::npos) << said;
+    EXPECT_EQ(count("also_refused.png is 1025 x 2"), 1) << said;
+    EXPECT_EQ(count("at_limit"), 0) << said;
+    EXPECT_EQ(count("\n"), 2) << said;
+}
+
 TEST_F(TextureTest, LockUnlockRoundTripIsBitExact)
 {
     for (bool memoryOnly : {false, true}) {

@@ -120,6 +120,70 @@ TEST_F(SplashTest, BrandingDecidesTheFirstStateAndItsSize)
     }
 }
 
+// A branding picture beyond the texture size limit is shown all the same,
+// scaled to fit the screen and centred, with nothing reported: the top-left
+// quarter of the picture lands in the top-left quarter of where it shows.
+TEST_F(SplashTest, ABrandingPictureBeyondTheTextureLimitIsShownFitted)
+{
+    struct Case {
+        int w, h;
+        int left, top, right, bottom;  // where it shows
+    } const cases[] = {
+        {1600, 1200, 0, 0, 800, 600},  // half size
+        {2000, 500, 0, 200, 800, 400},
+        {600, 1800, 300, 0, 500, 600},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        TearDown();
+        SetUp();
+        WritePicture("screenbranding.png", c.w, c.h, [&](int x, int y) -> std::array<unsigned char, 4> {
+            bool const right = x >= c.w / 2, low = y >= c.h / 2;
+            if (!right && !low)
+                return {250, 0, 0, 255};
+            if (right && !low)
+                return {0, 250, 0, 255};
+            if (!right && low)
+                return {0, 0, 250, 255};
+            return {250, 250, 250, 255};
+        });
+        Solid("logo.png", 40, 20, {255, 0, 0, 255});
+        Scan();
+        testing::internal::CaptureStderr();
+        SplashScreen* splash = StartSplash("publisherduration = 1000, quillfenintro = 500, screen1 = 'logo.png'");
+        std::string const said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(splash, nullptr);
+        EXPECT_EQ(said, "");
+        ASSERT_EQ(splash->GetSplashState(), SplashScreen::kPublisher);
+        ASSERT_NE(splash->GetBrandingSprite()->mTexture, nullptr);
+        Draw();
+        int const midX = (c.left + c.right) / 2, midY = (c.top + c.bottom) / 2;
+        int const qx = (c.right - c.left) / 4, qy = (c.bottom - c.top) / 4;
+        struct Probe {
+            int x, y;
+            unsigned int rgb;
+        } const probes[] = {
+            {midX - qx, midY - qy, 0xFA0000u},
+            {midX + qx, midY - qy, 0x00FA00u},
+            {midX - qx, midY + qy, 0x0000FAu},
+            {midX + qx, midY + qy, 0xFAFAFAu},
+            // Just inside its corners, and black just outside its edges.
+            {c.left + 1, c.top + 1, 0xFA0000u},
+            {c.right - 2, c.bottom - 2, 0xFAFAFAu},
+        };
+        for (Probe const& p : probes)
+            EXPECT_EQ(Pixel(p.x, p.y).mValue & 0x00FFFFFFu, p.rgb) << p.x << ", " << p.y;
+        if (c.top > 0) {
+            EXPECT_EQ(Pixel(midX, c.top - 2).mValue & 0x00FFFFFFu, 0u);
+            EXPECT_EQ(Pixel(midX, c.bottom + 1).mValue & 0x00FFFFFFu, 0u);
+        }
+        if (c.left > 0) {
+            EXPECT_EQ(Pixel(c.left - 2, midY).mValue & 0x00FFFFFFu, 0u);
+            EXPECT_EQ(Pixel(c.right + 1, midY).mValue & 0x00FFFFFFu, 0u);
+        }
+    }
+}
+
 TEST_F(SplashTest, PreloadsOneAssetATickAndHandsOverOnlyWhenAllAreLoaded)
 {
     for (bool zero : {true, false}) {
