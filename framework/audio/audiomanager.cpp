@@ -542,9 +542,12 @@ unsigned int AudioManager::Add(str const& name, bool streamed)
     if (volumeAt != std::string::npos)
         volume = std::strtof(options.c_str() + volumeAt + 7, nullptr);
 
+    if (base.empty())
+        return 0;
     auto const found = m_names.find(str(base.c_str(), base.size()));
     if (found == m_names.end()) {
-        LogError(name.c_str(), str(__FILE__), __LINE__, false);
+        if (!m_checked.count(base) && m_reported.insert(base).second)
+            LogError(name.c_str(), str(__FILE__), __LINE__, false);
         return 0;
     }
     unsigned int const id = found->second;
@@ -760,6 +763,20 @@ void AudioManager::ResumeAM()
         Wake();
 }
 
+void AudioManager::NoteReported(str const& name)
+{
+    std::string base, options;
+    SplitName(name, &base, &options);
+    m_checked.insert(base);
+}
+
+bool AudioManager::ReportedByCheck(str const& name) const
+{
+    std::string base, options;
+    SplitName(name, &base, &options);
+    return m_checked.count(base) != 0;
+}
+
 bool AudioManager::Lists(str const& name) const
 {
     std::string base, options;
@@ -809,12 +826,23 @@ bool AudioManager::SetGroupVolume(int id, float level)
 
 bool AudioManager::AddGroupVolumeFadeEffect(int id, FadeEffect* fade)
 {
+    return AddGroupVolumeFadeEffect(id, fade, nullptr);
+}
+
+bool AudioManager::AddGroupVolumeFadeEffect(int id, FadeEffect* fade, void const* owner)
+{
     if (!fade)
         return false;
     for (GroupVolume* root : m_roots)
-        if (root->AddFadeEffect(id, fade))
+        if (root->AddFadeEffect(id, fade, owner))
             return true;
     return false;
+}
+
+bool AudioManager::PutGroupFadeBack(int id, void const* owner)
+{
+    GroupVolume* group = FindGroup(id);
+    return group && group->PutFadeBack(owner);
 }
 
 GroupVolume* AudioManager::FindGroup(int id) const

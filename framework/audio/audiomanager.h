@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -163,11 +165,17 @@ public:
 
     // The id of a listed name (options after its last '?'), loading the
     // sound on its first Add; 0 for a name that is not listed. Balance every
-    // Add with one Delete(id, false).
+    // Add with one Delete(id, false). An empty name (nothing before any '?')
+    // asks for no sound and gives 0 without a word; a name that is not
+    // listed is reported once, unless a check already reported it.
     unsigned int Add(str const& name, bool streamed);
     // Whether the sound list holds the name (options after its last '?'
     // ignored); nothing is loaded or reported.
     bool Lists(str const& name) const;
+    // A check has reported the unlisted name with where it was written:
+    // Add of it stays quiet, and so may its callers.
+    void NoteReported(str const& name);
+    bool ReportedByCheck(str const& name) const;
     // Drops one reference (forced: all); id 0 deletes every sound and group.
     void Delete(unsigned int id, bool force);
     // Balances one Add through the manager, if there is one. Id 0 (a name
@@ -196,6 +204,12 @@ public:
     bool SetGroupVolume(int id, float level);
     // False when no group has the id: the caller still owns the fade.
     bool AddGroupVolumeFadeEffect(int id, FadeEffect* fade);
+    // The same, for an owner that puts the fade back when it goes (a screen
+    // or a playlist): a group left half faded would keep later music quiet.
+    bool AddGroupVolumeFadeEffect(int id, FadeEffect* fade, void const* owner);
+    // The group's fade dropped and its fade factor 1 again, when owner gave
+    // it its latest fade; otherwise nothing changes.
+    bool PutGroupFadeBack(int id, void const* owner);
     GroupVolume* FindGroup(int id) const;
 
     void Update() override;
@@ -230,6 +244,10 @@ private:
     int m_state = kStopped;
     bool m_listChanged = false;
     std::map<str, unsigned int> m_names;
+    // Unlisted names already reported (the part before the options): by a
+    // check, with where they were written, or by Add itself.
+    std::set<std::string> m_checked;
+    std::set<std::string> m_reported;
     // The sounds already paused by the game when the application paused.
     std::vector<Sound*> m_pausedBeforeAppPause;
 

@@ -35,6 +35,7 @@ DialogAudio ThroughAudioManager()
         if (Audio())
             Audio()->Delete(id, false);
     };
+    audio.reported = [](str const& name) { return Audio() && Audio()->ReportedByCheck(name); };
     // A sound callback leaves every play record as it is destroyed.
     audio.forget = nullptr;
     return audio;

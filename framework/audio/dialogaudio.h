@@ -22,10 +22,14 @@ struct DialogAudio {
     void (*release)(unsigned int id) = nullptr;
     // The callback is going away: nothing may call it any more.
     void (*forget)(TSoundCallBack* callback) = nullptr;
+    // Whether a check already reported the name as not listed, saying
+    // where it was written.
+    bool (*reported)(str const& name) = nullptr;
 
     static DialogAudio& Current();
 
     unsigned int Add(str const& name) const { return add ? add(name) : 0; }
+    bool Reported(str const& name) const { return reported && reported(name); }
     bool Play(unsigned int id, TSoundCallBack* callback) const { return play && id != 0 && play(id, callback); }
     void Stop(unsigned int id) const
     {

@@ -1,5 +1,6 @@
 #include "framework/dialogue/characterdialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,17 @@ str VoiceName(str const& sound, int group)
     return str(name.c_str());
 }
 
+// How long a line without a voice stays up: long enough to read it at an
+// easy pace, and never a mere flash.
+unsigned int ReadingTime(str const& text)
+{
+    constexpr unsigned int kPerCharacter = 60, kShortest = 2000;
+    unsigned int characters = 0;
+    for (char const* c = text.c_str(); c && *c; ++c)
+        characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;  // code points, not bytes
+    return std::max(kShortest, characters * kPerCharacter);
+}
+
 TransformManager* Manager()
 {
     return TransformManager::m_instance;
@@ -75,13 +87,17 @@ bool CharacterDialog::Build(TLuaTable* dialog, TLuaTable* shared)
     m_character = dialog->GetString("image", str());
     m_nextDialog = dialog->GetString("nextdialog", str());
 
-    // The voice; one that cannot be added only leaves the line silent.
-    int const group = static_cast<int>(shared->GetNumber("groupid", 0.0));
-    str const voiceName = VoiceName(dialog->GetString("sound", str()), group);
-    m_voice = DialogAudio::Current().Add(voiceName);
-    if (m_voice == 0) {
-        std::string message = std::string("Cannot load sound '") + voiceName.c_str() + "'.";
-        LogError(message.c_str(), str(__FILE__), kLineVoice, false);
+    // The voice; one that cannot be added only leaves the line silent. A
+    // line without one is read, not heard: no sound, and nothing to say.
+    str const sound = dialog->GetString("sound", str());
+    if (sound.length()) {
+        int const group = static_cast<int>(shared->GetNumber("groupid", 0.0));
+        str const voiceName = VoiceName(sound, group);
+        m_voice = DialogAudio::Current().Add(voiceName);
+        if (m_voice == 0 && !DialogAudio::Current().Reported(voiceName)) {
+            std::string message = std::string("Cannot load sound '") + voiceName.c_str() + "'.";
+            LogError(message.c_str(), str(__FILE__), kLineVoice, false);
+        }
     }
 
     std::unique_ptr<TLuaTable> info(shared->GetTable("info"));
@@ -140,7 +156,9 @@ bool CharacterDialog::Build(TLuaTable* dialog, TLuaTable* shared)
     unsigned int const boxW = LuaBind::ToUnsigned(w);
     unsigned int const boxH = LuaBind::ToUnsigned(h);
     m_textSprite = TTextSprite::Create(boxW, boxH, 1, fontName.c_str(), m_lineHeight, colour, 0);
-    m_textSprite->SetText(nbLocalisedText(dialog->GetString("text", str())));
+    str const text = nbLocalisedText(dialog->GetString("text", str()));
+    m_textSprite->SetText(text);
+    m_readingTime = ReadingTime(text);
     m_textSprite->mDrawSpec.mCenter = TVec2(w / 2, h / 2);
     m_textSprite->mDrawSpec.mFlags |= kDrawUseCenter;
     X(m_textSprite->mDrawSpec) = -wb / 2;
@@ -248,8 +266,22 @@ void CharacterDialog::StartSpeech()
         m_speaking = true;
         return;
     }
-    // No voice (or one that would not play): the bubble goes straight out.
-    FadeOutBubble();
+    // No voice (or one that would not play): the line stays up for its
+    // reading time, unless a click cuts it short. The bubble's alpha holds
+    // still meanwhile, so pausing the dialogue pauses the wait too.
+    m_reading = true;
+    AddAnimation(&m_bubbleTransform,
+                 new TM_Alpha(m_readingTime, m_bubbleAlpha, m_bubbleAlpha, 0, TM_Instruction::ms_none, true),
+                 &CallbackReadingComplete);
+}
+
+void CharacterDialog::CallbackReadingComplete(void* context, TM_Transform*)
+{
+    auto* dialog = static_cast<CharacterDialog*>(context);
+    if (!dialog->m_reading)
+        return;
+    dialog->m_reading = false;
+    dialog->FadeOutBubble();
 }
 
 void CharacterDialog::FadeOutBubble()
@@ -258,6 +290,7 @@ void CharacterDialog::FadeOutBubble()
         DialogAudio::Current().Stop(m_voice);
         m_speaking = false;
     }
+    m_reading = false;
     if (TransformManager* manager = Manager()) {
         manager->Delete(&m_bubbleTransform);
         manager->Delete(&m_portraitTransform);
@@ -289,10 +322,8 @@ void CharacterDialog::HideDialog()
 
 void CharacterDialog::StopDialog()
 {
-    if (!m_usable || !m_speaking)
+    if (!m_usable || !(m_speaking || m_reading))
         return;
-    DialogAudio::Current().Stop(m_voice);
-    m_speaking = false;
     FadeOutBubble();
 }
 
@@ -396,7 +427,7 @@ namespace {
 nbDescriptionSchemaRegistrar const s_dialogLineKeys({"CharacterDialog", nullptr, "One dialogue line of a location (an entry of \"dialogs\").",
         {{"image", TKeyKind::String, false, "the character speaking: an entry of the play screen's \"dialogs\""},
          {"text", TKeyKind::String, false, "the line's string-table name"},
-         {"sound", TKeyKind::String, false, "the line's voice; a line without one fades at once"},
+         {"sound", TKeyKind::String, false, "the line's voice; a line without one stays up for its reading time"},
          {"nextdialog", TKeyKind::String, false, "the line shown after it"},
          {"leaveoncomplete", TKeyKind::Boolean, false, "the character leaves after it"}}});
 

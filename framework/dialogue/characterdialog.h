@@ -52,7 +52,8 @@ public:
     // Slides in and waits without a bubble until ContinueDialog.
     virtual void ShowDialogWait();
     virtual void ContinueDialog(Callback* cb);
-    // The player's click: cuts the voice short; only while speaking.
+    // The player's click: cuts the voice (or the reading time) short; only
+    // while the line is up.
     virtual void StopDialog();
     virtual void HideDialog();
     // Hands the place on the screen to next (a dialogue of the same side).
@@ -71,6 +72,7 @@ public:
     static void CallbackFadeInBubbleComplete(void* dialog, TM_Transform* transform);
     static void CallbackFadeOutBubbleComplete(void* dialog, TM_Transform* transform);
     static void CallbackSlideOutDialogComplete(void* dialog, TM_Transform* transform);
+    static void CallbackReadingComplete(void* dialog, TM_Transform* transform);
 
     bool IsUsable() const { return m_usable; }
     TM_Transform* GetPortraitTransform() { return &m_portraitTransform; }
@@ -78,6 +80,9 @@ public:
     bool m_shown = false;
     bool m_bubbleShown = false;
     bool m_speaking = false;
+    // A line without a voice, up for its reading time.
+    bool m_reading = false;
+    unsigned int m_readingTime = 0;
     bool m_finished = false;
     bool m_left = false;
     bool m_leaveOnComplete = false;

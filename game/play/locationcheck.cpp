@@ -177,10 +177,15 @@ private:
             m_report(TDescriptionProblem{
                 nbDescriptionProblemText(m_style.styleScript.c_str(), path, nullptr, what), false});
     }
+    // False for a name the caller reports: the audio manager then leaves
+    // it to this report, which says where the name was written.
     bool Listed(std::string const& name)
     {
         AudioManager* audio = AudioManager::m_instance;
-        return !audio || name.empty() || audio->Lists(str(name.c_str()));
+        if (!audio || name.empty() || audio->Lists(str(name.c_str())))
+            return true;
+        audio->NoteReported(str(name.c_str()));
+        return false;
     }
 
     lua_State* m_L;
@@ -197,8 +202,7 @@ private:
 
 void LocationChecker::CheckSound(int owner, str const& path, char const* key, std::string const& name)
 {
-    AudioManager* audio = AudioManager::m_instance;
-    if (!audio || name.empty() || audio->Lists(str(name.c_str())))
+    if (Listed(name))
         return;
     Report(owner, path, str::getFormatted("%s: \"%s\": unknown sound name, not in audio/snd.txt", key, name.c_str()));
 }

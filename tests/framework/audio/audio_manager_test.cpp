@@ -96,6 +96,42 @@ TEST_F(AudioTest, MissingOrEmptyListIsReportedAndAddsGiveZero)
     EXPECT_NE(log.find("ERROR:Unable to read file"), std::string::npos) << log;
 }
 
+// An empty name asks for no sound and says nothing; an unlisted one is
+// reported once, and not at all when a check has reported it already with
+// where it was written.
+TEST_F(AudioTest, EmptyNamesAreQuietAndUnknownOnesReportedOnce)
+{
+    Make();
+    struct Case {
+        char const* name;
+        int reports;  // lines for the name over three Adds
+    } const cases[] = {
+        {"", 0},
+        {"?group=1001", 0},
+        {"nosuch", 1},
+        {"nosuch?group=1001", 0},  // the same name: reported already
+        {"other?volume=0.5", 1},
+        {"checked", 0},
+    };
+    audio->NoteReported(str("checked?group=1000"));
+    EXPECT_TRUE(audio->ReportedByCheck(str("checked")));
+    EXPECT_FALSE(audio->ReportedByCheck(str("nosuch")));
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(audio->Add(str(c.name), false), 0u);
+        std::string const log = testing::internal::GetCapturedStderr();
+        int lines = 0;
+        for (size_t at = log.find("ERROR:"); at != std::string::npos; at = log.find("ERROR:", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.reports) << log;
+        if (c.reports)
+            EXPECT_NE(log.find(std::string("ERROR:") + c.name + "   FILE:audiomanager.cpp"), std::string::npos) << log;
+    }
+    EXPECT_FALSE(audio->ReportedByCheck(str("nosuch"))) << "Add's own report is no check's";
+}
+
 TEST_F(AudioTest, OptionsOfTheFirstAddStay)
 {
     Make();

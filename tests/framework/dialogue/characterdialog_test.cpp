@@ -304,20 +304,62 @@ TEST_F(PhaseTest, RightHandSlideAndLeaveOnComplete)
     EXPECT_FLOAT_EQ(PosX(d->m_portraitPlacement), 500.0f);  // back at rest
 }
 
-TEST_F(PhaseTest, LineWithoutVoiceFadesInAndStraightOut)
+// A line without a voice is read: it stays up at full strength for its
+// reading time (two seconds at the least), says nothing when it has no
+// voice at all, and a click or a pause acts on the wait as on a voice.
+TEST_F(PhaseTest, LineWithoutVoiceStaysUpForItsReadingTime)
 {
-    auto d = Dialog("{ image = 'hero' }");
-    EXPECT_EQ(d->m_voice, 0u);
-    d->ShowDialog(&m_callback);
-    Until([&] { return d->m_bubbleShown; });
-    float top = 0;
-    Until([&] {
-        top = std::max(top, d->m_bubblePlacement.mAlpha);
-        return !d->m_bubbleShown;
-    });
-    EXPECT_GT(top, 0.9f);
-    EXPECT_FALSE(d->m_speaking);
-    EXPECT_EQ(m_calls.size(), 1u);
+    struct Case {
+        char const* line;
+        bool quiet;  // nothing on standard error
+        char const* act;  // "" waits; "click" cuts it short; "pause" holds it
+    } const cases[] = {
+        {"{ image = 'hero' }", true, ""},
+        {"{ image = 'hero', sound = '' }", true, ""},
+        {"{ image = 'hero', sound = 'missing' }", false, ""},
+        {"{ image = 'hero' }", true, "click"},
+        {"{ image = 'hero' }", true, "pause"},
+    };
+    constexpr int kReadingTicks = 2000 / 16;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " " + c.act);
+        m_calls.clear();
+        m_audio.log.clear();
+        testing::internal::CaptureStderr();
+        auto d = Dialog(c.line);
+        std::string const said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.empty(), c.quiet) << said;
+        EXPECT_EQ(d->m_voice, 0u);
+        for (std::string const& call : m_audio.log)
+            EXPECT_EQ(call.rfind("add ", 0), 0u) << "no voice is played, stopped or paused: " << call;
+
+        d->ShowDialog(&m_callback);
+        Until([&] { return d->m_reading; });
+        EXPECT_FLOAT_EQ(d->m_bubblePlacement.mAlpha, 1.0f);
+        if (std::string(c.act) == "click") {
+            d->StopDialog();
+            EXPECT_FALSE(d->m_reading);
+            Until([&] { return !d->m_bubbleShown; });
+            EXPECT_EQ(m_calls.size(), 1u);
+            continue;
+        }
+        if (std::string(c.act) == "pause") {
+            d->Pause();
+            Ticks(kReadingTicks * 2);
+            EXPECT_TRUE(d->m_reading) << "a paused line waits";
+            d->Resume();
+        }
+        Ticks(kReadingTicks - 2);
+        EXPECT_TRUE(d->m_reading);
+        EXPECT_TRUE(d->m_bubbleShown);
+        EXPECT_FLOAT_EQ(d->m_bubblePlacement.mAlpha, 1.0f) << "up at full strength while read";
+        EXPECT_TRUE(m_calls.empty());
+        Until([&] { return !d->m_bubbleShown; });
+        EXPECT_FALSE(d->m_reading);
+        EXPECT_EQ(m_calls.size(), 1u);
+        for (std::string const& call : m_audio.log)
+            EXPECT_EQ(call.rfind("add ", 0), 0u) << call;
+    }
 }
 
 TEST_F(PhaseTest, WaitContinueAndPause)
