@@ -18,7 +18,8 @@ MakeDialog{
   -- The road's panels' pace and cells (scripts/mainloop.lua).
   Storyboard( StoryStyle{ name = "storyboard", x = 0, y = 0, w = 800, h = 600,
     panelnumber = "demo",
-    playlist = { playlisttrack = "music_study", timefadeout = 1200, timecrossfade = 1600, groupid = { 1001 } },
+    -- In the panels' own group (1002, made by the splash), as the road's.
+    playlist = { playlisttrack = "music_study?group=1002", timefadeout = 1200, timecrossfade = 1600, groupid = { 1002 } },
     text = {
       info = { fadetime = 2200, tablestring = "panel_%s" },
       text = { x = 100, y = 520, w = 600, h = 50, flags = 5,

@@ -32,8 +32,11 @@ local kCaptions = {
 -- far enough apart that the cell with the focus, grown by 1.2 toward the
 -- middle, pushes none of the others off the screen.
 
--- The story's music, brighter for the finale.
+-- The story's music, brighter for the finale. It plays in the panels' own
+-- group, 1002 under the music group (the splash makes it): the panel's ramps
+-- of its level leave the music of the other screens alone.
 local kMusic = { ["3"] = "music_finale" }
+local kGroup = 1002
 
 function StoryPanel( number, menu )
   local panel = tostring( number )
@@ -55,8 +58,8 @@ function StoryPanel( number, menu )
     panelnumber = panel,
     panel = { introtime = 800, introdelay = 500, cellenddelay = 700, enddelay = 1800 },
     playlistvolume = 0.55, playlistfadetime = 1000,
-    playlist = { playlisttrack = kMusic[panel] or "music_tale", timefadeout = 1200, timecrossfade = 1600,
-                 groupid = { 1001 } },
+    playlist = { playlisttrack = ( kMusic[panel] or "music_tale" ) .. "?group=" .. kGroup, timefadeout = 1200,
+                 timecrossfade = 1600, groupid = { kGroup } },
     collisionbuffer = 12, timecellscrimfade = 1200,
     cellinfo = {
       scaleactive = 1.2, scaleintro = 0.85, timeminimum = 2500, timebubbleenddelay = 400,

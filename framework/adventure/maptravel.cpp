@@ -84,8 +84,10 @@ MapTravel::MapTravel(TLuaTable* description)
 
 MapTravel::~MapTravel()
 {
-    if (m_soundId && AudioManager::m_instance)
+    if (m_soundId && AudioManager::m_instance) {
+        AudioManager::m_instance->PutGroupFadeBack(static_cast<int>(m_soundGroup), this);
         AudioManager::m_instance->Delete(m_soundId, false);
+    }
 }
 
 void MapTravel::Update()
@@ -207,7 +209,7 @@ unsigned int MapTravel::StartTravelAnimation(Callback* done)
 
     if (m_soundId && AudioManager::m_instance) {
         auto* fade = new FadeEffect(m_soundFadeTime, 0, 1.0f, 0.0f);
-        if (!AudioManager::m_instance->AddGroupVolumeFadeEffect(static_cast<int>(m_soundGroup), fade))
+        if (!AudioManager::m_instance->AddGroupVolumeFadeEffect(static_cast<int>(m_soundGroup), fade, this))
             delete fade;
         AudioManager::m_instance->Play(m_soundId, nullptr);
         m_soundPlaying = true;

@@ -38,6 +38,10 @@ Playlist::Playlist(TLuaTable* table)
 
 Playlist::~Playlist()
 {
+    // A fade of its groups goes with it: the next music is not left quieter.
+    if (AudioManager* audio = Audio())
+        for (int group : m_groupIds)
+            audio->PutGroupFadeBack(group, this);
     for (unsigned int track : m_tracks)
         AudioManager::Release(track);
     // A record still holding the callback forgets it here.
@@ -102,7 +106,7 @@ void Playlist::Fade(float from, float to, unsigned int duration)
     if (AudioManager* audio = Audio()) {
         for (int group : m_groupIds) {
             auto* fade = new FadeEffect(duration, 0, from, to);
-            if (!audio->AddGroupVolumeFadeEffect(group, fade))
+            if (!audio->AddGroupVolumeFadeEffect(group, fade, this))
                 delete fade;
         }
     }

@@ -24,7 +24,7 @@ public:
 
     // Reads "timefadeout", "timecrossfade" (ms) and the "groupid" array.
     explicit Playlist(TLuaTable* table);
-    // Releases every track.
+    // Releases every track and puts back a fade it gave its groups.
     ~Playlist();
     Playlist(Playlist const&) = delete;
     Playlist& operator=(Playlist const&) = delete;

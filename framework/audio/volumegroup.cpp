@@ -65,12 +65,28 @@ bool GroupVolume::Add(int parentId, GroupVolume* group)
     return true;
 }
 
-bool GroupVolume::AddFadeEffect(int id, FadeEffect* fade)
+bool GroupVolume::AddFadeEffect(int id, FadeEffect* fade, void const* owner)
 {
     GroupVolume* group = Find(id);
     if (!group)
         return false;
     group->TakeFade(fade);
+    group->m_fadeOwner = owner;
+    return true;
+}
+
+bool GroupVolume::PutFadeBack(void const* owner)
+{
+    if (!owner || owner != m_fadeOwner)
+        return false;
+    for (FadeEffect* fade : m_fades)
+        delete fade;
+    m_fades.clear();
+    m_fadeState = 3;
+    m_fadeIndex = -1;
+    m_fadeFactor = 1.0f;
+    m_fadeOwner = nullptr;
+    SetVolume(ParentVolume());
     return true;
 }
 

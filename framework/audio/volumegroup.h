@@ -25,8 +25,13 @@ public:
     bool SetVolume(int id, float level);
     // Adopts the group under the group with the parent id in this subtree.
     bool Add(int parentId, GroupVolume* group);
-    // Gives the fade to the group with the id in this subtree.
-    bool AddFadeEffect(int id, FadeEffect* fade);
+    // Gives the fade to the group with the id in this subtree; owner (may
+    // be null) is who asked, the one that may put the fade back.
+    bool AddFadeEffect(int id, FadeEffect* fade, void const* owner = nullptr);
+    // When owner gave this group its latest fade: the fades are dropped
+    // and the fade factor is 1 again, as if the group had never faded.
+    // False (and nothing changes) when someone else faded it since.
+    bool PutFadeBack(void const* owner);
     void Update(unsigned int now);
     // The group with the id in this subtree (itself first, depth-first).
     GroupVolume* Find(int id);
@@ -50,5 +55,6 @@ private:
     std::vector<FadeEffect*> m_fades;
     int m_fadeIndex = -1;
     unsigned int m_fadeStartTime = 0;
+    void const* m_fadeOwner = nullptr;
     std::vector<GroupVolume*> m_children;
 };

@@ -282,6 +282,48 @@ TEST_F(PlaylistTest, FadesItsGroupsAndRefusesLateTracks)
     delete p;
 }
 
+// A playlist that goes while it holds its group faded (mid-ramp or done)
+// puts the fade back: the group is at its chosen level again for the next
+// music. A fade given since by someone else is left alone.
+TEST_F(PlaylistTest, AGonePlaylistPutsItsGroupsFadeBack)
+{
+    audio->AddGroupVolume(-1, 1001, 0.8f);
+    audio->AddGroupVolume(1001, 1002, 1.0f);
+    struct Case {
+        char const* what;
+        unsigned int leaveAt;   // ms after the ramp from 1 to 0.5 starts
+        bool otherFadesAfter;   // another owner fades the group before it goes
+        float after;            // 1002's volume once it is gone
+    } const cases[] = {
+        {"mid-ramp", 300, false, 0.8f},
+        {"ramp done", 1200, false, 0.8f},
+        {"faded since by another", 1200, true, 0.8f * 0.25f},
+    };
+    unsigned int now = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playlist* p = Make("{ timecrossfade = 100, groupid = { 1002 } }", {"b?group=1002"});
+        At(now);
+        p->Fade(1.0f, 0.5f, 1000);
+        RunTo(now + c.leaveAt);
+        EXPECT_LT(Manager()->GetVolume(1002), 0.8f * 0.9f) << "faded while it plays";
+        int const other = 0;
+        if (c.otherFadesAfter) {
+            ASSERT_TRUE(audio->AddGroupVolumeFadeEffect(1002, new FadeEffect(100, 0, 0.25f, 0.25f), &other));
+            RunTo(now + c.leaveAt + 200);
+        }
+        delete p;
+        EXPECT_FLOAT_EQ(Manager()->GetVolume(1002), c.after);
+        EXPECT_FLOAT_EQ(Manager()->GetVolume(1001), 0.8f) << "the parent is untouched";
+        EXPECT_FALSE(audio->FindGroup(1002)->IsFading());
+        // The level stays where it was put through later recomputations.
+        audio->SetGroupVolume(1001, 0.8f);
+        EXPECT_FLOAT_EQ(Manager()->GetVolume(1002), c.after);
+        audio->PutGroupFadeBack(1002, &other);
+        now += 5000;
+    }
+}
+
 TEST_F(PlaylistTest, WithoutTracksNothingPlays)
 {
     Playlist* empty = Make("{}", {});
