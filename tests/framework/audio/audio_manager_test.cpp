@@ -126,8 +126,9 @@ TEST_F(AudioTest, EmptyNamesAreQuietAndUnknownOnesReportedOnce)
         for (size_t at = log.find("ERROR:"); at != std::string::npos; at = log.find("ERROR:", at + 1))
             ++lines;
         EXPECT_EQ(lines, c.reports) << log;
-        if (c.reports)
+        if (c.reports) {
             EXPECT_NE(log.find(std::string("ERROR:") + c.name + "   FILE:audiomanager.cpp"), std::string::npos) << log;
+        }
     }
     EXPECT_FALSE(audio->ReportedByCheck(str("nosuch"))) << "Add's own report is no check's";
 }

@@ -30,7 +30,7 @@ end
 
 class AuthorsLocation : public LocationPlay {
 protected:
-    AuthorsLocation() : overlay(work / "game", fs::path(NB_BIN_DIR))
+    AuthorsLocation() : overlay(work / "game", std::filesystem::path(NB_BIN_DIR))
     {
         harness.reset();
         harness = std::make_unique<GameHarness>(work / "game");

@@ -10,7 +10,7 @@ using locationplay::LocationPlay;
 
 class MinigameOnItsArea : public LocationPlay {
 protected:
-    MinigameOnItsArea() : overlay(work / "game", fs::path(NB_BIN_DIR))
+    MinigameOnItsArea() : overlay(work / "game", std::filesystem::path(NB_BIN_DIR))
     {
         harness.reset();
         harness = std::make_unique<GameHarness>(work / "game");
