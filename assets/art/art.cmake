@@ -401,14 +401,55 @@ foreach(place 04 05 06 07 08 09)
       STYLE ${rules})
   endif()
 endforeach()
-# The six things hidden in each of them (frame 0 in the scene, 1 found) and
-# the tray they are gathered in (0 whole, 1 empty, 2 to 7 a thing each).
-set(nb_compact_thing 0)
-foreach(thing key cog crystal quill shell phial)
-  math(EXPR nb_compact_thing "${nb_compact_thing} + 1")
-  nb_art_animation(compact/things.svg compact/items/${thing} FRAMES 2 MASK _mask STYLE ".k${nb_compact_thing} { display: inline }")
+# Each place's six hidden things (frame 0 in the scene, 1 found; in the
+# order of the place's list, compact/things.svg) and the tray they are
+# gathered in (0 whole, 1 empty, 2 to 7 a thing each); the piece of the
+# lamp's heart each place gives (0 in the scene, 1 found) and its holder in
+# the bar (0 whole, 1 the holder, 2 in place).
+set(nb_compact_things_04 oilcan scissors windingkey spectacles matchbox cloth)
+set(nb_compact_things_05 hook float tarbrush rowlock netneedle bailer)
+set(nb_compact_things_06 scoop wheat peg sieve spindle mousetrap)
+set(nb_compact_things_07 candle handbell beads psalter snuffer keyring)
+set(nb_compact_things_08 trowel seeds shears snail rose label)
+set(nb_compact_things_09 dividers hourglass inkpot loupe scroll astrolabe)
+foreach(place 04 05 06 07 08 09)
+  set(nb_compact_thing 0)
+  foreach(thing IN LISTS nb_compact_things_${place})
+    math(EXPR nb_compact_thing "${nb_compact_thing} + 1")
+    nb_art_animation(compact/things.svg compact/items/${place}${thing} FRAMES 2 MASK _mask
+      STYLE ".p${place}.k${nb_compact_thing} { display: inline }")
+  endforeach()
+  nb_art_animation(compact/things.svg compact/inventory/tray${place} FRAMES 8 MASK _mask COLUMNS 4
+    STYLE ".tray { display: inline }" ".t${place} { display: inline }")
 endforeach()
-nb_art_animation(compact/things.svg compact/inventory/tray FRAMES 8 MASK _mask COLUMNS 4 STYLE ".tray { display: inline }")
+nb_art_animation(compact/things.svg compact/items/heartpiece FRAMES 2 MASK _mask STYLE ".heart { display: inline }")
+nb_art_animation(compact/things.svg compact/inventory/heartpiece FRAMES 3 MASK _mask COLUMNS 3
+  STYLE ".heartslot { display: inline }")
+# What stands in front of each place's things, and what shows once its last
+# puzzle is done, cut from compact/front.svg to their rectangles (x y width
+# height; the place's script places each at its x, y): "place name x y w h".
+set(nb_compact_pieces
+  04 rope 160 400 190 90  04 curtain 496 54 80 280  04 lensflash 0 166 220 220
+  05 net 0 50 210 290  05 pot 670 380 130 110  05 lamps 576 204 172 56
+  06 sacks 330 390 170 100  06 hoist 0 18 262 192  06 millstone 76 256 148 148  06 charmglow 650 248 140 140
+  07 pew 0 370 320 120  07 drape 212 194 70 110
+  08 fern 165 355 270 135  08 leaves 650 0 150 150
+  09 books 28 410 124 80  09 globe 430 350 100 138)
+set(nb_compact_lit lensflash lamps millstone charmglow)
+set(pieces ${nb_compact_pieces})
+while(pieces)
+  list(POP_FRONT pieces place name x y w h)
+  if(name IN_LIST nb_compact_lit)
+    set(class l${place})
+  else()
+    set(class p${place})
+  endif()
+  nb_art_picture(compact/front.svg location${place}/${name}.png CROP ${x} ${y} ${w} ${h}
+    STYLE ".${class} { display: inline }")
+endwhile()
+# The last piece of the heart, as the lacquered casket of location 9 gives
+# it (scripts/minigames/jadecoin.lua): its gleam over four frames.
+nb_art_animation(compact/heart.svg minigames/jadecoin/heart FRAMES 4 COLUMNS 4)
 # Where their minigames start (0 hilight, 1 waiting, 2 done): the bomb case,
 # the water circuit, the meditating figure and the jade coin's casket (the
 # gear box, jar, tangram, chest and tile table bring their own stations).

@@ -4,29 +4,42 @@
 -- calls CompactLocation with what is its own; the globals the play screen
 -- reads (inventory, scenes, room, dialogs, events, ...) are set here.
 --
--- How each plays: six things lie hidden about the room, each a part of
--- the keeper's tray ("tray"). The tray whole, the first station wakes.
+-- How each plays: six things of the place's own lie hidden about the room,
+-- tinted into its light and some partly behind what stands in front; they
+-- fill the keeper's tray ("tray"). The tray whole, the first station wakes.
 -- With one station the tray is set on it and its minigame starts; with
 -- two, the first is clicked and its minigame played, which wakes the
 -- second, on which the tray is set for the last minigame. The last one
--- done (solved or skipped), the place is complete; on places 4 to 7 the
--- wind first takes the journal's page, which is found in the room and
--- mended in the journal's puzzle.
+-- done (solved or skipped), what it set going shows in the room, and the
+-- piece of the lamp's heart it freed lies by the station to be taken (on
+-- place 9 the casket gives the last piece itself, in its minigame); on
+-- places 4 to 7 the wind takes the journal's page too, which is found in
+-- the room and mended in the journal's puzzle. With the piece taken (and
+-- the page mended) the place is complete.
 --
--- Pictures: the room is location<NN>/room.png (a whole page at 0, 0); the
--- things compact/items/NAME and the tray compact/inventory/tray are
--- animations placed by their centres, as are the stations. The bar covers
--- y 490 to 600.
+-- Pictures: the room is location<NN>/room.png (a whole page at 0, 0), what
+-- stands in front and what shows at the end location<NN>/NAME.png, placed
+-- by their top-left corners (art.cmake cuts them from compact/front.svg);
+-- the things compact/items/<NN>NAME, the tray compact/inventory/tray<NN>
+-- and the heart's piece are animations placed by their centres, as are the
+-- stations. The bar covers y 490 to 600.
 
-local kBack, kAreas, kItems = 1000, 600, 500
--- The tray's parts, in the order of its frames (art.cmake).
-local kThings = { "key", "cog", "crystal", "quill", "shell", "phial" }
+-- Depths: greater is drawn first. What shows at the end lies over the
+-- room and under everything in it; what stands in front, over everything.
+local kBack, kLit, kAreas, kItems, kFront = 1000, 990, 600, 500, 100
 -- The places whose end is the journal's puzzle.
 local kLastJournalPuzzle = 7
 
 -- place: {
 --   number = N, the location;
---   things = { key = { x, y }, ... }, where each of kThings lies;
+--   things = { { name, x, y }, ... }, the six things in the order of the
+--     tray's frames (art.cmake), each where it lies;
+--   front = { { name, x, y }, ... }, what stands in front of them;
+--   lit = { { name, x, y, animation }, ... }, what shows once the last
+--     minigame is done, each with the move, fade or rotate table of its
+--     animation (optional);
+--   heart = { x, y }, where the freed piece of the heart lies (none on the
+--     place whose last minigame gives it);
 --   stations = { { name, image, x, y }, ... }, one or two, in the order
 --     played; name is the minigame's (scripts/minigames/NAME.lua), the area
 --     "NAME" with the label "area_NAME" unless label says otherwise;
@@ -34,7 +47,9 @@ local kLastJournalPuzzle = 7
 --   sounds = { name, ... }, looped sound effects of the room (optional);
 -- }
 -- The dialogs are the place's strings "dlg_locNN_intro", "_tray" (the tray
--- whole), "_next" (the first of two minigames done), "_done" and "_page".
+-- whole), "_next" (the first of two minigames done), "_done" and "_page";
+-- the goal of the tray is "goal_locNN", the journal's entry of the piece
+-- "journal_heartNN".
 function CompactLocation( place )
   local nn = string.format( "%02d", place.number )
   local function Line( name )
@@ -43,16 +58,33 @@ function CompactLocation( place )
   end
 
   local items = {}
-  for part, thing in ipairs( kThings ) do
-    local at = place.things[thing]
-    table.insert( items, { name = thing, inventory = "tray", inventoryparts = { part }, depth = kItems,
-                           image = "compact/items/" .. thing, x = at[1], y = at[2] } )
+  for part, thing in ipairs( place.things ) do
+    table.insert( items, { name = thing[1], inventory = "tray", inventoryparts = { part }, depth = kItems,
+                           image = "compact/items/" .. nn .. thing[1], x = thing[2], y = thing[3] } )
   end
 
   inventory = {
-    { name = "tray", actualname = "inv_tray", event = "trayfull", image = "compact/inventory/tray",
-      partcount = table.getn( kThings ), goaltext = "goal_tray" },
+    { name = "tray", actualname = "inv_tray", event = "trayfull", image = "compact/inventory/tray" .. nn,
+      partcount = table.getn( place.things ), goaltext = "goal_loc" .. nn },
   }
+  local layers = { { name = "roomback", depth = kBack, image = "location" .. nn .. "/room.png", x = 0, y = 0 } }
+  for _, piece in ipairs( place.front or {} ) do
+    table.insert( layers, { name = piece[1], depth = kFront, image = "location" .. nn .. "/" .. piece[1] .. ".png",
+                            x = piece[2], y = piece[3] } )
+  end
+  local lit, litAnimations = {}, {}
+  for _, piece in ipairs( place.lit or {} ) do
+    table.insert( layers, { name = piece[1], depth = kLit, image = "location" .. nn .. "/" .. piece[1] .. ".png",
+                            x = piece[2], y = piece[3] } )
+    table.insert( lit, piece[1] )
+    if piece[4] then
+      local animation = { name = piece[1], layer = piece[1] }
+      for key, value in pairs( piece[4] ) do
+        animation[key] = value
+      end
+      table.insert( litAnimations, animation )
+    end
+  end
   dialogs = { intro = Line( "intro" ), tray = Line( "tray" ), done = Line( "done" ) }
 
   local stations = place.stations
@@ -60,7 +92,7 @@ function CompactLocation( place )
   local areas, visible, minigameNames = {}, {}, { "journal" }
   events = {
     { name = "start", inventory = { "tray" }, areas = { visible = visible },
-      activatesounds = place.sounds },
+      layerstodeactivate = lit, activatesounds = place.sounds },
     { name = "trayfull", dialog = "tray", areas = { activate = { first.name } } },
   }
   for i, station in ipairs( stations ) do
@@ -69,11 +101,21 @@ function CompactLocation( place )
                    image = station.image, x = station.x, y = station.y }
     local play = { name = "play" .. station.name, minigame = station.name }
     if station == last then
-      -- The tray is set on the last station; its minigame ends the place.
+      -- The tray is set on the last station; its minigame frees the
+      -- heart's piece (or gives it) and sets the room going.
       area.events = { tray = { eventname = play.name } }
       play.dialog = "done"
+      play.layerstoactivate = lit
+      play.animations = {}
+      for _, animation in ipairs( litAnimations ) do
+        table.insert( play.animations, animation.name )
+      end
+      play.inventory = {}
+      if place.heart then
+        table.insert( play.inventory, "heartpiece" )
+      end
       if place.number <= kLastJournalPuzzle then
-        play.inventory = { "inventory_journalpage" .. nn }
+        table.insert( play.inventory, "inventory_journalpage" .. nn )
       end
     else
       area.events = { default = { eventname = play.name } }
@@ -85,6 +127,13 @@ function CompactLocation( place )
     table.insert( visible, station.name )
     table.insert( minigameNames, station.name )
     table.insert( events, play )
+  end
+
+  if place.heart then
+    table.insert( inventory, { name = "heartpiece", actualname = "inv_heartpiece", image = "compact/inventory/heartpiece",
+                               partcount = 1, journalentry = "journal_heart" .. nn } )
+    table.insert( items, { name = "heartpiece", inventory = "heartpiece", inventoryparts = { 1 }, depth = kItems,
+                           image = "compact/items/heartpiece", x = place.heart[1], y = place.heart[2] } )
   end
 
   if place.number <= kLastJournalPuzzle then
@@ -105,13 +154,13 @@ function CompactLocation( place )
   scenes = { "room" }
   room = {
     dialog = "intro",
-    layers = { { name = "roomback", depth = kBack, image = "location" .. nn .. "/room.png", x = 0, y = 0 } },
+    layers = layers,
     items = items,
     areas = areas,
     sounds = sounds,
   }
   minigames = minigameNames
-  animations = {}
+  animations = litAnimations
   soundeffects = {}
   active_scene = "room"
   initial_event = "start"

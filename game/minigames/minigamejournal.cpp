@@ -632,7 +632,10 @@ void MinigameJournal::UpdateText(bool fullPage)
         if (!inventory)
             continue;
         auto* own = dynamic_cast<EWGameplayInventory*>(inventory);
-        in.inventories.push_back({inventory->m_name, inventory->m_displayName, own ? own->m_goalText : str()});
+        // A goal of gathering is met once its inventory is whole: the
+        // inventory stays on the bar to be used, but its goal line goes.
+        str const goal = own && !inventory->IsComplete() ? own->m_goalText : str();
+        in.inventories.push_back({inventory->m_name, inventory->m_displayName, goal});
     }
     for (GameplayArea* area : m_areas) {
         if (!area)

@@ -2,14 +2,22 @@
 // its own with EMBERWICK_LOCATION=N: the real program over the staged
 // assets (offscreen, fake clock, openal-soft's wave driver), clicks whose
 // points come from the location's data and the objects' masks. In each the
-// journal's book is read, the six keepsakes found, the tray set to work and
-// every minigame met either solved by moves computed from its state or
-// skipped (both across the set); a solved one takes its bonus off the time,
-// a skipped one does not. Locations 4 to 7 end with the torn page found and
+// journal's book is read, the room's six things found (the tray's goal then
+// leaves the book), the tray set to work and every minigame met either
+// solved by moves computed from its state or skipped (both across the set);
+// a solved one takes its bonus off the time, a skipped one does not. The
+// last one done, what it set going shows in the room and the piece of the
+// lamp's heart it freed is taken (location 9's casket gives the last piece
+// in its minigame); locations 4 to 7 end with the torn page found and
 // mended. A PNG of each stage is kept in the build folder (e2e-location/,
 // named compactNN-...).
 #include "tests/game/location_play_fixture.h"
 #include "tests/game/slot_answer.h"
+
+#include "framework/adventure/gameplaylayer.h"
+#include "framework/core/frameworkutils.h"
+#include "game/minigames/minigamejournal.h"
+#include "nblib/render/textsprite.h"
 
 namespace {
 
@@ -27,18 +35,22 @@ struct Case {
     int location;
     std::vector<Stage> stages;
     bool tornPage;  // the journal's puzzle ends the location
+    bool heartPiece;  // the last minigame frees a piece of the heart to take
+    std::vector<char const*> shown;  // layers that show once the last is done
 };
 
 void PrintTo(Case const& c, std::ostream* out) { *out << "location " << c.location; }
 
 std::vector<Case> const kCases = {
-    {4, {{"bomb", &MinigameBomb::ClassId, Way::kSolve}}, true},
-    {5, {{"circuit", &MinigameGridCircuit::ClassId, Way::kSolve}}, true},
-    {6, {{"gears", &MinigameGears::ClassId, Way::kSkip}, {"jar", &MinigameJar::ClassId, Way::kSolve}}, true},
-    {7, {{"tangram", &MinigameTangram::ClassId, Way::kSolve}, {"chest", &MinigameChest::ClassId, Way::kSkip}}, true},
-    {8, {{"tiles", &MinigameMahjong::ClassId, Way::kSkip}}, false},
+    {4, {{"bomb", &MinigameBomb::ClassId, Way::kSolve}}, true, true, {"lensflash"}},
+    {5, {{"circuit", &MinigameGridCircuit::ClassId, Way::kSolve}}, true, true, {"lamps"}},
+    {6, {{"gears", &MinigameGears::ClassId, Way::kSkip}, {"jar", &MinigameJar::ClassId, Way::kSolve}}, true, true,
+     {"millstone", "charmglow"}},
+    {7, {{"tangram", &MinigameTangram::ClassId, Way::kSolve}, {"chest", &MinigameChest::ClassId, Way::kSkip}}, true,
+     true, {}},
+    {8, {{"tiles", &MinigameMahjong::ClassId, Way::kSkip}}, false, true, {}},
     {9, {{"meditate", &MinigameMeditate::ClassId, Way::kSolve}, {"jadecoin", &MinigameJadeCoin::ClassId, Way::kSolve}},
-     false},
+     false, false, {}},
 };
 
 class CompactPlay : public LocationPlay, public ::testing::WithParamInterface<Case> {
@@ -158,6 +170,31 @@ protected:
             game.Step(1);
     }
 
+    static GameplayLayer* Layer(char const* name)
+    {
+        for (auto const& layer : Screen()->m_currentScene->m_layers)
+            if (layer->m_name == str(name))
+                return layer.get();
+        return nullptr;
+    }
+
+    // The goals page of the book, opened from the bar and closed again.
+    std::string GoalsPage(GameHarness& game)
+    {
+        TVec2 const button = Screen()->m_hud->m_journal->m_position;
+        Click(game, TPoint{static_cast<int>(button.x), static_cast<int>(button.y)});
+        MinigameJournal* journal = Screen()->m_journal;
+        for (int i = 0; i < 200 && journal->m_state != kMinigamePlaying; ++i)
+            game.Step(1);
+        game.Step(10);
+        std::string const page = journal->m_rightText->GetText().c_str();
+        Click(game, TPoint{400, 570});
+        for (int i = 0; i < 200 && journal->m_state != kMinigameDone; ++i)
+            game.Step(1);
+        EXPECT_EQ(journal->m_state, kMinigameDone);
+        return page;
+    }
+
     std::string prefix;
 };
 
@@ -179,7 +216,13 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
         ReadJournal(game);
         ASSERT_TRUE(Settle(game));
 
-        // The six keepsakes, by their masks.
+        // The goals: the tray's own line, and where it goes.
+        std::string const gather = nbStringTableText(Inventory("tray")->m_goalText).c_str();
+        std::string page = GoalsPage(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_NE(page.find(gather), std::string::npos) << page;
+
+        // The room's six things, by their masks.
         std::vector<std::string> things;
         for (auto const& item : Screen()->m_currentScene->m_items)
             if (item->m_inventoryName == str("tray"))
@@ -190,6 +233,19 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
         ASSERT_TRUE(Inventory("tray")->IsComplete());
         ASSERT_TRUE(Settle(game));
         Shot(game, "trayfull");
+        // Gathered: the goal of gathering leaves the book.
+        page = GoalsPage(game);
+        ASSERT_TRUE(Settle(game));
+        EXPECT_EQ(page.find(gather), std::string::npos) << page;
+        GameplayArea* const takesTray = Area(c.stages.back().minigame);
+        if (takesTray->IsActive()) {
+            std::string const use = nbStringTableText(takesTray->m_actualName).c_str();
+            EXPECT_NE(page.find(use), std::string::npos) << "where the tray goes: " << page;
+        }
+        for (char const* shown : c.shown) {
+            ASSERT_NE(Layer(shown), nullptr) << shown;
+            EXPECT_FALSE(Layer(shown)->IsActive()) << shown << " waits for the last minigame";
+        }
 
         for (std::size_t s = 0; s < c.stages.size(); ++s) {
             Stage const& stage = c.stages[s];
@@ -234,13 +290,21 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
             } else {
                 EXPECT_GE(Played(), before) << "no bonus for a skip";
             }
-            if (!last || c.tornPage) {
+            if (!last || c.tornPage || c.heartPiece) {
                 ASSERT_TRUE(Settle(game));
                 EXPECT_TRUE(Area(stage.minigame)->m_flags & GameplayArea::kComplete);
                 Shot(game, std::string(stage.minigame) + "-done");
             }
         }
 
+        for (char const* shown : c.shown)
+            EXPECT_TRUE(Layer(shown)->IsActive()) << shown;
+        if (c.heartPiece) {
+            ASSERT_NE(Item("heartpiece"), nullptr);
+            EXPECT_TRUE(Item("heartpiece")->IsActive());
+            Find(game, "heartpiece");
+            EXPECT_TRUE(Inventory("heartpiece")->IsComplete());
+        }
         if (c.tornPage) {
             // The wind takes the journal's page: found, and mended in the
             // journal's puzzle, which ends the location.

@@ -1,11 +1,15 @@
--- Location 8, the greenhouse: glass panes, vines and a potted palm in a
--- fresh green morning. Its minigame is the tile table. Built by
--- scripts/compact.lua, which says how a compact location plays.
+-- Location 8, the greenhouse: glass panes, vines, a potted palm and fern
+-- leaves in a fresh green morning. The gardener's things lie among the
+-- pots and leaves; the tile table, set in order, gives up a piece of the
+-- lamp's heart. Built by scripts/compact.lua, which says how a compact
+-- location plays.
 dofile( "scripts/compact.lua" )
 
 CompactLocation{
   number = 8,
-  things = { key = { 60, 120 }, cog = { 176, 330 }, crystal = { 560, 200 }, quill = { 420, 240 },
-             shell = { 250, 452 }, phial = { 740, 120 } },
+  things = { { "trowel", 262, 462 }, { "seeds", 462, 294 }, { "shears", 730, 460 },
+             { "snail", 176, 432 }, { "rose", 60, 180 }, { "label", 126, 424 } },
+  front = { { "fern", 165, 355 }, { "leaves", 650, 0 } },
   stations = { { name = "tiles", image = "minigames/tiles/station", x = 660, y = 325 } },
+  heart = { 580, 360 },
 }

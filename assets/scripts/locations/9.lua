@@ -1,13 +1,16 @@
--- Location 9, the observatory: the brass telescope and a star chart under
--- a deep night sky. Its minigames are the meditating figure, then the
--- casket that holds the jade coin. Built by scripts/compact.lua, which says
--- how a compact location plays.
+-- Location 9, the observatory at the top of the keep's old tower: the
+-- brass telescope, a star chart, a globe and books under a deep night sky.
+-- The astronomer's instruments lie about; the meditating figure shows the
+-- way to the lacquered casket, which gives the last piece of the lamp's
+-- heart (its minigame, scripts/minigames/jadecoin.lua, raises it). Built
+-- by scripts/compact.lua, which says how a compact location plays.
 dofile( "scripts/compact.lua" )
 
 CompactLocation{
   number = 9,
-  things = { key = { 690, 250 }, cog = { 96, 180 }, crystal = { 330, 210 }, quill = { 120, 360 },
-             shell = { 460, 452 }, phial = { 250, 440 } },
+  things = { { "dividers", 692, 206 }, { "hourglass", 128, 176 }, { "inkpot", 164, 446 },
+             { "loupe", 330, 294 }, { "scroll", 508, 460 }, { "astrolabe", 44, 250 } },
+  front = { { "books", 28, 410 }, { "globe", 430, 350 } },
   stations = { { name = "meditate", image = "compact/areas/meditatefigure", x = 600, y = 325 },
                { name = "jadecoin", label = "area_casket", image = "compact/areas/casket", x = 720, y = 330 } },
 }
