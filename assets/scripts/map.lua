@@ -16,12 +16,12 @@ gDialogTable = nil
 local places = {
   { 150, 440, 6, "The road to Saltmere" },
   { 250, 350, 6, "The road to Brackenford" },
-  { 350, 430, 6, "The road to Hollowmill" },
-  { 420, 290, 6, "The road to Wyrmwood" },
-  { 530, 370, 6, "The road to Ashby Cross" },
-  { 560, 220, 6, "The road to Thornwick" },
+  { 350, 430, 6, "The road to Thornwick" },
+  { 420, 290, 6, "The road to Wyrmwood Light" },
+  { 530, 370, 6, "The road to Ashby Landing" },
+  { 560, 220, 6, "The road to Hollowmill" },
   { 670, 300, 6, "The road to Larkspire" },
-  { 640, 140, 7, "The road to Greymoor" },
+  { 640, 140, 7, "The road to Greymoor Gardens" },
   { 730, 80, 6, "The road to Emberwick Keep" },
 }
 
