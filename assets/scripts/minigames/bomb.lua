@@ -1,13 +1,13 @@
--- The workshop's bomb: five wires hang from an iron panel, each plugged
--- into a socket not its own, while the bomb beeps. Pick a wire, then
--- another: the two change sockets. A wire's lamp lights green in its home
--- socket (its stripes count the sockets from the left); with all five
--- home the bomb falls silent. The play screen runs this file with itself
--- as parent when location 1 loads, and starts the minigame when the bomb
--- case on the workshop's bench is clicked.
+-- The clockwork case of the lighthouse gallery (location 4): seven wires
+-- hang from an iron panel, each plugged into a socket not its own, while
+-- the case ticks. Pick a wire, then another: the two change sockets. A
+-- wire's lamp lights green in its home socket (its stripes count the
+-- sockets from the left); with all seven home the case falls silent. The
+-- play screen runs this file with itself as parent when a location that
+-- lists it loads, and starts the minigame when the tray is set on the case.
 --
 -- The case's picture (640 x 460) lies at x 80..720, y 50..510; the panel
--- at y 90..220, the sockets along its lower edge at x 220 .. 580; the
+-- at y 90..220, the sockets along its lower edge at x 220 .. 580, 60 apart; the
 -- wires' middles at y 310. The buttons and skip bar are the jigsaw's.
 
 local art = "minigames/bomb/"
@@ -19,8 +19,8 @@ local wires = {
            distancerollover = -8, distancelift = -50, alpharollover = 0.5,
            ledxoffset = 0, ledyoffset = -60, tipxoffset = -12, tipyoffset = -118 },
 }
-for index = 0, 4 do
-  wires["wire" .. (index + 1)] = { index = index, x = 220 + 90 * index, y = 310 }
+for index = 0, 6 do
+  wires["wire" .. (index + 1)] = { index = index, x = 220 + 60 * index, y = 310 }
 end
 
 MakeDialog{

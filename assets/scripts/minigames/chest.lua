@@ -10,10 +10,11 @@ PieceAndSlotPuzzle( MinigameChest, "chest", 2400, {
                   maxalphahilight = 0.35, minalphahilight = 0.1 },
     slotinfo = { validdistance = 36, rejectincorrectpieces = true, pieceholdtimefade = 250 },
     pieces = {
-      { index = 0, x = 170, y = 170 },
-      { index = 1, x = 630, y = 180 },
-      { index = 2, x = 180, y = 400 },
-      { index = 3, x = 620, y = 410 },
+      -- Each quarter starts at the corner across from its own.
+      { index = 0, x = 620, y = 410 },
+      { index = 1, x = 180, y = 400 },
+      { index = 2, x = 630, y = 180 },
+      { index = 3, x = 170, y = 170 },
     },
     slots = {
       slot00 = { x = 356, y = 236, index = { 0 }, sprite = { image = "minigames/chest/slot" } },
