@@ -3,10 +3,10 @@
 -- moon, the sun, a koi). An old sage floats in before the moon window and
 -- shows, in his thought, the image he wishes for; a click on the statue
 -- holding it grants the wish, and he sways, fades and comes back with
--- another, never the same twice. Three wishes granted end the game. The
--- play screen runs this file with itself as parent when location 1 loads,
--- and starts the minigame when the figure on the workshop's shelf is
--- clicked.
+-- another, never the same twice. Four wishes granted, all he has, end the game. The
+-- play screen runs this file with itself as parent when a location that
+-- lists it loads (the observatory, location 9), and starts the minigame
+-- when the figure is clicked.
 --
 -- The shrine picture covers x 50..750, y 50..490 (its point 350, 250 at
 -- the screen's 400, 300). The statues' page (600 x 220) is centred at 400,
@@ -25,7 +25,7 @@ MakeDialog{
     finale = { particlescript = "assets/fx/meditatefinale.lua", particlelength = 2400 },
 
     maximages = 4,
-    numofguesses = 3,
+    numofguesses = 4,
     buddha = { image = art .. "statues", x = 400, y = 370, hilighttime = 450 },
     gramps = { image = art .. "gramps", x = 400, y = 165, fadetime = 700, wiggletime = 600, wigglecount = 1,
                wiggledistance = 6, floatdistance = 10, floattime = 1600 },
