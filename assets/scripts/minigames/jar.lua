@@ -1,4 +1,4 @@
--- The charm jar of the workshop (MinigameJar): five stones fly in from
+-- The charm jar of the mill loft (MinigameJar): seven stones fly in from
 -- outside the panel when it opens and settle on the shelf; each goes on
 -- the shape of the jar's label that matches it. The panel (660 x 430) is
 -- drawn by its middle at (400, 300); the label's shapes stand on a ring of
@@ -18,13 +18,17 @@ PieceAndSlotPuzzle( MinigameJar, "jar", 1600, {
       { index = 2, x = 170, y = 420 },
       { index = 3, x = 630, y = 420 },
       { index = 4, x = 520, y = 455 },
+      { index = 5, x = 280, y = 455 },
+      { index = 6, x = 150, y = 305 },
     },
     slots = {
       slot00 = { x = 400, y = 180, index = { 0 }, sprite = { image = "minigames/jar/slot" } },
-      slot01 = { x = 471, y = 232, index = { 1 }, sprite = { image = "minigames/jar/slot" } },
-      slot02 = { x = 444, y = 316, index = { 2 }, sprite = { image = "minigames/jar/slot" } },
-      slot03 = { x = 356, y = 316, index = { 3 }, sprite = { image = "minigames/jar/slot" } },
-      slot04 = { x = 329, y = 232, index = { 4 }, sprite = { image = "minigames/jar/slot" } }
+      slot01 = { x = 459, y = 208, index = { 1 }, sprite = { image = "minigames/jar/slot" } },
+      slot02 = { x = 473, y = 272, index = { 2 }, sprite = { image = "minigames/jar/slot" } },
+      slot03 = { x = 433, y = 323, index = { 3 }, sprite = { image = "minigames/jar/slot" } },
+      slot04 = { x = 367, y = 323, index = { 4 }, sprite = { image = "minigames/jar/slot" } },
+      slot05 = { x = 327, y = 272, index = { 5 }, sprite = { image = "minigames/jar/slot" } },
+      slot06 = { x = 341, y = 208, index = { 6 }, sprite = { image = "minigames/jar/slot" } },
     },
     playfield = { { x = 80, y = 95, w = 640, h = 400 } },
 } )
