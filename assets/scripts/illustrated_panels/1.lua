@@ -1,8 +1,9 @@
 -- Story panel 1, before the first place: the storm night. The lighthouse
 -- burns in the storm, then (a crossfade in the same frame) its light goes
 -- out; the keeper at his window holds the shards of the lamp's crystal
--- heart; his map shows the nine places where the pieces fell. The screen
--- around the cells is StoryPanel of scripts/storypanel.lua.
+-- heart; his map shows the country over which its six pieces fell, as far
+-- as the old keep. The screen around the cells is StoryPanel of
+-- scripts/storypanel.lua.
 require( "scripts/storycells.lua" )
 
 cellprogression = {
