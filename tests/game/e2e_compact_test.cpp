@@ -16,8 +16,6 @@
 
 #include "framework/adventure/gameplaylayer.h"
 #include "framework/core/frameworkutils.h"
-#include "game/minigames/minigamejournal.h"
-#include "nblib/render/textsprite.h"
 
 namespace {
 
@@ -178,23 +176,6 @@ protected:
         return nullptr;
     }
 
-    // The goals page of the book, opened from the bar and closed again.
-    std::string GoalsPage(GameHarness& game)
-    {
-        TVec2 const button = Screen()->m_hud->m_journal->m_position;
-        Click(game, TPoint{static_cast<int>(button.x), static_cast<int>(button.y)});
-        MinigameJournal* journal = Screen()->m_journal;
-        for (int i = 0; i < 200 && journal->m_state != kMinigamePlaying; ++i)
-            game.Step(1);
-        game.Step(10);
-        std::string const page = journal->m_rightText->GetText().c_str();
-        Click(game, TPoint{400, 570});
-        for (int i = 0; i < 200 && journal->m_state != kMinigameDone; ++i)
-            game.Step(1);
-        EXPECT_EQ(journal->m_state, kMinigameDone);
-        return page;
-    }
-
     std::string prefix;
 };
 
@@ -211,14 +192,13 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
         Shot(game, "start");
         EXPECT_GT(BrightAround(game, TPoint{400, 240}, 200, 40, 8), 100) << "the room shows";
 
-        // The journal from location 1 is at hand: its book opens and closes.
+        // The journal from location 1 is at hand: its book opens on the
+        // goals, the tray's own among them, and closes.
         ASSERT_TRUE(Screen()->m_hud->m_journal->m_active);
-        ReadJournal(game);
-        ASSERT_TRUE(Settle(game));
-
-        // The goals: the tray's own line, and where it goes.
-        std::string const gather = nbStringTableText(Inventory("tray")->m_goalText).c_str();
-        std::string page = GoalsPage(game);
+        char goal[32];
+        std::snprintf(goal, sizeof goal, "goal_loc%02d_one", c.location);
+        std::string const gather = nbStringTableText(str(goal)).c_str();
+        std::string page = ReadJournal(game);
         ASSERT_TRUE(Settle(game));
         EXPECT_NE(page.find(gather), std::string::npos) << page;
 
@@ -234,7 +214,7 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
         ASSERT_TRUE(Settle(game));
         Shot(game, "trayfull");
         // Gathered: the goal of gathering leaves the book.
-        page = GoalsPage(game);
+        page = ReadJournal(game);
         ASSERT_TRUE(Settle(game));
         EXPECT_EQ(page.find(gather), std::string::npos) << page;
         GameplayArea* const takesTray = Area(c.stages.back().minigame);

@@ -9,7 +9,6 @@
 #include "framework/core/frameworkutils.h"
 #include "game/minigames/minigamejournal.h"
 #include "game/play/ewgameplayinventory.h"
-#include "nblib/render/textsprite.h"
 
 #include <cctype>
 #include <regex>
@@ -76,18 +75,6 @@ protected:
         return GoalLines(nbJournalGoals(journal->m_strings, areas, inventories,
                                         [](str const& id) { return nbStringTableText(id); }));
     }
-
-    // The book opened from the bar: the goals on its right-hand page.
-    std::vector<std::string> OpenBook(GameHarness& game)
-    {
-        TVec2 const button = Screen()->m_hud->m_journal->m_position;
-        Click(game, TPoint{static_cast<int>(button.x), static_cast<int>(button.y)});
-        MinigameJournal* journal = Screen()->m_journal;
-        for (int i = 0; i < 200 && journal->m_state != kMinigamePlaying; ++i)
-            game.Step(1);
-        game.Step(10);
-        return GoalLines(journal->m_rightText->GetText());
-    }
 };
 
 TEST_P(JournalGoals, EveryGoalReadsAsASentenceAndTheBookListsWhatIsToDo)
@@ -104,8 +91,7 @@ TEST_P(JournalGoals, EveryGoalReadsAsASentenceAndTheBookListsWhatIsToDo)
 
         if (!Screen()->m_hud->m_journal->m_active)
             return;  // location 1 finds the journal first
-        std::vector<std::string> const open = OpenBook(game);
-        Shot(game, ("journalgoals" + std::to_string(GetParam()) + ".png").c_str());
+        std::vector<std::string> const open = GoalLines(str(ReadJournal(game).c_str()));
         ASSERT_FALSE(open.empty()) << "nothing under the goals' header";
         for (std::string const& line : open)
             EXPECT_NE(std::find(goals.begin(), goals.end(), line), goals.end()) << line;

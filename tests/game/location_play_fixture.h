@@ -55,6 +55,7 @@
 #include "game/playerdata.h"
 #include "nblib/render/animsprite.h"
 #include "nblib/render/imagefile.h"
+#include "nblib/render/textsprite.h"
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
 #include "nblib/script/script.h"
@@ -304,14 +305,17 @@ protected:
     }
 
     // The journal button opens the book over the scene; a click beside the
-    // book closes it, and it flies back into the button.
-    void ReadJournal(GameHarness& game)
+    // book closes it, and it flies back into the button. Returns what its
+    // right-hand page said (on the location's own page, the goals).
+    std::string ReadJournal(GameHarness& game)
     {
         TVec2 const button = Screen()->m_hud->m_journal->m_position;
         Click(game, TPoint{static_cast<int>(button.x), static_cast<int>(button.y)});
-        ASSERT_NE(Screen(), nullptr) << TopName();
+        if (!Screen() || !Screen()->m_journal) {
+            ADD_FAILURE() << "no journal over the play screen: " << TopName();
+            return {};
+        }
         MinigameJournal* journal = Screen()->m_journal;
-        ASSERT_NE(journal, nullptr);
         for (int i = 0; i < 200 && journal->m_state != kMinigamePlaying; ++i)
             game.Step(1);
         EXPECT_EQ(Screen()->m_state, Gameplay::kStateJournalDialog);
@@ -319,10 +323,12 @@ protected:
         game.Step(10);
         Shot(game, "journal-book.png");
         journalRead = true;
+        std::string const rightPage = journal->m_rightText->GetText().c_str();
         Click(game, TPoint{400, 570});
         for (int i = 0; i < 200 && journal->m_state != kMinigameDone; ++i)
             game.Step(1);
         EXPECT_EQ(journal->m_state, kMinigameDone);
+        return rightPage;
     }
 
     // The torn page at the end, put together as a player would: each loose
