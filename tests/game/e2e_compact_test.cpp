@@ -280,10 +280,12 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
         for (char const* shown : c.shown)
             EXPECT_TRUE(Layer(shown)->IsActive()) << shown;
         if (c.heartPiece) {
+            // Taken (the last thing of location 8, whose end comes with it).
             ASSERT_NE(Item("heartpiece"), nullptr);
             EXPECT_TRUE(Item("heartpiece")->IsActive());
-            Find(game, "heartpiece");
-            EXPECT_TRUE(Inventory("heartpiece")->IsComplete());
+            ClickSpot(game, "heartpiece");
+            game.Step(10);
+            EXPECT_TRUE(Item("heartpiece")->IsFound());
         }
         if (c.tornPage) {
             // The wind takes the journal's page: found, and mended in the
