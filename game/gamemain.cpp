@@ -14,6 +14,7 @@
 #include "framework/core/windowmanager.h"
 #include "game/playerdata.h"
 #include "game/windowtypes.h"
+#include "nblib/base/clock.h"
 #include "nblib/base/debug.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
@@ -200,6 +201,10 @@ bool MainHandleEvent(TEvent* event)
 {
     Settings* settings = Settings::m_instance;
     TWindowManager* manager = TWindowManager::GetInstance();
+    bool const mouse = event->type == TEvent::kMouseDown || event->type == TEvent::kMouseUp ||
+                       event->type == TEvent::kMouseMove;
+    if (settings && mouse)
+        settings->m_mouseEventTime = event->time ? event->time : nbPlatformTimer();
     switch (event->type) {
     case TEvent::kQuit:
     case TEvent::kExit:

@@ -122,6 +122,9 @@ public:
     TPrefs* m_prefs = nullptr;
     TNbHiscores* m_hiscores = nullptr;
     TPoint m_mousePosition;
+    // When the latest mouse event (button or move) happened, ms of the
+    // platform timer as the event reports it.
+    unsigned int m_mouseEventTime = 0;
     std::map<str, TWindow*> m_windowMap;  // not owned
     std::shared_ptr<TTexture> m_cursorHardware;
     std::shared_ptr<TTexture> m_cursorSoftware;

@@ -1,6 +1,7 @@
 #include "framework/motion/transformmanager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "framework/motion/deltatime.h"
 #include "framework/motion/instruction.h"
@@ -380,8 +381,12 @@ void TransformManager::Update()
             continue;
         }
         if (group->callback && group->callback->function) {
-            auto const function = group->callback->function;
-            function(group->callback->context, group->transform);
+            // A transform callback runs once: it leaves the group before the
+            // call, so work it adds to its own target does not call it again
+            // when that work ends (a callback handed with the work does).
+            std::unique_ptr<TM_TransformCallback> const done(group->callback);
+            group->callback = nullptr;
+            done->function(done->context, group->transform);
             if (m_groupsChanged) {
                 gi = FindGroupFrom(g);
                 // The target's group went (its target was destroyed, say):

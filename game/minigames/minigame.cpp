@@ -303,6 +303,10 @@ bool Minigame::OnTaskAnimate()
     float const alpha = m_windowSpec.mAlpha;
     ForEachButtonChild([alpha](QFButton* button) { button->SetAlpha(alpha); });
 
+    if (m_finalePending && !m_paused && m_state == kMinigamePlaying) {
+        m_finalePending = false;
+        StartFinale(false);
+    }
     if (m_state == kMinigameFinale) {
         m_finaleTime = AddClamped(m_finaleTime, t);
         if (m_finaleTime >= m_particleLength)
@@ -454,6 +458,16 @@ void Minigame::StartFinale(bool skipped)
         AudioManager::m_instance->Play(m_soundComplete);
     if (m_finaleTextTransform && !skipped)
         nbRunSet(*m_finaleTextTransform, {new TM_Alpha(m_finaleTextTime, 1.0f, 0.0f, 0, TM_Instruction::ms_introOutro, true)});
+}
+
+void Minigame::SolvedWhenPlaying()
+{
+    if (m_completed)
+        return;
+    if (m_state == kMinigamePlaying)
+        StartFinale(false);
+    else
+        m_finalePending = true;
 }
 
 void Minigame::FinaleComplete()

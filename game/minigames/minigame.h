@@ -149,6 +149,10 @@ public:
 
     // QFButton::Enable(false, true) on each of the three buttons there is.
     void DisableButtons();
+    // The puzzle has just been solved: the finale now while in play; while
+    // a dialog (the help) is up it waits for play to go on, or the
+    // dialog's end would finish the minigame without its completion dialog.
+    void SolvedWhenPlaying();
 
     static void CallbackWindowEnterComplete(void* context, TM_Transform* transform);
     static void CallbackWindowExitComplete(void* context, TM_Transform* transform);
@@ -171,6 +175,8 @@ public:
     bool m_paused = false;
     // Set when the finale starts, solved or skipped; never cleared.
     bool m_completed = false;
+    // Solved while a dialog was up: the finale starts once play goes on.
+    bool m_finalePending = false;
     bool m_fadeOnComplete = false;
     // The finale was started by a skip.
     bool m_skipped = false;

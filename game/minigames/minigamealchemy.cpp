@@ -256,8 +256,9 @@ void MinigameAlchemy::VialDropComplete(TM_Transform* transform)
         if (transform && &candidate->m_dropTransform == transform)
             vial = candidate.get();
     MinigameAlchemyGem* gem = CurrentGem();
-    // After a skip or the last gem a late drop changes nothing.
-    if (vial && gem && m_state == kMinigamePlaying && !m_completed) {
+    // After a skip or the last gem a late drop changes nothing; one that
+    // lands while the help is up counts.
+    if (vial && gem && !m_completed) {
         int const result = gem->AddIndex(vial->m_index);
         if (result == 0) {
             gem->Pulse();
@@ -267,7 +268,7 @@ void MinigameAlchemy::VialDropComplete(TM_Transform* transform)
             if (MinigameAlchemyGem* next = CurrentGem())
                 next->Activate();
             else
-                StartFinale(false);
+                SolvedWhenPlaying();
         } else {
             gem->Reset(false);
             gem->Activate();

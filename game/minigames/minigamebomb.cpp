@@ -203,8 +203,6 @@ bool MinigameBomb::OnTaskAnimate()
     if (m_broken)
         return true;
     if (!m_paused && m_state == kMinigamePlaying) {
-        if (m_defusePending && !m_completed)
-            Defuse();
         TPoint const mouse = MousePosition();
         unsigned int const elapsed = DeltaTime::m_instance ? DeltaTime::m_instance->m_delta : 0;
         for (auto const& wire : m_wires) {
@@ -269,22 +267,10 @@ void MinigameBomb::PlugComplete(TM_Transform*)
     for (std::size_t k = 0; k < m_wires.size(); ++k)
         m_wires[k]->m_index == static_cast<int>(k) ? m_wires[k]->CorrectSlot() : m_wires[k]->InCorrectSlot();
     Play(m_soundCablePush);
-    // Solved while the help is up: the finale waits for play to go on, or
-    // closing the help would end it at once. After a finale, nothing.
-    if (AllHome() && !m_completed) {
-        if (m_state == kMinigamePlaying)
-            Defuse();
-        else
-            m_defusePending = true;
-    }
-}
-
-void MinigameBomb::Defuse()
-{
-    m_defusePending = false;
-    StartFinale(false);
-    if (m_soundBombBeep)
-        m_soundBombBeep->Stop();
+    // Defused: the finale (which silences the beep), held while the help
+    // is up. After a finale, nothing.
+    if (AllHome())
+        SolvedWhenPlaying();
 }
 
 void MinigameBomb::CallbackPlugComplete(void* context, TM_Transform* transform)
@@ -320,6 +306,8 @@ void MinigameBomb::StartFinale(bool skipped)
         m_selected = -1;
     }
     Minigame::StartFinale(skipped);
+    if (!skipped && m_soundBombBeep)
+        m_soundBombBeep->Stop();
 }
 
 // --- The flow ---

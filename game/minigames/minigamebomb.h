@@ -87,13 +87,8 @@ public:
     std::shared_ptr<SoundEffect> m_soundCablePush;
     std::shared_ptr<SoundEffect> m_soundBombBeep;
     Callback m_plugCallback;
-    // Every wire came home while play was held (help shown): the finale
-    // starts on the next playing tick.
-    bool m_defusePending = false;
 
 private:
-    // The finale, not skipped, and the beep stopped.
-    void Defuse();
     // Shuffles the sockets among the wires until none is home; false when
     // no such layout turned up.
     bool LayOut();

@@ -375,6 +375,12 @@ void MinigameGridCircuit::StartFinale(bool skipped)
             pipe->Stop();
         for (auto const& sensor : m_sensors)
             sensor->DropPendingFills();
+        // Nor may a failure flash go on over it and empty the board.
+        m_circuitState = kCircuitWaiting;
+        m_failingSensor = nullptr;
+        m_flashCounter = 0;
+        m_failTimer = 0;
+        m_linesInFlight = 0;
         nbCancelTransform(m_boardTransform);
         nbRunSet(m_boardTransform,
                  {new TM_Alpha(m_skipFadeTime, 0.0f, TM_Instruction::ms_useCurrent, 0, TM_Instruction::ms_introOutro,

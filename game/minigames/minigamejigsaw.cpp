@@ -29,6 +29,9 @@ TDrawSpec const kIdentity;
 
 TPoint MousePosition() { return Settings::m_instance ? Settings::m_instance->m_mousePosition : TPoint(); }
 
+// When the mouse event being handled happened.
+unsigned int MouseEventTime() { return Settings::m_instance ? Settings::m_instance->m_mouseEventTime : 0; }
+
 TVec2 ToVec(TPoint const& point) { return TVec2(static_cast<float>(point.x), static_cast<float>(point.y)); }
 
 void Play(std::shared_ptr<SoundEffect> const& sound)
@@ -251,8 +254,6 @@ bool MinigameJigsaw::OnTaskAnimate()
     if (!m_paused && m_slideState == 1 && m_state == kMinigamePlaying) {
         TPoint const mouse = MousePosition();
         if (m_heldPiece) {
-            if (m_holdTime < m_timeToHoldPiece)
-                m_holdTime = AddClamped(m_holdTime, t);
             SetPickupCursor();
         } else {
             bool rollover = false;
@@ -306,6 +307,7 @@ bool MinigameJigsaw::OnMouseDown(TPoint const& point)
         if (!piece->HitTest(point, kIdentity))
             continue;
         m_holdTime = 0;
+        m_pressTime = MouseEventTime();
         m_heldPiece = piece;
         m_originSlot = nullptr;
         for (auto const& slot : m_slots) {
@@ -342,7 +344,12 @@ bool MinigameJigsaw::OnMouseMove(TPoint const& point)
 
 bool MinigameJigsaw::OnMouseUp(TPoint const& point)
 {
-    if (m_broken || m_paused || !m_heldPiece || !(m_timeToHoldPiece < m_holdTime))
+    if (m_broken || m_paused || !m_heldPiece)
+        return false;
+    // The hold stops counting at the limit, so a limit of 0 never drops.
+    if (m_holdTime < m_timeToHoldPiece)
+        m_holdTime = MouseEventTime() - m_pressTime;
+    if (!(m_timeToHoldPiece < m_holdTime))
         return false;
     m_holdTime = 0;
     TileClick(point);

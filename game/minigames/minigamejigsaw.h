@@ -101,8 +101,11 @@ public:
     bool m_lockInitialPieces = false;
     bool m_slotPieceSpriteCollision = false;
     unsigned int m_timeToHoldPiece = 0;
-    // How long the carried piece has been held, counted up to the limit.
+    // How long the button that picked the carried piece up was held, from
+    // the times the mouse events report (a slow frame lengthens no click).
     unsigned int m_holdTime = 0;
+    // When that press happened, ms of the platform timer.
+    unsigned int m_pressTime = 0;
     unsigned int m_skipPieceDelay = 0;
     // 1 ready; 2 a dropped piece slides into a slot and input waits.
     int m_slideState = 1;

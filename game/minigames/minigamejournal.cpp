@@ -494,7 +494,11 @@ bool MinigameJournal::SetUpPuzzle(TWindowStyle& style, TLuaTable const& pageSpri
     for (auto const& piece : m_pieces) {
         int const halfWidth = static_cast<int>(piece->m_transform.m_width / 2);
         int const halfHeight = static_cast<int>(piece->m_transform.m_height / 2);
-        piece->SetNewHome(nbJournalPieceHome(random, bounds, halfWidth, halfHeight), true);
+        TVec2 const home = nbJournalPieceHome(random, bounds, halfWidth, halfHeight);
+        // A start piece keeps its slot as its home: it is drawn there, and
+        // carrying draws a piece relative to its home.
+        if (!piece->m_inSlot)
+            piece->SetNewHome(home, true);
     }
     m_finishedPageSprite->SetTexture(Texture(pageSprite.GetString("sprite", str())));
     // The tables go before the script state they live in.
@@ -764,8 +768,12 @@ bool MinigameJournal::CreateTextures()
         }
     }
     if (rendered) {
-        if (DeltaTime::m_instance)
-            DeltaTime::m_instance->ResetTime();
+        // The time spent rendering is no frame step; the clock itself stays
+        // where the last tick put it (the next tick moves it on).
+        if (DeltaTime* time = DeltaTime::m_instance) {
+            time->m_firstUpdate = true;
+            time->m_delta = 0;
+        }
         m_texturesReady = true;
         return true;
     }
@@ -829,7 +837,9 @@ bool MinigameJournal::OnMouseDown(TPoint const& point)
 void MinigameJournal::WindowEnterComplete(TM_Transform* transform)
 {
     if (m_bookMode) {
-        m_state = kMinigamePlaying;
+        // A close pressed while the book was opening stands.
+        if (m_state == kMinigameEntering)
+            m_state = kMinigamePlaying;
         return;
     }
     Minigame::WindowEnterComplete(transform);

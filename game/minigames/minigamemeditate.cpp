@@ -322,7 +322,10 @@ void MinigameMeditate::CallbackShowGrampsComplete(void* self, TM_Transform*, uns
 
 void MinigameMeditate::CallbackHideGrampsComplete(void* self, TM_Transform*, unsigned int)
 {
-    static_cast<MinigameMeditate*>(self)->ShowGramps(true);
+    // After a skip he stays away: no new wish, no float sound over the finale.
+    auto* meditate = static_cast<MinigameMeditate*>(self);
+    if (!meditate->m_completed)
+        meditate->ShowGramps(true);
 }
 
 // --- The flow ---

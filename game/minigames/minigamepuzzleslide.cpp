@@ -225,7 +225,7 @@ void MinigamePuzzleSlide::TileSlideComplete(TM_Transform*)
 {
     m_slideState = 1;
     if (IsSolved())
-        StartFinale(false);
+        SolvedWhenPlaying();
 }
 
 void MinigamePuzzleSlide::StartFinale(bool skipped)

@@ -44,6 +44,10 @@ struct TEvent {
     int param = 0; // key, character, button code or activation flag
     TPoint point;  // window coordinates, (0, 0) when the type has none
     unsigned int modifiers = 0;
+    // When the system saw it, ms of the platform timer; 0 when not known.
+    // Two of them tell how long a button was really held, however late
+    // the events were handled.
+    unsigned int time = 0;
 };
 
 // The param of kExtendedMouse events.

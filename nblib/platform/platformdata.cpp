@@ -154,6 +154,13 @@ void TPlatformData::QueueEvent(SDL_Event const& windowEvent) {
     }
     TTranslation t = mTranslator.Translate(event, TranslateInput());
     ApplyActions(t.actions);
+    // The system's time stamp, moved onto the platform timer: how long
+    // ago the event happened is kept, however late it is handled.
+    Uint32 const ticks = SDL_GetTicks();
+    unsigned int const age = SDL_TICKS_PASSED(ticks, event.common.timestamp) ? ticks - event.common.timestamp : 0;
+    unsigned int const when = nbPlatformTimer() - age;
+    for (TEvent& e : t.events)
+        e.time = when;
     // The stack is popped from the back: push in reverse delivery order.
     for (auto it = t.events.rbegin(); it != t.events.rend(); ++it)
         mEvents.push_back(*it);

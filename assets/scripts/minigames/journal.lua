@@ -49,7 +49,7 @@ MakeDialog{
                 fillcenter = "hud/invbar_fillcenter.png", fillright = "hud/invbar_fillright.png" },
 
     -- --- The puzzle ---
-    lockcorrectpieces = true, timetoholdpiece = 250, skippiecedelay = 180,
+    lockcorrectpieces = true, returnpiecesonmiss = true, timetoholdpiece = 250, skippiecedelay = 180,
     pieces = {}, slots = {},
     playfield = { { x = 408, y = 100, w = 342, h = 400 } },
     pieceinfo = { image = "minigames/journal/torn" .. page, movetime = 300, timehilight = 350,

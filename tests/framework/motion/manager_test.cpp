@@ -161,6 +161,28 @@ TEST_F(ManagerTest, QueueCallbackThatAppendsKeepsTheQueueAndTheTransformCallback
     EXPECT_EQ(stats.startedInTheTickThatMadeThem, 0);
 }
 
+TEST_F(ManagerTest, ATransformCallbackRunsOnceEvenWhenItAddsWorkToItsOwnTarget)
+{
+    // The first call adds a follow-on to the same target, with or without a
+    // callback of its own; only a callback handed with it runs again.
+    for (bool handsOne : {false, true}) {
+        SCOPED_TRACE(handsOne);
+        Sprite sprite;
+        Calls first, second;
+        first.onTransform = [&](TM_Transform* t) {
+            manager->Add(t, ProbeSet(100), handsOne ? second.NewTransform() : nullptr, nullptr);
+        };
+        manager->Add(&sprite.target, ProbeSet(100), first.NewTransform(), nullptr);
+        unsigned int now = 1000;
+        for (int i = 0; i < 30; ++i, now += 16)
+            Tick(now);
+        EXPECT_EQ(first.log.size(), 1u);
+        EXPECT_EQ(second.log.size(), handsOne ? 1u : 0u);
+        // The follow-on ran and nothing is left on the target.
+        EXPECT_FALSE(manager->HasTarget(&sprite.target));
+    }
+}
+
 TEST_F(ManagerTest, TransformCallbackThatDestroysItsTargetEndsTheTick)
 {
     auto doomed = std::make_unique<Sprite>();

@@ -515,6 +515,9 @@ TEST_F(CircuitTest, AFormatWithASecondConversionGivesTheSensorNoImage)
     });
 }
 
+// Destroyed mid-flow and mid-fade: the board's and the pipes' transforms
+// leave the manager with their callbacks, so nothing reaches the freed
+// circuit later (the sanitizers would also see such a call).
 TEST_F(CircuitTest, DestroyedMidFlowNothingIsCalled)
 {
     harness->Run([this](GameHarness&) {
@@ -522,12 +525,57 @@ TEST_F(CircuitTest, DestroyedMidFlowNothingIsCalled)
         ASSERT_NE(c, nullptr);
         ASSERT_TRUE(Press(c, 6));
         Frames(c, 2);
+        std::vector<TM_Transform*> transforms{&c->m_boardTransform};
+        for (auto const& pipe : c->m_pipes)
+            transforms.push_back(&pipe->m_revealTransform);
+        TransformManager* manager = TransformManager::m_instance;
+        ASSERT_TRUE(std::any_of(transforms.begin() + 1, transforms.end(),
+                                [&](TM_Transform* t) { return manager->HasTarget(t); }));
         c->SkipMinigame();
         Frames(c, 2);  // the skip fade is running too
+        ASSERT_TRUE(manager->HasTarget(&c->m_boardTransform));
+        std::size_t const before = manager->GetGroupCount();
         modal->DestroyAllChildren();
-        // Neither a fill nor the fade reaches the destroyed circuit.
+        for (TM_Transform* t : transforms)
+            EXPECT_FALSE(manager->HasTarget(t));
+        EXPECT_LT(manager->GetGroupCount(), before);
         Tick(60);
-        SUCCEED();
+    });
+}
+
+TEST_F(CircuitTest, ASkipDuringTheFailureFlashShowsTheSolutionAndTheBoardThenStaysStill)
+{
+    // A long finale: the board is watched for five seconds of it.
+    parts["base"] = "modifiers = {}, hintpenalty = { timepenalty = 1000, timefloat = 100, "
+                    "font = { 'fonts/none', 12, { 1, 1, 1, 1 } }, text = 'penalty', w = 100, h = 20 }, "
+                    "finale = { particlescript = 'gActive = 0', particlelength = 8000 }, "
+                    "skipbar = { barwidth = 10, timetofillmin = 100000 }";
+    harness->Run([this](GameHarness&) {
+        CircuitProbe* c = BuildPlaying();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(Press(c, 1));
+        MsUntil(c, [&] { return c->m_circuitState == kCircuitWaiting; });
+        // Sensor 2 is wet and in the solution: its flash would go on over
+        // the solution's bulb and then empty the board.
+        ASSERT_TRUE(Press(c, 2));
+        ASSERT_EQ(c->m_circuitState, kCircuitFailing);
+        Frames(c, 2);
+        c->SkipMinigame();
+        EXPECT_NE(c->m_circuitState, kCircuitFailing);
+        FramesFor(c, 500);  // fade out and back in (200 ms each)
+        EXPECT_FLOAT_EQ(c->m_boardSpec.mAlpha, 1.0f);
+        EXPECT_FALSE(TransformManager::m_instance->HasTarget(&c->m_boardTransform));
+        std::set<unsigned int> const solution = {2, 8, 9, 15};
+        int changed = 0;
+        for (int frame = 0; frame < 5000 / 16; ++frame) {
+            Frames(c);
+            for (unsigned int k = 1; k <= 16; ++k)
+                changed += Sensor(c, k)->m_lightState != (solution.count(k) ? 1 : 0);
+            changed += TransformManager::m_instance->HasTarget(&c->m_boardTransform);
+        }
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(c->m_skippedFinales, 1);
+        EXPECT_EQ(c->m_solvedFinales, 0);
     });
 }
 

@@ -361,8 +361,9 @@ TEST_F(JournalWindowTest, ThePuzzleScattersTheScriptsPiecesOverTheFieldAndKeepsT
         MinigameJigsawPiece* start = Piece(journal, 1);
         EXPECT_TRUE(journal->m_slots[1]->HasPiece(start));
         EXPECT_TRUE(start->m_inSlot);
-        EXPECT_LT(start->m_home.y, 460.0f);
-        EXPECT_GE(start->m_home.y, 320.0f);  // a field home all the same
+        // Its home is the slot it is drawn in, not a place in the field.
+        EXPECT_EQ(start->m_home.x, 530.0f);
+        EXPECT_EQ(start->m_home.y, 200.0f);
 
         // Started: the puzzle's window, the left page of the location.
         journal->StartMinigame();
@@ -371,6 +372,59 @@ TEST_F(JournalWindowTest, ThePuzzleScattersTheScriptsPiecesOverTheFieldAndKeepsT
         EXPECT_TRUE(Visible(journal->m_exitButton) || !journal->m_exitButton);
         EXPECT_EQ(journal->m_pagePictureSprite->mTexture, nullptr);
         EXPECT_EQ(Text(journal->m_leftText), "<b></b>");
+    });
+}
+
+TEST_F(JournalWindowTest, ThePiecePlacedAtTheStartIsCarriedAtThePointer)
+{
+    harness->Run([this](GameHarness&) {
+        MinigameJournal* journal = BuildJournal(1);
+        ASSERT_NE(journal, nullptr);
+        journal->StartMinigame();
+        FramesFor(journal, 150);
+        ASSERT_EQ(journal->m_state, kMinigamePlaying);
+        MinigameJigsawPiece* start = Piece(journal, 1);
+        ASSERT_TRUE(start->m_inSlot);
+        // Taken out of its slot (530, 200; 40 x 40 from there) and carried
+        // up to the empty top of the window.
+        Press(journal, 540, 210);
+        ASSERT_EQ(journal->m_heldPiece, start);
+        MouseAt(420, 120);
+        journal->OnMouseMove(TPoint{420, 120});
+        FramesFor(journal, 120);  // lifted by (20, 20) meanwhile
+        DrawFrame([&] { journal->Draw(); });
+        EXPECT_EQ(Pixel(450, 150), 0x00ff00u);
+        EXPECT_EQ(Pixel(550, 220) & 0xffffffu, kWindowColour & 0xffffffu);  // gone from the slot
+        // Dropped beside every slot: back into its own.
+        Click(journal, 420, 120);
+        FramesFor(journal, 150);
+        EXPECT_TRUE(journal->m_slots[1]->HasPiece(start));
+    });
+}
+
+TEST_F(JournalWindowTest, ACloseWhileTheBookOpensStandsAndKeepsTheFrameClock)
+{
+    harness->Run([this](GameHarness&) {
+        MinigameJournal* journal = BuildJournal(2);
+        ASSERT_NE(journal, nullptr);
+        Run(320);  // the fixture's clock runs ahead of the engine's own
+        journal->m_dialogHook = &hook.record;
+        journal->StartDialog({}, {}, {}, 0);
+        ASSERT_EQ(journal->m_state, kMinigameEntering);
+        DeltaTime* time = DeltaTime::m_instance;
+        unsigned int const before = time->m_now;
+        journal->JournalClose();
+        ASSERT_EQ(journal->m_state, kMinigameJournalClosing);
+        ASSERT_TRUE(journal->m_texturesReady);
+        // Rendering the snapshot leaves the clock where the fixture set it.
+        EXPECT_EQ(time->m_now, before);
+        // The entrance ends before the journal's own next tick.
+        Run(150);
+        EXPECT_EQ(time->m_now, before + 160);
+        EXPECT_NE(journal->m_state, kMinigamePlaying);
+        FramesFor(journal, 600);
+        EXPECT_EQ(journal->m_state, kMinigameDone);
+        EXPECT_TRUE(hook.shown.empty());
     });
 }
 

@@ -337,6 +337,26 @@ TEST_F(MeditateTest, HisSwayAddsUpToNothingAndTheFirstEntranceHasNone)
     });
 }
 
+TEST_F(MeditateTest, ASkipWhileHeFadesOutKeepsHimAwayThroughTheFinale)
+{
+    harness->Run([this](GameHarness&) {
+        MeditateProbe* m = BuildWaiting();
+        ASSERT_NE(m, nullptr);
+        unsigned int const target = m->m_target;
+        std::size_t const asked = m->m_usedTargets.size();
+        ASSERT_TRUE(ClickTarget(m));  // he fades out over 400 ms
+        Frames(m, 3);
+        m->SkipMinigame();
+        ASSERT_TRUE(m->m_completed);
+        Frames(m, 60);
+        // No new wish, no return, no float sound armed over the finale.
+        EXPECT_EQ(m->m_target, target);
+        EXPECT_EQ(m->m_usedTargets.size(), asked);
+        EXPECT_FLOAT_EQ(GrampsAlpha(m), 0.0f);
+        EXPECT_EQ(m->m_soundFloat->GetCountdown(), -1);
+    });
+}
+
 TEST_F(MeditateTest, OneGuessEndsAtTheFirstMatchWithoutFadeOrSway)
 {
     parts["counts"] = "maximages = 4, numofguesses = 1";

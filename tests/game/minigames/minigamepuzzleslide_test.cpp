@@ -413,6 +413,33 @@ TEST_F(SlideTest, AZeroFadeTimeEndsBothFadesAtTheNextTicks)
     });
 }
 
+TEST_F(SlideTest, AfterASkipsFadesTheBoardStaysStill)
+{
+    // The fade-in is the skip's last animation: nothing on the board runs
+    // after it, with a fade time or without one.
+    for (char const* fade : {"tilefadetime = 100", ""}) {
+        SCOPED_TRACE(fade);
+        parts["tilefadetime"] = fade;
+        Restart();
+        harness->Run([this](GameHarness&) {
+            SlideProbe* slide = BuildPlaying();
+            ASSERT_NE(slide, nullptr);
+            Arrange(slide, kOneToGo);
+            slide->SkipMinigame();
+            Wait(slide, 300);
+            EXPECT_EQ(Tiles(slide), kSolved);
+            EXPECT_FLOAT_EQ(slide->m_boardSpec.mAlpha, 1.0f);
+            int busy = 0;
+            for (int frame = 0; frame < 5000 / 16; ++frame) {
+                Frames(slide);
+                busy += TransformManager::m_instance->HasTarget(&slide->m_boardTransform);
+            }
+            EXPECT_EQ(busy, 0);
+            EXPECT_EQ(Tiles(slide), kSolved);
+        });
+    }
+}
+
 TEST_F(SlideTest, PauseHoldsASlideAndTheSkipFadeWhereTheyAre)
 {
     harness->Run([this](GameHarness&) {
