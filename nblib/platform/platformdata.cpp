@@ -157,7 +157,8 @@ void TPlatformData::QueueEvent(SDL_Event const& windowEvent) {
     // The system's time stamp, moved onto the platform timer: how long
     // ago the event happened is kept, however late it is handled.
     Uint32 const ticks = SDL_GetTicks();
-    unsigned int const age = SDL_TICKS_PASSED(ticks, event.common.timestamp) ? ticks - event.common.timestamp : 0;
+    Uint32 const stamp = event.common.timestamp;
+    unsigned int const age = stamp != 0 && SDL_TICKS_PASSED(ticks, stamp) ? ticks - stamp : 0;
     unsigned int const when = nbPlatformTimer() - age;
     for (TEvent& e : t.events)
         e.time = when;
