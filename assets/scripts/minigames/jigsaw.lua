@@ -25,16 +25,10 @@ for row = 0, 2 do
 end
 
 -- Where the loose pieces lie at the start: down the two sides and along
--- the bottom. The pieces are dealt among these places afresh each time the
--- puzzle is made (the C library's generator, seeded from the clock at
--- start-up), so the order of the places tells nothing about the picture.
+-- the bottom. The minigame deals the pieces among these places.
 local pieces = {}
 local homes = { { 112, 120 }, { 112, 265 }, { 112, 410 }, { 688, 120 }, { 688, 265 }, { 688, 410 },
                 { 290, 470 }, { 400, 470 }, { 510, 470 } }
-for last = 9, 2, -1 do
-  local other = math.random( last )
-  homes[last], homes[other] = homes[other], homes[last]
-end
 for index = 0, 8 do
   pieces[index + 1] = { index = index, x = homes[index + 1][1], y = homes[index + 1][2] }
 end

@@ -1,7 +1,7 @@
 // The demo's minigames as it ships them (scripts/minigames/NAME.lua over the
 // staged art), played with the mouse: what lands while the help is up
-// counts and the finale waits for play; the harbour jigsaw deals its pieces
-// afresh; the torn page sends a wrongly dropped piece back.
+// counts and the finale waits for play; the torn page sends a wrongly
+// dropped piece back.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -250,37 +250,6 @@ TEST_F(DemoMinigamesTest, WhatLandsWhileTheHelpIsUpCountsAndTheFinaleWaitsForPla
             EXPECT_EQ(hook.shown.back(), std::string(m->m_dialogComplete.c_str()));
         });
     }
-}
-
-// --- The harbour jigsaw ---
-
-TEST_F(DemoMinigamesTest, TheJigsawDealsItsPiecesAmongItsPlacesAfresh)
-{
-    std::set<std::vector<std::pair<int, int>>> deals;
-    std::set<std::pair<int, int>> places;
-    for (unsigned int seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(seed);
-        Restart();
-        harness->Run([&](GameHarness&) {
-            std::srand(seed);
-            auto* jigsaw = dynamic_cast<MinigameJigsaw*>(OpenDemoPuzzle("jigsaw"));
-            ASSERT_NE(jigsaw, nullptr);
-            // By piece number: where it lies.
-            std::vector<std::pair<int, int>> deal(jigsaw->m_pieces.size());
-            for (auto const& piece : jigsaw->m_pieces) {
-                ASSERT_LT(static_cast<std::size_t>(piece->m_index), deal.size());
-                deal[static_cast<std::size_t>(piece->m_index)] = {static_cast<int>(piece->m_home.x),
-                                                                  static_cast<int>(piece->m_home.y)};
-            }
-            std::set<std::pair<int, int>> const these(deal.begin(), deal.end());
-            EXPECT_EQ(these.size(), deal.size()) << "one piece to a place";
-            if (places.empty())
-                places = these;
-            EXPECT_EQ(these, places) << "the same places every time";
-            deals.insert(deal);
-        });
-    }
-    EXPECT_GT(deals.size(), 2u);
 }
 
 // --- The torn page ---

@@ -535,7 +535,8 @@ TEST_F(CircuitTest, DestroyedMidFlowNothingIsCalled)
         Frames(c, 2);  // the skip fade is running too
         ASSERT_TRUE(manager->HasTarget(&c->m_boardTransform));
         std::size_t const before = manager->GetGroupCount();
-        modal->DestroyAllChildren();
+        c->GetParent()->OrphanChild(c);
+        delete c;
         for (TM_Transform* t : transforms)
             EXPECT_FALSE(manager->HasTarget(t));
         EXPECT_LT(manager->GetGroupCount(), before);

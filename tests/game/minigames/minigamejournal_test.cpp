@@ -351,12 +351,14 @@ TEST_F(JournalWindowTest, ThePuzzleScattersTheScriptsPiecesOverTheFieldAndKeepsT
         ASSERT_EQ(journal->m_pieces.size(), 3u);
         ASSERT_EQ(journal->m_slots.size(), 3u);
         for (auto const& piece : journal->m_pieces) {
+            EXPECT_NE(dynamic_cast<MinigameJournalPiece*>(piece.get()), nullptr);
+            if (piece->m_inSlot)
+                continue;  // the start piece: below
             // Frames of 40 x 40: the middle at least 20 from each edge.
             EXPECT_GE(piece->m_home.x, 140.0f);
             EXPECT_LE(piece->m_home.x, 340.0f);
             EXPECT_GE(piece->m_home.y, 320.0f);
             EXPECT_LE(piece->m_home.y, 440.0f);
-            EXPECT_NE(dynamic_cast<MinigameJournalPiece*>(piece.get()), nullptr);
         }
         MinigameJigsawPiece* start = Piece(journal, 1);
         EXPECT_TRUE(journal->m_slots[1]->HasPiece(start));
