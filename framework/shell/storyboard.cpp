@@ -127,14 +127,16 @@ nbDescriptionSchemaRegistrar const s_cellKeys({
      {"sounds", K::Table, false, "sound effect descriptions played while the cell is in colour"}}});
 nbDescriptionSchemaRegistrar const s_layersKeys({
     "Storyboard.layers", nullptr, "A cell's colour layers: the order and one table per name.",
-    {{"order", K::Table, true, "the layer names, drawn in this order"}}});
+    {{"order", K::Table, true, "the layer names, drawn in this order"},
+     {"{}", K::Table, false, "a layer, under its name", "Storyboard.layer"}}});
 nbDescriptionSchemaRegistrar const s_layerKeys({
     "Storyboard.layer", "AnimatedBitmap", "A colour layer: an animated bitmap clipped to its cell.",
     {{"move", K::Table, false, "a move action; layers that move or turn are animated as a group"},
      {"rotate", K::Table, false, "a rotation action"}}});
 nbDescriptionSchemaRegistrar const s_bubblesKeys({
     "Storyboard.bubbles", nullptr, "A cell's speech bubbles: the order and one table per name.",
-    {{"order", K::Table, true, "the bubble names, spoken in this order"}}});
+    {{"order", K::Table, true, "the bubble names, spoken in this order"},
+     {"{}", K::Table, false, "a bubble, under its name", "Storyboard.bubble"}}});
 nbDescriptionSchemaRegistrar const s_bubbleKeys({
     "Storyboard.bubble", nullptr, "A speech bubble: text, an optional image and a voice.",
     {{"bounds", K::Table, true, "the text rectangle {x, y, w, h}, pixels"},
