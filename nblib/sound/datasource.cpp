@@ -41,7 +41,9 @@ TMemDataSource::TMemDataSource(std::shared_ptr<TSoundDataSource> const& source) 
         while (done < length) {
             unsigned int const want = unsigned(std::min<uint64_t>(kPiece, length - done));
             data.resize(size_t(done + want));
-            unsigned int const got = source->Read(data.data() + done, unsigned(done), want);
+            // The source is this one's alone: decoding it takes no lock
+            // that the sound thread's refills wait for.
+            unsigned int const got = source->ReadUnshared(data.data() + done, unsigned(done), want);
             done += got;
             if (got < want) break;
         }

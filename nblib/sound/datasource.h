@@ -18,6 +18,12 @@ public:
     // Copies up to length bytes from the byte offset into buffer; fewer only
     // at the end of the data.
     virtual unsigned int Read(void* buffer, unsigned int offset, unsigned int length) = 0;
+    // Read for a source that no other thread can reach (one being decoded
+    // whole as it loads): without the data-source lock, which every
+    // stream's refill on the sound thread waits for. Read by default.
+    virtual unsigned int ReadUnshared(void* buffer, unsigned int offset, unsigned int length) {
+        return Read(buffer, offset, length);
+    }
     virtual uint64_t GetRawLength() = 0;
     // The sample rate in hertz.
     virtual int GetBitRate() = 0;

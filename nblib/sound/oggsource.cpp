@@ -199,6 +199,10 @@ bool TOggDataSource::InitFromFile(str name, bool streamed) {
 
 unsigned int TOggDataSource::Read(void* buffer, unsigned int offset, unsigned int length) {
     TSourceReadLock lock;
+    return ReadUnshared(buffer, offset, length);
+}
+
+unsigned int TOggDataSource::ReadUnshared(void* buffer, unsigned int offset, unsigned int length) {
     if (!mDecoder) return 0;
     if (offset != mPosition) {
         mPosition = offset;

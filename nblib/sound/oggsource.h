@@ -25,6 +25,7 @@ public:
     virtual bool InitFromFile(str name, bool streamed);
 
     unsigned int Read(void* buffer, unsigned int offset, unsigned int length) override;
+    unsigned int ReadUnshared(void* buffer, unsigned int offset, unsigned int length) override;
     uint64_t GetRawLength() override { return mRawLength; }
     int GetBitRate() override { return mRate; }
     int GetChannels() override { return mChannels; }
