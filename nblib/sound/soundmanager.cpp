@@ -1,18 +1,46 @@
 #include "nblib/sound/soundmanager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "nblib/base/thread.h"
 #include "nblib/sound/soundbackend.h"
 #include "nblib/sound/soundstream.h"
 
 TMutex SoundManagerMutex::mMutex;
+
+namespace {
+
+// The refill thread runs ahead of the game's own threads, so that a busy
+// machine does not keep it from the streams while the mixer plays out what
+// they hold: real-time round robin at its lowest priority where the process
+// may have it, else the highest priority its nice limit allows, else as it
+// is.
+void RaiseRefillPriority() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0) return;
+    // The limit is 20 less the lowest nice value allowed.
+    long const lowest = limit.rlim_cur == RLIM_INFINITY ? -20L : std::max(-20L, 20L - long(limit.rlim_cur));
+    id_t const thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    int const now = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && lowest < now) setpriority(PRIO_PROCESS, thread, int(lowest));
+}
+
+} // namespace
 
 // Refills the streams: a pass, then a wait that lasts while every stream
 // has enough queued, and blocks while none plays. Wake ends a wait early.
@@ -39,6 +67,7 @@ public:
 protected:
     void Task(std::atomic<bool>* stop) override {
         pthread_setname_np(pthread_self(), "nb-sound");
+        RaiseRefillPriority();
         while (!stop->load()) {
             mManager->InternalHandleNotifications(true);
             long const wait = mManager->NextWait();
