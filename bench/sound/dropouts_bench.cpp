@@ -31,6 +31,7 @@
 #include "nblib/sound/sound.h"
 #include "nblib/sound/soundmanager.h"
 #include "nblib/sound/soundseams.h"
+#include "bench/sound/idlesource.h"
 #include "tests/support/wavedriver.h"
 #include "tools/mksound/mksound.h"
 
@@ -49,14 +50,6 @@ struct Tone {
 constexpr Tone kTones[] = {{300, 44100, 2}, {600, 44100, 2}, {900, 22050, 1}, {1200, 22050, 1}};
 constexpr int kTonesCount = sizeof kTones / sizeof kTones[0];
 constexpr int kEffects = 400; // one new effect each half second for 200 s
-
-class IdleSource : public TEventSource {
-public:
-    EWait Wait(unsigned int, SDL_Event*) override { return kTimedOut; }
-    void Sleep(unsigned int) override {}
-    unsigned int Modifiers() override { return 0; }
-    TPoint Mouse() override { return TPoint(); }
-};
 
 fs::path gRoot;
 

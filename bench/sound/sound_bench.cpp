@@ -28,6 +28,7 @@
 #include "nblib/sound/sound.h"
 #include "nblib/sound/soundmanager.h"
 #include "nblib/sound/soundseams.h"
+#include "bench/sound/idlesource.h"
 #include "tools/mksound/mksound.h"
 
 namespace {
@@ -37,14 +38,6 @@ using namespace std::chrono_literals;
 
 constexpr int kSounds = 8;
 constexpr double kPlaySeconds = 10.0;
-
-class IdleSource : public TEventSource {
-public:
-    EWait Wait(unsigned int, SDL_Event*) override { return kTimedOut; }
-    void Sleep(unsigned int) override {}
-    unsigned int Modifiers() override { return 0; }
-    TPoint Mouse() override { return TPoint(); }
-};
 
 // The engine on the null driver over a temporary assets folder holding
 // kSounds ten-second sounds (and as many more for the heap figures).
