@@ -191,15 +191,22 @@ void GameHarness::ClickAt(int x, int y)
 
 void GameHarness::Key(int sdlKey)
 {
-    for (bool down : {true, false}) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = WindowId(m_platform);
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sdlKey;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
-        SDL_PushEvent(&e);
+    SDL_Event e{};
+    e.key.windowID = WindowId(m_platform);
+    e.key.keysym.sym = sdlKey;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    // A key that types a character types it as text too, between its press
+    // and its release, as the system's keyboard does.
+    if (sdlKey >= 0x20 && sdlKey < 0x7f) {
+        char const text[2] = {static_cast<char>(sdlKey), 0};
+        Type(text);
     }
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
 }
 
 void GameHarness::Type(char const* utf8)

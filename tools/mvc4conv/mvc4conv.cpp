@@ -332,8 +332,9 @@ bool ConvertGlyph(Converter& conv, FT_UInt index, Glyph& glyph, bool& layered)
     return true;
 }
 
-// The characters of the engine's fonts: Latin-1, Latin Extended-A and the
-// punctuation of the game's texts.
+// The characters of the engine's fonts: Latin-1, Latin Extended-A, the
+// punctuation of the game's texts and the faces of the emoticons block that
+// a player may type into a name (those the face has).
 std::vector<uint32_t> CharacterSet()
 {
     std::vector<uint32_t> codes;
@@ -343,6 +344,8 @@ std::vector<uint32_t> CharacterSet()
         codes.push_back(c);
     for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Au, 0x201Cu, 0x201Du, 0x201Eu, 0x2020u, 0x2021u,
                        0x2022u, 0x2026u, 0x2030u, 0x2039u, 0x203Au, 0x20ACu, 0x2122u})
+        codes.push_back(c);
+    for (uint32_t c = 0x1F600; c <= 0x1F64F; ++c)
         codes.push_back(c);
     return codes;
 }
