@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     TPrefs::TBytes file = prefs.BuildFile();
 
     // The written file leads with the current key, so adopting it gives the
-    // same store again.
+    // same store again, and ends with the tail that says it is whole.
     TPrefs again(false, str("Qm9uZXNBbmRT"), str("user:"), str("fuzz"));
-    if (!again.LoadChunks(file.data(), file.size(), true) || again.BuildFile() != file) std::abort();
+    bool whole = false;
+    if (!again.LoadChunks(file.data(), file.size(), true, &whole) || !whole || again.BuildFile() != file) std::abort();
     return 0;
 }

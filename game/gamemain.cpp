@@ -16,6 +16,7 @@
 #include "game/windowtypes.h"
 #include "nblib/base/clock.h"
 #include "nblib/base/debug.h"
+#include "nblib/files/file.h"
 #include "nblib/files/stringtable.h"
 #include "nblib/platform/platform.h"
 #include "nblib/render/renderer.h"
@@ -25,9 +26,15 @@
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 std::function<void(char const* step)> g_startUpTrace;
 
@@ -76,6 +83,11 @@ void PassStartLocation()
     TPlatform::SetConfig(str("startlocation"), value);
 }
 // ----
+
+// The lock of the user folder while this copy runs; -1 when none is held.
+int gFolderLock = -1;
+// This copy found the folder in use and did not run.
+bool gSecondCopy = false;
 
 // The one event record of the loop, reused for every event.
 TEvent gEvent;
@@ -208,6 +220,8 @@ bool MainHandleEvent(TEvent* event)
     switch (event->type) {
     case TEvent::kQuit:
     case TEvent::kExit:
+        // The quit was read: no script is stuck, none is to be stopped.
+        TScript::CancelStop();
         return false;
     case TEvent::kMouseDown:
         if (settings)
@@ -264,7 +278,41 @@ bool MainStep(TPlatform* platform)
 
 int MainExitStatus()
 {
-    return LogErrorFatalSeen() ? 1 : 0;
+    return LogErrorFatalSeen() || gSecondCopy ? 1 : 0;
+}
+
+bool MainLockUserFolder()
+{
+    str const folder = TFile::mUserDir;
+    if (folder.length() == 0 || gFolderLock >= 0)
+        return true;
+    std::string const path = std::string(folder.c_str()) + "/.lock";
+    int const fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        WriteDbg("The lock file %s does not open (%s): a second copy of the game would not be noticed", path.c_str(),
+                 std::strerror(errno));
+        return true;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        gFolderLock = fd;
+        return true;
+    }
+    int const why = errno;
+    close(fd);
+    if (why != EWOULDBLOCK) {
+        WriteDbg("The user folder %s cannot be locked (%s): a second copy of the game would not be noticed",
+                 folder.c_str(), std::strerror(why));
+        return true;
+    }
+    return false;
+}
+
+void MainUnlockUserFolder()
+{
+    if (gFolderLock < 0)
+        return;
+    close(gFolderLock);
+    gFolderLock = -1;
 }
 
 int PopModalsAboveRoot(std::function<TWindow*()> const& top, TWindow* root, std::function<void(str)> const& pop)
@@ -306,8 +354,19 @@ void Main(TPlatform* platform, char const*)
     gTiming = std::getenv("EMBERWICK_TIMING") != nullptr;
     if (gTiming)
         TimingMark("entry");
+    gSecondCopy = false;
+    if (!MainLockUserFolder()) {
+        // Before anything reads or writes the folder.
+        std::fprintf(stderr,
+                     "Another copy of the game is already running for this user (its files are in %s). "
+                     "This copy ends, so that the two do not undo each other's saves.\n",
+                     TFile::mUserDir.c_str());
+        gSecondCopy = true;
+        return;
+    }
     MainStartUp(platform);
     while (MainStep(platform)) {
     }
     MainShutDown(platform);
+    MainUnlockUserFolder();
 }

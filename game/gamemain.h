@@ -42,6 +42,14 @@ bool MainHandleEvent(TEvent* event);
 // saves the profile, deletes Settings and the framework tick.
 void MainShutDown(TPlatform* platform);
 
+// One copy of the game a user folder: an exclusive lock on its ".lock"
+// file, held until MainUnlockUserFolder. False, said on the debug output,
+// when another copy holds it; the game then ends without touching the
+// folder, as two copies would undo each other's saves. True without a user
+// folder, or when the lock file cannot be made (nothing to share then).
+bool MainLockUserFolder();
+void MainUnlockUserFolder();
+
 // The program's exit status for the run Main made: 0, or 1 when it ended
 // by a fatal report (a broken location, a script error that ended the main
 // flow).

@@ -101,9 +101,15 @@ void PlayerData::NewGame()
 {
     unsigned char const zeros[kRecordSize] = {};
     FromBytes(zeros);
-    SaveProfile();
-    if (Settings* settings = Settings::m_instance)
+    Settings* settings = Settings::m_instance;
+    if (!settings)
+        return;
+    // The zeroed record and the cleared saved game in one save: a stop
+    // between them would leave a new game over the old location's record.
+    settings->SaveTogether([this, settings]() {
+        SaveProfile();
         settings->DeletePlayerData(str(ms_gameDataPreferenceName));
+    });
 }
 
 void PlayerData::StartAtLocation(unsigned int location)

@@ -38,9 +38,10 @@ local function AddPointer()
   end
 end
 
--- Shown as text: '<' and '\' would be markup.
+-- Shown as text: '<' and '\' would be markup, and an argument that starts
+-- with '%' would name another string.
 function Plain( text )
-  return (string.gsub( text, "([<\\])", "\\%1" ))
+  return (string.gsub( text, "([<\\%%])", "\\%1" ))
 end
 
 -- A button of the menus: the drawn states, a click mask at half size, the

@@ -187,14 +187,36 @@ void Settings::SetCurrentUser(unsigned int user)
     m_hiscores->SetProperty(TNbHiscores::kCurrentPlayer, GetUserName(user));
 }
 
+void Settings::AnnounceCurrentPlayer()
+{
+    int const current = GetCurrentUser();
+    bool const known = current >= 0 && static_cast<unsigned int>(current) < GetNumUsers();
+    m_hiscores->SetProperty(TNbHiscores::kCurrentPlayer, known ? GetUserName(static_cast<unsigned int>(current)) : str());
+}
+
+bool Settings::IsNameOfAnotherUser(str const& name, unsigned int except)
+{
+    for (unsigned int i = 0, n = GetNumUsers(); i < n; ++i)
+        if (i != except && GetUserName(i) == name)
+            return true;
+    return false;
+}
+
 void Settings::CreateNewUser(str name)
 {
     unsigned int const n = GetNumUsers();
     if (n >= kMaxUsers)
         return;
-    m_prefs->SetStr(str(kName), name, static_cast<int>(n), true);
-    m_prefs->SetInt(str(kGameMode), 1, static_cast<int>(n), true);
-    SetCurrentUser(n);
+    // Rows a deleted player of this name left (older files kept them) are
+    // not the new player's best time.
+    if (name.length() > 0 && !IsNameOfAnotherUser(name, n))
+        m_hiscores->ClearPlayerData(name);
+    // The name, the mode and the current index reach the file in one save.
+    SaveTogether([this, name, n]() {
+        m_prefs->SetStr(str(kName), name, static_cast<int>(n), true);
+        m_prefs->SetInt(str(kGameMode), 1, static_cast<int>(n), true);
+        SetCurrentUser(n);
+    });
     if (name.length() > 0)
         m_hiscores->KeepScore(0, true, "");
 }
@@ -213,14 +235,29 @@ bool Settings::IsUserNameInUse(str name)
 
 void Settings::DeleteUser(unsigned int user)
 {
+    if (user >= GetNumUsers())
+        return;
+    str const name = GetUserName(user);
+    // The player's rows go first: a stop between the two files leaves the
+    // player without a best time, never a best time without its player
+    // that a namesake would take over. A row of another player of the very
+    // same name stays.
+    if (name.length() > 0 && !IsNameOfAnotherUser(name, user))
+        m_hiscores->ClearPlayerData(name);
+
     // Absent reads as -1, the largest index: it always moves down.
     unsigned int const current = static_cast<unsigned int>(m_prefs->GetInt(str(kCurUser), -1, -1));
-    m_prefs->DeleteUser(user);
-    // The store does not save a removal itself; a player deleted must stay
-    // deleted after a restart.
-    m_prefs->SavePrefs();
-    if (current >= user && current != 0)
-        SetCurrentUser(current - 1);
+    // The slots and the current index reach the file in one save: a player
+    // deleted stays deleted after a restart, and the index never points
+    // past the players or at another one.
+    SaveTogether([this, user, current]() {
+        m_prefs->DeleteUser(user);
+        m_prefs->SavePrefs();
+        if (current >= user && current != 0)
+            SetCurrentUser(current - 1);
+    });
+    // The index may not have moved while the player under it changed.
+    AnnounceCurrentPlayer();
 }
 
 void Settings::SetGameMode(int mode, str modeName)
@@ -279,6 +316,13 @@ bool Settings::HasPlayerData(str name)
 {
     int const size = m_prefs->GetBinary(BlobName(name), nullptr, 0, GetCurrentUser());
     return size > 1;
+}
+
+void Settings::SaveTogether(std::function<void()> const& change)
+{
+    m_prefs->HoldSaves();
+    change();
+    m_prefs->ReleaseSaves();
 }
 
 // ---- Global values ----

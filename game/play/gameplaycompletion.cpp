@@ -4,12 +4,15 @@
 #include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayscene.h"
 #include "framework/audio/playlist.h"
+#include "framework/core/settings.h"
 #include "framework/screens/screenutils.h"
 #include "game/play/ewgameplayhud.h"
 #include "game/play/gameplay.h"
 #include "game/playerdata.h"
 #include "nblib/script/script.h"
 #include "nblib/window/windowmanager.h"
+
+#include <functional>
 
 namespace {
 
@@ -57,6 +60,19 @@ bool Gameplay::ShowJournalMinigame()
     return true;
 }
 
+namespace {
+
+// A change of several stored values written by one save.
+void SaveTogether(std::function<void()> const& change)
+{
+    if (Settings* settings = Settings::m_instance)
+        settings->SaveTogether(change);
+    else
+        change();
+}
+
+}  // namespace
+
 void Gameplay::ShowJournalDialog()
 {
     if (!m_journal)
@@ -89,17 +105,24 @@ void Gameplay::LevelComplete()
         player->m_totalTime += m_levelTime;
         player->m_location = static_cast<uint8_t>(player->m_location + 1);
     }
-    DeleteRecord();
-    if (player)
-        player->SaveProfile();
+    unsigned int const next = player ? player->GetCurrentLocation(false) : 0;
+    if (next == 10) {
+        // The finished game's time is kept before its progress is cleared:
+        // a stop in between replays the last location, never loses the time.
+        player->SaveHighScore();
+        player->NewGame();
+    } else {
+        // The record and the profile that moved past it in one save.
+        SaveTogether([player]() {
+            DeleteRecord();
+            if (player)
+                player->SaveProfile();
+        });
+    }
     m_levelComplete = true;
     KeepOnlyCurrentScene();
 
-    unsigned int const next = player ? player->GetCurrentLocation(false) : 0;
     if (next == 10) {
-        player->SaveHighScore();
-        player->NewGame();
-        player->SaveProfile();
         FadeOut(str("SwapToModal( 'scripts/creditsroll.lua' );"));
     } else if (next == 9) {
         player->m_gameState = 2;
@@ -131,11 +154,13 @@ void Gameplay::LeaveLocation()
 {
     // The record belongs to the location being left; the next one must not
     // read it, and this visit writes none.
-    DeleteRecord();
+    SaveTogether([]() {
+        DeleteRecord();
+        if (PlayerData* player = PlayerData::m_instance) {
+            player->m_location = static_cast<uint8_t>(player->m_location + 1);
+            player->SaveProfile();
+        }
+    });
     m_recordDeleted = true;
-    if (PlayerData* player = PlayerData::m_instance) {
-        player->m_location = static_cast<uint8_t>(player->m_location + 1);
-        player->SaveProfile();
-    }
     FadeOut(str("SwapToModal( 'scripts/map.lua' );"));
 }

@@ -118,12 +118,38 @@ bool nbReplaceWithTemporary(std::string const& temp, std::string const& path)
     return true;
 }
 
-bool nbWriteFileAtomically(std::string const& path, void const* data, std::size_t size)
+unsigned int nbOrdinaryFileMode()
+{
+    // umask() would change it for a moment under other threads: the
+    // kernel's report of it instead, 022 when there is none.
+    unsigned int mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<unsigned int>(std::strtoul(line + 6, nullptr, 8)) & 0777;
+                break;
+            }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+namespace {
+
+bool WriteWithMode(std::string const& path, void const* data, std::size_t size, int mode)
 {
     std::string temp;
     int fd = nbCreateTemporaryBeside(path, &temp);
     if (fd < 0)
         return false;
+    if (mode >= 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        int const saved = errno;
+        close(fd);
+        unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
     if (!nbWriteAndClose(fd, data, size)) {
         int const saved = errno;
         unlink(temp.c_str());
@@ -131,4 +157,16 @@ bool nbWriteFileAtomically(std::string const& path, void const* data, std::size_
         return false;
     }
     return nbReplaceWithTemporary(temp, path);
+}
+
+}  // namespace
+
+bool nbWriteFileAtomically(std::string const& path, void const* data, std::size_t size)
+{
+    return WriteWithMode(path, data, size, -1);
+}
+
+bool nbWriteOutputFile(std::string const& path, void const* data, std::size_t size)
+{
+    return WriteWithMode(path, data, size, static_cast<int>(nbOrdinaryFileMode()));
 }

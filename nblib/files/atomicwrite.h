@@ -30,5 +30,14 @@ bool nbWriteAndClose(int fd, void const* data, std::size_t size);
 bool nbReplaceWithTemporary(std::string const& temp, std::string const& path);
 
 // The three above in order: false, with errno set, and the old file
-// untouched when anything failed.
+// untouched when anything failed. The file is private to the user (0600),
+// as the temporary was made.
 bool nbWriteFileAtomically(std::string const& path, void const* data, std::size_t size);
+
+// The same for a file others read too (the tools' outputs, the assets the
+// build generates): it gets the mode of an ordinary new file, 0666 less the
+// umask (0644 under the usual one).
+bool nbWriteOutputFile(std::string const& path, void const* data, std::size_t size);
+
+// 0666 less this process's umask, read without changing it.
+unsigned int nbOrdinaryFileMode();

@@ -2,9 +2,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 
+#include "nblib/files/file.h"
 #include "nblib/lua/lauxlib.h"
 #include "nblib/lua/lualib.h"
 
@@ -346,15 +348,32 @@ int LoadString(lua_State* L) {
     return LoadResult(L, luaL_loadbuffer(L, s, l, chunkname));
 }
 
+// A script reads files only inside the game's folders: its resources, the
+// user and common folders, and by the literal-path form "::" only what lies
+// below the working folder (no absolute path, no ".."); never the desktop.
+bool ScriptMayRead(const char* name) {
+    if (!name) return true;  // the standard input
+    if (name[0] == ':' && name[1] == ':') return name[2] != 0 && nbIsContainedName(str(name + 2));
+    return strncasecmp(name, "desktop:", 8) != 0;
+}
+
+// luaL_loadfile for a name a script gave: a name outside the game's folders
+// fails as a file that cannot be read.
+int ScriptLoadFile(lua_State* L, const char* name) {
+    if (ScriptMayRead(name)) return luaL_loadfile(L, name);
+    lua_pushfstring(L, "cannot read %s: it lies outside the game's folders", name);
+    return LUA_ERRFILE;
+}
+
 int LoadFile(lua_State* L) {
     const char* fname = luaL_optstring(L, 1, NULL);
-    return LoadResult(L, luaL_loadfile(L, fname));
+    return LoadResult(L, ScriptLoadFile(L, fname));
 }
 
 int DoFile(lua_State* L) {
     const char* fname = luaL_optstring(L, 1, NULL);
     int n = lua_gettop(L);
-    if (luaL_loadfile(L, fname) != 0) lua_error(L);
+    if (ScriptLoadFile(L, fname) != 0) lua_error(L);
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - n;
 }
@@ -430,7 +449,7 @@ int Require(lua_State* L) {
             if (c == '?') file += name;
             else file += c;
         }
-        status = luaL_loadfile(L, file.c_str());
+        status = ScriptLoadFile(L, file.c_str());
         if (status == LUA_ERRFILE) lua_pop(L, 1);
     }
     if (status == LUA_ERRFILE)

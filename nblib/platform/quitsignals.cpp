@@ -1,5 +1,7 @@
 #include "nblib/platform/quitsignals.h"
 
+#include "nblib/script/script.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -35,6 +37,8 @@ void OnQuitSignal(int sig)
         raise(sig);
         return;
     }
+    // A script that never returns would keep the quit event from being read.
+    TScript::AskRunningScriptToStop();
     for (int i = 0; i < 2; ++i) {
         if (kQuitSignals[i] != sig)
             continue;

@@ -1,6 +1,7 @@
 #include "nblib/script/script.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "nblib/base/debug.h"
@@ -15,6 +16,27 @@
 str TScript::mLuaPath = "assets/?;?;../?;../../?";
 
 namespace {
+
+// A stop asked for, and the hook periods that saw it.
+std::atomic<bool> gStopAsked{false};
+std::atomic<int> gStopSeen{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "set from a signal handler");
+
+// Instructions between two looks at a stop request: a few milliseconds.
+constexpr int kStopCheckPeriod = 100000;
+
+// A script still running two periods after a stop was asked for did not
+// return by itself: it ends with an error (the request is then used up).
+void StopHook(lua_State* L, lua_Debug*)
+{
+    if (!gStopAsked.load())
+        return;
+    if (gStopSeen.fetch_add(1) < 1)
+        return;
+    TScript::CancelStop();
+    luaL_error(L, "the game is quitting and this script did not return: stopped");
+}
 
 // The closure maker of injected calls: a function without parameters that
 // calls f with at most the first six arguments.
@@ -121,8 +143,21 @@ TScript::TScript(lua_State* state) : TAnimTask(nullptr), mState(state), mOwnsSta
         lua_pushstring(mState, "_SCRIPT");
         lua_pushlightuserdata(mState, this);
         lua_rawset(mState, LUA_GLOBALSINDEX);
+        lua_sethook(mState, &StopHook, LUA_MASKCOUNT, kStopCheckPeriod);
     }
     LuaInit();
+}
+
+void TScript::AskRunningScriptToStop()
+{
+    gStopSeen.store(0);
+    gStopAsked.store(true);
+}
+
+void TScript::CancelStop()
+{
+    gStopAsked.store(false);
+    gStopSeen.store(0);
 }
 
 TScript::~TScript()

@@ -26,6 +26,14 @@ bool nbAtomicSave(str path, void const* data, std::size_t size, bool keepAside);
 // Names that translate to nothing, a memory file or an archive member fail.
 bool nbAtomicSaveResource(str name, void const* data, std::size_t size, bool keepAside);
 
+// What happens to the file a save replaces.
+enum EAtomicSaveKeep {
+    kKeepNothing = 0,
+    kKeepAsBad = 1,       // path + ".bad": the old file did not load
+    kKeepAsPrevious = 2,  // path + ".prev": the last good file, rotated at each save
+};
+bool nbAtomicSaveResourceKeeping(str name, void const* data, std::size_t size, EAtomicSaveKeep keep);
+
 // True, with a report, when the resource is on disk but is not a regular
 // file (a named pipe would block the reader, a device never end).
 bool nbIsSpecialResource(str name);
@@ -33,6 +41,19 @@ bool nbIsSpecialResource(str name);
 // Reads a whole resource into bytes. False when it does not open, is not a
 // regular file or is larger than maxSize (bytes is then empty).
 bool nbReadWholeResource(str name, std::vector<unsigned char>& bytes, std::size_t maxSize);
+
+// How reading a store's file went.
+enum EStoreRead {
+    kStoreRead = 0,        // bytes hold the whole file
+    kStoreMissing = 1,     // there is no such file
+    kStoreUnreadable = 2,  // it is there, but this user may not read it (or it does not open)
+    kStoreTooLarge = 3,    // larger than the limit: not one of ours
+    kStoreNotPlain = 4,    // a folder, a pipe, a device
+};
+// Reads a store's whole file. kStoreUnreadable and kStoreTooLarge leave a
+// file the store cannot know, which it must never write over; *why then
+// says what (for the report).
+EStoreRead nbReadStoreFile(str name, std::vector<unsigned char>& bytes, std::size_t maxSize, str* why);
 
 // Fault injection for the tests: the next saves stop at the given step as
 // if the program had died there (the temporary file is left behind, the
@@ -44,3 +65,10 @@ enum EAtomicSaveFault {
     kAtomicSaveFailTemporary = 3,    // the temporary file cannot be made
 };
 void nbSetAtomicSaveFault(EAtomicSaveFault fault);
+
+// For the tests, a kill between saves: after n more saves have reached the
+// disk every later save fails as if the program had ended there (-1: no
+// limit, the normal state). The saves done since the limit was set are
+// counted for the tests too.
+void nbStopSavesAfter(int n);
+int nbSavesDone();

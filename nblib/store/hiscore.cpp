@@ -85,6 +85,7 @@ struct TNbHiscoresData {
     str defaultError;
     bool savingOn;
     bool damaged = false;      // the file did not load: keep it aside on save
+    bool locked = false;       // the file is there but not readable: never saved over
     bool lastSaveOk = false;
     bool emptyKeyNoted = false;  // the save without a key was reported once
 };
@@ -298,8 +299,20 @@ std::vector<unsigned char> TNbHiscores::EncodeFile(str key, str const& document)
 
 void TNbHiscores::LoadPreferences() {
     std::vector<unsigned char> bytes;
-    if (!nbReadWholeResource(str(HISCORE_PREF_FILE), bytes, kMaxFileSize)) {
-        mData->damaged = TFile::Exists(str(HISCORE_PREF_FILE));
+    str why;
+    EStoreRead read = nbReadStoreFile(str(HISCORE_PREF_FILE), bytes, kMaxFileSize, &why);
+    if (read == kStoreMissing) return;
+    if (read == kStoreNotPlain) {
+        WriteDbg("%s is not a plain file and is not read", HISCORE_PREF_FILE);
+        mData->damaged = true;
+        return;
+    }
+    if (read != kStoreRead) {
+        // Another user's file, or none of ours: said once, never replaced.
+        str path = TFile::TranslateResource(str(HISCORE_PREF_FILE), true);
+        WriteDbg("HiScores: %s is not read: %s. It is left as it is, and nothing is saved over it this run",
+                 path.length() ? TFile::SystemPath(path).c_str() : HISCORE_PREF_FILE, why.c_str());
+        mData->locked = true;
         return;
     }
     if (bytes.size() < 9) {
@@ -420,7 +433,7 @@ str TNbHiscores::BuildDocument() const {
 
 bool TNbHiscores::SavePreferences() {
     mData->lastSaveOk = false;
-    if (!mData->savingOn) return false;
+    if (!mData->savingOn || mData->locked) return false;
     // Without a configured key the file is still written, enciphered with
     // the key of the empty text: losing the player's scores would be worse.
     if (mData->encryptionKey.length() == 0 && !mData->emptyKeyNoted) {

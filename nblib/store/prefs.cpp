@@ -34,14 +34,21 @@ str PayloadText(TPrefs::TBytes const& payload) {
     return str(reinterpret_cast<char const*>(payload.data()), payload.size());
 }
 
-enum ETag { kTagOther, kTagKey, kTagUser, kTagValue };
+enum ETag { kTagOther, kTagKey, kTagUser, kTagValue, kTagTail };
 
 // All four letters count: a tag damaged in its last letters is damage.
 ETag TagOf(char const* tag) {
     if (std::memcmp(tag, "IKEY", 4) == 0) return kTagKey;
     if (std::memcmp(tag, "USER", 4) == 0) return kTagUser;
     if (std::memcmp(tag, "KVPR", 4) == 0) return kTagValue;
+    if (std::memcmp(tag, "TAIL", 4) == 0) return kTagTail;
     return kTagOther;
+}
+
+// Where a resource is on disk, for reports (the name itself when nowhere).
+str DiskName(str const& name) {
+    str path = TFile::TranslateResource(name, true);
+    return path.length() ? TFile::SystemPath(path) : name;
 }
 
 // Enciphered length of a plain payload of n bytes.
@@ -196,19 +203,39 @@ void TPrefs::GetChunk(TSlot const& slot, TBytes& out) {
 TPrefs::TBytes TPrefs::BuildFile() {
     TBytes out;
     AppendKeyChunk(out, mInstallKey);
+    std::size_t chunks = 1;
     for (auto const& [key, slots] : mSets) {
         AppendKeyChunk(out, key);
+        ++chunks;
         for (std::size_t i = 0; i < slots.size(); ++i) {
             AppendChunkHeader(out, "USER", 2);
             AppendU16(out, static_cast<unsigned int>(i));
             GetChunk(slots[i], out);
+            chunks += 1 + slots[i].size();
         }
     }
+    TBytes count;
+    AppendU32(count, static_cast<unsigned int>(chunks));
+    AppendChunkHeader(out, "TAIL", EncipheredLength(count.size()));
+    AppendEncrypted(out, count);
     return out;
 }
 
+void TPrefs::HoldSaves() { ++mHold; }
+
+void TPrefs::ReleaseSaves() {
+    if (mHold > 0 && --mHold == 0 && mPendingSave) {
+        mPendingSave = false;
+        SavePrefs();
+    }
+}
+
 bool TPrefs::SavePrefs() {
-    if (!mWritable) return false;
+    if (!mWritable || mLocked) return false;
+    if (mHold > 0) {
+        mPendingSave = true;
+        return true;
+    }
     // Without a configured key the file is still written, enciphered with
     // the key of the empty text: losing the player's data would be worse.
     if (mKeyString.length() == 0 && !mEmptyKeyNoted) {
@@ -216,8 +243,10 @@ bool TPrefs::SavePrefs() {
         mEmptyKeyNoted = true;
     }
     TBytes bytes = BuildFile();
-    if (!nbAtomicSaveResource(mFileName, bytes.data(), bytes.size(), mDamaged)) return false;
+    if (!nbAtomicSaveResourceKeeping(mFileName, bytes.data(), bytes.size(), mDamaged ? kKeepAsBad : kKeepAsPrevious))
+        return false;
     mDamaged = false;
+    mRestored = false;
     return true;
 }
 
@@ -240,7 +269,8 @@ bool TPrefs::ReadChunk(TReader& in, TBytes& payload, char* tag, bool* cleanEnd) 
     return true;
 }
 
-bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptFileKey) {
+bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptFileKey, bool* whole) {
+    if (whole) *whole = false;
     TReader in{data, size, 0};
     TBytes payload;
     char tag[4];
@@ -261,9 +291,19 @@ bool TPrefs::LoadChunks(unsigned char const* data, std::size_t size, bool adoptF
         SetCurrent();
     }
     std::size_t slot = 0;
-    for (;;) {
+    std::size_t chunks = 1;
+    for (;; ++chunks) {
         if (!ReadChunk(in, payload, tag, &cleanEnd)) return cleanEnd;
         switch (TagOf(tag)) {
+        case kTagTail: {
+            // The last chunk: it counts the chunks before it, and nothing follows.
+            if (payload.size() < 4) return false;
+            unsigned int count = payload[0] | (payload[1] << 8) | (payload[2] << 16) |
+                                 (static_cast<unsigned int>(payload[3]) << 24);
+            if (count != chunks || in.Remaining() != 0) return false;
+            if (whole) *whole = true;
+            return true;
+        }
         case kTagValue: {
             // The name's length counts its NUL, which must lie inside the chunk.
             if (payload.size() < 2) return false;
@@ -311,6 +351,8 @@ int TPrefs::ReadInstallFile(str* key) {
 void TPrefs::LoadPrefs() {
     mDamaged = false;
     mWrongKey = false;
+    mRestored = false;
+    mLocked = false;
     str fileKey;
     int install = ReadInstallFile(&fileKey);
     if (install > 0) mInstallKey = fileKey;
@@ -318,9 +360,22 @@ void TPrefs::LoadPrefs() {
     SetCurrent();
 
     TBytes bytes;
-    if (!nbReadWholeResource(mFileName, bytes, kMaxFileSize)) {
-        // A file that exists but is not ours in size is damage too.
-        mDamaged = TFile::Exists(mFileName);
+    str why;
+    EStoreRead read = nbReadStoreFile(mFileName, bytes, kMaxFileSize, &why);
+    if (read == kStoreMissing) return;
+    if (read == kStoreNotPlain) {
+        // A pipe would block the reader, a device never end: kept aside.
+        WriteDbg("%s is not a plain file and is not read", DiskName(mFileName).c_str());
+        mDamaged = true;
+        return;
+    }
+    if (read != kStoreRead) {
+        // Not ours to replace: a file another user left (one start with
+        // sudo), or something far larger than a store. Said once, left as
+        // it is; this run keeps its changes in memory only.
+        WriteDbg("Preferences: %s is not read: %s. It is left as it is, and nothing is saved over it this run",
+                 DiskName(mFileName).c_str(), why.c_str());
+        mLocked = true;
         return;
     }
     if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
@@ -328,7 +383,24 @@ void TPrefs::LoadPrefs() {
         if (!mDamaged) SavePrefs();
         return;
     }
-    if (!LoadChunks(bytes.data(), bytes.size(), install == 0)) {
+    bool whole = false;
+    bool const clean = LoadChunks(bytes.data(), bytes.size(), install == 0, &whole);
+    // A file without its tail was cut between two chunks when a save of
+    // this store wrote it; the previous form it kept beside it, whole, is
+    // then read instead. Without one (a file of an older build) it is read
+    // as it stands.
+    str const previous = mFileName + ".prev";
+    bool const cut = clean && !whole && TFile::Exists(previous);
+    if ((!clean || cut) && TFile::Exists(previous) && RestorePrevious(install == 0)) {
+        str const disk = DiskName(mFileName);
+        WriteDbg("Preferences: %s is %s; its previous form %s.prev is read instead, and the file is kept as %s.bad "
+                 "at the next save",
+                 disk.c_str(), clean ? "cut short" : "damaged", disk.c_str(), disk.c_str());
+        mDamaged = true;
+        mRestored = true;
+        return;
+    }
+    if (!clean) {
         if (mWrongKey)
             WriteDbg("Preferences: %s was written with another key and is not read", mFileName.c_str());
         else
@@ -341,6 +413,27 @@ void TPrefs::LoadPrefs() {
                  mFileName.c_str());
         mDamaged = true;
     }
+}
+
+bool TPrefs::RestorePrevious(bool adoptFileKey) {
+    TBytes bytes;
+    str why;
+    if (nbReadStoreFile(mFileName + ".prev", bytes, kMaxFileSize, &why) != kStoreRead) return false;
+    TSets kept;
+    kept.swap(mSets);
+    str const keptKey = mInstallKey;
+    bool const keptWrongKey = mWrongKey;
+    SetCurrent();
+    bool whole = false;
+    if (LoadChunks(bytes.data(), bytes.size(), adoptFileKey, &whole) && whole) {
+        mWrongKey = false;
+        return true;
+    }
+    mSets.swap(kept);
+    mInstallKey = keptKey;
+    mWrongKey = keptWrongKey;
+    SetCurrent();
+    return false;
 }
 
 namespace {

@@ -11,6 +11,12 @@
 // slot number (not enciphered), "KVPR" one value (16-bit name length with
 // the name's NUL, the name, the value's bytes). Enciphered payloads are the
 // raw TEncrypt output. An older XML form of the file is read and converted.
+//
+// The last chunk, "TAIL", holds the number of chunks before it (32-bit
+// little-endian, enciphered): a file cut between two chunks lacks it. Each
+// save keeps the file it replaces as "<name>.prev"; a file found cut (or
+// damaged) is read from that one instead, and kept aside as "<name>.bad" by
+// the next save. Readers that know no "TAIL" stop there, having read all.
 #pragma once
 
 #include "nblib/base/str.h"
@@ -60,6 +66,12 @@ public:
     void LoadPrefs();
     void LoadXMLPrefs();
 
+    // Changes made while saves are held are written by one save when the
+    // last hold is released (when any change asked for a save): a change
+    // made of several values reaches the disk whole or not at all.
+    void HoldSaves();
+    void ReleaseSaves();
+
     // The string's bytes with the terminating NUL.
     static TBytes ToVec(str const& text);
 
@@ -67,7 +79,9 @@ public:
 
     // Reads the chunk form from memory into the sets. Keeps what was read
     // before any damage; false when the bytes did not load cleanly.
-    bool LoadChunks(unsigned char const* data, std::size_t size, bool adoptFileKey);
+    // *whole, when given, tells whether the bytes ended with the tail chunk
+    // that counts every chunk before it.
+    bool LoadChunks(unsigned char const* data, std::size_t size, bool adoptFileKey, bool* whole = nullptr);
     // The whole file as SavePrefs writes it.
     TBytes BuildFile();
 
@@ -78,6 +92,11 @@ public:
     // True when that damage was a whole first entry that does not decipher
     // with this key: the file was most likely written with another key.
     bool IsWrongKey() const { return mWrongKey; }
+    // True when the file was cut or damaged and its previous form was read.
+    bool IsRestored() const { return mRestored; }
+    // True when the file is there but could not be read (another user's,
+    // too large, not a plain file): the store never writes over it.
+    bool IsLocked() const { return mLocked; }
 
 private:
     struct TReader;
@@ -105,5 +124,11 @@ private:
     bool mWritable;
     bool mDamaged;
     bool mWrongKey = false;
+    bool mRestored = false;
+    bool mLocked = false;
+    int mHold = 0;
+    bool mPendingSave = false;
+    // Reads "<file>.prev" in place of a file found cut; true when it was whole.
+    bool RestorePrevious(bool adoptFileKey);
     bool mEmptyKeyNoted;  // the save without a key was reported once
 };

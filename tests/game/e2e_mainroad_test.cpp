@@ -470,6 +470,75 @@ TEST_F(MainRoad, ProfilesAreMadeSelectedAndDeletedAfterAQuestion)
     });
 }
 
+// The current player 0 deleted: the next one, now player 0, finishes the
+// road; the best times show that player's own time under that player's
+// name, and nothing of the deleted player.
+TEST_F(MainRoad, TheNextPlayerAfterADeletedFirstOneFinishesUnderTheirOwnName)
+{
+#ifdef NB_SANITIZED
+    GTEST_SKIP() << "too long for a sanitized build";
+#endif
+    if (!Staged(9))
+        GTEST_SKIP() << "location 9 is not staged yet";
+    harness->Run([&](GameHarness& game) {
+        auto openProfiles = [&] {
+            ClickWindow(game, "profiles");
+            ASSERT_TRUE(StepUntil(game, [] { return Find<TSelectPlayer>("gamewindow") != nullptr; }, 100));
+            game.Step(30);
+        };
+        PassSplash(game, false);
+        CreatePlayer(game, "Ash");
+        ASSERT_TRUE(MenuReady(game));
+        PlayerData::m_instance->m_totalTime = 500000;
+        PlayerData::m_instance->SaveHighScore();
+        openProfiles();
+        CreatePlayer(game, "Bee");
+        ASSERT_TRUE(MenuReady(game));
+        openProfiles();
+        ClickWindow(game, "button0");
+        ClickWindow(game, "select");
+        ASSERT_TRUE(MenuReady(game));
+        ASSERT_EQ(Settings::m_instance->GetCurrentUser(), 0);
+
+        openProfiles();
+        ClickWindow(game, "button0");
+        ClickWindow(game, "delete");
+        game.Step(20);
+        ASSERT_EQ(TopName(), "confirm");
+        Shot(game, "first-deleted-question.png");
+        ClickWindow(game, "confirmyes");
+        game.Step(20);
+        Shot(game, "first-deleted-list.png");
+        ClickWindow(game, "back");
+        ASSERT_TRUE(MenuReady(game));
+        ASSERT_TRUE(StepUntil(game, [] { return TextOf("welcome") == "Welcome, Bee"; }, 60)) << TextOf("welcome");
+        EXPECT_EQ(Settings::m_instance->GetCurrentScore(), 0) << "Bee has no time yet";
+
+        StandBefore(9, 1200000);
+        ClickWindow(game, "play");
+        ASSERT_TRUE(RideMap(game, "first-deleted-map9.png"));
+        FinishLocation(game, 9);
+        WatchPanel(game, "first-deleted-panel3", false);
+        ASSERT_TRUE(StepUntil(game, [] { return Find<Highscore>("gamewindow") != nullptr; }, 8000)) << TopName();
+        game.Step(40);
+        Shot(game, "first-deleted-scores.png");
+        unsigned int const kept = static_cast<unsigned int>(Settings::m_instance->GetCurrentScore());
+        EXPECT_GE(kept, 1200000u) << "Bee's time is kept under Bee";
+        EXPECT_NE(TextOf("yourtime").find("Bee"), std::string::npos) << TextOf("yourtime");
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NE(TextOf(("textname" + std::to_string(i)).c_str()), "Ash");
+        TNbHiscores* scores = Settings::m_instance->GetHiscores();
+        for (int i = 0, n = scores->GetScoreCount(true); i < n; ++i) {
+            char name[64] = {};
+            scores->GetScore(true, i, nullptr, name, sizeof name, nullptr, nullptr, nullptr, 0);
+            EXPECT_STRNE(name, "Ash") << "the deleted player's time went with the player";
+        }
+        ClickWindow(game, "scoresmenu");
+        ASSERT_TRUE(MenuReady(game));
+        Quit(game);
+    });
+}
+
 // A profile set at a location reaches the next hop: the map after the
 // second and the fifth, the second panel after the eighth, then the ninth
 // and the credits. The eighth's is the road a sanitized build plays.

@@ -1,9 +1,11 @@
 // Player progress: the 8-byte record as stored, what a load makes of every
 // stored size, the saved game, the tutorial bits, the character-dialog
 // choice, the best time, and the Lua globals.
+#include <cstdio>
 #include <vector>
 
 #include "game/playerdata.h"
+#include "nblib/files/file.h"
 #include "nblib/store/hiscore.h"
 #include "tests/game/game_fixture.h"
 
@@ -179,6 +181,85 @@ TEST_F(GameTest, ProgressGlobalsAnswerScripts)
         player->m_totalTime = 42;
         Lua("SaveHighScore()");
         EXPECT_EQ(Settings::m_instance->GetCurrentScore(), 42);
+        (void)this;
+    });
+}
+
+// The rows of the current score table as "name=score", best first.
+std::string ScoreRows()
+{
+    TNbHiscores* scores = Settings::m_instance->GetHiscores();
+    std::string out;
+    for (int i = 0, n = scores->GetScoreCount(true); i < n; ++i) {
+        char name[64] = {};
+        int score = 0;
+        if (scores->GetScore(true, i, nullptr, name, sizeof name, nullptr, &score, nullptr, 0))
+            out += std::string(out.empty() ? "" : " ") + name + "=" + std::to_string(score);
+    }
+    return out;
+}
+
+// A start over empty stores: the stores' files removed, Settings made anew.
+void FreshStores()
+{
+    Singleton<Settings>::Destroy();
+    for (char const* file : {"prefs.dat", "prefs.dat.prev", "hiscore.dat"})
+        std::remove(TFile::SystemPath(TFile::TranslateResource(str("user:") + str(file), false)).c_str());
+    new Settings();
+}
+
+TEST_F(GameTest, ADeletedPlayersTimesGoWithThePlayer)
+{
+    WriteMainLoop("");
+    harness->Run([this](GameHarness&) {
+        struct Case {
+            char const* what;
+            unsigned int current, deleted;
+            char const* currentAfter;
+            char const* rowsAfter;  // once the current player finished in 50
+        } const cases[] = {
+            {"the current player 0", 0, 0, "Bee", "Cy=100 Bee=50"},
+            {"one before the current", 2, 0, "Cy", "Bee=200 Cy=50"},
+            {"the current player in the middle", 1, 1, "Ash", "Cy=100 Ash=50"},
+            {"one after the current", 0, 2, "Ash", "Bee=200 Ash=50"},
+            {"the current last player", 2, 2, "Bee", "Ash=300 Bee=50"},
+        };
+        PlayerData* player = PlayerData::m_instance;
+        char const* const names[] = {"Ash", "Bee", "Cy"};
+        unsigned int const times[] = {300, 200, 100};
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            FreshStores();
+            Settings* settings = Settings::m_instance;
+            for (int i = 0; i < 3; ++i) {
+                settings->CreateNewUser(str(names[i]));
+                player->NewGame();
+                player->m_totalTime = times[i];
+                player->SaveHighScore();
+            }
+            ASSERT_EQ(ScoreRows(), "Ash=300 Bee=200 Cy=100");
+            settings->SetCurrentUser(c.current);
+            // What the profile screen does.
+            settings->DeleteUser(c.deleted);
+            player->LoadProfile();
+            EXPECT_EQ(settings->GetCurrentUserName(), str(c.currentAfter));
+            // The score store follows the player now current: its own time.
+            for (int i = 0; i < 3; ++i)
+                if (str(names[i]) == str(c.currentAfter))
+                    EXPECT_EQ(settings->GetCurrentScore(), static_cast<int>(times[i]));
+            // The road finished by the player now current.
+            player->m_totalTime = 50;
+            player->SaveHighScore();
+            EXPECT_EQ(ScoreRows(), c.rowsAfter);
+            EXPECT_EQ(settings->GetCurrentScore(), 50);
+            // A new player of the deleted name starts without a time.
+            settings->CreateNewUser(str(names[c.deleted]));
+            EXPECT_EQ(settings->GetCurrentScore(), 0);
+            player->NewGame();
+            player->m_totalTime = 900;
+            player->SaveHighScore();
+            EXPECT_EQ(settings->GetCurrentScore(), 900);
+        }
         (void)this;
     });
 }

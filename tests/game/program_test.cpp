@@ -2,7 +2,11 @@
 // how it ends (its exit status) and what it says on standard error.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -147,6 +151,60 @@ TEST_F(Program, TheDemoLocationsLoadWithNothingReported)
     EXPECT_NE(run.err.find("ERROR:scripts/locations/11.lua: location 11: the map has no place for it"),
               std::string::npos)
         << run.err;
+}
+
+// Two copies of the game for one user: the second finds the first's lock on
+// the user folder, says so and ends before it reads or writes anything.
+TEST_F(Program, ASecondCopyOnTheSameUserFolderSaysSoAndEnds)
+{
+    // The first start makes the user folder.
+    Outcome run = Run("EMBERWICK_TIMING=1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    fs::path user;
+    for (auto const& entry : fs::recursive_directory_iterator(root / "home"))
+        if (entry.is_directory() && entry.path().filename() == "user")
+            user = entry.path();
+    ASSERT_FALSE(user.empty());
+
+    // The first copy stays at its menu until it is told to quit.
+    pid_t const first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        std::string const command = "cd " + root.string() + " && exec env SDL_VIDEODRIVER=offscreen " +
+                                    "ALSOFT_DRIVERS=null XDG_DATA_HOME=" + (root / "home").string() +
+                                    " KELVANE_RESOURCES=" + root.string() + " " + NB_BIN_DIR +
+                                    "/emberwick >/dev/null 2>" + (root / "first.txt").string();
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Until it holds the lock (the count only guards a copy that never
+    // gets there).
+    bool held = false;
+    for (int i = 0; i < 6000 && !held; ++i) {
+        int status = 0;
+        ASSERT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy ended";
+        int const fd = open((user / ".lock").c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+            close(fd);
+        }
+        if (!held)
+            usleep(50000);
+    }
+    ASSERT_TRUE(held);
+
+    run = Run("EMBERWICK_TIMING=1");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Another copy of the game is already running"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(user.string()), std::string::npos) << run.err;
+
+    kill(first, SIGTERM);
+    int status = 0;
+    waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    // With the first copy gone the folder is free again.
+    run = Run("EMBERWICK_TIMING=1");
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 using gametest::GameTest;

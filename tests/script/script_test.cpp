@@ -20,6 +20,41 @@ bool Contains(std::string const& text, std::string const& part)
     return text.find(part) != std::string::npos;
 }
 
+// What a quit signal does while a script runs: a script that never returns
+// ends with an error, once; one that returns in time is not touched, and a
+// stop withdrawn stops nothing.
+TEST_F(ScriptTest, AStopEndsOnlyAScriptThatDoesNotReturn)
+{
+    lua_register(L, "AskStop", [](lua_State*) {
+        TScript::AskRunningScriptToStop();
+        return 0;
+    });
+    lua_register(L, "CancelStop", [](lua_State*) {
+        TScript::CancelStop();
+        return 0;
+    });
+    int status = 0;
+    std::string out = RunCapturing("AskStop() gQuick = 1", &status);
+    EXPECT_EQ(status, 0) << out;
+    // Still asked for: the stuck loop of the next script ends.
+    out = RunCapturing("gTurns = 0 while true do gTurns = gTurns + 1 end", &status);
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(Contains(out, "did not return: stopped")) << out;
+    EXPECT_GT(script->GetGlobalNumber("gTurns"), 1000);
+    // Used up: a long script afterwards runs to its end.
+    Run("local n = 0 for i = 1, 1000000 do n = n + i end gSum = n");
+    EXPECT_EQ(script->GetGlobalNumber("gSum"), 500000500000.0);
+    // Withdrawn before it took effect.
+    Run("AskStop() CancelStop() local n = 0 for i = 1, 1000000 do n = n + 1 end gCount = n");
+    EXPECT_EQ(script->GetGlobalNumber("gCount"), 1000000);
+    // In a coroutine too.
+    out = RunCapturing("AskStop() local c = coroutine.create(function() while true do end end) "
+                       "gResumed = tostring(coroutine.resume(c))",
+                       &status);
+    EXPECT_EQ(script->GetGlobalString("gResumed"), str("false"));
+    TScript::CancelStop();
+}
+
 TEST_F(ScriptTest, ParseErrorIsReportedWithItsPhase)
 {
     Run("function LuaErrorMessage(m) gReported = m end");

@@ -408,3 +408,20 @@ TEST_F(Hiscores, ToolPrintsTheDocument) {
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("wrong key"), std::string::npos) << out;
 }
+
+TEST_F(Hiscores, AFileTooLargeToBeOursIsReportedAndNeverWrittenOver) {
+    fs::path const file = User("hiscore.dat");
+    { std::ofstream(file) << "x"; }
+    fs::resize_file(file, (64u << 20) + 1);
+    testing::internal::CaptureStderr();
+    TNbHiscores store(true);
+    Record(store, "bob", 5);
+    Record(store, "ann", 7);
+    std::string const said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store.LastSaveSucceeded());
+    EXPECT_NE(said.find(file.string() + " is not read"), std::string::npos) << said;
+    EXPECT_EQ(said.find("is not read", said.find("is not read") + 1), std::string::npos) << "said once: " << said;
+    EXPECT_EQ(fs::file_size(file), (64u << 20) + 1);
+    EXPECT_FALSE(fs::exists(User("hiscore.dat.bad")));
+    EXPECT_TRUE(Temporaries().empty());
+}

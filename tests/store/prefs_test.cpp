@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 
 using namespace storetest;
@@ -129,7 +130,7 @@ TEST_F(Prefs, FileLayout) {
     prefs.SetInt(str("volume"), 7, -1, true);
     Bytes file = ReadFile(User("prefs.dat"));
     std::vector<Chunk> chunks = Chunks(file);
-    ASSERT_EQ(chunks.size(), 4u);  // current key, the set's key, slot 0, one value
+    ASSERT_EQ(chunks.size(), 5u);  // current key, the set's key, slot 0, one value, the tail
     EXPECT_EQ(chunks[0].tag, "IKEY");
     EXPECT_EQ(chunks[1].tag, "IKEY");
     EXPECT_EQ(chunks[2].tag, "USER");
@@ -139,6 +140,7 @@ TEST_F(Prefs, FileLayout) {
     // "volume" has 6 letters + NUL; the value "7" 1 letter + NUL: plain 2 + 7 + 2 = 11.
     EXPECT_EQ(chunks[3].tag, "KVPR");
     EXPECT_EQ(chunks[3].length, 11u / 8 * 8 + 8);
+    EXPECT_EQ(chunks[4].tag, "TAIL");
     EXPECT_EQ(chunks.back().offset + chunks.back().length, file.size());
 
     // A name of length 5 with a 3-byte value: plain 2 + 6 + 3 = 11 -> 16.
@@ -537,4 +539,231 @@ TEST_F(Prefs, ANamedPipeIsNotReadButKeptAside) {
     EXPECT_TRUE(fs::is_regular_file(User("prefs.dat")));
     TPrefs reread(true);
     EXPECT_EQ(reread.GetStr(str("a"), str("-"), -1), str("1"));
+}
+
+namespace {
+
+// What the store writes on the debug output (stderr) while it lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(fs::path const& file) : mFile(file) {
+        std::fflush(stderr);
+        mSaved = ::dup(2);
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture() { Stop(); }
+    std::string Stop() {
+        if (mSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(mSaved, 2);
+            ::close(mSaved);
+            mSaved = -1;
+        }
+        Bytes text = ReadFile(mFile);
+        return std::string(text.begin(), text.end());
+    }
+
+private:
+    fs::path mFile;
+    int mSaved = -1;
+};
+
+int Count(std::string const& text, std::string const& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Four players with a name, a mode and a progress record each.
+void MakeFourPlayers(TPrefs& prefs) {
+    prefs.SetInt(str("curuser"), 2, -1, false);
+    char const* names[] = {"Ash", "Bee", "Cy", "Dot"};
+    for (int u = 0; u < 4; ++u) {
+        prefs.SetStr(str("name"), str(names[u]), u, false);
+        prefs.SetInt(str("gamemode"), 1, u, false);
+        unsigned char record[8] = {static_cast<unsigned char>(u + 1), 0, 0, 0, static_cast<unsigned char>(u), 0, 3, 0};
+        prefs.SetBinary(str("playerdata"), record, 8, u, false);
+    }
+}
+
+void ExpectFourPlayers(TPrefs& prefs, std::string const& what) {
+    ASSERT_EQ(prefs.GetNumUsers(), 4u) << what;
+    char const* names[] = {"Ash", "Bee", "Cy", "Dot"};
+    for (int u = 0; u < 4; ++u) {
+        EXPECT_EQ(prefs.GetStr(str("name"), str(), u), str(names[u])) << what;
+        unsigned char record[8] = {};
+        EXPECT_EQ(prefs.GetBinary(str("playerdata"), record, 8, u), 0) << what;
+        EXPECT_EQ(record[0], u + 1) << what;
+    }
+    EXPECT_EQ(prefs.GetInt(str("curuser"), -1, -1), 2) << what;
+}
+
+} // namespace
+
+TEST_F(Prefs, AFileEndsWithItsChunkCount) {
+    TPrefs prefs(true);
+    MakeFourPlayers(prefs);
+    ASSERT_TRUE(prefs.SavePrefs());
+    std::vector<Chunk> chunks = Chunks(ReadFile(User("prefs.dat")));
+    ASSERT_GE(chunks.size(), 2u);
+    EXPECT_EQ(chunks.front().tag, "IKEY");
+    EXPECT_EQ(chunks.back().tag, "TAIL");
+    // A tail that counts wrong, or anything after it, is damage.
+    Bytes file = ReadFile(User("prefs.dat"));
+    Bytes extra = file;
+    Bytes more = ChunkWriter().User(0).out;
+    extra.insert(extra.end(), more.begin(), more.end());
+    std::size_t const tailAt = chunks.back().offset - 8;
+    Bytes miscounted(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(tailAt));
+    Bytes count;
+    AppendLe(count, static_cast<unsigned int>(chunks.size()), 4);
+    Bytes tail = ChunkWriter().Enc("TAIL", count).out;
+    miscounted.insert(miscounted.end(), tail.begin(), tail.end());
+    for (Bytes const* bytes : {&extra, &miscounted}) {
+        TPrefs other(false);
+        bool whole = true;
+        EXPECT_FALSE(other.LoadChunks(bytes->data(), bytes->size(), false, &whole));
+        EXPECT_FALSE(whole);
+    }
+    TPrefs again(false);
+    bool whole = false;
+    EXPECT_TRUE(again.LoadChunks(file.data(), file.size(), false, &whole));
+    EXPECT_TRUE(whole);
+}
+
+TEST_F(Prefs, AFileCutBetweenChunksIsReadFromItsPreviousForm) {
+    Bytes whole;
+    {
+        TPrefs prefs(true);
+        MakeFourPlayers(prefs);
+        ASSERT_TRUE(prefs.SavePrefs());
+        // The second save keeps the first as prefs.dat.prev.
+        ASSERT_TRUE(prefs.SavePrefs());
+        whole = ReadFile(User("prefs.dat"));
+        ASSERT_EQ(ReadFile(User("prefs.dat.prev")), whole);
+    }
+    std::vector<Chunk> chunks = Chunks(whole);
+    Bytes const previous = ReadFile(User("prefs.dat.prev"));
+    // Every boundary before the last chunk, the empty file included.
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        std::size_t const cut = chunks[i].offset - 8;
+        std::string const what = "cut at byte " + std::to_string(cut);
+        SCOPED_TRACE(what);
+        Bytes const shortened(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        WriteFile(User("prefs.dat"), shortened);
+        WriteFile(User("prefs.dat.prev"), previous);
+        fs::remove(User("prefs.dat.bad"));
+        {
+            StderrCapture capture(root / "stderr.txt");
+            TPrefs prefs(true);
+            std::string const said = capture.Stop();
+            EXPECT_TRUE(prefs.IsRestored());
+            ExpectFourPlayers(prefs, what);
+            EXPECT_EQ(Count(said, "prefs.dat.prev is read instead"), 1) << said;
+            EXPECT_NE(said.find((root / "user" / "prefs.dat").string()), std::string::npos) << said;
+            // The start-up save: the cut file goes aside, nothing is lost.
+            prefs.SetInt(str("fullscreen"), 0, -1, true);
+        }
+        EXPECT_EQ(ReadFile(User("prefs.dat.bad")), shortened);
+        TPrefs next(true);
+        EXPECT_FALSE(next.IsRestored());
+        EXPECT_FALSE(next.IsDamaged());
+        ExpectFourPlayers(next, what);
+        EXPECT_EQ(next.GetInt(str("fullscreen"), 1, -1), 0);
+    }
+}
+
+TEST_F(Prefs, WithoutAPreviousFormACutFileIsReadAsBefore) {
+    // A file of an older build has no tail and no previous form beside it.
+    WriteFile(User("prefs.dat"), ChunkWriter().Key("unknown").Key("unknown").User(0).Value("a", "1").out);
+    TPrefs prefs(true);
+    EXPECT_FALSE(prefs.IsDamaged());
+    EXPECT_FALSE(prefs.IsRestored());
+    EXPECT_EQ(prefs.GetStr(str("a"), str("-"), -1), str("1"));
+}
+
+TEST_F(Prefs, HeldSavesAreWrittenOnce) {
+    TPrefs prefs(true);
+    nbStopSavesAfter(100);
+    prefs.HoldSaves();
+    prefs.SetInt(str("a"), 1, -1, true);
+    prefs.HoldSaves();
+    prefs.SetInt(str("b"), 2, 0, true);
+    prefs.ReleaseSaves();
+    EXPECT_EQ(nbSavesDone(), 0);
+    EXPECT_FALSE(fs::exists(User("prefs.dat")));
+    prefs.ReleaseSaves();
+    EXPECT_EQ(nbSavesDone(), 1);
+    // A hold without a change asked to be saved writes nothing.
+    prefs.HoldSaves();
+    prefs.SetInt(str("c"), 3, -1, false);
+    prefs.ReleaseSaves();
+    EXPECT_EQ(nbSavesDone(), 1);
+    nbStopSavesAfter(-1);
+    TPrefs reread(false);
+    EXPECT_EQ(reread.GetInt(str("a"), 0, -1), 1);
+    EXPECT_EQ(reread.GetInt(str("b"), 0, 0), 2);
+}
+
+TEST_F(Prefs, AFileTheStoreCannotReadIsReportedAndNeverWrittenOver) {
+    // Too large: a sparse file above the 64 MB limit.
+    {
+        fs::path const file = User("prefs.dat");
+        { std::ofstream(file) << "x"; }
+        fs::resize_file(file, (64u << 20) + 1);
+        StderrCapture capture(root / "stderr.txt");
+        TPrefs prefs(true);
+        prefs.SetInt(str("a"), 1, -1, true);
+        prefs.SetInt(str("b"), 1, -1, true);
+        std::string const said = capture.Stop();
+        EXPECT_TRUE(prefs.IsLocked());
+        EXPECT_EQ(Count(said, "is not read"), 1) << said;
+        EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+        EXPECT_NE(said.find("more than"), std::string::npos) << said;
+        EXPECT_EQ(fs::file_size(file), (64u << 20) + 1);
+        EXPECT_FALSE(fs::exists(User("prefs.dat.bad")));
+        EXPECT_FALSE(fs::exists(User("prefs.dat.prev")));
+        fs::remove(file);
+    }
+    // Another user's file: the store runs in a child as a user that may
+    // not read it (the tests run as root, whom permissions do not stop).
+    {
+        TPrefs owner(true);
+        MakeFourPlayers(owner);
+        ASSERT_TRUE(owner.SavePrefs());
+    }
+    Bytes const before = ReadFile(User("prefs.dat"));
+    ::chmod(User("prefs.dat").c_str(), 0600);
+    // The folder is open to all: only the store itself keeps the file.
+    ::chmod((root / "user").c_str(), 0777);
+    ::chmod(root.c_str(), 0755);
+    fs::path const said = root / "child.txt";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ::dup2(fd, 2);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        // As a fresh start finds it: nothing known of the folder yet.
+        TFile::mResourceMap.clear();
+        TPrefs prefs(true);
+        int status = prefs.IsLocked() && prefs.GetNumUsers() == 0 ? 0 : 1;
+        prefs.SetStr(str("name"), str("Eve"), 0, true);
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot change to another user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    Bytes text = ReadFile(said);
+    std::string const report(text.begin(), text.end());
+    EXPECT_EQ(Count(report, "is not read"), 1) << report;
+    EXPECT_NE(report.find("may not read it"), std::string::npos) << report;
+    EXPECT_NE(report.find(User("prefs.dat").string()), std::string::npos) << report;
+    EXPECT_EQ(ReadFile(User("prefs.dat")), before);
+    EXPECT_FALSE(fs::exists(User("prefs.dat.bad")));
+    EXPECT_TRUE(Temporaries().empty());
 }

@@ -218,6 +218,27 @@ TEST(Locations, AreStaged)
     EXPECT_NE(std::find(files.begin(), files.end(), "1.lua"), files.end());
 }
 
+// What the build generates is read by whoever runs the game, not only by
+// the user who built it: every staged file and folder is open to others.
+TEST(StagedAssets, AreReadableByEveryone)
+{
+    namespace fs = std::filesystem;
+    fs::path const staged = fs::path(NB_BIN_DIR) / "assets";
+    std::vector<std::string> closed;
+    int files = 0;
+    for (auto const& entry : fs::recursive_directory_iterator(staged)) {
+        fs::perms const perms = fs::status(entry.path()).permissions();
+        bool const folder = entry.is_directory();
+        files += folder ? 0 : 1;
+        bool const open = (perms & fs::perms::others_read) != fs::perms::none &&
+                          (!folder || (perms & fs::perms::others_exec) != fs::perms::none);
+        if (!open)
+            closed.push_back(fs::relative(entry.path(), staged).string());
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(closed.empty()) << closed.size() << " closed to others, first: " << closed.front();
+}
+
 TEST_P(Location, EveryPictureMaskAndSoundItNamesIsStaged)
 {
     std::vector<std::string> animated = Animations();

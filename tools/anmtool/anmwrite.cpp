@@ -236,7 +236,7 @@ bool nbToolWritePng(char const* path, TToolImage const& image, bool alphaOnly, b
         std::fprintf(stderr, "cannot write %s: %s\n", path, png.message);
         return false;
     }
-    if (!nbWriteFileAtomically(path, encoded.data(), size)) {
+    if (!nbWriteOutputFile(path, encoded.data(), size)) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return false;
     }

@@ -410,7 +410,7 @@ int Convert(char const* input, char const* output)
     for (auto const& entry : glyphs)
         file.insert(file.end(), entry.second.program.begin(), entry.second.program.end());
 
-    if (!nbWriteFileAtomically(output, file.data(), file.size())) {
+    if (!nbWriteOutputFile(output, file.data(), file.size())) {
         std::fprintf(stderr, "mvc4conv: cannot write %s\n", output);
         return 1;
     }

@@ -54,7 +54,7 @@ bool ReadFile(const char* path, std::string* out) {
 }
 
 bool WriteFile(const std::string& path, const std::string& data) {
-    return nbWriteFileAtomically(path, data.data(), data.size());
+    return nbWriteOutputFile(path, data.data(), data.size());
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
         std::printf("(wrong key: the file was written with another key)\n");
         return 1;
     }
+    if (prefs.IsRestored()) {
+        std::printf("(cut short or damaged: listed from %s.prev, the form its last save replaced)\n", argv[argc - 1]);
+        return 1;
+    }
     if (prefs.IsDamaged()) {
         std::printf("(damaged: the listing stops where the damage begins)\n");
         return 1;

@@ -30,7 +30,7 @@ inline bool nbToolReadFile(char const* path, std::vector<char>* out) {
 // Writes the bytes whole or not at all, so that a failed run never leaves
 // a half-written file and two runs at once never share a temporary.
 inline bool nbToolWriteFile(char const* path, void const* data, size_t size) {
-    if (nbWriteFileAtomically(path, data, size)) return true;
+    if (nbWriteOutputFile(path, data, size)) return true;
     std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(errno));
     return false;
 }

@@ -8,6 +8,8 @@
 
 #include "framework/audio/audiomanager.h"
 #include "framework/core/settings.h"
+#include "nblib/store/atomic_save.h"
+#include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
 #include "tests/framework/core/settings_fixture.h"
 
@@ -295,4 +297,86 @@ TEST_F(SettingsTest, ScriptFunctions)
     EXPECT_EQ(Global("GetNumUsers"), "nil");
     Lua("late = keep()");
     EXPECT_EQ(Global("late"), "nil");
+}
+
+namespace {
+
+// The rows of the current score table as "name=score" in table order.
+std::string Rows(TNbHiscores* scores)
+{
+    std::string out;
+    for (int i = 0, n = scores->GetScoreCount(true); i < n; ++i) {
+        char name[64] = {};
+        int score = 0;
+        if (scores->GetScore(true, i, nullptr, name, sizeof name, nullptr, &score, nullptr, 0))
+            out += std::string(out.empty() ? "" : " ") + name + "=" + std::to_string(score);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, AStopAtAnySaveOfAProfileChangeLeavesAConsistentStart)
+{
+    struct Case {
+        char const* what;
+        unsigned int current;
+        int deleted;  // -1: a new player "Dee" is made instead
+    } const cases[] = {
+        {"deleting the current player 0", 0, 0},
+        {"deleting the current last player", 2, 2},
+        {"deleting one below the current", 2, 0},
+        {"making a player", 1, -1},
+    };
+    char const* const names[] = {"Ash", "Bee", "Cy"};
+    for (Case const& c : cases) {
+        bool finished = false;
+        for (int stop = 0; !finished && stop < 10; ++stop) {
+            std::string const what = std::string(c.what) + ", stopped after save " + std::to_string(stop);
+            SCOPED_TRACE(what);
+            Singleton<Settings>::Destroy();
+            for (char const* file : {"prefs.dat", "prefs.dat.prev", "hiscore.dat"})
+                std::remove((mRoot + "/user/" + file).c_str());
+            Settings* s = Make();
+            for (int i = 0; i < 3; ++i) {
+                s->CreateNewUser(str(names[i]));
+                s->GetHiscores()->KeepScore(100 * (i + 1), true, "");
+            }
+            s->SetCurrentUser(c.current);
+
+            nbStopSavesAfter(stop);
+            if (c.deleted >= 0)
+                s->DeleteUser(static_cast<unsigned int>(c.deleted));
+            else
+                s->CreateNewUser(str("Dee"));
+            finished = nbSavesDone() < stop;
+            nbStopSavesAfter(-1);
+
+            // The next start.
+            s = Make();
+            unsigned int const users = s->GetNumUsers();
+            int const current = s->GetCurrentUser();
+            ASSERT_GE(current, 0);
+            ASSERT_LT(static_cast<unsigned int>(current), users);
+            EXPECT_NE(s->GetCurrentUserName(), str()) << "a nameless current player";
+            std::string const rows = Rows(s->GetHiscores());
+            if (c.deleted >= 0) {
+                ASSERT_TRUE(users == 2 || users == 3) << users;
+                if (users == 2) {
+                    std::string const gone = names[c.deleted];
+                    EXPECT_FALSE(s->IsUserNameInUse(str(gone.c_str())));
+                    EXPECT_EQ(rows.find(gone + "="), std::string::npos) << rows;
+                }
+            } else {
+                ASSERT_TRUE(users == 3 || users == 4) << users;
+                if (users == 4) {
+                    EXPECT_EQ(s->GetCurrentUserName(), str("Dee"));
+                }
+            }
+            if (finished) {
+                EXPECT_EQ(users, c.deleted >= 0 ? 2u : 4u);
+            }
+        }
+        EXPECT_TRUE(finished) << c.what;
+    }
 }

@@ -6,6 +6,9 @@
 #include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplaylayer.h"
 #include "framework/adventure/gameplayscene.h"
+#include "nblib/store/atomic_save.h"
+#include "nblib/store/hiscore.h"
+#include "nblib/store/prefs.h"
 #include "tests/game/play/gameplay_visit_fixture.h"
 
 namespace gameplaytest {
@@ -266,6 +269,94 @@ TEST_F(VisitTest, LeavingThroughAnEventsActionKeepsNoRecord)
         screen->SaveGame();
         EXPECT_FALSE(HasRecord()) << "the next location must not read this one's record";
     });
+}
+
+// What the next start finds of player 0: its profile record, the size of
+// its saved game and its best time.
+struct StoredProgress {
+    std::vector<unsigned char> record;
+    int gameSize = 0;
+    int best = 0;
+};
+
+StoredProgress ReadStoredProgress()
+{
+    StoredProgress out;
+    TPrefs prefs(false);
+    out.record.assign(8, 0xEE);
+    prefs.GetBinary(str("playerdata"), out.record.data(), 8, 0);
+    out.gameSize = prefs.GetBinary(str("gamedata"), nullptr, 0, 0);
+    TNbHiscores scores(false);
+    for (int i = 0, n = scores.GetScoreCount(true); i < n; ++i) {
+        char name[64] = {};
+        int score = 0;
+        if (scores.GetScore(true, i, nullptr, name, sizeof name, nullptr, &score, nullptr, 0) &&
+            std::string(name) == "ann")
+            out.best = score;
+    }
+    return out;
+}
+
+TEST_F(VisitTest, AStopAtAnySaveOfALocationsEndLeavesAConsistentStart)
+{
+    struct Case {
+        char const* what;
+        int location;
+        bool leave;
+    } const cases[] = {
+        {"location 3 complete", 3, false},
+        {"location 9 complete, the game finished", 9, false},
+        {"location 3 left through an event", 3, true},
+    };
+    for (Case const& c : cases) {
+        bool finished = false;
+        for (int stop = 0; !finished && stop < 8; ++stop) {
+            SCOPED_TRACE(std::string(c.what) + ", stopped after save " + std::to_string(stop));
+            LocationOptions options;
+            options.location = c.location;
+            Write(options);
+            harness->Run([&](GameHarness&) {
+                MakePlayer("ann");
+                Lua(kStubs);
+                Gameplay* screen = Open(options);
+                ASSERT_NE(screen, nullptr);
+                Settle(screen);
+                PlayerData::m_instance->m_totalTime = 1000;
+                screen->SaveGame();
+                ASSERT_TRUE(HasRecord());
+                screen->m_levelTime = 5000;
+
+                nbStopSavesAfter(stop);
+                if (c.leave)
+                    screen->ActivateEvent(str("leave"), false, false);
+                else
+                    screen->LevelComplete();
+                finished = nbSavesDone() < stop;
+                nbStopSavesAfter(-1);
+
+                StoredProgress const after = ReadStoredProgress();
+                unsigned int const index = after.record[4];
+                if (index == static_cast<unsigned int>(c.location - 1)) {
+                    // Before the change: the location goes on from its record.
+                    EXPECT_EQ(after.record[6], 3);
+                    EXPECT_GT(after.gameSize, 1) << "the location's record is gone while the profile stands there";
+                    EXPECT_FALSE(finished);
+                } else if (c.location == 9 && !c.leave) {
+                    // A new game, and the finished game's time kept.
+                    EXPECT_EQ(after.record, std::vector<unsigned char>(8, 0));
+                    EXPECT_LE(after.gameSize, 1);
+                    EXPECT_EQ(after.best, 6000);
+                } else {
+                    // Past the location, without its record.
+                    EXPECT_EQ(index, static_cast<unsigned int>(c.location));
+                    EXPECT_LE(after.gameSize, 1);
+                }
+                if (c.location == 9 && !c.leave && after.best == 0)
+                    EXPECT_EQ(index, 8u) << "the game moved on without its time";
+            });
+        }
+        EXPECT_TRUE(finished) << c.what;
+    }
 }
 
 }  // namespace

@@ -24,3 +24,11 @@ print(loads)
 _LOADED = nil
 print(pcall(require, "greet"))
 LUA_PATH = nil
+
+-- Outside the game's folders: refused as a file that cannot be read.
+print(loadfile("::/etc/passwd"))
+print(pcall(dofile, "::../loading.lua"))
+print(loadfile("DESKTOP:notes.lua"))
+LUA_PATH = "::/etc/?"
+print(pcall(require, "passwd"))
+LUA_PATH = nil
