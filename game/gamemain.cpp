@@ -21,6 +21,7 @@
 #include "nblib/platform/platform.h"
 #include "nblib/render/renderer.h"
 #include "nblib/script/script.h"
+#include "nblib/script/scriptstop.h"
 #include "nblib/window/modalwindow.h"
 #include "nblib/window/screen.h"
 #include "nblib/window/windowmanager.h"
@@ -221,7 +222,7 @@ bool MainHandleEvent(TEvent* event)
     case TEvent::kQuit:
     case TEvent::kExit:
         // The quit was read: no script is stuck, none is to be stopped.
-        TScript::CancelStop();
+        nbCancelScriptStop();
         return false;
     case TEvent::kMouseDown:
         if (settings)

@@ -4,6 +4,7 @@
 #include "framework/core/settings.h"
 #include "nblib/script/script.h"
 #include "nblib/store/hiscore.h"
+#include "nblib/store/prefs.h"
 #include "nblib/window/windowmanager.h"
 #include "nblib/window/windowscriptlink.h"
 
@@ -106,10 +107,9 @@ void PlayerData::NewGame()
         return;
     // The zeroed record and the cleared saved game in one save: a stop
     // between them would leave a new game over the old location's record.
-    settings->SaveTogether([this, settings]() {
-        SaveProfile();
-        settings->DeletePlayerData(str(ms_gameDataPreferenceName));
-    });
+    TPrefsSaveHold hold(settings->GetPrefs());
+    SaveProfile();
+    settings->DeletePlayerData(str(ms_gameDataPreferenceName));
 }
 
 void PlayerData::StartAtLocation(unsigned int location)

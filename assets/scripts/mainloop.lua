@@ -316,14 +316,16 @@ function CloseScreens()
   end
 end
 
--- A question over the screen with Yes and No; Yes runs the function.
+-- A question over the screen with Yes and No; Yes runs the function. The
+-- question is shown as it stands: what a player typed in it comes escaped
+-- by Plain (escaped twice, its backslashes would show).
 function Confirm( question, onYes )
   PushModal( "confirm" )
   MakeDialog{
     GameWindow{ name = "confirmscrim", x = 0, y = 0, w = 800, h = 600, scrim = true, scrimalpha = 0.6,
       Bitmap{ name = "confirmpanel", image = "dialogs/pause.png", x = kCenter, y = 170 },
       Text{ name = "confirmquestion", x = 220, y = 214, w = 360, h = 90, flags = kHAlignCenter + kVAlignCenter,
-        font = { "fonts/serif.mvec", 22, { 0.24, 0.14, 0.06, 1 } }, label = "#" .. Plain( question ) },
+        font = { "fonts/serif.mvec", 22, { 0.24, 0.14, 0.06, 1 } }, label = "#" .. question },
       MenuButton( "confirmyes", 230, 330, GetString( "yes" ),
         { command = function() PopModal( "confirm" ) onYes() end } ),
       MenuButton( "confirmno", 410, 330, GetString( "no" ), { command = function() PopModal( "confirm" ) end } ),

@@ -23,6 +23,15 @@ char const kMusicLevel[] = "musiclevel";
 char const kName[] = "name";
 char const kGameMode[] = "gamemode";
 
+// True when a player other than except has exactly this name.
+bool IsNameOfAnotherUser(Settings& settings, str const& name, unsigned int except)
+{
+    for (unsigned int i = 0, n = settings.GetNumUsers(); i < n; ++i)
+        if (i != except && settings.GetUserName(i) == name)
+            return true;
+    return false;
+}
+
 TScript* WindowScript()
 {
     TWindowManager* manager = TWindowManager::GetInstance();
@@ -187,21 +196,6 @@ void Settings::SetCurrentUser(unsigned int user)
     m_hiscores->SetProperty(TNbHiscores::kCurrentPlayer, GetUserName(user));
 }
 
-void Settings::AnnounceCurrentPlayer()
-{
-    int const current = GetCurrentUser();
-    bool const known = current >= 0 && static_cast<unsigned int>(current) < GetNumUsers();
-    m_hiscores->SetProperty(TNbHiscores::kCurrentPlayer, known ? GetUserName(static_cast<unsigned int>(current)) : str());
-}
-
-bool Settings::IsNameOfAnotherUser(str const& name, unsigned int except)
-{
-    for (unsigned int i = 0, n = GetNumUsers(); i < n; ++i)
-        if (i != except && GetUserName(i) == name)
-            return true;
-    return false;
-}
-
 void Settings::CreateNewUser(str name)
 {
     unsigned int const n = GetNumUsers();
@@ -209,14 +203,15 @@ void Settings::CreateNewUser(str name)
         return;
     // Rows a deleted player of this name left (older files kept them) are
     // not the new player's best time.
-    if (name.length() > 0 && !IsNameOfAnotherUser(name, n))
+    if (name.length() > 0 && !IsNameOfAnotherUser(*this, name, n))
         m_hiscores->ClearPlayerData(name);
-    // The name, the mode and the current index reach the file in one save.
-    SaveTogether([this, name, n]() {
+    {
+        // The name, the mode and the current index reach the file in one save.
+        TPrefsSaveHold hold(m_prefs);
         m_prefs->SetStr(str(kName), name, static_cast<int>(n), true);
         m_prefs->SetInt(str(kGameMode), 1, static_cast<int>(n), true);
         SetCurrentUser(n);
-    });
+    }
     if (name.length() > 0)
         m_hiscores->KeepScore(0, true, "");
 }
@@ -242,7 +237,7 @@ void Settings::DeleteUser(unsigned int user)
     // player without a best time, never a best time without its player
     // that a namesake would take over. A row of another player of the very
     // same name stays.
-    if (name.length() > 0 && !IsNameOfAnotherUser(name, user))
+    if (name.length() > 0 && !IsNameOfAnotherUser(*this, name, user))
         m_hiscores->ClearPlayerData(name);
 
     // Absent reads as -1, the largest index: it always moves down.
@@ -250,14 +245,18 @@ void Settings::DeleteUser(unsigned int user)
     // The slots and the current index reach the file in one save: a player
     // deleted stays deleted after a restart, and the index never points
     // past the players or at another one.
-    SaveTogether([this, user, current]() {
+    {
+        TPrefsSaveHold hold(m_prefs);
         m_prefs->DeleteUser(user);
         m_prefs->SavePrefs();
         if (current >= user && current != 0)
             SetCurrentUser(current - 1);
-    });
-    // The index may not have moved while the player under it changed.
-    AnnounceCurrentPlayer();
+    }
+    // The index may not have moved while the player under it changed: the
+    // score store hears who is current now.
+    int const now = GetCurrentUser();
+    bool const known = now >= 0 && static_cast<unsigned int>(now) < GetNumUsers();
+    m_hiscores->SetProperty(TNbHiscores::kCurrentPlayer, known ? GetUserName(static_cast<unsigned int>(now)) : str());
 }
 
 void Settings::SetGameMode(int mode, str modeName)
@@ -316,13 +315,6 @@ bool Settings::HasPlayerData(str name)
 {
     int const size = m_prefs->GetBinary(BlobName(name), nullptr, 0, GetCurrentUser());
     return size > 1;
-}
-
-void Settings::SaveTogether(std::function<void()> const& change)
-{
-    m_prefs->HoldSaves();
-    change();
-    m_prefs->ReleaseSaves();
 }
 
 // ---- Global values ----

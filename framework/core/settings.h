@@ -6,7 +6,6 @@
 // their script functions.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -78,10 +77,6 @@ public:
     void DeletePlayerData(str name);
     bool HasPlayerData(str name);
 
-    // Runs a change of several values and writes it with one save (when it
-    // asked for any): it reaches the file whole or not at all.
-    void SaveTogether(std::function<void()> const& change);
-
     // --- Global values ---
     int GetGlobalInt(str const& name, int defaultValue);
     void SetGlobalInt(str const& name, int value);
@@ -138,10 +133,6 @@ public:
     TPoint m_cursorOSPosition;
 
 private:
-    // Tells the score store who the current player is now.
-    void AnnounceCurrentPlayer();
-    // True when a player other than except has exactly this name.
-    bool IsNameOfAnotherUser(str const& name, unsigned int except);
     // The show-or-hide rule after a move or a press.
     void ApplyCursorRule();
     // The name a blob call means.

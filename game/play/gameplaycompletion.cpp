@@ -10,9 +10,8 @@
 #include "game/play/gameplay.h"
 #include "game/playerdata.h"
 #include "nblib/script/script.h"
+#include "nblib/store/prefs.h"
 #include "nblib/window/windowmanager.h"
-
-#include <functional>
 
 namespace {
 
@@ -62,13 +61,10 @@ bool Gameplay::ShowJournalMinigame()
 
 namespace {
 
-// A change of several stored values written by one save.
-void SaveTogether(std::function<void()> const& change)
+// The preference store's saves held for a change of several values.
+TPrefs* Prefs()
 {
-    if (Settings* settings = Settings::m_instance)
-        settings->SaveTogether(change);
-    else
-        change();
+    return Settings::m_instance ? Settings::m_instance->GetPrefs() : nullptr;
 }
 
 }  // namespace
@@ -113,11 +109,10 @@ void Gameplay::LevelComplete()
         player->NewGame();
     } else {
         // The record and the profile that moved past it in one save.
-        SaveTogether([player]() {
-            DeleteRecord();
-            if (player)
-                player->SaveProfile();
-        });
+        TPrefsSaveHold hold(Prefs());
+        DeleteRecord();
+        if (player)
+            player->SaveProfile();
     }
     m_levelComplete = true;
     KeepOnlyCurrentScene();
@@ -154,13 +149,14 @@ void Gameplay::LeaveLocation()
 {
     // The record belongs to the location being left; the next one must not
     // read it, and this visit writes none.
-    SaveTogether([]() {
+    {
+        TPrefsSaveHold hold(Prefs());
         DeleteRecord();
         if (PlayerData* player = PlayerData::m_instance) {
             player->m_location = static_cast<uint8_t>(player->m_location + 1);
             player->SaveProfile();
         }
-    });
+    }
     m_recordDeleted = true;
     FadeOut(str("SwapToModal( 'scripts/map.lua' );"));
 }

@@ -1,6 +1,6 @@
 #include "nblib/platform/quitsignals.h"
 
-#include "nblib/script/script.h"
+#include "nblib/script/scriptstop.h"
 
 #include <atomic>
 #include <csignal>
@@ -38,7 +38,7 @@ void OnQuitSignal(int sig)
         return;
     }
     // A script that never returns would keep the quit event from being read.
-    TScript::AskRunningScriptToStop();
+    nbAskRunningScriptToStop();
     for (int i = 0; i < 2; ++i) {
         if (kQuitSignals[i] != sig)
             continue;

@@ -12,6 +12,7 @@
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/scriptcode.h"
+#include "nblib/script/scriptstop.h"
 
 str TScript::mLuaPath = "assets/?;?;../?;../../?";
 
@@ -34,7 +35,7 @@ void StopHook(lua_State* L, lua_Debug*)
         return;
     if (gStopSeen.fetch_add(1) < 1)
         return;
-    TScript::CancelStop();
+    nbCancelScriptStop();
     luaL_error(L, "the game is quitting and this script did not return: stopped");
 }
 
@@ -143,21 +144,26 @@ TScript::TScript(lua_State* state) : TAnimTask(nullptr), mState(state), mOwnsSta
         lua_pushstring(mState, "_SCRIPT");
         lua_pushlightuserdata(mState, this);
         lua_rawset(mState, LUA_GLOBALSINDEX);
-        lua_sethook(mState, &StopHook, LUA_MASKCOUNT, kStopCheckPeriod);
+        nbWatchForScriptStop(mState);
     }
     LuaInit();
 }
 
-void TScript::AskRunningScriptToStop()
+void nbAskRunningScriptToStop()
 {
     gStopSeen.store(0);
     gStopAsked.store(true);
 }
 
-void TScript::CancelStop()
+void nbCancelScriptStop()
 {
     gStopAsked.store(false);
     gStopSeen.store(0);
+}
+
+void nbWatchForScriptStop(lua_State* L)
+{
+    lua_sethook(L, &StopHook, LUA_MASKCOUNT, kStopCheckPeriod);
 }
 
 TScript::~TScript()

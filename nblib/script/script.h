@@ -61,14 +61,6 @@ public:
 
     lua_State* GetState() const { return mState; }
 
-    // Asks a script that never returns to stop: the quit signals call it
-    // (it is safe in a signal handler). A script of any state still running
-    // a while later ends with an error, once; scripts that return in time
-    // are not touched. CancelStop withdraws the request (the game read its
-    // quit event: nothing is stuck).
-    static void AskRunningScriptToStop();
-    static void CancelStop();
-
     // The search path handed to scripts as their global LUA_PATH.
     static str mLuaPath;
 

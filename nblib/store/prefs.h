@@ -69,6 +69,7 @@ public:
     // Changes made while saves are held are written by one save when the
     // last hold is released (when any change asked for a save): a change
     // made of several values reaches the disk whole or not at all.
+    // TPrefsSaveHold holds them for a scope.
     void HoldSaves();
     void ReleaseSaves();
 
@@ -131,4 +132,20 @@ private:
     // Reads "<file>.prev" in place of a file found cut; true when it was whole.
     bool RestorePrevious(bool adoptFileKey);
     bool mEmptyKeyNoted;  // the save without a key was reported once
+};
+
+// Holds a store's saves while it lives (none held for a null store).
+class TPrefsSaveHold {
+public:
+    explicit TPrefsSaveHold(TPrefs* prefs) : mPrefs(prefs) {
+        if (mPrefs) mPrefs->HoldSaves();
+    }
+    ~TPrefsSaveHold() {
+        if (mPrefs) mPrefs->ReleaseSaves();
+    }
+    TPrefsSaveHold(TPrefsSaveHold const&) = delete;
+    TPrefsSaveHold& operator=(TPrefsSaveHold const&) = delete;
+
+private:
+    TPrefs* mPrefs;
 };

@@ -8,6 +8,7 @@
 #include "nblib/files/file.h"
 #include "nblib/store/hiscore.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/scorerows.h"
 
 namespace {
 
@@ -185,18 +186,9 @@ TEST_F(GameTest, ProgressGlobalsAnswerScripts)
     });
 }
 
-// The rows of the current score table as "name=score", best first.
 std::string ScoreRows()
 {
-    TNbHiscores* scores = Settings::m_instance->GetHiscores();
-    std::string out;
-    for (int i = 0, n = scores->GetScoreCount(true); i < n; ++i) {
-        char name[64] = {};
-        int score = 0;
-        if (scores->GetScore(true, i, nullptr, name, sizeof name, nullptr, &score, nullptr, 0))
-            out += std::string(out.empty() ? "" : " ") + name + "=" + std::to_string(score);
-    }
-    return out;
+    return testsupport::ScoreRows(*Settings::m_instance->GetHiscores());
 }
 
 // A start over empty stores: the stores' files removed, Settings made anew.
@@ -244,9 +236,11 @@ TEST_F(GameTest, ADeletedPlayersTimesGoWithThePlayer)
             player->LoadProfile();
             EXPECT_EQ(settings->GetCurrentUserName(), str(c.currentAfter));
             // The score store follows the player now current: its own time.
-            for (int i = 0; i < 3; ++i)
-                if (str(names[i]) == str(c.currentAfter))
+            for (int i = 0; i < 3; ++i) {
+                if (str(names[i]) == str(c.currentAfter)) {
                     EXPECT_EQ(settings->GetCurrentScore(), static_cast<int>(times[i]));
+                }
+            }
             // The road finished by the player now current.
             player->m_totalTime = 50;
             player->SaveHighScore();

@@ -9,6 +9,7 @@
 #include "nblib/script/luabind.h"
 #include "nblib/script/luaobject.h"
 #include "nblib/script/scriptcode.h"
+#include "nblib/script/scriptstop.h"
 #include "tests/files/files_fixture.h"
 #include "tests/script/fake_time.h"
 #include "tests/script/script_fixture.h"
@@ -26,11 +27,11 @@ bool Contains(std::string const& text, std::string const& part)
 TEST_F(ScriptTest, AStopEndsOnlyAScriptThatDoesNotReturn)
 {
     lua_register(L, "AskStop", [](lua_State*) {
-        TScript::AskRunningScriptToStop();
+        nbAskRunningScriptToStop();
         return 0;
     });
     lua_register(L, "CancelStop", [](lua_State*) {
-        TScript::CancelStop();
+        nbCancelScriptStop();
         return 0;
     });
     int status = 0;
@@ -52,7 +53,7 @@ TEST_F(ScriptTest, AStopEndsOnlyAScriptThatDoesNotReturn)
                        "gResumed = tostring(coroutine.resume(c))",
                        &status);
     EXPECT_EQ(script->GetGlobalString("gResumed"), str("false"));
-    TScript::CancelStop();
+    nbCancelScriptStop();
 }
 
 TEST_F(ScriptTest, ParseErrorIsReportedWithItsPhase)

@@ -12,6 +12,7 @@
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
 #include "tests/framework/core/settings_fixture.h"
+#include "tests/support/scorerows.h"
 
 using frameworktest::SettingsTest;
 
@@ -299,23 +300,6 @@ TEST_F(SettingsTest, ScriptFunctions)
     EXPECT_EQ(Global("late"), "nil");
 }
 
-namespace {
-
-// The rows of the current score table as "name=score" in table order.
-std::string Rows(TNbHiscores* scores)
-{
-    std::string out;
-    for (int i = 0, n = scores->GetScoreCount(true); i < n; ++i) {
-        char name[64] = {};
-        int score = 0;
-        if (scores->GetScore(true, i, nullptr, name, sizeof name, nullptr, &score, nullptr, 0))
-            out += std::string(out.empty() ? "" : " ") + name + "=" + std::to_string(score);
-    }
-    return out;
-}
-
-}  // namespace
-
 TEST_F(SettingsTest, AStopAtAnySaveOfAProfileChangeLeavesAConsistentStart)
 {
     struct Case {
@@ -359,7 +343,7 @@ TEST_F(SettingsTest, AStopAtAnySaveOfAProfileChangeLeavesAConsistentStart)
             ASSERT_GE(current, 0);
             ASSERT_LT(static_cast<unsigned int>(current), users);
             EXPECT_NE(s->GetCurrentUserName(), str()) << "a nameless current player";
-            std::string const rows = Rows(s->GetHiscores());
+            std::string const rows = testsupport::ScoreRows(*s->GetHiscores());
             if (c.deleted >= 0) {
                 ASSERT_TRUE(users == 2 || users == 3) << users;
                 if (users == 2) {

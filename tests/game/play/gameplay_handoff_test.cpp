@@ -10,6 +10,7 @@
 #include "nblib/store/hiscore.h"
 #include "nblib/store/prefs.h"
 #include "tests/game/play/gameplay_visit_fixture.h"
+#include "tests/support/scorerows.h"
 
 namespace gameplaytest {
 namespace {
@@ -210,7 +211,24 @@ TEST_F(VisitTest, TheJournalPuzzleOnlyInTheFirstSevenLocations)
     }
 }
 
-TEST_F(VisitTest, ALocationsCompletionByItsNumber)
+// A location opened for a player "ann", settled, with its record saved.
+class CompletionTest : public VisitTest {
+protected:
+    Gameplay* OpenWithRecord(LocationOptions const& options)
+    {
+        MakePlayer("ann");
+        Lua(kStubs);
+        Gameplay* screen = Open(options);
+        if (!screen)
+            return nullptr;
+        Settle(screen);
+        screen->SaveGame();
+        EXPECT_TRUE(HasRecord());
+        return screen;
+    }
+};
+
+TEST_F(CompletionTest, ALocationsCompletionByItsNumber)
 {
     struct Case {
         int location;
@@ -227,13 +245,8 @@ TEST_F(VisitTest, ALocationsCompletionByItsNumber)
         options.location = c.location;
         Write(options);
         harness->Run([&](GameHarness&) {
-            MakePlayer("ann");
-            Lua(kStubs);
-            Gameplay* screen = Open(options);
+            Gameplay* screen = OpenWithRecord(options);
             ASSERT_NE(screen, nullptr);
-            Settle(screen);
-            screen->SaveGame();
-            ASSERT_TRUE(HasRecord());
             screen->m_levelTime = 5000;
             PlayerData::m_instance->m_totalTime = 1000;
             screen->LevelComplete();
@@ -287,17 +300,14 @@ StoredProgress ReadStoredProgress()
     prefs.GetBinary(str("playerdata"), out.record.data(), 8, 0);
     out.gameSize = prefs.GetBinary(str("gamedata"), nullptr, 0, 0);
     TNbHiscores scores(false);
-    for (int i = 0, n = scores.GetScoreCount(true); i < n; ++i) {
-        char name[64] = {};
-        int score = 0;
-        if (scores.GetScore(true, i, nullptr, name, sizeof name, nullptr, &score, nullptr, 0) &&
-            std::string(name) == "ann")
-            out.best = score;
-    }
+    std::string const rows = testsupport::ScoreRows(scores);
+    std::size_t const at = rows.find("ann=");
+    if (at != std::string::npos)
+        out.best = std::atoi(rows.c_str() + at + 4);
     return out;
 }
 
-TEST_F(VisitTest, AStopAtAnySaveOfALocationsEndLeavesAConsistentStart)
+TEST_F(CompletionTest, AStopAtAnySaveOfALocationsEndLeavesAConsistentStart)
 {
     struct Case {
         char const* what;
@@ -316,14 +326,9 @@ TEST_F(VisitTest, AStopAtAnySaveOfALocationsEndLeavesAConsistentStart)
             options.location = c.location;
             Write(options);
             harness->Run([&](GameHarness&) {
-                MakePlayer("ann");
-                Lua(kStubs);
-                Gameplay* screen = Open(options);
+                Gameplay* screen = OpenWithRecord(options);
                 ASSERT_NE(screen, nullptr);
-                Settle(screen);
                 PlayerData::m_instance->m_totalTime = 1000;
-                screen->SaveGame();
-                ASSERT_TRUE(HasRecord());
                 screen->m_levelTime = 5000;
 
                 nbStopSavesAfter(stop);
@@ -351,8 +356,9 @@ TEST_F(VisitTest, AStopAtAnySaveOfALocationsEndLeavesAConsistentStart)
                     EXPECT_EQ(index, static_cast<unsigned int>(c.location));
                     EXPECT_LE(after.gameSize, 1);
                 }
-                if (c.location == 9 && !c.leave && after.best == 0)
+                if (c.location == 9 && !c.leave && after.best == 0) {
                     EXPECT_EQ(index, 8u) << "the game moved on without its time";
+                }
             });
         }
         EXPECT_TRUE(finished) << c.what;
