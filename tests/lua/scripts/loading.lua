@@ -29,6 +29,7 @@ LUA_PATH = nil
 print(loadfile("::/etc/passwd"))
 print(pcall(dofile, "::../loading.lua"))
 print(loadfile("DESKTOP:notes.lua"))
+_LOADED = {}
 LUA_PATH = "::/etc/?"
 print(pcall(require, "passwd"))
 LUA_PATH = nil
