@@ -225,7 +225,7 @@ nb_art_picture(minigames/chest/bottom.svg minigames/chest/bottom.png)
 nb_art_animation(minigames/gears/gears.svg minigames/gears/gears FRAMES 4 COLUMNS 4)
 nb_art_picture(minigames/gears/bar.svg minigames/gears/bar.png)
 nb_art_picture(minigames/gears/overlay.svg minigames/gears/overlay.png)
-nb_art_animation(minigames/tangram/shapes.svg minigames/tangram/shapes FRAMES 5 COLUMNS 5)
+nb_art_animation(minigames/tangram/shapes.svg minigames/tangram/shapes FRAMES 5 COLUMNS 3)
 # The alchemy and bomb minigames (scripts/minigames/alchemy.lua and
 # bomb.lua); the bomb case is the compact locations' station (below).
 nb_art_picture(minigames/alchemy/back.svg minigames/alchemy/back.png)

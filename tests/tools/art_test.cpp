@@ -460,8 +460,8 @@ TEST(AnimationTools, WarnOfFramesNoClickCanTake)
     // A drawing whose frame 0 shows nothing: only the class f1 is drawn.
     if (std::system("command -v rsvg-convert >/dev/null") != 0)
         GTEST_SKIP() << "rsvg-convert is not installed";
-    std::ofstream(dir + "empty.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
-                                        "<rect class='frame f1' width='8' height='8' fill='red'/></svg>";
+    std::ofstream(dir + "empty.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                                        "<rect class=\"frame f1\" width=\"8\" height=\"8\" fill=\"red\"/></svg>";
     EXPECT_EQ(run(std::string(NB_SOURCE_DIR) + "/tools/make-animation --bin " + NB_BIN_DIR + " --frames 2 " + dir +
                       "empty.svg " + dir + "empty",
                   &err),

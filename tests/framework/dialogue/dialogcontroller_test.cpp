@@ -223,8 +223,9 @@ TEST_F(ConversationTest, ScrimOnPixels)
     EXPECT_EQ(Pixel(50, 20).mValue, 0xFFFFFFFFu);
     EXPECT_NEAR(static_cast<int>(Pixel(150, 80).mValue & 0xFF), 192, 1);
 
-    // The line (without voice) ends: the scrim fades out, the exit sound plays.
-    Ticks(60);
+    // The line (without voice) ends after its reading time: the scrim fades
+    // out, the exit sound plays.
+    Ticks(250);
     EXPECT_EQ(m_controller->GetScrimAlpha(), 0.0f);
     EXPECT_NE(std::find(m_audio.log.begin(), m_audio.log.end(), "play " + std::to_string(m_audio.Id("out"))),
               m_audio.log.end());

@@ -103,7 +103,8 @@ TEST_F(GameplayTest, AMinigameHoldsItsEventUntilItIsCompleted)
         EXPECT_TRUE(lamp->IsActive());
         EXPECT_EQ(screen->m_completedAnimations, Indexes({2}));
         EXPECT_TRUE(screen->m_pendingEvent.length() == 0);
-        EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateBusy));
+        // No area waits on this minigame: the screen is back in play at once.
+        EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStatePlay));
     });
 }
 
@@ -203,8 +204,9 @@ TEST_F(GameplayTest, NamesThatMatchNothingAreFatal)
         screen->ActivateEvent(str("broken"), true, false);
         screen->ActivateAnimation(str("nosuchanimation"));
         std::string const said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("ERROR:nosuchlayer   FILE:"), std::string::npos) << said;
-        EXPECT_NE(said.find("ERROR:nosuchanimation   FILE:"), std::string::npos) << said;
+        // Each says what the load check says of the same name.
+        EXPECT_NE(said.find("layer \"nosuchlayer\" is not in any scene   FILE:"), std::string::npos) << said;
+        EXPECT_NE(said.find("animation \"nosuchanimation\" is not in the location   FILE:"), std::string::npos) << said;
     });
 }
 

@@ -62,8 +62,9 @@ protected:
 TEST_F(AuthorsLocation, WithoutItsOptionalSoundsNothingIsSaid)
 {
     overlay.Write("scripts/locations/1.lua", overlay.Staged("scripts/locations/1.lua") + kWithoutSounds);
+    // The program's own version line is all a clean start prints.
     std::string const said = Start();
-    EXPECT_EQ(said, "");
+    EXPECT_EQ(said, "emberwick, version 1.0.\n");
 }
 
 TEST_F(AuthorsLocation, AnUnknownVoiceIsReportedOnceWithItsScriptAndKey)
