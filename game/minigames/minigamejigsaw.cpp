@@ -254,6 +254,8 @@ bool MinigameJigsaw::OnTaskAnimate()
     if (!m_paused && m_slideState == 1 && m_state == kMinigamePlaying) {
         TPoint const mouse = MousePosition();
         if (m_heldPiece) {
+            if (m_holdTime < m_timeToHoldPiece)
+                m_holdTime = AddClamped(m_holdTime, t);
             SetPickupCursor();
         } else {
             bool rollover = false;
@@ -344,12 +346,7 @@ bool MinigameJigsaw::OnMouseMove(TPoint const& point)
 
 bool MinigameJigsaw::OnMouseUp(TPoint const& point)
 {
-    if (m_broken || m_paused || !m_heldPiece)
-        return false;
-    // The hold stops counting at the limit, so a limit of 0 never drops.
-    if (m_holdTime < m_timeToHoldPiece)
-        m_holdTime = MouseEventTime() - m_pressTime;
-    if (!(m_timeToHoldPiece < m_holdTime))
+    if (m_broken || m_paused || !m_heldPiece || !(m_timeToHoldPiece < m_holdTime))
         return false;
     m_holdTime = 0;
     TileClick(point);
