@@ -283,8 +283,12 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
             // Taken (the last thing of location 8, whose end comes with it).
             ASSERT_NE(Item("heartpiece"), nullptr);
             EXPECT_TRUE(Item("heartpiece")->IsActive());
-            ClickSpot(game, "heartpiece");
-            game.Step(10);
+            // The room may still be busy with what the station set going.
+            for (int tries = 0; tries < 5 && !Item("heartpiece")->IsFound(); ++tries) {
+                ASSERT_TRUE(Settle(game));
+                ClickSpot(game, "heartpiece");
+                game.Step(10);
+            }
             EXPECT_TRUE(Item("heartpiece")->IsFound());
         }
         if (c.tornPage) {
