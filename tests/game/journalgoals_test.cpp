@@ -72,8 +72,14 @@ protected:
                         view.usableInventories.push_back(inventory.name);
                 areas.push_back(std::move(view));
             }
-        return GoalLines(nbJournalGoals(journal->m_strings, areas, inventories,
-                                        [](str const& id) { return nbStringTableText(id); }));
+        auto lookup = [](str const& id) { return nbStringTableText(id); };
+        std::vector<std::string> lines = GoalLines(nbJournalGoals(journal->m_strings, areas, inventories, lookup));
+        // A gathering goal two inventories share reads in the singular once
+        // one of them is whole and has left the page.
+        for (JournalInventory const& inventory : inventories)
+            for (std::string const& line : GoalLines(nbJournalGoals(journal->m_strings, {}, {inventory}, lookup)))
+                lines.push_back(line);
+        return lines;
     }
 };
 
