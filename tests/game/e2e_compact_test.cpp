@@ -46,7 +46,7 @@ std::vector<Case> const kCases = {
      {"millstone", "charmglow"}},
     {7, {{"tangram", &MinigameTangram::ClassId, Way::kSolve}, {"chest", &MinigameChest::ClassId, Way::kSkip}}, true,
      true, {}},
-    {8, {{"tiles", &MinigameMahjong::ClassId, Way::kSkip}}, false, true, {}},
+    {8, {{"tiles", &MinigameMahjong::ClassId, Way::kSkip}}, false, false, {}},
     {9, {{"meditate", &MinigameMeditate::ClassId, Way::kSolve}, {"jadecoin", &MinigameJadeCoin::ClassId, Way::kSolve}},
      false, false, {}},
 };

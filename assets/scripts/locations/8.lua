@@ -11,5 +11,4 @@ CompactLocation{
              { "snail", 176, 432 }, { "rose", 60, 180 }, { "label", 126, 424 } },
   front = { { "fern", 165, 355 }, { "leaves", 650, 0 } },
   stations = { { name = "tiles", image = "minigames/tiles/station", x = 660, y = 325 } },
-  heart = { 580, 360 },
 }
