@@ -20,9 +20,13 @@ endfunction()
 # capture of sound played in real time and hold their frames to its pace:
 # they run one at a time (the sound-capture lock), each counted as two
 # processors (the game's thread and the sound threads) so that ctest starts
-# fewer cases beside it.
+# fewer cases beside it, where there are more than two. They take real time
+# one after another, so they are started first: a clean run (no timings of
+# an earlier run) would otherwise leave them in a row at its end.
+# LONG names the cases that play a long road; they too start before the
+# short ones, so that none of them is left running alone at the end.
 function(nb_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PROPERTIES;LISTENING" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PROPERTIES;LISTENING;LONG" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -56,23 +60,43 @@ function(nb_test name)
   if(ARG_PROPERTIES)
     set(properties PROPERTIES ${ARG_PROPERTIES})
   endif()
-  if(ARG_LISTENING)
-    list(JOIN ARG_LISTENING ":" listening)
+  set(other "")
+  foreach(pattern IN LISTS ARG_LISTENING ARG_LONG)
+    string(APPEND other ":${pattern}")
+  endforeach()
+  if(other)
+    string(SUBSTRING "${other}" 1 -1 other)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      TEST_FILTER "-${listening}"
+      TEST_FILTER "-${other}"
       ${properties})
-    gtest_discover_tests(${name}
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60
-      TEST_FILTER "${listening}"
-      PROPERTIES ${ARG_PROPERTIES} RESOURCE_LOCK sound-capture PROCESSORS 2)
   else()
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       ${properties})
+  endif()
+  if(ARG_LISTENING)
+    list(JOIN ARG_LISTENING ":" listening)
+    cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+    set(processors 1)
+    if(cores GREATER 2)
+      set(processors 2)
+    endif()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${listening}"
+      PROPERTIES ${ARG_PROPERTIES} RESOURCE_LOCK sound-capture PROCESSORS ${processors} COST 10000)
+  endif()
+  if(ARG_LONG)
+    list(JOIN ARG_LONG ":" long)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${long}"
+      PROPERTIES ${ARG_PROPERTIES} COST 1000)
   endif()
 endfunction()
 

@@ -116,24 +116,13 @@ void TPlatformData::FadeToBlack() {
     int w = 0, h = 0;
     if (!nbWindowPixelSize(mWindow, &w, &h) || SDL_GL_MakeCurrent(mWindow, mContext) != 0) return;
     std::vector<unsigned char> picture(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    TPlainDrawing plain(w, h);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glReadBuffer(GL_FRONT);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
     glDrawBuffer(GL_BACK);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     auto const start = std::chrono::steady_clock::now();
     for (;;) {
         auto const elapsed =
@@ -146,12 +135,7 @@ void TPlatformData::FadeToBlack() {
         if (level >= 1.0f) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
     glPopClientAttrib();
-    glPopAttrib();
 }
 
 // The fade back runs while the game draws: each frame shown until it ends

@@ -25,8 +25,7 @@ float TFader::FromBlackLevel(unsigned int now) {
     return 1.0f - static_cast<float>(elapsed) / static_cast<float>(kFromBlackMs);
 }
 
-void TFader::DrawBlack(float alpha, int width, int height) {
-    if (alpha <= 0.0f || width <= 0 || height <= 0) return;
+TPlainDrawing::TPlainDrawing(int width, int height) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);
@@ -35,8 +34,7 @@ void TFader::DrawBlack(float alpha, int width, int height) {
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_FOG);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -44,6 +42,21 @@ void TFader::DrawBlack(float alpha, int width, int height) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
+}
+
+TPlainDrawing::~TPlainDrawing() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void TFader::DrawBlack(float alpha, int width, int height) {
+    if (alpha <= 0.0f || width <= 0 || height <= 0) return;
+    TPlainDrawing plain(width, height);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0.0f, 0.0f, 0.0f, std::min(alpha, 1.0f));
     glBegin(GL_QUADS);
     glVertex2f(-1.0f, -1.0f);
@@ -51,9 +64,4 @@ void TFader::DrawBlack(float alpha, int width, int height) {
     glVertex2f(1.0f, 1.0f);
     glVertex2f(-1.0f, 1.0f);
     glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
 }

@@ -6,6 +6,18 @@
 // without a fade.
 #pragma once
 
+// Plain 2D drawing over a whole drawable of width x height: saves the GL
+// state, turns off what would change flat colour or pixels (scissor, texture,
+// depth, lighting, tests), sets the viewport to the drawable and identity
+// matrices (so -1..1 spans it), and puts everything back when it goes.
+class TPlainDrawing {
+public:
+    TPlainDrawing(int width, int height);
+    ~TPlainDrawing();
+    TPlainDrawing(TPlainDrawing const&) = delete;
+    TPlainDrawing& operator=(TPlainDrawing const&) = delete;
+};
+
 class TFader {
 public:
     static constexpr unsigned int kToBlackMs = 500;
