@@ -15,40 +15,20 @@
 #include "framework/widgets/qfbutton.h"
 #include "framework/widgets/slider.h"
 #include "nblib/window/text.h"
-#include "tests/game/game_fixture.h"
+#include "tests/game/profiles_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ProfileFirstStart : public gametest::GameTest {
+class ProfileFirstStart : public gametest::StagedDemoTest {
 protected:
-    ProfileFirstStart()
-    {
-        unsetenv("EMBERWICK_LOCATION");
-        // The game over the staged demo (the fixture's harness goes first:
-        // its end gives the clock back).
-        harness.reset();
-        harness = std::make_unique<GameHarness>(fs::path(NB_BIN_DIR));
-        shots = fs::path(NB_BIN_DIR).parent_path() / "e2e-profiles";
-        fs::create_directories(shots);
-    }
-
-    static TWindow* Window(char const* name)
-    {
-        TModalWindow* top = Manager()->GetTopModalWindow();
-        return top ? top->GetChildWindow(str(name), -1) : nullptr;
-    }
     static bool Shown(char const* name)
     {
         TWindow* w = Window(name);
         return w && w->IsVisible();
     }
-    static TSelectPlayer* Screen()
-    {
-        TWindow* w = Window("gamewindow");
-        return w && w->IsKindOf(TSelectPlayer::ClassId()) ? static_cast<TSelectPlayer*>(w) : nullptr;
-    }
+    static TSelectPlayer* Screen() { return ProfileScreen(); }
     static bool MenuActive()
     {
         TWindow* w = Window("gamewindow");
@@ -88,8 +68,6 @@ protected:
         return r;
     }
     void Shot(GameHarness& game, char const* name) { EXPECT_TRUE(game.GrabFrame(shots / name)) << name; }
-
-    fs::path shots;
 };
 
 bool NotBlack(unsigned char const* p) { return p[0] + p[1] + p[2] > 40; }

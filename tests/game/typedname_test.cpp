@@ -10,35 +10,16 @@
 #include <vector>
 
 #include "framework/core/settings.h"
-#include "framework/shell/selectplayer.h"
 #include "nblib/window/textedit.h"
-#include "tests/game/game_fixture.h"
+#include "tests/game/profiles_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TypedName : public gametest::GameTest {
+class TypedName : public gametest::StagedDemoTest {
 protected:
-    TypedName()
-    {
-        unsetenv("EMBERWICK_LOCATION");
-        harness.reset();
-        harness = std::make_unique<GameHarness>(fs::path(NB_BIN_DIR));
-        shots = fs::path(NB_BIN_DIR).parent_path() / "e2e-profiles";
-        fs::create_directories(shots);
-    }
-    static TWindow* Window(char const* name)
-    {
-        TModalWindow* top = Manager()->GetTopModalWindow();
-        return top ? top->GetChildWindow(str(name), -1) : nullptr;
-    }
-    static bool OnProfileScreen()
-    {
-        TWindow* w = Window("gamewindow");
-        return w && w->IsKindOf(TSelectPlayer::ClassId());
-    }
-    fs::path shots;
+    static bool OnProfileScreen() { return ProfileScreen() != nullptr; }
 };
 
 // The characters of a UTF-8 text, one string each.
