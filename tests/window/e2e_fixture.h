@@ -168,6 +168,18 @@ protected:
 
     TColor32 Pixel(int x, int y) const { return mGL->Pixel(x, y); }
 
+    // Runs Lua text as the main coroutine: the text is the body of the
+    // function handed back.
+    void RunMain(std::string const& body) {
+        WriteAsset("scripts/main.lua", "return function()\n" + body + "\nend\n");
+        Scan();
+        ASSERT_TRUE(script->RunScript(str("scripts/main.lua")));
+    }
+    // Lua text run in the window script, outside the coroutine.
+    void Do(std::string const& text) { EXPECT_EQ(script->DoLuaString(str(text.c_str())), 0) << text; }
+    str Global(char const* name) { return script->GetGlobalString(str(name)); }
+    double Number(char const* name) { return script->GetGlobalNumber(str(name)); }
+
     std::string mRoot;
     std::unique_ptr<TOffscreenGL> mGL;
     std::unique_ptr<TAssetManager> mAssets;

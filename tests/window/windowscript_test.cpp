@@ -13,19 +13,7 @@ using namespace e2e;
 
 namespace {
 
-class WindowScriptTest : public ScriptWindowTest {
-protected:
-    // Runs Lua text as the main coroutine: the text is the body of the
-    // function handed back.
-    void RunMain(std::string const& body) {
-        WriteAsset("scripts/main.lua", "return function()\n" + body + "\nend\n");
-        Scan();
-        ASSERT_TRUE(script->RunScript(str("scripts/main.lua")));
-    }
-    str Global(char const* name) { return script->GetGlobalString(str(name)); }
-    double Number(char const* name) { return script->GetGlobalNumber(str(name)); }
-    void Do(std::string const& text) { EXPECT_EQ(script->DoLuaString(str(text.c_str())), 0) << text; }
-};
+class WindowScriptTest : public ScriptWindowTest {};
 
 TEST_F(WindowScriptTest, LabelHelpersAndStringIds) {
     struct Case {
