@@ -12,7 +12,8 @@
 -- second, on which the tray is set for the last minigame. The last one
 -- done (solved or skipped), what it set going shows in the room, and the
 -- piece of the lamp's heart it freed lies by the station to be taken (on
--- place 9 the casket gives the last piece itself, in its minigame); on
+-- place 9 the casket gives the last piece itself, in its minigame; place 8
+-- holds none); on
 -- places 4 to 7 the wind takes the journal's page too, which is found in
 -- the room and mended in the journal's puzzle. With the piece taken (and
 -- the page mended) the place is complete.
@@ -39,7 +40,7 @@ local kLastJournalPuzzle = 7
 --     minigame is done, each with the move, fade or rotate table of its
 --     animation (optional);
 --   heart = { x, y }, where the freed piece of the heart lies (none on the
---     place whose last minigame gives it);
+--     place whose last minigame gives it, nor on place 8, which has none);
 --   stations = { { name, image, x, y }, ... }, one or two, in the order
 --     played; name is the minigame's (scripts/minigames/NAME.lua), the area
 --     "NAME" with the label "area_NAME" unless label says otherwise;

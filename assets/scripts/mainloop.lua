@@ -120,7 +120,7 @@ local kPuzzleLooks = {
   jigsaw = { art = "minigames/jigsaw/", buttony = 610, note = "tutorial.png",
              notebounds = { x = 0, y = -22, w = 352, h = 136 }, notesize = 22, bonusx = 400, bonusy = 40 },
   slide = { art = "minigames/slide/", buttony = 540, note = "note.png",
-            notebounds = { x = 22, y = 4, w = 352, h = 140 }, notesize = 18, bonusx = 200, bonusy = 16 },
+            notebounds = { x = 22, y = 4, w = 352, h = 140 }, notesize = 18, bonusx = 400, bonusy = 16 },
 }
 local puzzleParchment = { 0.24, 0.14, 0.06, 1 }
 
@@ -275,7 +275,10 @@ function PieceAndSlotPuzzle( kind, name, finale, keys )
     VariantButton( "exit", 414, 532, "skip", function() SkipMinigame() end ),
     MinigameTutorial{ name = "tutorial", x = 0, y = 0, w = 800, h = 600, dialog = "dialogs/dialog.png",
                       dialogx = 400, dialogy = 300, tutorialtext = GetString( name .. "_help" ), fadetime = 250,
-                      bounds = { x = 30, y = 30, w = 340, h = 120 }, font = { serif, 20, { 1, 0.9, 0.7, 1 } },
+                      -- The text box is placed by its middle, from the
+                      -- note's middle: inside the frame and its corner
+                      -- leaves, above the button.
+                      bounds = { x = 0, y = -26, w = 320, h = 112 }, font = { serif, 20, { 1, 0.9, 0.7, 1 } },
       VariantButton( "ok", 376, 360, "help", function() HideMinigameTutorial( "ok" ) end ) },
   }
   for key, value in pairs( keys ) do
@@ -519,10 +522,36 @@ function PlayLocation()
   ReadFile( "scripts/gameplay.lua" )
 end
 
--- Play: where the profile stands decides.
+-- True while the profile holds no journey under way: a new player's, or
+-- one whose journey has ended (the end starts the profile afresh).
+function AtTheStart()
+  return GetGameState() == 0 and GetCurrentLocation( true ) == 0
+end
+
+-- A journey was finished on this profile: its time stands among the best.
+local function JourneyFinished()
+  return GetCurrentScore ~= nil and GetCurrentScore() ~= 0
+end
+
+-- New game: asks first, in words that say what a new game costs (nothing
+-- when no journey is under way).
+function AskNewGame()
+  local question = AtTheStart() and "newgame_confirm_fresh" or "newgame_confirm"
+  Confirm( GetString( question ), function()
+    NewGame()
+    Go( function() ShowStory( 1 ) end )
+  end )
+end
+
+-- Play: where the profile stands decides. After a finished journey it
+-- asks before the story begins again, as New game does.
 function Play()
   local state = GetGameState()
-  if state == 0 and GetCurrentLocation( true ) == 0 then
+  if AtTheStart() and JourneyFinished() then
+    Confirm( GetString( "play_again_confirm" ), function()
+      Go( function() ShowStory( 1 ) end )
+    end )
+  elseif AtTheStart() then
     ShowStory( 1 )
   elseif state == 1 then
     ShowMap()

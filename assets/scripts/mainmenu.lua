@@ -42,12 +42,7 @@ MakeDialog{
                smoothing = "introoutro", oscillate = true, loop = true },
     },
     MenuButton( "play", 50, 466, GetString( "menu_play" ), { command = function() Go( Play ) end } ),
-    MenuButton( "newgame", 230, 466, GetString( "menu_newgame" ), { command = function()
-      Confirm( GetString( "newgame_confirm" ), function()
-        NewGame()
-        Go( Play )
-      end )
-    end } ),
+    MenuButton( "newgame", 230, 466, GetString( "menu_newgame" ), { command = AskNewGame } ),
     MenuButton( "options", 410, 466, GetString( "menu_options" ), { command = function() Go( ShowOptions ) end } ),
     MenuButton( "profiles", 590, 466, GetString( "menu_profiles" ), { command = function() Go( ShowProfiles ) end } ),
     MenuButton( "scores", 140, 522, GetString( "menu_scores" ), { command = function() Go( ShowScores ) end } ),

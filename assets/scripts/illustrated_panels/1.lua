@@ -1,7 +1,7 @@
 -- Story panel 1, before the first place: the storm night. The lighthouse
 -- burns in the storm, then (a crossfade in the same frame) its light goes
 -- out; the keeper at his window holds the shards of the lamp's crystal
--- heart; his map shows the country over which its six pieces fell, as far
+-- heart; his map shows the country over which its five pieces fell, as far
 -- as the old keep. The screen around the cells is StoryPanel of
 -- scripts/storypanel.lua.
 require( "scripts/storycells.lua" )

@@ -1,4 +1,4 @@
--- Story panel 2, before the last place: five pieces of the crystal heart
+-- Story panel 2, before the last place: four pieces of the crystal heart
 -- are home, the fishing boats are coming back into the fog, and the last
 -- piece waits in the observatory at the top of the old keep's tower. The screen around the cells is
 -- StoryPanel of scripts/storypanel.lua.

@@ -1,8 +1,9 @@
 -- Location 8, the greenhouse: glass panes, vines, a potted palm and fern
 -- leaves in a fresh green morning. The gardener's things lie among the
--- pots and leaves; the tile table, set in order, gives up a piece of the
--- lamp's heart. Built by scripts/compact.lua, which says how a compact
--- location plays.
+-- pots and leaves; the tile table is set in order. No piece of the lamp's
+-- heart lies here: the road's pieces are four from places 4 to 7 and the
+-- last from place 9, five in all, as the story panels tell. Built by
+-- scripts/compact.lua, which says how a compact location plays.
 dofile( "scripts/compact.lua" )
 
 CompactLocation{

@@ -2,7 +2,9 @@
 -- on the four pegs; a peg takes only the size its ring shows and a gear
 -- goes on only while the inner pegs hold gears of their own size. When all
 -- four mesh they turn, one way and the other, and the latch bars slide
--- apart. The pegs stand at (243, 250), (348, 250), (453, 250), (558, 250).
+-- apart. The pegs stand at (243, 250), (348, 250), (453, 250), (558, 250);
+-- the loose gears lie below the slot, the panel's inscription above the
+-- plate.
 -- The frame every workshop puzzle shares (panel, buttons, skip bar, help,
 -- the keeper's lines NAMEintro and NAMEcomplete) is PieceAndSlotPuzzle's, in
 -- scripts/mainloop.lua.
@@ -38,6 +40,9 @@ PieceAndSlotPuzzle( MinigameGears, "gears", 2400, {
       rightbar = { image = "minigames/gears/bar.png", x = 400, y = 373 },
       overlay = { image = "minigames/gears/overlay.png", x = 190, y = 210 },
     },
-    barfinalemovex = -150, barfinalemovey = 0, skipdelaytime = 900,
+    -- The bars close the slot (x 150..650 on the screen) and slide apart as
+    -- far as the panel's wooden face reaches (x 90..710), never over the
+    -- room around it.
+    barfinalemovex = -54, barfinalemovey = 0, skipdelaytime = 900,
     soundgearsturning = { name = "gearsturn", sounds = { "gearsturn" } },
 } )

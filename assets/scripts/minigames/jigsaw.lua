@@ -25,12 +25,37 @@ for row = 0, 2 do
 end
 
 -- Where the loose pieces lie at the start: down the two sides and along
--- the bottom. The minigame deals the pieces among these places.
+-- the bottom. The pieces are dealt among these places anew at every
+-- opening, so that where a piece lies tells nothing of where it goes.
 local pieces = {}
 local homes = { { 112, 120 }, { 112, 265 }, { 112, 410 }, { 688, 120 }, { 688, 265 }, { 688, 410 },
                 { 290, 470 }, { 400, 470 }, { 510, 470 } }
+
+-- The deal. Scripts here have no maths library: a small xorshift generator
+-- (the bit operators work on unsigned 32-bit values) seeded from the
+-- clock, and a shuffle into one single cycle, so that no piece ever lies
+-- on the place that the reading order would give it.
+local seed = ( GetTimer and GetTimer() or 0 ) ^ 2654435769
+if seed == 0 then
+  seed = 2463534242
+end
+local function Draw( count )
+  seed = seed ^ ( seed << 13 )
+  seed = seed ^ ( seed >> 17 )
+  seed = seed ^ ( seed << 5 )
+  return seed - ( ( seed / count ) | 0 ) * count
+end
+local order = {}
+for place = 1, table.getn( homes ) do
+  order[place] = place
+end
+for last = table.getn( order ), 2, -1 do
+  local other = Draw( last - 1 ) + 1
+  order[last], order[other] = order[other], order[last]
+end
 for index = 0, 8 do
-  pieces[index + 1] = { index = index, x = homes[index + 1][1], y = homes[index + 1][2] }
+  local home = homes[order[index + 1]]
+  pieces[index + 1] = { index = index, x = home[1], y = home[2] }
 end
 
 MakeDialog{
