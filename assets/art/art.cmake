@@ -108,7 +108,7 @@ foreach(journey 00 01 02 03 04 05 06 07 08)
   nb_art_picture(map/map.svg images/map/route${journey}.png
     STYLE ".land, .page, .banner, .route { display: none }" ".routes { ${zoom} }" ".route.j${journey} { display: inline }")
 endforeach()
-foreach(picture dot carriage compass)
+foreach(picture dot carriage compass road)
   nb_art_picture(map/${picture}.svg images/map/${picture}.png)
 endforeach()
 

@@ -50,6 +50,10 @@ MakeDialog{
         map = "images/map/region%02d.png", traveltime = 5200, traveldelaytime = 1200, layerfadetime = 700,
         spacetravelx = 20,
         foreground = { image = "images/map/compass.png", x = 670, y = 330 },
+        -- The coach crosses the region along the road at the map's foot
+        -- (its wheels at y 540 in the ruts): the journey's own route is
+        -- drawn on the map meanwhile.
+        background = { image = "images/map/road.png", x = 0, y = 526 },
         travel = { image = "images/map/carriage.png", xcenter = 60, ycenter = 79, midpointx = 400, y = 540,
                    timesecondary = 700, oscillateamount = 1.5, rotateamount = 0.006 },
       },

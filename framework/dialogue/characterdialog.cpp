@@ -47,8 +47,8 @@ str VoiceName(str const& sound, int group)
     return str(name.c_str());
 }
 
-// How long a line without a voice stays up: long enough to read it at an
-// easy pace, and never a mere flash.
+// How long a line stays up at the least, voiced or not: long enough to read
+// it at an easy pace, and never a mere flash.
 unsigned int ReadingTime(str const& text)
 {
     constexpr unsigned int kPerCharacter = 60, kShortest = 2000;
@@ -68,7 +68,9 @@ TransformManager* Manager()
 void CharacterDialog::SoundCallBack::OnComplete(std::shared_ptr<TSoundInstance>, std::shared_ptr<TSound>)
 {
     m_owner->m_speaking = false;
-    m_owner->FadeOutBubble();
+    // A voice quicker than a reader: the line waits for its reading time.
+    if (!m_owner->m_reading)
+        m_owner->FadeOutBubble();
 }
 
 CharacterDialog::CharacterDialog(TLuaTable* dialog, TLuaTable* shared)
@@ -262,13 +264,12 @@ void CharacterDialog::ContinueDialog(Callback* cb)
 
 void CharacterDialog::StartSpeech()
 {
-    if (m_voice != 0 && DialogAudio::Current().Play(m_voice, m_voiceCallback.get())) {
+    // The line stays up for its reading time and, when it has a voice that
+    // plays, until the voice has ended too, whichever is later; a click cuts
+    // both short. The bubble's alpha holds still meanwhile, so pausing the
+    // dialogue pauses the wait too.
+    if (m_voice != 0 && DialogAudio::Current().Play(m_voice, m_voiceCallback.get()))
         m_speaking = true;
-        return;
-    }
-    // No voice (or one that would not play): the line stays up for its
-    // reading time, unless a click cuts it short. The bubble's alpha holds
-    // still meanwhile, so pausing the dialogue pauses the wait too.
     m_reading = true;
     AddAnimation(&m_bubbleTransform,
                  new TM_Alpha(m_readingTime, m_bubbleAlpha, m_bubbleAlpha, 0, TM_Instruction::ms_none, true),
@@ -281,7 +282,8 @@ void CharacterDialog::CallbackReadingComplete(void* context, TM_Transform*)
     if (!dialog->m_reading)
         return;
     dialog->m_reading = false;
-    dialog->FadeOutBubble();
+    if (!dialog->m_speaking)
+        dialog->FadeOutBubble();
 }
 
 void CharacterDialog::FadeOutBubble()

@@ -80,7 +80,8 @@ public:
     bool m_shown = false;
     bool m_bubbleShown = false;
     bool m_speaking = false;
-    // A line without a voice, up for its reading time.
+    // The line is up for its reading time (voiced or not) and not yet past
+    // it.
     bool m_reading = false;
     unsigned int m_readingTime = 0;
     bool m_finished = false;

@@ -170,7 +170,14 @@ TEST_P(EachPanel, PlaysEveryCellInColourWithItsVoiceAndContinuesAtItsEnd)
             for (size_t i = 0; i < cells.size(); ++i) {
                 StoryboardCell const& cell = *cells[i];
                 SCOPED_TRACE(cell.m_name.c_str());
-                ASSERT_FALSE(cell.m_bubbles.empty());
+                // Every cell speaks, but one that a crossfade brings into its
+                // predecessor's place: a skip of the chain passes over it,
+                // and would take a line of its own with it.
+                if (i > 0 && cells[i - 1]->m_crossfade) {
+                    EXPECT_TRUE(cell.m_bubbles.empty());
+                } else {
+                    ASSERT_FALSE(cell.m_bubbles.empty());
+                }
                 // The first cell's voice starts as it talks: the capture is
                 // quiet before the frame in which it began, and from there the
                 // frames keep the device's pace until it has been heard.
@@ -240,8 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Story, EachPanel, ::testing::Values("1", "2", "3"),
 
 // Panel 1's first cell is talking: a click beside its skip box changes
 // nothing; one inside it jumps over the crossfade pair (the storm and the
-// dark cliff) to the keeper, and the panel still ends as it should. The
-// menu button's press reaches the main flow.
+// dark cliff) to the keeper, and the panel still ends as it should, every
+// line of the cells after the pair spoken: the skip cuts only the storm's
+// own. The menu button's press reaches the main flow.
 TEST_F(Panels, ASkipJumpsOverTheCrossfadePairAndTheMenuButtonReachesTheMainFlow)
 {
     std::string const log = testsupport::ErrorLogOf([&] {
@@ -286,9 +294,23 @@ TEST_F(Panels, ASkipJumpsOverTheCrossfadePairAndTheMenuButtonReachesTheMainFlow)
             game.Settle();
             EXPECT_EQ(String("gPressed"), "menu");
 
+            // The lines still to come: each is heard before the panel ends.
+            std::vector<std::string> lines, heard;
+            for (size_t i = 2; i < cells.size(); ++i)
+                for (auto const& bubble : cells[i]->m_bubbles)
+                    lines.push_back(bubble->GetVoiceName().c_str());
+            ASSERT_GE(lines.size(), 3u);
             int frames = 0;
-            while (Number("gContinued") == 0 && frames++ < 20000)
+            while (Number("gContinued") == 0 && frames++ < 20000) {
                 game.Step(1);
+                for (size_t i = 2; i < cells.size(); ++i)
+                    for (auto const& bubble : cells[i]->m_bubbles) {
+                        std::string const line = bubble->GetVoiceName().c_str();
+                        if (bubble->IsVoicePlaying() && std::find(heard.begin(), heard.end(), line) == heard.end())
+                            heard.push_back(line);
+                    }
+            }
+            EXPECT_EQ(heard, lines) << "a line after the skipped pair went unspoken";
             EXPECT_EQ(Number("gComplete"), 1);
             EXPECT_EQ(Number("gContinued"), 1);
         });

@@ -33,8 +33,11 @@ MakeDialog{
     fireglow = { image = art .. "fireglow.png", x = 290, y = 372, glowtime = 900 },
     -- The vials, their drops and splashes stay inside the niche.
     cliprect = { x = 90, y = 60, w = 620, h = 344 },
+    -- The gem being served is a clear crystal (of no vial's colour) in a
+    -- glowing setting; a wanted colour makes it throb gold, quickly, and a
+    -- whole gem burns gold steadily.
     gems = {
-      info = { timeactivate = 500, timepulse = 450,
+      info = { timeactivate = 500, timepulse = 300,
                soundpulse = { name = "alchemypulse", sounds = { "tick" } } },
       gem1 = { image = art .. "gem", needed = "rs", x = 320, y = 145 },
       gem2 = { image = art .. "gem", needed = "e", x = 400, y = 145 },

@@ -256,11 +256,17 @@ TEST_F(PhaseTest, SpokenLine)
     EXPECT_FLOAT_EQ(d->m_bubblePlacement.mAlpha, 1.0f);
     EXPECT_EQ(m_audio.log.back(), "play " + std::to_string(voice));
     Ticks(5);
-    EXPECT_TRUE(d->m_speaking);  // the voice decides
+    EXPECT_TRUE(d->m_speaking);
 
+    // A voice quicker than the line's reading time (two seconds, at the
+    // least): the line stays up, at full strength, until that has passed.
     m_audio.Finish(voice);
     EXPECT_FALSE(d->m_speaking);
+    EXPECT_TRUE(d->m_reading);
+    Ticks(2000 / 16 - 12);
     EXPECT_TRUE(d->m_bubbleShown);
+    EXPECT_FLOAT_EQ(d->m_bubblePlacement.mAlpha, 1.0f);
+    EXPECT_TRUE(m_calls.empty());
     Until([&] { return !d->m_bubbleShown; });
     EXPECT_FLOAT_EQ(d->m_bubblePlacement.mAlpha, 0.0f);
     ASSERT_EQ(m_calls.size(), 1u);
@@ -302,6 +308,26 @@ TEST_F(PhaseTest, RightHandSlideAndLeaveOnComplete)
     EXPECT_EQ(m_calls.size(), 1u);
     EXPECT_FALSE(d->m_shown);
     EXPECT_FLOAT_EQ(PosX(d->m_portraitPlacement), 500.0f);  // back at rest
+}
+
+// A voice longer than the line's reading time decides: the line stays up
+// until it has ended, and goes as it ends.
+TEST_F(PhaseTest, SpokenLineOutlastingItsReadingTimeEndsWithTheVoice)
+{
+    auto d = Dialog("{ image = 'hero', sound = 'voice' }");
+    unsigned int const voice = m_audio.Id("voice");
+    d->ShowDialog(&m_callback);
+    Until([&] { return d->m_speaking; });
+    Ticks(2000 / 16 + 20);
+    EXPECT_FALSE(d->m_reading) << "read by now";
+    EXPECT_TRUE(d->m_speaking);
+    EXPECT_TRUE(d->m_bubbleShown);
+    EXPECT_FLOAT_EQ(d->m_bubblePlacement.mAlpha, 1.0f);
+    m_audio.Finish(voice);
+    Tick();
+    EXPECT_LT(d->m_bubblePlacement.mAlpha, 1.0f) << "fading out as the voice ends";
+    Until([&] { return !d->m_bubbleShown; });
+    EXPECT_EQ(m_calls.size(), 1u);
 }
 
 // A line without a voice is read: it stays up at full strength for its

@@ -45,7 +45,8 @@ protected:
     // One step: the framework tick, what changed for the player (dialogue
     // by dialogue in name order), then the play screen's update. A callback
     // logs when it runs, so the final one comes before the changes of the
-    // tick that ran it. A voice plays for three steps.
+    // tick that ran it. A voice plays for three steps; each line then stays
+    // up for its reading time (two seconds, 125 steps).
     void Step()
     {
         Tick();
@@ -96,7 +97,7 @@ TEST_F(ConversationTest, TwoCharacters)
     m_controller->ShowDialog(str("a"), &m_completion, str(), &m_final);
     EXPECT_EQ(m_controller->Find(str("a"))->m_shown, true);
     EXPECT_EQ(m_controller->Find(str("b"))->m_shown, true);  // slides in on the free side to wait
-    Frames(120);
+    Frames(600);
     std::vector<std::string> const expected = {
         "a shown", "b shown",                      // both slide in together
         "a bubble in", "a speaks", "a silent",     // a's line
@@ -140,7 +141,7 @@ TEST_F(ConversationTest, PendingNextKeptThroughContinuesAndSwaps)
           "  z = { image = 'hero', sound = 'vz' } }");
     m_controller->ShowDialog(str("a"), &m_completion, str("z"), &m_final);
     EXPECT_EQ(m_controller->GetPendingFollowUp(), str("z"));
-    Frames(120);
+    Frames(600);
     std::vector<std::string> const expected = {
         "a shown", "b shown", "a bubble in", "a speaks", "a silent", "a bubble gone", "b bubble in",
         "b speaks", "b silent",
@@ -157,7 +158,7 @@ TEST_F(ConversationTest, PendingNextDroppedWhenALineSlidesInAfresh)
           "  y = { image = 'sage', sound = 'vy' },\n"
           "  z = { image = 'hero', sound = 'vz' } }");
     m_controller->ShowDialog(str("x"), &m_completion, str("z"), &m_final);
-    Frames(150);
+    Frames(600);
     std::vector<std::string> const expected = {
         "x shown", "x bubble in", "x speaks", "x silent", "x bubble gone",
         "x hidden", "y shown",        // x slid out, its side is free again: y slides in afresh
