@@ -135,6 +135,13 @@ TEST_F(Credits, TheRollsTextsAndPicturesLieSideBySideWithinTheScreen)
                 button->GetWindowRect(&r);
                 buttons.push_back(TRect{r.left - 4, r.top - 4, r.right + 4, r.bottom + 4});
             }
+        // The pointer rests on the Skip button, which the masks leave out:
+        // drawn with the texts and with the pictures alike, it would count
+        // as both.
+        if (!buttons.empty()) {
+            game.MoveTo((buttons[0].left + buttons[0].right) / 2, (buttons[0].top + buttons[0].bottom) / 2);
+            game.Step(2);
+        }
         int textPixels = 0, imagePixels = 0, overlaps = 0, atTheEdge = 0, samples = 0;
         int textLeft = Mask::kW, textRight = -1;
         for (int frame = 0; frame < 4000 && Find<TextScroll>("gamewindow"); frame += 60) {

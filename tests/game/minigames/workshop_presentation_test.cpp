@@ -1,8 +1,9 @@
 // How the workshop's puzzles present themselves as the demo ships them
 // (scripts/minigames/NAME.lua over the frames of scripts/mainloop.lua): the
 // help notes of the piece-and-slot puzzles keep their text on the note,
-// inside its frame and above its button; the harbour's jigsaw deals its
-// pieces among its places anew, never in the order the places are listed.
+// inside its frame and above its button; every completion line stands
+// centred; the harbour's jigsaw deals its pieces among its places anew,
+// never in the order the places are listed.
 #include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/widgets/textobject.h"
+#include "game/minigames/minigame.h"
 #include "game/minigames/minigametutorial.h"
 #include "nblib/render/textsprite.h"
 #include "tests/game/minigames/variant_fixture.h"
@@ -27,6 +30,19 @@ protected:
         // The whole staged demo, read in place.
         fs::remove_all(root / "assets");
         fs::create_directory_symlink(fs::path(NB_BIN_DIR) / "assets", root / "assets");
+    }
+
+    // Ticks of the puzzle and its children until the condition holds (at
+    // most about six seconds of them).
+    template <class P>
+    static bool TicksUntil(TWindow* puzzle, P const& done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            Frames(puzzle);
+            for (TWindow* child : puzzle->GetChildren())
+                child->OnTaskAnimate();
+        }
+        return done();
     }
 
     // The frame just drawn, rows from the top, as 0xRRGGBB.
@@ -59,13 +75,13 @@ TEST_F(WorkshopPresentationTest, PieceAndSlotHelpNotesKeepTheirTextInsideTheFram
             auto* puzzle = dynamic_cast<MinigameJigsaw*>(OpenDemoPuzzle(name));
             ASSERT_NE(puzzle, nullptr);
             puzzle->StartMinigame();
-            ASSERT_TRUE(FramesUntil(puzzle, [&] { return puzzle->m_state == kMinigamePlaying; }));
+            ASSERT_TRUE(TicksUntil(puzzle, [&] { return puzzle->m_state == kMinigamePlaying; }));
             auto* note = dynamic_cast<MinigameTutorial*>(FindChild(puzzle, "tutorial"));
             ASSERT_NE(note, nullptr);
             TWindow* ok = FindChild(note, "ok");
             ASSERT_NE(ok, nullptr);
             puzzle->ShowHelp();
-            ASSERT_TRUE(FramesUntil(puzzle, [&] { return note->m_tutorialState == MinigameTutorial::kTutorialShown; }));
+            ASSERT_TRUE(TicksUntil(puzzle, [&] { return note->m_tutorialState == MinigameTutorial::kTutorialShown; }));
 
             auto drawn = [&](bool text) {
                 note->m_textSprite->mVisible = text;
@@ -102,6 +118,41 @@ TEST_F(WorkshopPresentationTest, PieceAndSlotHelpNotesKeepTheirTextInsideTheFram
             EXPECT_EQ(outside, 0) << "text on or past the frame of the note at " << picture.left << ", "
                                   << picture.top;
             EXPECT_EQ(onButton, 0) << "text down on the button's row";
+        });
+    }
+}
+
+// Every workshop puzzle's completion line ("Every wish granted!" and the
+// others), drawn alone at full strength, stands centred on the screen near
+// its top.
+TEST_F(WorkshopPresentationTest, EachCompletionLineIsCentred)
+{
+    for (char const* name : {"alchemy", "bomb", "jigsaw", "meditate", "safe", "slide", "spyglass", "chest", "gears",
+                             "jar", "tiles", "tangram"}) {
+        SCOPED_TRACE(name);
+        Restart();
+        harness->Run([&](GameHarness&) {
+            auto* puzzle = dynamic_cast<Minigame*>(OpenDemoPuzzle(name));
+            ASSERT_NE(puzzle, nullptr);
+            ASSERT_NE(puzzle->m_finaleText, nullptr);
+            puzzle->m_finaleText->m_textSprite->mDrawSpec.mAlpha = 1.0f;
+            DrawFrame([&] { puzzle->m_finaleText->Draw(TDrawSpec()); });
+            std::vector<unsigned int> const frame = Frame();
+            SaveFrame(std::string(name) + "-bonus.png");
+            int left = 800, right = -1, top = 600, lit = 0;
+            for (int y = 0; y < 600; ++y)
+                for (int x = 0; x < 800; ++x) {
+                    unsigned int const p = frame[static_cast<size_t>(y * 800 + x)];
+                    if (std::max({p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff}) < 64)
+                        continue;
+                    ++lit;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                }
+            EXPECT_GT(lit, 100) << "the line is drawn";
+            EXPECT_NEAR(left + right, 799, 24) << "from " << left << " to " << right;
+            EXPECT_LT(top, 150);
         });
     }
 }
