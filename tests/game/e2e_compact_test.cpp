@@ -300,7 +300,9 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
             EXPECT_TRUE(puzzleShot) << "the journal's puzzle was played";
             EXPECT_EQ(piecesPlaced, 5) << "five loose pieces, one in place from the start";
         } else {
-            for (int i = 0; i < 600 && Screen() && !Screen()->m_levelComplete; ++i)
+            // The keeper's last line first, up for its voice and for its
+            // reading time.
+            for (int i = 0; i < 1200 && Screen() && !Screen()->m_levelComplete; ++i)
                 game.Step(1);
         }
         game.Step(60);
