@@ -580,4 +580,37 @@ TEST_F(CircuitTest, ASkipDuringTheFailureFlashShowsTheSolutionAndTheBoardThenSta
     });
 }
 
+// Paused while water flows, the pipes' fills hold where they are and no
+// stream ends, however long the pause; resumed, they run on to the edge.
+TEST_F(CircuitTest, APauseHoldsTheFlowingWaterAndAResumeLetsItRunOn)
+{
+    harness->Run([this](GameHarness&) {
+        CircuitProbe* c = BuildPlaying();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(Press(c, 1));
+        ASSERT_EQ(c->m_circuitState, kCircuitFlowing);
+        Tick(2);
+        std::vector<TVec3> before;
+        for (auto const& pipe : c->m_pipes)
+            before.push_back(pipe->FillTransform()->GetXYZ());
+
+        c->Pause();
+        EXPECT_TRUE(c->m_paused);
+        EXPECT_EQ(TicksUntilFlowed(c, 100), -1) << "no stream ends while paused";
+        for (size_t i = 0; i < c->m_pipes.size(); ++i) {
+            TVec3 const now = c->m_pipes[i]->FillTransform()->GetXYZ();
+            EXPECT_EQ(now.x, before[i].x) << i;
+            EXPECT_EQ(now.y, before[i].y) << i;
+        }
+        EXPECT_EQ(c->m_linesInFlight, 3u);
+
+        c->Resume();
+        EXPECT_FALSE(c->m_paused);
+        EXPECT_GE(TicksUntilFlowed(c), 0) << "the streams run on";
+        c->OnTaskAnimate();
+        EXPECT_EQ(c->m_circuitState, kCircuitWaiting);
+        EXPECT_EQ(c->m_litCount, 1u);
+    });
+}
+
 }  // namespace

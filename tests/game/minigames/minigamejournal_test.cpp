@@ -537,4 +537,45 @@ TEST_F(JournalWindowTest, EachMissingPartOfTheDescriptionIsAFatalReportNamingIt)
     }
 }
 
+// The next page, as the book's next button asks for it (its command calls
+// PageRight): from an earlier location's pages back to the current one,
+// whose goals page shows again; no further than the current location.
+// Paused during the turn, the page holds its fade; resumed, it ends.
+TEST_F(JournalWindowTest, TheNextPageTurnsBackToTheCurrentLocationAndAPauseHoldsTheTurn)
+{
+    harness->Run([this](GameHarness&) {
+        MinigameJournal* journal = OpenBook(3);
+        ASSERT_NE(journal, nullptr);
+        EXPECT_FALSE(Enabled(journal->m_nextButton)) << "nothing after the current location";
+        Lua("PageRight()");
+        EXPECT_EQ(journal->m_page, 3);
+        Lua("PageLeft()");
+        FramesFor(journal, 300);
+        ASSERT_EQ(journal->m_page, 2);
+        EXPECT_TRUE(Enabled(journal->m_nextButton));
+        EXPECT_EQ(Text(journal->m_rightHeader), "");
+
+        Lua("PageRight()");
+        EXPECT_EQ(journal->m_page, 3);
+        EXPECT_FALSE(Enabled(journal->m_nextButton) || Enabled(journal->m_previousButton) ||
+                     Enabled(journal->m_closeButton))
+            << "the buttons wait for the turn";
+        FramesFor(journal, 48);
+        float const held = journal->m_pageSpec.mAlpha;
+        EXPECT_LT(held, 1.0f);
+        journal->Pause();
+        FramesFor(journal, 400);
+        EXPECT_EQ(journal->m_pageSpec.mAlpha, held) << "paused mid-turn";
+        EXPECT_EQ(Text(journal->m_leftPageNumber), "<b>- 3 -</b>") << "still the earlier page";
+        journal->Resume();
+        FramesFor(journal, 300);
+        EXPECT_EQ(journal->m_pageSpec.mAlpha, 1.0f);
+        EXPECT_EQ(Text(journal->m_leftPageNumber), "<b>- 5 -</b>");
+        EXPECT_EQ(Text(journal->m_rightHeader), "Goals") << "the current location's goals page";
+        EXPECT_EQ(journal->m_pagePictureSprite->mTexture, nullptr);
+        EXPECT_FALSE(Enabled(journal->m_nextButton));
+        EXPECT_TRUE(Enabled(journal->m_previousButton) && Enabled(journal->m_closeButton));
+    });
+}
+
 }  // namespace
