@@ -254,8 +254,6 @@ bool MinigameJigsaw::OnTaskAnimate()
     if (!m_paused && m_slideState == 1 && m_state == kMinigamePlaying) {
         TPoint const mouse = MousePosition();
         if (m_heldPiece) {
-            if (m_holdTime < m_timeToHoldPiece)
-                m_holdTime = AddClamped(m_holdTime, t);
             SetPickupCursor();
         } else {
             bool rollover = false;
@@ -346,7 +344,13 @@ bool MinigameJigsaw::OnMouseMove(TPoint const& point)
 
 bool MinigameJigsaw::OnMouseUp(TPoint const& point)
 {
-    if (m_broken || m_paused || !m_heldPiece || !(m_timeToHoldPiece < m_holdTime))
+    if (m_broken || m_paused || !m_heldPiece)
+        return false;
+    // Held for as long as the two events' own times say: a slow frame
+    // between them lengthens no click. A limit of 0 never drops, and a
+    // hold of exactly the limit does not either.
+    m_holdTime = MouseEventTime() - m_pressTime;
+    if (m_timeToHoldPiece == 0 || m_holdTime <= m_timeToHoldPiece)
         return false;
     m_holdTime = 0;
     TileClick(point);

@@ -102,7 +102,8 @@ public:
     bool m_slotPieceSpriteCollision = false;
     unsigned int m_timeToHoldPiece = 0;
     // How long the button that picked the carried piece up was held, from
-    // the times the mouse events report (a slow frame lengthens no click).
+    // the times its press and release events report (a slow frame
+    // lengthens no click); set on the release.
     unsigned int m_holdTime = 0;
     // When that press happened, ms of the platform timer.
     unsigned int m_pressTime = 0;

@@ -323,10 +323,11 @@ void Gameplay::AnimationComplete(TM_Transform*)
             m_state = kStateBusy;
             m_equippedInventory = nullptr;
         } else {
-            m_selectedArea->Complete(true, &m_areaCompletedCallback);
+            // The event may have completed the area itself.
             PlaySound(kSoundAreaComplete);
             m_equippedInventory = nullptr;
             m_pendingEvent = str();
+            CompleteSelectedArea(m_selectedArea);
         }
     }
     UpdateSavedGameData(false);

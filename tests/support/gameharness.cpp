@@ -249,6 +249,12 @@ bool GameHarness::StepOnce()
     TEvent event;
     m_platform->GetEvent(&event);
     bool const idle = event.type == TEvent::kIdle;
+    // Input is stamped on the fake clock, as the system stamps it on its
+    // own (the platform's stamp measures an event's age on the real clock,
+    // which means nothing against the fake one). The fake clock moves on
+    // idle frames only, so its reading now is when the test queued it.
+    if (!idle)
+        event.time = nbPlatformTimer();
     // The frame's time is the fake clock's now: it is shown no sooner than
     // the paced clock has reached it.
     if (idle && m_pace)

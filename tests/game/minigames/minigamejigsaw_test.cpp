@@ -247,7 +247,7 @@ TEST_F(JigsawTest, AReleaseDropsOnlyAfterAPressLongerThanTheHoldTime)
     } const cases[] = {
         {"200", 304, true},   // 19 ticks: 304 > 200
         {"200", 96, false},   // a click
-        {"32", 32, false},    // exactly on the limit: it stops growing there
+        {"32", 32, false},    // exactly on the limit
         {"0", 1000, false},   // never
     };
     for (Case const& c : cases) {
@@ -266,6 +266,52 @@ TEST_F(JigsawTest, AReleaseDropsOnlyAfterAPressLongerThanTheHoldTime)
             EXPECT_EQ(jigsaw->m_slots[0]->HasPiece(Piece(jigsaw, 0)), c.dropped);
         });
         static_cast<JigsawParts&>(*this) = saved;
+    }
+}
+
+// A quick click that is handled only after a slow frame is still a click:
+// the hold is the time between the press and the release as their events
+// report it, not the frame time that passed before the release was seen.
+TEST_F(JigsawTest, ASlowFrameBetweenPressAndReleaseTurnsNoClickIntoADrag)
+{
+    struct Case {
+        char const* what;
+        unsigned int releasedAfter;  // ms after the press, by the events' times
+        bool dropped;
+    } const cases[] = {
+        {"released 80 ms after the press", 80, false},
+        {"held through the frame", 300, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        harness->Run([this, &c](GameHarness&) {
+            JigsawProbe* jigsaw = BuildPlaying();
+            ASSERT_NE(jigsaw, nullptr);
+            Press(jigsaw, 110, 410);
+            MinigameJigsawPiece* piece = jigsaw->m_heldPiece;
+            ASSERT_NE(piece, nullptr);
+            unsigned int const pressed = Now();
+            // One frame of 300 ms.
+            DeltaTime::m_instance->UpdateTime(pressed + 300);
+            TransformManager::m_instance->Update();
+            jigsaw->OnTaskAnimate();
+            ASSERT_EQ(DeltaTime::m_instance->m_delta, 300u);
+
+            // The release, seen now but stamped when it happened.
+            MouseAt(150, 150);
+            Settings::m_instance->m_mouseEventTime = pressed + c.releasedAfter;
+            jigsaw->OnMouseMove(TPoint{150, 150});
+            jigsaw->OnMouseUp(TPoint{150, 150});
+            EXPECT_EQ(jigsaw->m_heldPiece, c.dropped ? nullptr : piece);
+            EXPECT_EQ(jigsaw->m_slots[0]->HasPiece(piece), c.dropped);
+            if (!c.dropped) {
+                // The next press puts it down.
+                Press(jigsaw, 150, 150);
+                EXPECT_EQ(jigsaw->m_heldPiece, nullptr);
+                EXPECT_TRUE(jigsaw->m_slots[0]->HasPiece(piece));
+            }
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 // What the minigame fixtures share: the HUD parts' fixture with a modal of
 // its own for the windows a test makes from descriptions, ticks of 16 ms
-// driven by hand, and the mouse placed where a press or release happens.
+// driven by hand, and the mouse placed where (and when) a press or release
+// happens.
 #pragma once
 
 #include <memory>
@@ -37,7 +38,13 @@ protected:
             Frames(window);
     }
 
-    static void MouseAt(int x, int y) { Settings::m_instance->m_mousePosition = TPoint{x, y}; }
+    // The pointer at (x, y) by a mouse event of the frame clock's now, as
+    // the main loop records each one.
+    static void MouseAt(int x, int y)
+    {
+        Settings::m_instance->m_mousePosition = TPoint{x, y};
+        Settings::m_instance->m_mouseEventTime = Now();
+    }
 
     TModalWindow* modal = nullptr;
 };

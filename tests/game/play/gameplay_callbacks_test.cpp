@@ -154,7 +154,8 @@ TEST_F(GameplayCallbacks, AWaitedForAnimationHoldsPlayUntilItsChainEnds)
 // An object used on an area whose event has pre-animations: the use ends
 // with the pre-animations queued and the event pending, the object still
 // carried; the frame step plays them, and when the last (waited for) ends
-// the event is carried out and the area completes.
+// the event is carried out and the area completes (here the event completes
+// it, and the screen still sees that completion end).
 TEST_F(GameplayCallbacks, AnObjectUsedOnAnAreaWaitsForTheEventsPreAnimations)
 {
     Play([&](Gameplay* screen) {
@@ -186,6 +187,9 @@ TEST_F(GameplayCallbacks, AnObjectUsedOnAnAreaWaitsForTheEventsPreAnimations)
         for (int i = 0; i < 300 && screen->m_state != Gameplay::kStatePlay; ++i)
             Frames(screen);
         EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStatePlay)) << "back in play";
+        // The event completed the area itself: its completion still ends,
+        // with nothing selected any more.
+        EXPECT_EQ(screen->m_selectedArea, nullptr);
     });
 }
 
