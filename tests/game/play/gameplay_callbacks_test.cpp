@@ -42,13 +42,13 @@ protected:
     {
         return screen->GetAnimation(str(name))->m_state == GameplayAnimation::kRunning;
     }
-    // Framework ticks (the animations' ends come in them) while the
-    // condition holds, about 3 s at most.
+    // Frames (the animations' ends come in them) while the condition
+    // holds, about 3 s at most.
     template <class F>
     static void TicksWhile(F condition)
     {
         for (int i = 0; i < 200 && condition(); ++i)
-            Tick();
+            Frames(Screen());
     }
     // A sound of the hall's own (the location's scenes have none), made as
     // the scene makes its sounds.
@@ -131,7 +131,9 @@ TEST_F(GameplayCallbacks, AWaitedForAnimationHoldsPlayUntilItsChainEnds)
             case kAreaCompletes:
                 EXPECT_TRUE(chest->m_flags & (GameplayArea::kComplete | GameplayArea::kCompleting));
                 EXPECT_TRUE(screen->m_pendingEvent.length() == 0);
-                EXPECT_EQ(screen->m_pendingDialog, str("keyfound")) << "the event was carried out";
+                // The event was carried out: its dialogue waits, or the
+                // frame that ended the chain has shown it already.
+                EXPECT_TRUE(screen->m_pendingDialog == str("keyfound") || screen->m_state == Gameplay::kStateDialog);
                 EXPECT_EQ(screen->m_equippedInventory, nullptr);
                 // The area's completion ends in play with nothing selected.
                 TicksWhile([&] { return screen->m_selectedArea != nullptr; });
@@ -144,7 +146,7 @@ TEST_F(GameplayCallbacks, AWaitedForAnimationHoldsPlayUntilItsChainEnds)
                 EXPECT_EQ(screen->GetActiveMinigame(), FindMinigameDouble(screen, "safe"));
                 EXPECT_EQ(screen->m_pendingEvent, str("gemcomplete")) << "the minigame's end finishes it";
                 EXPECT_EQ(screen->m_equippedInventory, nullptr);
-                EXPECT_TRUE(TicksUntil(screen, Gameplay::kStateMinigame)) << "the sparkles lead into the minigame";
+                EXPECT_TRUE(FramesUntil(screen, Gameplay::kStateMinigame)) << "the sparkles lead into the minigame";
                 break;
             }
         });
