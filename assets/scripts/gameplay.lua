@@ -87,8 +87,7 @@ MakeDialog{
 
     -- Finishing the location takes a minute off its time.
     completionbonus = 60000,
-    hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
-                    distancewaver = 4, font = { serif, 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 },
+    hintpenalty = PuzzleSkipPrice(),
 
     -- The play screen's sounds; a scene's own are in the location script.
     audio = { itemclick = { name = "itemclick", sounds = { "itemclick" } },
@@ -147,17 +146,18 @@ MakeDialog{
                  font = { serif, 19, parchment }, flags = kHAlignCenter + kVAlignCenter },
     },
 
-    -- The tips for a new player, one bit each in the profile.
+    -- The tips for a new player, one bit each in the profile. A tip holds
+    -- the scene until its one answer is clicked, so only those come whose
+    -- moment leaves nothing else to search: carrying an object to its place
+    -- and choosing what a hint is for. The others (the first find, the
+    -- first door, the whole object in the bar, the full hint jar, the
+    -- journal button) would stop a player in the middle of a search; the
+    -- play screen passes over a tip this table does not hold.
     tutorials = {
       info = { fadetime = 350, arrowtime = 450, arrowdist = 14, bounds = { w = 284, h = 104 },
                font = { sans, 17, parchment }, arrowimage = "tutorial/arrow.png", arrowcenterx = 44,
                arrowcentery = 24, dialog = "tutorial/box.png" },
-      Tip( "tutorial_item", 0, 400, 150, 390, 290, 0.25 ),
-      Tip( "tutorial_portal", 1, 400, 150, 640, 250, 0 ),
-      Tip( "tutorial_inventory", 2, 400, 380, 0, 0, 0.25 ),
       Tip( "tutorial_itemonarea", 3, 400, 150, 0, 0, 0.25 ),
-      Tip( "tutorial_hintjewel", 4, 220, 400, 0, 0, 0.25 ),
-      Tip( "tutorial_journal", 5, 580, 400, 0, 0, 0.25 ),
       -- The play screen hands the hint choice no point: its arrow rests
       -- over the object in the middle of the tray.
       Tip( "tutorial_hintselect", 6, 400, 380, 400, 500, 0.25 ),

@@ -18,31 +18,32 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr) << "the demo opens on the play screen";
         EXPECT_EQ(PlayerData::m_instance->m_tutorialsShown, 0);
-        // The first tip, once it has faded in, over the scene (not black).
-        for (int i = 0; i < 600 && TutorialShown().empty(); ++i)
-            game.Step(1);
-        game.Step(30);
+        // No tip holds the scene: once the keeper's first line is read, any
+        // object is found by the first click on it, the wick (which once
+        // had a tip of its own) no sooner than the others.
+        ASSERT_TRUE(Settle(game));
         EXPECT_EQ(SceneName(), "study");
         Shot(game, "01-start.png");
         EXPECT_GT(BrightAround(game, TPoint{400, 240}, 200, 40, 8), 100) << "the scene shows";
-
-        // The first tip: the wick is found through it. The study's door
-        // stays shut while the lantern's parts are still to find here.
-        ASSERT_TRUE(Settle(game));
-        ASSERT_TRUE(Item("item_hammer_2")->IsFound());
+        EXPECT_TRUE(TutorialShown().empty());
+        Find(game, "handle");
+        Find(game, "item_hammer_2");
+        // The study's door stays shut while the lantern's parts are still
+        // to find here.
         EXPECT_EQ(SceneName(), "study");
         EXPECT_FALSE(Area("area_grampsoffice")->IsActive());
-        Find(game, "handle");
         Find(game, "lanternbase");
         int const dialogsBefore = dialogsSeen;
         ClickSpot(game, "chimney");
-        // The lantern is whole: its event speaks and opens the door, which
-        // the exit tip takes; in the garden the tips have the lantern taken
-        // from the bar and hung on its post: the post is done, the light
-        // comes, and the spyglass's parts come into play.
+        // The lantern is whole: its event speaks and opens the door; in the
+        // garden the tip to hang it shows where, once it is carried: the
+        // post is done, the light comes, and the spyglass's parts come into
+        // play.
         ASSERT_TRUE(Settle(game));
         EXPECT_GT(dialogsSeen, dialogsBefore);
-        EXPECT_EQ(SceneName(), "garden");
+        EXPECT_EQ(SceneName(), "study");
+        EXPECT_TRUE(Area("area_grampsoffice")->IsActive());
+        Walk(game, "area_grampsoffice", "garden");
         // The door's name comes up on its box.
         TPoint const door = MaskPoint(SpotOf("gardendoor"));
         game.MoveTo(door.x, door.y);
@@ -83,15 +84,23 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             game.Step(2);
         }
 
+        // The jar fills while the player looks on: nothing stops play, and
+        // the first click on an object still finds it (the spyglass's tube
+        // once the hint has pointed at it).
+        for (int i = 0; i < 4000 && Screen()->m_hud->m_hint->m_state < 3; ++i)
+            game.Step(1);
+        EXPECT_GE(Screen()->m_hud->m_hint->m_state, 3u);
+        EXPECT_EQ(Screen()->m_state, Gameplay::kStatePlay);
+        EXPECT_TRUE(TutorialShown().empty());
         TakeHint(game);
         Find(game, "spyglasstube");
         EXPECT_EQ(Screen()->m_hud->m_partsFound, 5u);
         Quit(game);
     });
-    std::vector<std::string> const tipsInOrder = {"tutorial_item", "tutorial_portal", "tutorial_inventory",
-                                                  "tutorial_itemonarea"};
-    ASSERT_GE(tipsAnswered.size(), tipsInOrder.size());
-    EXPECT_EQ(std::vector<std::string>(tipsAnswered.begin(), tipsAnswered.begin() + 4), tipsInOrder);
+    // Only the tips whose moment leaves nothing else to search: carrying
+    // the lantern to its post, choosing what the hint is for.
+    std::vector<std::string> const tipsInOrder = {"tutorial_itemonarea", "tutorial_hintselect"};
+    EXPECT_EQ(tipsAnswered, tipsInOrder);
 
     {
         harness->Run([&](GameHarness& game) {

@@ -14,13 +14,9 @@
 -- are their top-left corners on the page (assets/art/art.cmake lists the
 -- same rectangles). The play screen's bar covers y 490 to 600.
 --
--- The play screen's first two tips wait for particular names: the first
--- for a click on the item "item_hammer_2" (here the coil of wick), the
--- second for the exit "area_grampsoffice" (the study's door). Both are in
--- the first scene. The exit tip comes as soon as that door is open, so it
--- opens only once the lantern is whole and the garden is where to go next;
--- there the tips to pick the lantern up and hang it follow at once. The
--- exits show the normal pointer: they have no 3D portal model ("cursor").
+-- The study's door opens only once the lantern is whole and the garden is
+-- where to go next. The exits show the normal pointer: they have no 3D
+-- portal model ("cursor").
 
 -- Depths: greater is drawn first (areas 600, items 500: scripts/painted.lua).
 local kBack, kFront = 1000, 100
