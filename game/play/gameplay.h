@@ -103,6 +103,7 @@ public:
     void PostChildrenInit(TWindowStyle& style) override;
     void Draw() override;
     void PostDraw() override;
+    void DrawFadeQuad(unsigned int alpha);
     bool OnMessage(TMessage* message) override;
     bool OnTaskAnimate() override;
     bool OnMouseDown(TPoint const& point) override;
@@ -245,6 +246,12 @@ public:
     bool m_levelComplete = false;
     bool m_showAreas = false;
     bool m_click = false;
+    // A click made while a found object is still on its way to the bar:
+    // kept at its point for the first frame of play after the flight, where
+    // it may find another object (and only that: it is no miss, and it
+    // reaches nothing else of the screen).
+    bool m_keptClick = false;
+    TPoint m_keptClickPoint{0, 0};
     bool m_pendingHint = false;
     bool m_pendingHintPenalty = false;
     bool m_destinationShown = false;

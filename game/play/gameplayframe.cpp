@@ -63,10 +63,18 @@ bool Gameplay::OnMouseDown(TPoint const& point)
             m_dialogs->OnMouseDown(point);
         return true;
     }
-    if (GetState() == GameWindow::kActive &&
-        (m_state == kStatePlay || m_state == kStateChooseHint || m_state == kStateTutorial)) {
+    if (GetState() != GameWindow::kActive)
+        return false;
+    if (m_state == kStatePlay || m_state == kStateChooseHint || m_state == kStateTutorial) {
         m_click = true;
         return true;
+    }
+    // A player finding objects in quick succession clicks the next one
+    // while the last still flies: that click waits for the flight's end
+    // (and, as any click while busy, is not taken here).
+    if (m_state == kStateBusy && m_lastFoundItem && !m_paused) {
+        m_keptClick = true;
+        m_keptClickPoint = point;
     }
     return false;
 }
@@ -190,6 +198,10 @@ bool Gameplay::OnTaskAnimate()
         m_tutorials->Update();
 
     m_click = false;
+    // A kept click lives only through its flight: the first frame after it
+    // uses it or lets it go.
+    if (m_state != kStateBusy || !m_lastFoundItem)
+        m_keptClick = false;
     return GameWindow::OnTaskAnimate();
 }
 
@@ -352,10 +364,13 @@ void Gameplay::ItemHudAreaStep(TPoint const& pointer, str& toolTipText,
         return;
     bool possibleMiss = false;
     bool found = false;
-    if (m_click) {
-        possibleMiss = true;
+    bool const kept = !m_click && m_keptClick;
+    if (m_click || kept) {
+        possibleMiss = m_click;
+        m_keptClick = false;
+        TPoint const at = kept ? m_keptClickPoint : pointer;
         for (std::shared_ptr<GameplayItem> const& item : m_currentScene->m_items) {
-            if (!item->IsActive() || item->IsFound() || !item->HitTest(pointer))
+            if (!item->IsActive() || item->IsFound() || !item->HitTest(at))
                 continue;
             FindItem(item.get());
             if (m_itemClickSound)
@@ -575,14 +590,8 @@ void Gameplay::Draw()
     double const scaled = std::trunc(static_cast<double>(m_fadeSpec.mAlpha) * 255.0);
     long long const whole = std::fabs(scaled) < 9.0e18 ? static_cast<long long>(scaled) : 0;
     unsigned int const a = static_cast<unsigned int>(whole & 255);
-    if (a != 0) {
-        renderer->End2d();
-        renderer->Begin2d();
-        for (TTransformedLitVert& vertex : m_fadeVertices)
-            vertex.color.mValue = (vertex.color.mValue & 0x00FFFFFFu) | (a << 24);
-        renderer->SetTexture(nullptr);
-        renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, TVertexSet(m_fadeVertices, 4), m_fadeIndices, 6);
-    }
+    if (a != 0)
+        DrawFadeQuad(a);
     if (m_state == kStateDialog && m_dialogs) {
         TDrawSpec const identity;
         m_dialogs->Draw(identity);
@@ -590,6 +599,18 @@ void Gameplay::Draw()
     }
     if (opened)
         renderer->End2d();
+}
+
+// The fade overlay's quad over the whole screen at the alpha a (0 to 255).
+void Gameplay::DrawFadeQuad(unsigned int a)
+{
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->End2d();
+    renderer->Begin2d();
+    for (TTransformedLitVert& vertex : m_fadeVertices)
+        vertex.color.mValue = (vertex.color.mValue & 0x00FFFFFFu) | (a << 24);
+    renderer->SetTexture(nullptr);
+    renderer->DrawIndexedVertices(TRenderer::kDrawTriangleList, TVertexSet(m_fadeVertices, 4), m_fadeIndices, 6);
 }
 
 void Gameplay::PostDraw()
@@ -627,6 +648,11 @@ void Gameplay::PostDraw()
         TPoint const p = Pointer();
         m_crazyClickCursor->Draw(TDrawSpec(TVec2(static_cast<float>(p.x), static_cast<float>(p.y))));
     }
+    // Paused, nothing of the scene, a minigame over it or the bar can be
+    // searched: the whole screen lies under the fade's colour until play
+    // goes on.
+    if (m_paused)
+        DrawFadeQuad(255);
     if (opened)
         renderer->End2d();
     if (m_modelPortals)

@@ -1,7 +1,8 @@
-// The play screen's frame step and input through the harness: finds, the
-// event a completed inventory queues, tool tips over inventories, using and
-// dropping an inventory, misses, the level time and pause, the messages of
-// the application's background and foreground, and drawn frames.
+// The play screen's frame step and input through the harness: finds and the
+// clicks made during a find's flight, the event a completed inventory
+// queues, tool tips over inventories, using and dropping an inventory,
+// misses, the level time and pause, the messages of the application's
+// background and foreground, and drawn frames.
 #include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplayinventory.h"
@@ -25,7 +26,7 @@ GameplayItem* Item(Gameplay* screen, char const* name)
     return nullptr;
 }
 
-TEST_F(GameplayTest, AFindFliesToItsInventoryAndClicksOnTheWayLeaveNoTrace)
+TEST_F(GameplayTest, AClickDuringAFlightWaitsForItsEndAndFindsOnlyObjects)
 {
     Play([&](Gameplay* screen) {
         GameplayItem* key1 = Item(screen, "key1");
@@ -36,15 +37,28 @@ TEST_F(GameplayTest, AFindFliesToItsInventoryAndClicksOnTheWayLeaveNoTrace)
         Frames(screen);
         EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateBusy));
         EXPECT_EQ(screen->m_lastFoundItem, key1);
-        // During the flight a click on the second key is not even taken.
-        EXPECT_FALSE(ClickOn(screen, "key2"));
-        ASSERT_TRUE(FramesUntil(screen, Gameplay::kStatePlay));
+        // The second key clicked while the first flies, the pointer gone
+        // elsewhere by the flight's end: the click is tested where it was
+        // made.
+        ClickOn(screen, "key2");
+        PointAt(50, 420);
+        Frames(screen);
+        EXPECT_FALSE(key2->IsFound()) << "not before the flight's end";
+        ASSERT_TRUE(TicksUntil(screen, Gameplay::kStatePlay));
         EXPECT_TRUE(key1->IsFound());
         EXPECT_EQ(screen->m_hud->m_partsFound, 1u);
-        Frames(screen, 3);
-        EXPECT_FALSE(key2->IsFound());
-        EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStatePlay));
-        EXPECT_TRUE(screen->m_pendingEvent.length() == 0);
+        Frames(screen);
+        EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateBusy));
+        EXPECT_EQ(screen->m_lastFoundItem, key2);
+
+        // Empty space clicked during a flight: nothing is found and no miss
+        // is counted.
+        Click(screen, 50, 420);
+        ASSERT_TRUE(TicksUntil(screen, Gameplay::kStatePlay));
+        Frames(screen);
+        EXPECT_TRUE(key2->IsFound());
+        EXPECT_TRUE(screen->m_missList.empty());
+        EXPECT_FALSE(screen->m_keptClick);
     });
 }
 
@@ -142,6 +156,9 @@ TEST_F(GameplayTest, AnInventoryIsUsedOnAnAreaWithItsEventAndDroppedElsewhere)
         Frames(screen);
         EXPECT_EQ(screen->m_state, unsigned(Gameplay::kStateBusy));
         EXPECT_FALSE(screen->m_hud->HasInventory(str("key")));
+        // Busy with no object in flight: a click is not kept.
+        ClickOn(screen, "key1");
+        EXPECT_FALSE(screen->m_keptClick);
         ASSERT_NE(screen->m_selectedArea, nullptr);
         EXPECT_EQ(screen->m_selectedArea->m_name, str("chest"));
     });
@@ -304,6 +321,33 @@ TEST_F(GameplayTest, TheFirstSceneComesOutOfBlack)
             Manager()->PopModal(str("playtest"));
             Tick(2);
         }
+    });
+}
+
+// Paused, the screen shows nothing to search: the scene, its objects and
+// the bar lie under the fade's black until play goes on.
+TEST_F(GameplayTest, PauseHidesTheSceneAndTheBar)
+{
+    Play([&](Gameplay* screen) {
+        auto draw = [screen] {
+            DrawFrame([screen] {
+                screen->Draw();
+                screen->m_hud->Draw();
+                screen->PostDraw();
+            });
+        };
+        LocationShape::Spot const key1 = LocationShape::Find("key1");
+        TPoint const points[] = {{key1.x, key1.y}, {50, 420}, {400, 580}};
+        draw();
+        for (TPoint const& p : points)
+            EXPECT_NE(Pixel(p.x, p.y), 0u) << p.x << "," << p.y << " shows before the pause";
+        screen->Pause();
+        draw();
+        for (TPoint const& p : points)
+            EXPECT_EQ(Pixel(p.x, p.y), 0u) << p.x << "," << p.y << " hidden while paused";
+        screen->Resume();
+        draw();
+        EXPECT_EQ(Pixel(50, 420), 0x402000u) << "the scene again";
     });
 }
 
