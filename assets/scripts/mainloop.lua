@@ -124,11 +124,14 @@ local kPuzzleLooks = {
 }
 local puzzleParchment = { 0.24, 0.14, 0.06, 1 }
 
--- What a skip of any of the workshop's puzzles costs (as much as a hint
--- would) and how the price floats up, wavering, from the skip button.
-local function PuzzleSkipPrice()
+-- What a hint or a skip costs: half a minute on the player's time, the
+-- price floating up from the pointer, wavering, and fading (unseen until
+-- then). The play screen's hints, the journal, the circuit and every puzzle
+-- of the workshop charge it.
+function PuzzleSkipPrice()
   return { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
-           distancewaver = 4, font = { "fonts/serif.mvec", 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 }
+           distancewaver = 4, font = { "fonts/serif.mvec", 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32,
+           text = GetString( "penalty_time" ), alpha = 0 }
 end
 
 -- A button of the puzzle: its plaque in three states. Only "buttongraphics":

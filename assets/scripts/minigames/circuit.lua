@@ -26,13 +26,17 @@ MakeDialog{ MinigameGridCircuit{ name = "circuit", x = 0, y = 0, w = 800, h = 60
   windowsprite = { sprite = "minigames/circuit/board.png", xcenter = 220, ycenter = 280 },
   modifiers = { scrimfadetime = 400, scrimfademax = 1, windowfadetime = 400,
     buttonmovedelay = 60, buttonmovedistance = 40, buttonmovetime = 250 },
-  hintpenalty = { timepenalty = 30000, timefloat = 1400, distancefloat = 60, timewaver = 200, countwaver = 4,
-    distancewaver = 4, font = { serif, 22, { 1, 0.45, 0.25, 1 } }, w = 200, h = 32 },
+  hintpenalty = PuzzleSkipPrice(),
   finale = { particlescript = "assets/fx/circuitfinale.lua", particlelength = 2200, timefinaletext = 400 },
+  -- Under the buttons, where it hides nothing of the solved board.
   completionbonus = { font = { serif, 24, cream }, text = GetString( "circuit_bonus" ), w = 300, h = 40,
-    x = 250, y = 200 },
-  skipbar = { barx = 10, bary = 44, barwidth = 140, timetofillmin = 30000, timetofillinc = 5000,
-    timebarfade = 300 },
+    x = 250, y = 540, flags = kHAlignCenter },
+  -- The skip bar, centred under the Skip button (160 x 40), as the bar's
+  -- tray draws its parts.
+  skipbar = { barx = 80, bary = 46, barwidth = 120, barfilly = 2, timetofillmin = 30000, timetofillinc = 5000,
+    timebarfade = 300, frameleft = "hud/invbar_frameleft.png", framecenter = "hud/invbar_framecenter.png",
+    frameright = "hud/invbar_frameright.png", fillleft = "hud/invbar_fillleft.png",
+    fillcenter = "hud/invbar_fillcenter.png", fillright = "hud/invbar_fillright.png" },
   fadeoncomplete = true,
   cursordefault = "default", cursorpickup = "pickup", cursorrollover = "rollover",
   dialogintro = "intro", dialogcomplete = "complete",

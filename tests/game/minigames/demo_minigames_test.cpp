@@ -298,3 +298,98 @@ TEST_F(DemoMinigamesTest, APieceDroppedOnAWrongCellOfTheTornPageGoesBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The box round the pixels of the last frame drawn that are not black;
+// empty (left > right) when every pixel is.
+TRect DrawnBox()
+{
+    std::vector<unsigned char> rgb(800 * 600 * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    TRect box{800, 600, -1, -1};
+    for (int row = 0; row < 600; ++row)
+        for (int x = 0; x < 800; ++x) {
+            unsigned char const* p = &rgb[(static_cast<size_t>(row) * 800 + x) * 3];
+            if (p[0] + p[1] + p[2] < 24)
+                continue;
+            int const y = 599 - row;  // GL's rows run bottom up
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+}
+
+// The skip bar of every kind of demo puzzle is drawn and fills right at its
+// skip button; a skip floats its price up from the pointer.
+TEST_F(DemoMinigamesTest, TheSkipBarFillsAtItsButtonAndASkipsPriceFloatsUp)
+{
+    // The circuit has a table of its own; the chest is one of the
+    // piece-and-slot puzzles, the spyglass one of the workshop's.
+    for (char const* name : {"circuit", "chest", "spyglass"}) {
+        SCOPED_TRACE(name);
+        Restart();
+        harness->Run([&](GameHarness&) {
+            Minigame* m = Open(name);
+            ASSERT_NE(m, nullptr);
+            ASSERT_NE(m->m_exitButton, nullptr);
+            TreeFor(m, 1000);  // the buttons in place
+            TRect button;
+            m->m_exitButton->GetWindowRect(&button);
+            // Before any skip nothing else of the pass shows: the price
+            // waits unseen.
+            auto bar = [&] {
+                DrawFrame([&] { m->PostDraw(); });
+                return DrawnBox();
+            };
+            TRect const empty = bar();
+            ASSERT_LE(empty.left, empty.right) << "the bar's frame is drawn";
+            m->m_skipElapsed = m->m_skipFillTime / 2;
+            m->UpdateSkipBar();
+            TRect const half = bar();
+            // Beside the button: within a few pixels of it, across its width.
+            EXPECT_GE(half.left, button.left - 16);
+            EXPECT_LE(half.right, button.right + 16);
+            EXPECT_GE(half.top, button.top - 24);
+            EXPECT_LE(half.bottom, button.bottom + 24);
+            EXPECT_GT(half.bottom, button.top - 24);
+
+            // The filled half shows: more is drawn than the empty frame.
+            auto count = [] {
+                std::vector<unsigned char> rgb(800 * 600 * 3);
+                glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+                size_t lit = 0;
+                for (size_t i = 0; i < rgb.size(); i += 3)
+                    lit += rgb[i] + rgb[i + 1] + rgb[i + 2] >= 24;
+                return lit;
+            };
+            size_t const halfLit = count();
+            m->m_skipElapsed = 0;
+            m->UpdateSkipBar();
+            DrawFrame([&] { m->PostDraw(); });
+            EXPECT_GT(halfLit, count()) << "the fill";
+
+            // The skip: its price rises from the pointer.
+            TPoint const at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+            MouseAt(at.x, at.y);
+            m->SkipMinigame();
+            Tree(m);
+            DrawFrame([&] { m->m_hintPenalty->Draw(m->m_windowSpec); });
+            TRect const first = DrawnBox();
+            ASSERT_LE(first.left, first.right) << "the price is drawn";
+            EXPECT_LE(std::abs(first.left - at.x), 40);
+            EXPECT_LE(std::abs(first.top - at.y), 40);
+            TreeFor(m, 500);
+            DrawFrame([&] { m->m_hintPenalty->Draw(m->m_windowSpec); });
+            TRect const later = DrawnBox();
+            ASSERT_LE(later.left, later.right) << "still drawn, fading";
+            EXPECT_LT(later.top, first.top - 10) << "it rises";
+        });
+    }
+}
+
+}  // namespace
