@@ -139,9 +139,14 @@ bool MinigameSpyglass::OnTaskAnimate()
     // its top edge as in from its left.
     long long const inset = (width - frameWidth) / 2;
 
-    m_viewfinder->mDrawSpec.SetPosition(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+    // The eyepiece looks at the bay only: with the pointer down among the
+    // buttons it rests on the bay's lowest row instead of covering them.
+    long long y = mouse.y;
+    if (texture)
+        y = std::min(y, static_cast<long long>(m_maxY) - (static_cast<long long>(frame.bottom) - frame.top - reg.y));
+    m_viewfinder->mDrawSpec.SetPosition(static_cast<float>(mouse.x), static_cast<float>(y));
     m_clear.left = Clamp(static_cast<long long>(mouse.x) - reg.x - inset);
-    m_clear.top = Clamp(static_cast<long long>(mouse.y) - reg.y - inset);
+    m_clear.top = Clamp(y - reg.y - inset);
     m_clear.right = Clamp(m_clear.left + width);
     m_clear.bottom = Clamp(m_clear.top + height);
 

@@ -4,13 +4,15 @@
 -- it. After the second the keeper speaks again. The play screen runs this
 -- file with itself as parent when location 1 loads.
 --
--- The bay (800 x 475) fills the screen above the buttons; the eyepiece is
--- 220 square round the pointer, its clear glass a 170 square inside it.
+-- The bay (800 x 475) fills the screen above the buttons, dimmed round the
+-- eyepiece as much as the eyepiece's own picture dims what lies outside its
+-- glass: the clear view is the picture's whole 220 square, so the round
+-- glass and its brass ring show whole, and the eyepiece stays over the bay.
 
 MakeDialog{
   MinigameSpyglass( WorkshopPuzzle( { name = "spyglass",
     windowsprite = { sprite = "minigames/spyglass/harbour.png", xcenter = 400, ycenter = 300 },
-    viewfinder = { image = "minigames/spyglass/viewfinder", alpha = 0.9, w = 170, h = 170 },
+    viewfinder = { image = "minigames/spyglass/viewfinder", alpha = 0.6, w = 220, h = 220 },
     maxy = 475,
     sightings = {
       { image = "minigames/spyglass/ship.png", x = 640, y = 318 },

@@ -142,8 +142,8 @@ TEST_F(SpyglassTest, TheMaskFramesTheClearViewRoundTheViewfinder)
         {"narrower than the frame: inside it", 80, 60, 475, 360, 270, 440, 330, 270, 330},
         {"wider than the frame: out of it", 120, 90, 475, 340, 250, 460, 340, 250, 340},
         {"an odd difference rounds toward zero", 81, 60, 475, 359, 269, 440, 329, 269, 329},
-        {"cut off at the row", 80, 60, 300, 360, 270, 440, 330, 270, 300},
-        {"wholly below the row: closed", 80, 60, 200, 360, 270, 440, 330, 200, 200},
+        {"taller than the frame: cut off at the row", 80, 120, 300, 360, 230, 440, 350, 230, 300},
+        {"the pointer below the bay: the frame rests on its row", 80, 60, 200, 360, 130, 440, 190, 130, 190},
     };
     harness->Run([&](GameHarness&) {
         MinigameSpyglass* spy = Build();
@@ -169,6 +169,7 @@ TEST_F(SpyglassTest, TheMaskFramesTheClearViewRoundTheViewfinder)
             }
         }
         EXPECT_EQ(spy->m_viewfinder->mDrawSpec.Position().x, 400.0f);
+        EXPECT_EQ(spy->m_viewfinder->mDrawSpec.Position().y, 160.0f);
         std::vector<unsigned short> const indices(spy->m_maskIndices, spy->m_maskIndices + 24);
         EXPECT_EQ(indices, (std::vector<unsigned short>{0, 1, 2, 1, 2, 3, 1, 4, 5, 4, 5, 6, 7, 8, 3, 8, 3, 9, 4, 10,
                                                         9, 10, 9, 11}));
@@ -276,12 +277,14 @@ TEST_F(SpyglassTest, NoTargetsEndTheSearchOnTheFirstPlayingTick)
 
 TEST_F(SpyglassTest, TheMaskDarkensAllButTheClearViewDownToItsRow)
 {
+    // A clear view taller than the frame: it reaches below it, to the row.
     parts["maxy"] = "maxy = 310";
+    parts["viewfinder"] = "viewfinder = { image = 'spy/finder', alpha = 0.5, w = 80, h = 100 }";
     harness->Run([this](GameHarness&) {
         RecordingHook hook;
         MinigameSpyglass* spy = BuildPlaying(hook);
         ASSERT_NE(spy, nullptr);
-        MouseAt(400, 300);
+        MouseAt(400, 250);
         Frames(spy);
         DrawFrame([&] { spy->Draw(); });
         unsigned int const scene = kSceneColour & 0xffffff;
@@ -294,16 +297,26 @@ TEST_F(SpyglassTest, TheMaskDarkensAllButTheClearViewDownToItsRow)
             }
             return true;
         };
-        // The clear view (360-440, 270-330) cut at row 310; the viewfinder's
-        // clear middle lies over it.
-        EXPECT_EQ(Pixel(400, 290), scene);
-        EXPECT_TRUE(near(Pixel(400, 320), dark)) << std::hex << Pixel(400, 320) << " below the row";
+        // The frame covers rows 210 to 290, clear from 220 to 280; the clear
+        // view runs from 220 to 320, cut at row 310.
+        EXPECT_EQ(Pixel(400, 250), scene);
+        EXPECT_EQ(Pixel(400, 300), scene) << "the clear view below the frame";
+        EXPECT_TRUE(near(Pixel(400, 315), dark)) << std::hex << Pixel(400, 315) << " below the row";
         EXPECT_TRUE(near(Pixel(200, 100), dark)) << std::hex << Pixel(200, 100);
         EXPECT_TRUE(near(Pixel(110, 110), 0x800000)) << std::hex << Pixel(110, 110) << " the due target, darkened";
         // The viewfinder's rim outside the view is darkened too.
-        EXPECT_TRUE(near(Pixel(400, 265), 0x008000)) << std::hex << Pixel(400, 265);
+        EXPECT_TRUE(near(Pixel(400, 215), 0x008000)) << std::hex << Pixel(400, 215);
         EXPECT_EQ(Pixel(400, 500), scene) << "the mask ends at row 475";
         EXPECT_EQ(Pixel(300, 200) & 0xff, 0x60u) << "targets not yet due are not drawn";
+
+        // The pointer down among the buttons: the eyepiece stays over the
+        // bay, its frame ending on the row.
+        MouseAt(400, 560);
+        Frames(spy);
+        DrawFrame([&] { spy->Draw(); });
+        EXPECT_EQ(Pixel(400, 540), scene) << std::hex << Pixel(400, 540);
+        EXPECT_EQ(Pixel(400, 290), scene) << "the clear middle near the bay's foot";
+        EXPECT_TRUE(near(Pixel(400, 235), 0x008000)) << std::hex << Pixel(400, 235) << " its rim, darkened";
     });
 }
 
