@@ -26,9 +26,14 @@ nb_art_picture(location01/garden_front.svg location01/garden_branch.png CROP 188
 nb_art_picture(location01/garden_lightpool.svg location01/garden_lightpool.png CROP 139 139 382 382)
 
 # Hidden objects: frame 0 the look in the scene, frame 1 the found look.
-foreach(item lanternbase chimney wick handle eyepiece lens spyglasstube tripod)
+foreach(item lanternbase chimney wick eyepiece lens spyglasstube tripod)
   nb_art_animation(location01/items/${item}.svg location01/items/${item} FRAMES 2 MASK _mask)
 endforeach()
+# An object drawn in thin strokes (here the wire handle) is found by a click
+# beside a stroke too: its mask grows by a few pixels all round.
+set(kThinObjectMaskGrow 6)
+nb_art_animation(location01/items/handle.svg location01/items/handle FRAMES 2 MASK _mask
+                 MASKGROW ${kThinObjectMaskGrow})
 # Inventories: frame 0 the whole object, 1 its holder, then one per part.
 nb_art_animation(location01/inventory/lantern.svg location01/inventory/lantern FRAMES 6 MASK _mask COLUMNS 3)
 nb_art_animation(location01/inventory/telescope.svg location01/inventory/telescope FRAMES 6 MASK _mask COLUMNS 3)
@@ -287,8 +292,13 @@ nb_art_picture(location02/quay_front.svg location02/quay_crates.png CROP 650 320
 nb_art_picture(location02/quay_front.svg location02/quay_net.png CROP 140 0 210 70)
 nb_art_picture(location02/quay_boat.svg location02/quay_boat.png CROP 176 150 290 250)
 nb_art_picture(location02/quay_lamplight.svg location02/quay_lamplight.png CROP 300 130 340 340)
-foreach(item compassbowl compasscard compassglass bellrope bellpin tornpage02 compassneedle bell clapper yoke)
+foreach(item compassbowl compasscard compassglass bellrope tornpage02 bell clapper yoke)
   nb_art_animation(location02/items/${item}.svg location02/items/${item} FRAMES 2 MASK _mask)
+endforeach()
+# Thin strokes (the shackle, the needle): their masks grow, as the handle's.
+foreach(item bellpin compassneedle)
+  nb_art_animation(location02/items/${item}.svg location02/items/${item} FRAMES 2 MASK _mask
+                   MASKGROW ${kThinObjectMaskGrow})
 endforeach()
 nb_art_animation(location02/inventory/compass.svg location02/inventory/compass FRAMES 6 MASK _mask COLUMNS 3)
 nb_art_animation(location02/inventory/bell.svg location02/inventory/bell FRAMES 7 MASK _mask COLUMNS 4)
@@ -323,9 +333,12 @@ nb_art_picture(location03/garden_rain.svg location03/garden_rain.png CROP 0 0 80
 # Hidden objects (0 in the scene, 1 found), the two objects to assemble
 # (0 whole, 1 the holder, 2-6 the parts) and the areas (0 the hilight, 1
 # the active look, 2 the completed one; the exits the hilight alone).
-foreach(item paddle leathers nozzle twine rosemary strap hingepin sage lavender rue)
+foreach(item paddle leathers nozzle twine rosemary hingepin sage lavender rue)
   nb_art_animation(location03/items/${item}.svg location03/items/${item} FRAMES 2 MASK _mask)
 endforeach()
+# The strap is a thin band: its mask grows, as the handle's.
+nb_art_animation(location03/items/strap.svg location03/items/strap FRAMES 2 MASK _mask
+                 MASKGROW ${kThinObjectMaskGrow})
 foreach(inventory bellows herbs)
   nb_art_animation(location03/inventory/${inventory}.svg location03/inventory/${inventory} FRAMES 7 MASK _mask COLUMNS 4)
 endforeach()

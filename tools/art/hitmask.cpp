@@ -1,15 +1,21 @@
 // hitmask: the hit mask of a packed animation.
 //
-//   hitmask DESCRIPTION OUT.png
+//   hitmask DESCRIPTION OUT.png [GROW]
 //
 // Reads the description (".xml" or ".anm") and its sheet, and writes frame
-// 0's alpha as a white image of one frame's size. The engine centres such a
+// 0's alpha as a white image of one frame's size; with GROW, every pixel
+// takes the highest alpha within GROW pixels of it, so that an object drawn
+// in thin strokes (a wire handle, a needle) is found by a click beside a
+// stroke as well as on it. The engine centres such a
 // mask on the animation's registration point, and draws every frame on its
 // own one, so the mask lies over the frames only when all of them share the
 // animation's point: a description where they differ is refused.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tools/anmtool/anmwrite.h"
 
@@ -21,22 +27,60 @@ std::string Folder(std::string const& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Every pixel's alpha becomes the highest within a disc of `radius` pixels
+// round it, inside the image.
+void Grow(TToolImage* image, int radius)
+{
+    if (radius <= 0)
+        return;
+    int const w = image->width, h = image->height;
+    std::vector<unsigned char> const alpha = [&] {
+        std::vector<unsigned char> a(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = image->rgba[i * 4 + 3];
+        return a;
+    }();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char best = 0;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    int const sx = x + dx, sy = y + dy;
+                    if (dx * dx + dy * dy > radius * radius || sx < 0 || sy < 0 || sx >= w || sy >= h)
+                        continue;
+                    best = std::max(best, alpha[static_cast<size_t>(sy) * static_cast<size_t>(w) + sx]);
+                }
+            image->rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4 + 3] = best;
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    char const usage[] = "usage: hitmask DESCRIPTION OUT.png\n"
+    char const usage[] = "usage: hitmask DESCRIPTION OUT.png [GROW]\n"
                          "Writes the hit mask of a packed animation (its \".xml\" or \".anm\"\n"
                          "description and its sheet): frame 0's alpha as a white image of one\n"
-                         "frame's size. Every frame and the animation must share one registration\n"
-                         "point (anmtool's --reg and --origin).\n";
+                         "frame's size, grown by GROW pixels (0 to 32) all round when given. Every\n"
+                         "frame and the animation must share one registration point (anmtool's\n"
+                         "--reg and --origin).\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
         return 0;
     }
-    if (argc != 3) {
+    if (argc != 3 && argc != 4) {
         std::fputs(usage, stderr);
         return 2;
+    }
+    int grow = 0;
+    if (argc == 4) {
+        char* end = nullptr;
+        long const value = std::strtol(argv[3], &end, 10);
+        if (end == argv[3] || *end != '\0' || value < 0 || value > 32) {
+            std::fprintf(stderr, "hitmask: GROW is a whole number from 0 to 32, not \"%s\"\n", argv[3]);
+            return 2;
+        }
+        grow = static_cast<int>(value);
     }
     TAnimationDesc desc;
     if (!nbToolReadAnimation(argv[1], &desc) || desc.mFrames.empty()) {
@@ -83,5 +127,6 @@ int main(int argc, char** argv)
             mask.rgba[to + 3] = sheet.rgba[from + 3];
         }
     }
+    Grow(&mask, grow);
     return nbToolWritePng(argv[2], mask) ? 0 : 1;
 }
