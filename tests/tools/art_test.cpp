@@ -297,8 +297,12 @@ TEST_P(Location, ItemsFillEachInventoryExactlyOnce)
 
 // A mask is frame 0's alpha at frame 0's size, and every frame is drawn
 // on the animation's own registration point, where the engine centres it.
+// The objects drawn in thin strokes have theirs grown round the strokes:
+// over all of frame 0 and more.
 TEST_P(Location, EveryHitMaskLiesOverFrameZero)
 {
+    std::set<std::string> const thin = {"location01/items/handle", "location02/items/bellpin",
+                                        "location02/items/compassneedle", "location03/items/strap"};
     std::vector<std::string> animated = Animations();
     for (auto const& image : animated) {
         TAnimationDesc desc;
@@ -314,17 +318,21 @@ TEST_P(Location, EveryHitMaskLiesOverFrameZero)
         TAnimFrame const& f = desc.mFrames[0];
         ASSERT_EQ(mask.width, f.mW) << image;
         ASSERT_EQ(mask.height, f.mH) << image;
-        int differ = 0, opaque = 0;
+        bool const grown = thin.count(image) > 0;
+        int differ = 0, opaque = 0, drawn = 0;
         for (int y = 0; y < f.mH; ++y) {
             for (int x = 0; x < f.mW; ++x) {
                 unsigned char a = sheet.rgba[((size_t(f.mY + y) * size_t(sheet.width)) + size_t(f.mX + x)) * 4 + 3];
                 unsigned char m = mask.rgba[(size_t(y) * size_t(f.mW) + size_t(x)) * 4 + 3];
-                differ += a != m;
+                differ += grown ? m < a : a != m;
                 opaque += m > 0;
+                drawn += a > 0;
             }
         }
         EXPECT_EQ(differ, 0) << image;
         EXPECT_GT(opaque, 0) << image << " has nothing to click";
+        if (grown)
+            EXPECT_GT(opaque, drawn * 3 / 2) << image << " is found beside its strokes";
     }
 }
 
@@ -401,6 +409,24 @@ TEST(HitMask, CopiesFrameZeroAndRefusesFramesOffTheRegistrationPoint)
         EXPECT_EQ(mask.rgba[size_t(p) * 4 + 3], p * 30) << p;
         EXPECT_EQ(mask.rgba[size_t(p) * 4], 255) << p;
     }
+
+    // Grown by one pixel: each pixel takes the highest alpha of itself and
+    // its four neighbours; a growth that is no small whole number is refused.
+    std::string const grow = std::string(NB_BIN_DIR) + "/hitmask " + dir + "anim.xml " + dir + "grown.png ";
+    ASSERT_EQ(std::system((grow + "1").c_str()), 0);
+    TToolImage grown;
+    ASSERT_TRUE(nbToolReadPng((dir + "grown.png").c_str(), &grown));
+    ASSERT_EQ(grown.width, 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            int best = 0;
+            for (auto [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                if (x + dx >= 0 && x + dx < 4 && y + dy >= 0 && y + dy < 2)
+                    best = std::max(best, ((y + dy) * 4 + x + dx) * 30);
+            EXPECT_EQ(grown.rgba[size_t(y * 4 + x) * 4 + 3], best) << x << "," << y;
+        }
+    for (char const* bad : {"x", "-1", "33", "2px"})
+        EXPECT_NE(std::system((grow + bad + " 2>/dev/null").c_str()), 0) << bad;
 
     // Refused, each with the packing that mends it.
     ASSERT_TRUE(write(3));
