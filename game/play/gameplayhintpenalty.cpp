@@ -104,6 +104,17 @@ nbDescriptionSchemaRegistrar const s_hintPenaltyKeys({"GameplayHintPenalty", nul
          {"distancewaver", TKeyKind::Number, false, "a waver, pixels"},
          {"font", TKeyKind::Table, false, "its font: file, size, colour"},
          {"w", TKeyKind::Number, false, "its width, pixels"},
-         {"h", TKeyKind::Number, false, "its height, pixels"}}});
+         {"h", TKeyKind::Number, false, "its height, pixels"},
+         // The rest of its text object's keys.
+         {"text", TKeyKind::String, false, "the text that floats up"},
+         {"alpha", TKeyKind::Number, false, "its opacity until the first penalty (0 hides it)"},
+         {"flags", TKeyKind::Number, false, "its alignment flags"},
+         {"x", TKeyKind::Number, false, "where it stands until the first penalty, pixels"},
+         {"y", TKeyKind::Number, false, "where it stands until the first penalty, pixels"},
+         {"allowlinebreaks", TKeyKind::Boolean, false, "whether the text may break into lines"},
+         {"dropshadowoffset", TKeyKind::Number, false, "the text's shadow, pixels"},
+         {"dropshadowcolor", TKeyKind::Table, false, "the shadow's colour"},
+         {"drawtotexture", TKeyKind::Boolean, false, "whether the text is drawn once into a texture"},
+         {"maxtexturescale", TKeyKind::Number, false, "the largest scale of that texture"}}});
 
 }  // namespace

@@ -331,8 +331,9 @@ TEST_P(Location, EveryHitMaskLiesOverFrameZero)
         }
         EXPECT_EQ(differ, 0) << image;
         EXPECT_GT(opaque, 0) << image << " has nothing to click";
-        if (grown)
+        if (grown) {
             EXPECT_GT(opaque, drawn * 3 / 2) << image << " is found beside its strokes";
+        }
     }
 }
 

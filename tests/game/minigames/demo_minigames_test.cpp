@@ -21,6 +21,7 @@
 #include "game/minigames/minigamepuzzleslide.h"
 #include "game/minigames/minigamepuzzleslidetile.h"
 #include "game/minigames/minigametutorial.h"
+#include "game/play/gameplayhintpenalty.h"
 #include "tests/game/minigames/minigame_fixture.h"
 #include "tests/game/minigames/variant_fixture.h"
 
