@@ -127,10 +127,12 @@ TEST_F(LocationPlay, TheLocationPlaysThrough)
             Walk(game, "gardendoor", "study");
             Find(game, "eyepiece");
             // The keeper's journal: it flies into the bar's journal button,
-            // whose tip has the book opened and closed again.
+            // which opens the book, closed again with a click beside it.
             Find(game, "journalbook");
             ASSERT_TRUE(Settle(game));
             EXPECT_TRUE(Screen()->m_hud->m_journal->m_active);
+            ReadJournal(game);
+            ASSERT_TRUE(Settle(game));
             EXPECT_TRUE(journalRead);
             ClickSpot(game, "lens");
             ASSERT_TRUE(Settle(game));

@@ -28,9 +28,10 @@ MakeDialog{ MinigameGridCircuit{ name = "circuit", x = 0, y = 0, w = 800, h = 60
     buttonmovedelay = 60, buttonmovedistance = 40, buttonmovetime = 250 },
   hintpenalty = PuzzleSkipPrice(),
   finale = { particlescript = "assets/fx/circuitfinale.lua", particlelength = 2200, timefinaletext = 400 },
-  -- Under the buttons, where it hides nothing of the solved board.
+  -- Centred under the buttons (x, y its middle), where it hides nothing of
+  -- the solved board.
   completionbonus = { font = { serif, 24, cream }, text = GetString( "circuit_bonus" ), w = 300, h = 40,
-    x = 250, y = 540, flags = kHAlignCenter },
+    x = 400, y = 540, flags = kHAlignCenter },
   -- The skip bar, centred under the Skip button (160 x 40), as the bar's
   -- tray draws its parts.
   skipbar = { barx = 80, bary = 46, barwidth = 120, barfilly = 2, timetofillmin = 30000, timetofillinc = 5000,

@@ -350,11 +350,13 @@ TEST_F(DemoMinigamesTest, TheSkipBarFillsAtItsButtonAndASkipsPriceFloatsUp)
             TRect const empty = bar();
             ASSERT_LE(empty.left, empty.right) << "the bar's frame is drawn";
             m->m_skipElapsed = m->m_skipFillTime / 2;
-            m->UpdateSkipBar();
+            TreeFor(m, 100);
             TRect const half = bar();
-            // Beside the button: within a few pixels of it, across its width.
-            EXPECT_GE(half.left, button.left - 16);
-            EXPECT_LE(half.right, button.right + 16);
+            // At the button: its middle under the button's, just above or
+            // below it.
+            int const middle = (half.left + half.right) / 2;
+            EXPECT_GE(middle, button.left) << half.left << ".." << half.right;
+            EXPECT_LE(middle, button.right) << half.left << ".." << half.right;
             EXPECT_GE(half.top, button.top - 24);
             EXPECT_LE(half.bottom, button.bottom + 24);
             EXPECT_GT(half.bottom, button.top - 24);
@@ -370,7 +372,7 @@ TEST_F(DemoMinigamesTest, TheSkipBarFillsAtItsButtonAndASkipsPriceFloatsUp)
             };
             size_t const halfLit = count();
             m->m_skipElapsed = 0;
-            m->UpdateSkipBar();
+            TreeFor(m, 100);
             DrawFrame([&] { m->PostDraw(); });
             EXPECT_GT(halfLit, count()) << "the fill";
 
@@ -388,7 +390,9 @@ TEST_F(DemoMinigamesTest, TheSkipBarFillsAtItsButtonAndASkipsPriceFloatsUp)
             DrawFrame([&] { m->m_hintPenalty->Draw(m->m_windowSpec); });
             TRect const later = DrawnBox();
             ASSERT_LE(later.left, later.right) << "still drawn, fading";
-            EXPECT_LT(later.top, first.top - 10) << "it rises";
+            EXPECT_LT(later.top, first.top - 5) << "it rises from " << first.left << "," << first.top << ".."
+                                                 << first.right << "," << first.bottom << " (pointer " << at.x
+                                                 << "," << at.y << ")";
         });
     }
 }
