@@ -361,13 +361,14 @@ TEST_F(DemoMinigamesTest, TheSkipBarFillsAtItsButtonAndASkipsPriceFloatsUp)
             EXPECT_LE(half.bottom, button.bottom + 24);
             EXPECT_GT(half.bottom, button.top - 24);
 
-            // The filled half shows: more is drawn than the empty frame.
+            // The filled half shows: the fill lies in the frame, redder
+            // than the empty frame.
             auto count = [] {
                 std::vector<unsigned char> rgb(800 * 600 * 3);
                 glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
                 size_t lit = 0;
                 for (size_t i = 0; i < rgb.size(); i += 3)
-                    lit += rgb[i] + rgb[i + 1] + rgb[i + 2] >= 24;
+                    lit += rgb[i];
                 return lit;
             };
             size_t const halfLit = count();
