@@ -266,7 +266,9 @@ function PieceAndSlotPuzzle( kind, name, finale, keys )
     finale = { particlescript = "gActive = 0", particlelength = finale, timefinaletext = 600 },
     completionbonus = { font = { serif, 26, { 1, 0.84, 0.45, 1 } }, text = GetString( "workshop_bonus" ),
                         x = 400, y = 60, w = 500, h = 40, flags = 5 },
-    skipbar = { barx = 24, bary = 50, barwidth = 100, barfilly = 2, timetofillmin = 45000, timetofillinc = 15000,
+    -- The skip bar beside the skip button (48 square), level with its
+    -- middle, on the panel rather than down over the bar's tray.
+    skipbar = { barx = 110, bary = 20, barwidth = 100, barfilly = 2, timetofillmin = 45000, timetofillinc = 15000,
                 timebarfade = 400, frameleft = "hud/invbar_frameleft.png", framecenter = "hud/invbar_framecenter.png",
                 frameright = "hud/invbar_frameright.png", fillleft = "hud/invbar_fillleft.png",
                 fillcenter = "hud/invbar_fillcenter.png", fillright = "hud/invbar_fillright.png" },

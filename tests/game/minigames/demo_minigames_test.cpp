@@ -352,14 +352,12 @@ TEST_F(DemoMinigamesTest, TheSkipBarFillsAtItsButtonAndASkipsPriceFloatsUp)
             m->m_skipElapsed = m->m_skipFillTime / 2;
             TreeFor(m, 100);
             TRect const half = bar();
-            // At the button: its middle under the button's, just above or
-            // below it.
-            int const middle = (half.left + half.right) / 2;
-            EXPECT_GE(middle, button.left) << half.left << ".." << half.right;
-            EXPECT_LE(middle, button.right) << half.left << ".." << half.right;
-            EXPECT_GE(half.top, button.top - 24);
-            EXPECT_LE(half.bottom, button.bottom + 24);
-            EXPECT_GT(half.bottom, button.top - 24);
+            // At the button: under it or beside it, a few pixels away at
+            // most.
+            EXPECT_LE(half.left, button.right + 24) << half.left << ".." << half.right;
+            EXPECT_GE(half.right, button.left - 24) << half.left << ".." << half.right;
+            EXPECT_LE(half.top, button.bottom + 24) << half.top << ".." << half.bottom;
+            EXPECT_GE(half.bottom, button.top - 24) << half.top << ".." << half.bottom;
 
             // The filled half shows: the fill lies in the frame, redder
             // than the empty frame.
