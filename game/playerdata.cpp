@@ -156,6 +156,9 @@ void PlayerData::SaveHighScore()
     int const present = settings->GetCurrentScore();
     if (present != 0 && static_cast<uint32_t>(present) <= m_totalTime)
         return;
+    // The player's old rows cleared and the new one kept in one save: a
+    // stop in between would leave the player without any time.
+    TNbHiscoresSaveHold hold(scores);
     scores->ClearPlayerData(settings->GetCurrentUserName());
     scores->KeepScore(static_cast<int>(m_totalTime), true, "");
 }

@@ -72,3 +72,21 @@ void nbSetAtomicSaveFault(EAtomicSaveFault fault);
 // counted for the tests too.
 void nbStopSavesAfter(int n);
 int nbSavesDone();
+
+// Holds a store's saves while it lives (none held for a null store): the
+// store's changes meanwhile are written by one save at the end.
+template <class Store>
+class TSaveHold {
+public:
+    explicit TSaveHold(Store* store) : mStore(store) {
+        if (mStore) mStore->HoldSaves();
+    }
+    ~TSaveHold() {
+        if (mStore) mStore->ReleaseSaves();
+    }
+    TSaveHold(TSaveHold const&) = delete;
+    TSaveHold& operator=(TSaveHold const&) = delete;
+
+private:
+    Store* mStore;
+};

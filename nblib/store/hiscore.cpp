@@ -88,6 +88,8 @@ struct TNbHiscoresData {
     bool locked = false;       // the file is there but not readable: never saved over
     bool lastSaveOk = false;
     bool emptyKeyNoted = false;  // the save without a key was reported once
+    int hold = 0;                // saves held (HoldSaves) and one asked for meanwhile
+    bool pendingSave = false;
 };
 
 TNbHiscores::TNbHiscores(bool savingOn) : mData(nullptr) {
@@ -431,9 +433,22 @@ str TNbHiscores::BuildDocument() const {
     return text;
 }
 
+void TNbHiscores::HoldSaves() { ++mData->hold; }
+
+void TNbHiscores::ReleaseSaves() {
+    if (mData->hold > 0 && --mData->hold == 0 && mData->pendingSave) {
+        mData->pendingSave = false;
+        SavePreferences();
+    }
+}
+
 bool TNbHiscores::SavePreferences() {
     mData->lastSaveOk = false;
     if (!mData->savingOn || mData->locked) return false;
+    if (mData->hold > 0) {
+        mData->pendingSave = true;
+        return true;
+    }
     // Without a configured key the file is still written, enciphered with
     // the key of the empty text: losing the player's scores would be worse.
     if (mData->encryptionKey.length() == 0 && !mData->emptyKeyNoted) {

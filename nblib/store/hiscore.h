@@ -10,6 +10,7 @@
 #pragma once
 
 #include "nblib/base/str.h"
+#include "nblib/store/atomic_save.h"
 
 #include <cstddef>
 #include <vector>
@@ -96,6 +97,14 @@ public:
     // True when the last save reached the disk (saving off: false).
     bool LastSaveSucceeded() const;
 
+    // Changes made while saves are held are written by one save when the
+    // last hold is released (when any change asked for a save): a change
+    // made of several steps, such as a player's rows cleared and a new one
+    // kept, reaches the disk whole or not at all. TNbHiscoresSaveHold holds
+    // them for a scope.
+    void HoldSaves();
+    void ReleaseSaves();
+
     // Kept values, for whoever would talk to a score service.
     str GetLanguage() const;
     str GetGameHandle() const;
@@ -128,3 +137,6 @@ private:
 
     TNbHiscoresData* mData;
 };
+
+// Holds the score store's saves for a scope.
+using TNbHiscoresSaveHold = TSaveHold<TNbHiscores>;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "nblib/base/str.h"
+#include "nblib/store/atomic_save.h"
 #include "nblib/store/encrypt.h"
 
 #include <cstddef>
@@ -134,18 +135,5 @@ private:
     bool mEmptyKeyNoted;  // the save without a key was reported once
 };
 
-// Holds a store's saves while it lives (none held for a null store).
-class TPrefsSaveHold {
-public:
-    explicit TPrefsSaveHold(TPrefs* prefs) : mPrefs(prefs) {
-        if (mPrefs) mPrefs->HoldSaves();
-    }
-    ~TPrefsSaveHold() {
-        if (mPrefs) mPrefs->ReleaseSaves();
-    }
-    TPrefsSaveHold(TPrefsSaveHold const&) = delete;
-    TPrefsSaveHold& operator=(TPrefsSaveHold const&) = delete;
-
-private:
-    TPrefs* mPrefs;
-};
+// Holds the preference store's saves for a scope.
+using TPrefsSaveHold = TSaveHold<TPrefs>;

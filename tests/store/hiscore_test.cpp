@@ -312,6 +312,34 @@ TEST_F(Hiscores, CrashWhileSavingKeepsTheLastGoodFile) {
     EXPECT_EQ(Rows(again), (std::vector<Row>{{1, 5, "ann"}}));
 }
 
+// Under a hold the changes reach the disk by one save at its end, or none
+// when nothing changed; nested holds save once, at the outer end.
+TEST_F(Hiscores, HeldSavesAreWrittenOnceAtTheEnd) {
+    TNbHiscores store(true);
+    store.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
+    Record(store, "ann", 5);
+    Record(store, "bob", 6);
+    Bytes const before = ReadFile(User("hiscore.dat"));
+    nbStopSavesAfter(100);
+    {
+        TNbHiscoresSaveHold outer(&store);
+        { TNbHiscoresSaveHold unchanged(&store); }
+        EXPECT_EQ(nbSavesDone(), 0);
+        {
+            TNbHiscoresSaveHold inner(&store);
+            store.ClearPlayerData(str("ann"));
+            Record(store, "ann", 9, true);
+        }
+        EXPECT_EQ(nbSavesDone(), 0);
+        EXPECT_EQ(ReadFile(User("hiscore.dat")), before);
+    }
+    EXPECT_EQ(nbSavesDone(), 1);
+    nbStopSavesAfter(-1);
+    TNbHiscores again(true);
+    again.SetProperty(TNbHiscores::kCurrentScoreMode, str("m"));
+    EXPECT_EQ(Rows(again), (std::vector<Row>{{1, 9, "ann"}, {2, 6, "bob"}}));
+}
+
 TEST_F(Hiscores, SavingOffWritesNothing) {
     {
         TNbHiscores store(false);
