@@ -6,6 +6,7 @@
 
 #include "game/playerdata.h"
 #include "nblib/files/file.h"
+#include "nblib/store/atomic_save.h"
 #include "nblib/store/hiscore.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/scorerows.h"
@@ -253,6 +254,47 @@ TEST_F(GameTest, ADeletedPlayersTimesGoWithThePlayer)
             player->m_totalTime = 900;
             player->SaveHighScore();
             EXPECT_EQ(settings->GetCurrentScore(), 900);
+        }
+        (void)this;
+    });
+}
+
+// A stop at any save of a better time leaves the old time or the new one,
+// never the player without one.
+TEST_F(GameTest, ABetterTimeReplacesTheOldOneInOneSave)
+{
+    WriteMainLoop("");
+    harness->Run([this](GameHarness&) {
+        PlayerData* player = PlayerData::m_instance;
+        struct Case {
+            int stop;  // saves that reach the disk
+            char const* stored;
+        } const cases[] = {
+            {0, "Bo=700 Ann=600"},
+            {1, "Bo=700 Ann=500"},
+            {-1, "Bo=700 Ann=500"},
+        };
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.stop);
+            FreshStores();
+            Settings* settings = Settings::m_instance;
+            for (auto [name, time] : {std::pair{"Bo", 700u}, std::pair{"Ann", 600u}}) {
+                settings->CreateNewUser(str(name));
+                player->NewGame();
+                player->m_totalTime = time;
+                player->SaveHighScore();
+            }
+            ASSERT_EQ(ScoreRows(), "Bo=700 Ann=600");
+
+            player->m_totalTime = 500;
+            nbStopSavesAfter(c.stop);
+            player->SaveHighScore();
+            int const saves = nbSavesDone();
+            nbStopSavesAfter(-1);
+            EXPECT_EQ(saves, c.stop == 0 ? 0 : 1);
+            // What the next start reads.
+            TNbHiscores stored(false);
+            EXPECT_EQ(testsupport::ScoreRows(stored), c.stored);
         }
         (void)this;
     });

@@ -2,6 +2,8 @@
 // finished, skipped or left, its dialogues, the journal as a book and as
 // the puzzle that ends a location, the location's completion by its number,
 // and leaving through an event's action.
+#include <filesystem>
+
 #include "framework/adventure/gameplayarea.h"
 #include "framework/adventure/gameplayevent.h"
 #include "framework/adventure/gameplaylayer.h"
@@ -226,6 +228,16 @@ protected:
         EXPECT_TRUE(HasRecord());
         return screen;
     }
+    // The stores a run left behind removed: the next start makes its player
+    // 0 anew, instead of adding one after the players of earlier runs.
+    void ForgetEarlierRuns()
+    {
+        std::filesystem::path const user = harness->UserFolder();
+        if (user.empty())
+            return;
+        for (auto const& entry : std::filesystem::directory_iterator(user))
+            std::filesystem::remove_all(entry.path());
+    }
 };
 
 TEST_F(CompletionTest, ALocationsCompletionByItsNumber)
@@ -307,9 +319,7 @@ StoredProgress ReadStoredProgress()
     return out;
 }
 
-// Held back: the finished game's case (location 9) does not yet hold; a
-// stop there leaves the record of the case before it. Mend, then enable.
-TEST_F(CompletionTest, DISABLED_AStopAtAnySaveOfALocationsEndLeavesAConsistentStart)
+TEST_F(CompletionTest, AStopAtAnySaveOfALocationsEndLeavesAConsistentStart)
 {
     struct Case {
         char const* what;
@@ -327,9 +337,11 @@ TEST_F(CompletionTest, DISABLED_AStopAtAnySaveOfALocationsEndLeavesAConsistentSt
             LocationOptions options;
             options.location = c.location;
             Write(options);
+            ForgetEarlierRuns();
             harness->Run([&](GameHarness&) {
                 Gameplay* screen = OpenWithRecord(options);
                 ASSERT_NE(screen, nullptr);
+                ASSERT_EQ(Settings::m_instance->GetCurrentUser(), 0);
                 PlayerData::m_instance->m_totalTime = 1000;
                 screen->m_levelTime = 5000;
 
