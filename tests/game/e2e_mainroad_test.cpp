@@ -17,6 +17,7 @@
 #include "framework/shell/storyboardcell.h"
 #include "framework/shell/textscroll.h"
 #include "framework/widgets/slider.h"
+#include "tests/support/scorerows.h"
 
 
 namespace {
@@ -472,10 +473,11 @@ TEST_F(MainRoad, ProfilesAreMadeSelectedAndDeletedAfterAQuestion)
 
 // The current player 0 deleted: the next one, now player 0, finishes the
 // road; the best times show that player's own time under that player's
-// name, and nothing of the deleted player.
-// Held back: this play does not reach the best times yet and runs into the
-// suite's time limit. Mend, then enable.
-TEST_F(MainRoad, DISABLED_TheNextPlayerAfterADeletedFirstOneFinishesUnderTheirOwnName)
+// name, and nothing of the deleted player. The profiles are made, chosen and
+// deleted on the profile screen; the road is taken up at the ninth location,
+// whose end comes at once (its play to the end is the checkpoint's below),
+// and the credits are skipped to the times, as a player may.
+TEST_F(MainRoad, TheNextPlayerAfterADeletedFirstOneFinishesUnderTheirOwnName)
 {
 #ifdef NB_SANITIZED
     GTEST_SKIP() << "too long for a sanitized build";
@@ -491,6 +493,7 @@ TEST_F(MainRoad, DISABLED_TheNextPlayerAfterADeletedFirstOneFinishesUnderTheirOw
         PassSplash(game, false);
         CreatePlayer(game, "Ash");
         ASSERT_TRUE(MenuReady(game));
+        // Ash's time, better than any the next player can make here.
         PlayerData::m_instance->m_totalTime = 500000;
         PlayerData::m_instance->SaveHighScore();
         openProfiles();
@@ -501,6 +504,7 @@ TEST_F(MainRoad, DISABLED_TheNextPlayerAfterADeletedFirstOneFinishesUnderTheirOw
         ClickWindow(game, "select");
         ASSERT_TRUE(MenuReady(game));
         ASSERT_EQ(Settings::m_instance->GetCurrentUser(), 0);
+        ASSERT_EQ(TextOf("welcome"), "Welcome, Ash");
 
         openProfiles();
         ClickWindow(game, "button0");
@@ -511,6 +515,7 @@ TEST_F(MainRoad, DISABLED_TheNextPlayerAfterADeletedFirstOneFinishesUnderTheirOw
         ClickWindow(game, "confirmyes");
         game.Step(20);
         Shot(game, "first-deleted-list.png");
+        ASSERT_EQ(Settings::m_instance->GetNumUsers(), 1u);
         ClickWindow(game, "back");
         ASSERT_TRUE(MenuReady(game));
         ASSERT_TRUE(StepUntil(game, [] { return TextOf("welcome") == "Welcome, Bee"; }, 60)) << TextOf("welcome");
@@ -519,26 +524,32 @@ TEST_F(MainRoad, DISABLED_TheNextPlayerAfterADeletedFirstOneFinishesUnderTheirOw
         StandBefore(9, 1200000);
         ClickWindow(game, "play");
         ASSERT_TRUE(RideMap(game, "first-deleted-map9.png"));
-        FinishLocation(game, 9);
-        WatchPanel(game, "first-deleted-panel3", false);
-        ASSERT_TRUE(StepUntil(game, [] { return Find<Highscore>("gamewindow") != nullptr; }, 8000)) << TopName();
+        ASSERT_TRUE(Settle(game));
+        Screen()->m_levelTime = 300000;
+        Screen()->LevelComplete();
+        WatchPanel(game, "first-deleted-panel3", true);
+        ASSERT_TRUE(StepUntil(game, [] { return Find<TextScroll>("gamewindow") != nullptr; }, 300)) << TopName();
+        game.Step(60);
+        ClickWindow(game, "skip");
+        ASSERT_TRUE(StepUntil(game, [] { return Find<Highscore>("gamewindow") != nullptr; }, 600)) << TopName();
         game.Step(40);
         Shot(game, "first-deleted-scores.png");
-        unsigned int const kept = static_cast<unsigned int>(Settings::m_instance->GetCurrentScore());
-        EXPECT_GE(kept, 1200000u) << "Bee's time is kept under Bee";
+        EXPECT_EQ(Settings::m_instance->GetCurrentScore(), 1500000) << "Bee's time is kept under Bee";
         EXPECT_NE(TextOf("yourtime").find("Bee"), std::string::npos) << TextOf("yourtime");
+        // Bee's 25 minutes rank first among the defaults, under Bee's name.
+        EXPECT_EQ(TextOf("textname0"), "Bee");
         for (int i = 0; i < 5; ++i)
             EXPECT_NE(TextOf(("textname" + std::to_string(i)).c_str()), "Ash");
-        TNbHiscores* scores = Settings::m_instance->GetHiscores();
-        for (int i = 0, n = scores->GetScoreCount(true); i < n; ++i) {
-            char name[64] = {};
-            scores->GetScore(true, i, nullptr, name, sizeof name, nullptr, nullptr, nullptr, 0);
-            EXPECT_STRNE(name, "Ash") << "the deleted player's time went with the player";
-        }
+        EXPECT_EQ(testsupport::ScoreRows(*Settings::m_instance->GetHiscores()), "Bee=1500000")
+            << "the deleted player's time went with the player";
         ClickWindow(game, "scoresmenu");
         ASSERT_TRUE(MenuReady(game));
         Quit(game);
     });
+    // What the road leaves, kept beside the shots to be started again.
+    std::error_code ec;
+    fs::copy(harness->UserFolder(), shots / "first-deleted-userfolder",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
 }
 
 // A profile set at a location reaches the next hop: the map after the
