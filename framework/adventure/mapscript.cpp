@@ -64,6 +64,8 @@ std::size_t CountConversions(std::vector<FormatPiece> const& pieces)
 
 void Refuse(char const* what, char const* why, char const* text)
 {
+    if (!what)
+        return;
     std::string const message = std::string(what) + why + text;
     LogError(message.c_str(), str(__FILE__), __LINE__, false);
 }

@@ -10,7 +10,8 @@
 // An image name made from a format that data gives, such as "map%02d.png",
 // and one number. The format must hold exactly one integer conversion
 // (flags and a width allowed, "%%" for a percent sign); any other format is
-// logged under what, and false leaves name empty.
+// logged under what (unless what is null, for a caller that reports it in
+// its own words), and false leaves name empty.
 bool nbFormatNumberedName(str const& format, int number, char const* what, str* name);
 // The same with several numbers, such as a journal entry's id made of a
 // location and a line: the format holds at most as many integer conversions
