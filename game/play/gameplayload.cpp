@@ -356,7 +356,10 @@ bool Gameplay::Load(TWindowStyle& style)
     m_crazyClickAmount = LuaBind::ToUnsigned(style.GetNumber(str("cracyclickamount"), 0));
     m_crazyClickTime = LuaBind::ToUnsigned(style.GetNumber(str("crazyclicktime"), 0));
 
-    ForEach(t.minigames, [this, &t](TLuaTable* entry) {
+    // The lines a minigame's script adds are checked as the location's own;
+    // a script that adds none leaves the last one's table, checked once.
+    void const* checkedDialogs = nullptr;
+    ForEach(t.minigames, [this, &t, &checkStyle, &checkedDialogs](TLuaTable* entry) {
         str const name = entry->AsString();
         // A minigame name becomes a script path inside the minigame folder.
         if (!nbIsPlainName(name)) {
@@ -390,8 +393,15 @@ bool Gameplay::Load(TWindowStyle& style)
         }
         if (TScript* gui = nbWindowScript()) {
             TLuaTable* dialogs = nbOnlyTable(gui->GetGlobalTable(str("dialogs")));
-            if (dialogs)
+            if (dialogs) {
+                dialogs->Push();
+                void const* const identity = lua_topointer(dialogs->GetState(), -1);
+                lua_pop(dialogs->GetState(), 1);
+                if (identity != checkedDialogs)
+                    nbCheckDialogSpeakers(*dialogs, file.c_str(), checkStyle, nbLogDescriptionProblems(__FILE__, __LINE__));
+                checkedDialogs = identity;
                 m_dialogs->AddDialogs(dialogs, t.styleDialogs);
+            }
             delete dialogs;
         }
     });

@@ -573,37 +573,9 @@ LocationCheckResult LocationChecker::Run()
 // which is the speech panel's own).
 void LocationChecker::CheckSpeaker(int owner, str const& path, std::string const& speaker)
 {
-    TLuaTable const* speakers = m_style.speakers;
-    if (!speakers)
-        return;
-    lua_State* S = speakers->GetState();
-    speakers->Push();
-    int const t = lua_gettop(S);
-    std::vector<std::string> names;
-    lua_pushnil(S);
-    while (lua_next(S, t) != 0) {
-        if (lua_type(S, -2) == LUA_TSTRING && lua_type(S, -1) == LUA_TTABLE && std::strcmp(lua_tostring(S, -2), "info"))
-            names.emplace_back(lua_tostring(S, -2));
-        lua_pop(S, 1);
-    }
-    lua_settop(S, t - 1);
-    if (std::find(names.begin(), names.end(), speaker) != names.end())
-        return;
-    std::vector<char const*> words;
-    for (std::string const& name : names)
-        words.push_back(name.c_str());
-    char const* nearest = speaker.empty() ? nullptr : nbNearestWord(speaker.c_str(), words);
-    str const hint = nearest ? str::getFormatted(" (did you mean \"%s\"?)", nearest) : str();
-    str const style = m_style.styleScript.length() ? m_style.styleScript + ": " + m_style.speakersPath
-                                                   : m_style.speakersPath;
-    if (speaker.empty())
-        Report(owner, path,
-               str::getFormatted("no \"image\": a line needs its speaker, an entry of %s", style.c_str()),
-               false);
-    else
-        Report(owner, path,
-               str::getFormatted("image \"%s\": no speaker of that name in %s%s", speaker.c_str(), style.c_str(),
-                                 hint.c_str()));
+    str const problem = nbSpeakerProblem(m_style, speaker);
+    if (problem.length())
+        Report(owner, path, problem);
 }
 
 // The style's own sounds and the location's music: tables of the window
@@ -714,4 +686,67 @@ LocationCheckResult nbCheckLocation(TScript& script, char const* scriptName, Loc
         return {};
     LocationChecker checker(L, scriptName, style, report);
     return checker.Run();
+}
+
+str nbSpeakerProblem(LocationCheckStyle const& style, std::string const& speaker)
+{
+    TLuaTable const* speakers = style.speakers;
+    if (!speakers)
+        return str();
+    lua_State* S = speakers->GetState();
+    speakers->Push();
+    int const t = lua_gettop(S);
+    std::vector<std::string> names;
+    lua_pushnil(S);
+    while (lua_next(S, t) != 0) {
+        if (lua_type(S, -2) == LUA_TSTRING && lua_type(S, -1) == LUA_TTABLE && std::strcmp(lua_tostring(S, -2), "info"))
+            names.emplace_back(lua_tostring(S, -2));
+        lua_pop(S, 1);
+    }
+    lua_settop(S, t - 1);
+    if (std::find(names.begin(), names.end(), speaker) != names.end())
+        return str();
+    std::vector<char const*> words;
+    for (std::string const& name : names)
+        words.push_back(name.c_str());
+    char const* nearest = speaker.empty() ? nullptr : nbNearestWord(speaker.c_str(), words);
+    str const hint = nearest ? str::getFormatted(" (did you mean \"%s\"?)", nearest) : str();
+    str const where = style.styleScript.length() ? style.styleScript + ": " + style.speakersPath : style.speakersPath;
+    if (speaker.empty())
+        return str::getFormatted("no \"image\": a line needs its speaker, an entry of %s", where.c_str());
+    return str::getFormatted("image \"%s\": no speaker of that name in %s%s", speaker.c_str(), where.c_str(),
+                             hint.c_str());
+}
+
+int nbCheckDialogSpeakers(TLuaTable const& dialogs, char const* scriptName, LocationCheckStyle const& style,
+                          TDescriptionReport const& report)
+{
+    lua_State* L = dialogs.GetState();
+    if (!L || !lua_checkstack(L, 8))
+        return 0;
+    int problems = 0;
+    dialogs.Push();
+    int const t = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TTABLE) {
+            int const line = lua_gettop(L);
+            lua_pushstring(L, "image");
+            lua_rawget(L, line);
+            std::string const speaker = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+            lua_pop(L, 1);
+            str const problem = nbSpeakerProblem(style, speaker);
+            if (problem.length()) {
+                ++problems;
+                if (report)
+                    report(TDescriptionProblem{
+                        nbDescriptionProblemText(scriptName, nbDescriptionPath(str("dialogs"), lua_tostring(L, -2)),
+                                                 nullptr, problem),
+                        false});
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, t - 1);
+    return problems;
 }

@@ -74,3 +74,12 @@ LocationCheckedNames& nbLocationCheckedNames();
 // Checks the location whose script has run in the script state.
 LocationCheckResult nbCheckLocation(TScript& script, char const* scriptName, LocationCheckStyle const& style,
                                     TDescriptionReport const& report);
+
+// What is wrong with a line's speaker (its "image"): empty when the play
+// screen's dialogs hold it.
+str nbSpeakerProblem(LocationCheckStyle const& style, std::string const& speaker);
+// Checks the speaker of every line of a dialogs table that a script other
+// than the location's adds (a minigame's), as the location's own lines are
+// checked; the number of problems.
+int nbCheckDialogSpeakers(TLuaTable const& dialogs, char const* scriptName, LocationCheckStyle const& style,
+                          TDescriptionReport const& report);
