@@ -206,6 +206,16 @@ TEST_F(GameplayCheckTest, EachMistakeIsReportedWithScriptTablePathAndKey)
          "scripts/locations/3.lua: dialogs.intro: image \"keper\": no speaker of that name in "
          "gameplay.dialogs (did you mean \"keeper\"?)",
          false},
+        {"a minigame's line whose speaker the play screen lacks", "",
+         [](fs::path const& assets) {
+             // The journal's script after it adds no lines: the table is
+             // checked once.
+             std::ofstream(assets / "scripts/minigames/safe.lua", std::ios::app)
+                 << "dialogs = { safe_intro = { image = 'keper', text = 'dlg' }, safe_end = { image = 'keeper' } }\n";
+         },
+         "scripts/minigames/safe.lua: dialogs.safe_intro: image \"keper\": no speaker of that name in "
+         "gameplay.dialogs (did you mean \"keeper\"?)",
+         false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,7 +286,9 @@ TEST_F(GameplayCheckTest, ALocationTheMapHasNoPlaceForIsReportedAtLoad)
 
 // The minigames' own rules: a described puzzle that cannot be solved. Each
 // description is checked as its window would be made, against the assets of
-// the test location (hud/journal is an animation of two frames).
+// the test location (hud/journal is an animation of two frames, loc/inv/key
+// of four; hud/back.png and loc/keeper.png are pictures) and the symbols
+// mg/sym1 to mg/sym3 written here.
 TEST_F(GameplayCheckTest, AMinigameThatCannotBeSolvedIsReportedFromItsDescription)
 {
     WriteAsset("scripts/minigames/pieces.lua",
@@ -285,11 +297,27 @@ TEST_F(GameplayCheckTest, AMinigameThatCannotBeSolvedIsReportedFromItsDescriptio
                "  lightbulbs = { lightbulb01 = { x = 1, y = 1 }, lightbulb02 = { x = 2, y = 2 } },\n"
                "  water = {},\n"
                "}\n");
+    for (int k = 1; k <= 3; ++k)
+        locationtest::WriteFlatAnimation(root / "assets", "mg/sym" + std::to_string(k), {0xFF808080u}, 20, 20, false);
+    // Four gears in four slots, each right in its own; the rules of the
+    // gears for slots 1 and 2 (what they ask of slot 2 and slot 1) given,
+    // the outer gears take any neighbours.
+    auto Gears = [](char const* slot00, char const* slot01, char const* rule1, char const* rule2) {
+        std::string const rule2Text = rule2 ? std::string(", piece02 = { slot02 = ") + rule2 + " }" : "";
+        return std::string("{ pieces = { { index = 0 }, { index = 1 }, { index = 2 }, { index = 3 } },"
+                           " pieceinfo = { image = 'loc/inv/key' }, slots = { slot00 = { index = { 0 } },"
+                           " slot01 = { index = { 1 } }, slot02 = { index = { 2 } }, slot03 = { index = { 3 } } },"
+                           " slotallows = { slot00 = ") +
+               slot00 + ", slot01 = " + slot01 +
+               ", slot02 = {2}, slot03 = {3} }, pieceallows = {"
+               " piece00 = { slot00 = { slot01 = {1}, slot02 = {2} } }, piece01 = { slot01 = " +
+               rule1 + " }" + rule2Text + ", piece03 = { slot03 = { slot01 = {1}, slot02 = {2} } } } }";
+    };
     struct Case {
         char const* what;
         char const* type;
         // The description's Lua text, after "return ".
-        char const* description;
+        std::string description;
         // Every report, in order; none for a sound puzzle.
         std::vector<std::string> reports;
     } const cases[] = {
@@ -337,13 +365,111 @@ TEST_F(GameplayCheckTest, AMinigameThatCannotBeSolvedIsReportedFromItsDescriptio
          "{ locationscript = 'scripts/minigame/pieces.lua', numbertolight = 2 }",
          {"scripts/minigames/test.lua: test: locationscript \"scripts/minigame/pieces.lua\" is missing: the circuit "
           "has no pieces"}},
+        {"a sound safe", "MinigameSafe",
+         "{ combination = { 0, 2 }, startposition = { 1, 0 }, keysection = { numberofsymbols = 3, sprite = "
+         "'mg/sym%d' } }",
+         {}},
+        {"a safe whose combination no wheel shows", "MinigameSafe",
+         "{ combination = { 0, 5 }, startposition = { 4, 0 }, keysection = { numberofsymbols = 4, sprite = "
+         "'mg/sym%d' } }",
+         {"scripts/minigames/test.lua: test: combination[2]: symbol 5 is not on the wheels "
+          "(keysection.numberofsymbols 4: symbols 0 to 3): the safe can never open",
+          "scripts/minigames/test.lua: test: startposition[1]: symbol 4 is not on the wheels "
+          "(keysection.numberofsymbols 4: symbols 0 to 3)",
+          "scripts/minigames/test.lua: test: keysection.sprite, symbol 4: \"mg/sym4\" is missing (no animation "
+          "\"mg/sym4.xml\" or \"mg/sym4.anm\"): the wheels cannot show it"}},
+        {"a safe whose symbol names have no number", "MinigameSafe",
+         "{ combination = { 0 }, startposition = { 0 }, keysection = { numberofsymbols = 3, sprite = 'mg/sym' } }",
+         {"scripts/minigames/test.lua: test: keysection.sprite \"mg/sym\": should hold one %d for the symbol's "
+          "number, 1 to 3"}},
+        {"a sound bomb", "MinigameBomb",
+         "{ wires = { info = { image = 'loc/inv/key', led = 'hud/journal' }, wire1 = { index = 1 },"
+         " wire2 = { index = 0 }, wire3 = { index = 2 } } }",
+         {}},
+        {"a bomb whose wires share a home", "MinigameBomb",
+         "{ wires = { info = { image = 'loc/inv/key', led = 'hud/journal' }, wire1 = { index = 0 },"
+         " wire2 = { index = 0 }, wire3 = { index = 5 } } }",
+         {"scripts/minigames/test.lua: test: wires.wire2: index 0 is wires.wire1's too: two wires share a home, the "
+          "bomb can never be defused",
+          "scripts/minigames/test.lua: test: wires.wire3: index 5 is no socket (0 to 2): the wire has no home, the "
+          "bomb can never be defused"}},
+        {"a bomb of one wire", "MinigameBomb",
+         "{ wires = { info = { image = 'loc/inv/key', led = 'hud/journal' }, wire1 = { index = 0 } } }",
+         {"scripts/minigames/test.lua: test: wires: 1 wire: the bomb needs two or more (wire1, wire2, ...), so that "
+          "none starts in its home socket"}},
+        {"a bomb whose pictures fall short", "MinigameBomb",
+         "{ wires = { info = { image = 'loc/inv/key', led = 'loc/lamp' }, wire1 = { index = 1 }, wire2 = { index = 2 },"
+         " wire3 = { index = 3 }, wire4 = { index = 4 }, wire5 = { index = 0 } } }",
+         {"scripts/minigames/test.lua: test: wires.info.image \"loc/inv/key\" has 4 frames, the 5 wires need one "
+          "each (frames 0 to 4)",
+          "scripts/minigames/test.lua: test: wires.info.led \"loc/lamp\" is missing (no animation \"loc/lamp.xml\" "
+          "or \"loc/lamp.anm\"): the lamps cannot be seen"}},
+        {"sound gears", "MinigameGears", Gears("{0}", "{1}", "{ slot02 = {2} }", "{ slot01 = {1} }"), {}},
+        {"gears a slot or a rule keeps out", "MinigameGears", Gears("{0}", "{3}", "{ slot02 = {2} }", nullptr),
+         {"scripts/minigames/test.lua: test: slotallows.slot01 lets in none of the gears right in slots.slot01 (1): "
+          "the puzzle cannot be solved",
+          "scripts/minigames/test.lua: test: pieceallows: no piece02.slot02: gear 2, right in slots.slot02, may "
+          "never be dropped there"}},
+        {"gears whose neighbours refuse each other", "MinigameGears", Gears("{0}", "{1}", "{}", "{}"),
+         {"scripts/minigames/test.lua: test: pieceallows.piece01.slot01.slot02 does not list 2, the gear right in "
+          "slot02, and no order of drops gets round such rules: the gears can never all be in their right slots"}},
+        {"gears one of whose neighbours gives way", "MinigameGears", Gears("{0}", "{1}", "{ slot02 = {2} }", "{}"), {}},
+        {"a sound tangram", "MinigameTangram",
+         "{ maintriangle = { ax = 50, ay = 0, bx = 0, by = 100, cx = 100, cy = 100 }, pieceinfo = { image = "
+         "'loc/inv/key' }, pieces = { { index = 0, triangles = { triangle00 = { ax = 0, ay = -20, bx = -20, by = 20,"
+         " cx = 20, cy = 20 } } } }, slots = { slot00 = { index = { 0 }, trianglepoint = { x = 50, y = 70 } } } }",
+         {}},
+        {"a tangram piece that fits nowhere", "MinigameTangram",
+         "{ maintriangle = { ax = 50, ay = 0, bx = 0, by = 100, cx = 100, cy = 100 }, pieceinfo = { image = "
+         "'loc/inv/key' }, pieces = { { index = 0, triangles = { triangle00 = { ax = 0, ay = -20, bx = -20, by = 20,"
+         " cx = 20, cy = 20 } } }, { index = 1 } }, slots = { slot00 = { index = { 0 }, trianglepoint = { x = 90, y = "
+         "70 } } } }",
+         {"scripts/minigames/test.lua: test: pieces: 2 pieces, 1 slot: every piece must lie in a slot of its own, the "
+          "puzzle cannot be solved",
+          "scripts/minigames/test.lua: test: pieces[1]: piece 0 lies inside maintriangle at none of the slots that "
+          "name it (their trianglepoint and its triangles): it can never be placed"}},
+        {"a sound meditation", "MinigameMeditate",
+         "{ maximages = 3, numofguesses = 3, buddha = { image = 'loc/inv/key' }, gramps = { image = 'loc/inv/key' } }",
+         {}},
+        {"a meditation asking too much", "MinigameMeditate",
+         "{ maximages = 3, numofguesses = 5, buddha = { image = 'hud/journal' }, gramps = { image = 'loc/gramps' } }",
+         {"scripts/minigames/test.lua: test: numofguesses 5: the old man asks for each of the 3 statues (maximages) "
+          "once, so 1 to 3 matches can be made",
+          "scripts/minigames/test.lua: test: buddha.image \"hud/journal\" has 2 frames, the 3 statues (maximages) "
+          "need one each",
+          "scripts/minigames/test.lua: test: gramps.image \"loc/gramps\" is missing (no animation "
+          "\"loc/gramps.xml\" or \"loc/gramps.anm\"): the old man cannot be seen"}},
+        {"a sound spyglass", "MinigameSpyglass",
+         "{ viewfinder = { image = 'hud/journal' }, sightings = { { image = 'hud/back.png' }, { image = "
+         "'loc/keeper.png' } }, dialogsonfound = { 1 } }",
+         {}},
+        {"a spyglass target that cannot be seen and a dialog never shown", "MinigameSpyglass",
+         "{ viewfinder = { image = 'hud/journal' }, sightings = { { image = 'hud/back.png' }, { image = "
+         "'loc/kepper.png' } }, dialogsonfound = { 2 } }",
+         {"scripts/minigames/test.lua: test: sightings[2]: image \"loc/kepper.png\" is missing: the target cannot be "
+          "seen",
+          "scripts/minigames/test.lua: test: dialogsonfound[1]: 2: the last find starts the finale instead, this "
+          "dialog is never shown"}},
+        {"a spyglass with nothing to find", "MinigameSpyglass",
+         "{ viewfinder = { image = 'hud/journal' }, sightings = {} }",
+         {"scripts/minigames/test.lua: test: sightings: no target to find: only a skip ends the minigame"}},
+        {"a chest whose pictures are missing", "MinigameChest",
+         "{ pieces = { { index = 0 } }, pieceinfo = { image = 'hud/journal' }, slots = { slot00 = { index = { 0 } } },"
+         " layers = { bottom = { image = 'loc/chest.png' }, animation = { image = 'loc/shine' } } }",
+         {"scripts/minigames/test.lua: test: layers.bottom.image \"loc/chest.png\" is missing: the chest's bottom "
+          "cannot be seen",
+          "scripts/minigames/test.lua: test: layers.animation.image \"loc/shine\" is missing (no animation "
+          "\"loc/shine.xml\" or \"loc/shine.anm\"): the chest's end cannot be seen"}},
+        {"a jade coin that cannot be seen", "MinigameJadeCoin", "{ bitmap = { image = 'loc/coin' } }",
+         {"scripts/minigames/test.lua: test: bitmap.image \"loc/coin\" is missing (no animation \"loc/coin.xml\" "
+          "or \"loc/coin.anm\"): the coin cannot be seen"}},
     };
     harness->Run([&](GameHarness&) {
         nbRegisterMinigameChecks();
         for (Case const& c : cases) {
             SCOPED_TRACE(c.what);
             TScript script;
-            ASSERT_EQ(script.DoLuaString(str((std::string("test = ") + c.description).c_str())), 0);
+            ASSERT_EQ(script.DoLuaString(str(("test = " + c.description).c_str())), 0);
             TLuaTable* description = script.GetGlobalTable(str("test"));
             ASSERT_NE(description, nullptr);
             // Only the rules' reports: the descriptions leave out keys the
