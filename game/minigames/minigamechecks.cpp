@@ -155,6 +155,7 @@ std::vector<int> PieceIndices(lua_State* L, int t)
     return pieces;
 }
 
+// The slots slot00, slot01 ... up to the first gap.
 std::vector<SlotRight> SlotsOf(lua_State* L, int t)
 {
     std::vector<SlotRight> out;

@@ -414,10 +414,13 @@ TEST_F(GameplayCheckTest, AMinigameThatCannotBeSolvedIsReportedFromItsDescriptio
          {"scripts/minigames/test.lua: test: pieceallows.piece01.slot01.slot02 does not list 2, the gear right in "
           "slot02, and no order of drops gets round such rules: the gears can never all be in their right slots"}},
         {"gears one of whose neighbours gives way", "MinigameGears", Gears("{0}", "{1}", "{ slot02 = {2} }", "{}"), {}},
+        // Its corners' test lines (towards beyond the main triangle's lower
+        // right) pass no corner of it, which the crossing test would count
+        // as two crossings.
         {"a sound tangram", "MinigameTangram",
          "{ maintriangle = { ax = 50, ay = 0, bx = 0, by = 100, cx = 100, cy = 100 }, pieceinfo = { image = "
          "'loc/inv/key' }, pieces = { { index = 0, triangles = { triangle00 = { ax = 0, ay = -20, bx = -20, by = 20,"
-         " cx = 20, cy = 20 } } } }, slots = { slot00 = { index = { 0 }, trianglepoint = { x = 50, y = 70 } } } }",
+         " cx = 20, cy = 20 } } } }, slots = { slot00 = { index = { 0 }, trianglepoint = { x = 50, y = 72 } } } }",
          {}},
         {"a tangram piece that fits nowhere", "MinigameTangram",
          "{ maintriangle = { ax = 50, ay = 0, bx = 0, by = 100, cx = 100, cy = 100 }, pieceinfo = { image = "
