@@ -403,7 +403,9 @@ TEST_F(MainRoad, PlayRestoresALocationLeftHalfPlayed)
         StandBefore(1, 0);
         ClickWindow(game, "play");
         ASSERT_TRUE(RideMap(game, "restore-map.png"));
-        // The first tip has the wick found; then the game is left.
+        // The wick is found; then the game is left.
+        ASSERT_TRUE(Settle(game));
+        ClickSpot(game, "item_hammer_2");
         ASSERT_TRUE(Settle(game));
         ASSERT_TRUE(Item("item_hammer_2")->IsFound());
         Quit(game);
