@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using gametest::MusicRecords;
 
 class Credits : public gametest::GameTest {
 protected:
@@ -65,16 +66,6 @@ protected:
         game.Step(2);
         game.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         game.Settle();
-    }
-    // The music's playing records, read without holding the music.
-    static std::vector<SoundPlayData*> MusicRecords()
-    {
-        AudioManager* audio = AudioManager::m_instance;
-        unsigned int const id = audio->Add(str("music"), true);
-        Sound* sound = audio->GetSound(id);
-        std::vector<SoundPlayData*> records = sound ? sound->m_instances : std::vector<SoundPlayData*>();
-        audio->Delete(id, false);
-        return records;
     }
     static float MusicVolume()
     {

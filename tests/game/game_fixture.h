@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "framework/audio/audiomanager.h"
 #include "framework/core/settings.h"
@@ -27,6 +28,17 @@
 namespace gametest {
 
 namespace fs = std::filesystem;
+
+// The music's playing records, read without holding the music.
+inline std::vector<SoundPlayData*> MusicRecords()
+{
+    AudioManager* audio = AudioManager::m_instance;
+    unsigned int const id = audio->Add(str("music"), true);
+    Sound* sound = audio->GetSound(id);
+    std::vector<SoundPlayData*> records = sound ? sound->m_instances : std::vector<SoundPlayData*>();
+    audio->Delete(id, false);
+    return records;
+}
 
 class GameTest : public ::testing::Test {
 protected:

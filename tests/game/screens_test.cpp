@@ -8,6 +8,7 @@
 namespace {
 
 using gametest::GameTest;
+using gametest::MusicRecords;
 
 // The first screen plays "music"; Cover() opens a dialog screen over it,
 // Next(music) a screen of its own with that music.
@@ -43,16 +44,6 @@ protected:
         return w && w->IsKindOf(GameWindow::ClassId()) ? static_cast<GameWindow*>(w) : nullptr;
     }
     static int Status() { return AudioManager::m_instance->GetStatus(str("music")); }
-    // The music's playing records.
-    static std::vector<SoundPlayData*> Records()
-    {
-        AudioManager* audio = AudioManager::m_instance;
-        unsigned int const id = audio->Add(str("music"), true);
-        Sound* sound = audio->GetSound(id);
-        std::vector<SoundPlayData*> records = sound ? sound->m_instances : std::vector<SoundPlayData*>();
-        audio->Delete(id, false);
-        return records;
-    }
 };
 
 TEST_F(ScreensInTheGame, MusicPausesWhileAnotherScreenCoversItsScreen)
@@ -75,7 +66,7 @@ TEST_F(ScreensInTheGame, MusicPausesWhileAnotherScreenCoversItsScreen)
         game.Settle();
         EXPECT_FALSE(first->IsPaused());
         EXPECT_EQ(Status(), AudioManager::kPlaying);
-        EXPECT_EQ(Records().size(), 1u);
+        EXPECT_EQ(MusicRecords().size(), 1u);
     });
 }
 
@@ -84,7 +75,7 @@ TEST_F(ScreensInTheGame, MusicAlreadyPlayingGoesOnUnderTheNextScreen)
     WriteMainLoop(std::string("gPauseMusic = false\n") + kScreensMainLoop);
     harness->Run([](GameHarness& game) {
         game.Settle();
-        std::vector<SoundPlayData*> const before = Records();
+        std::vector<SoundPlayData*> const before = MusicRecords();
         ASSERT_EQ(before.size(), 1u);
         game.Step(20);
 
@@ -94,13 +85,13 @@ TEST_F(ScreensInTheGame, MusicAlreadyPlayingGoesOnUnderTheNextScreen)
         GameWindow* next = Find("nextscreen");
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->GetMusicId(), 0u);
-        EXPECT_EQ(Records(), before);
+        EXPECT_EQ(MusicRecords(), before);
         EXPECT_EQ(Status(), AudioManager::kPlaying);
 
         Lua("PopModal( 'next' )");
         game.Settle();
         game.Settle();
-        EXPECT_EQ(Records(), before);
+        EXPECT_EQ(MusicRecords(), before);
         EXPECT_EQ(Status(), AudioManager::kPlaying);
     });
 }

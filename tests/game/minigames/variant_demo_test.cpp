@@ -105,13 +105,7 @@ protected:
 
     static void Shot(MinigameJigsaw* puzzle, std::string const& file)
     {
-        DrawFrame([&] {
-            puzzle->Draw();
-            puzzle->PostDraw();
-            for (TWindow* child : puzzle->GetChildren())
-                if (child->IsVisible())
-                    child->Draw();
-        });
+        DrawPuzzle(puzzle);
         SaveFrame(file);
     }
 };

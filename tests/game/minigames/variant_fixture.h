@@ -81,6 +81,19 @@ protected:
                 return found;
         return nullptr;
     }
+
+    // The puzzle drawn as the game draws a minigame: itself, what it lays
+    // over its children, then its shown children.
+    static void DrawPuzzle(TWindow* puzzle)
+    {
+        DrawFrame([&] {
+            puzzle->Draw();
+            puzzle->PostDraw();
+            for (TWindow* child : puzzle->GetChildren())
+                if (child->IsVisible())
+                    child->Draw();
+        });
+    }
 };
 
 }  // namespace varianttest

@@ -90,13 +90,7 @@ TEST_F(WorkshopPresentationTest, PieceAndSlotHelpNotesKeepTheirTextInsideTheFram
             };
             std::vector<unsigned int> const without = drawn(false);
             std::vector<unsigned int> const with = drawn(true);
-            DrawFrame([&] {
-                puzzle->Draw();
-                puzzle->PostDraw();
-                for (TWindow* child : puzzle->GetChildren())
-                    if (child->IsVisible())
-                        child->Draw();
-            });
+            DrawPuzzle(puzzle);
             SaveFrame(std::string(name) + "-help.png");
 
             TRect const picture = note->m_dialogSprite->GetRect(TDrawSpec(), 0);
