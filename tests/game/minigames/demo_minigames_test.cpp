@@ -397,3 +397,33 @@ TEST_F(DemoMinigamesTest, TheSkipBarFillsAtItsButtonAndASkipsPriceFloatsUp)
 }
 
 }  // namespace
+
+// --- The help button ---
+
+// Pressed, the circuit's Help opens the help over the board; once the help
+// has closed, the button looks as it did before the pointer came over it.
+TEST_F(DemoMinigamesTest, TheHelpButtonIsNotLeftLitOnceItsHelpCloses)
+{
+    harness->Run([this](GameHarness&) {
+        Minigame* m = Open("circuit");
+        ASSERT_NE(m, nullptr);
+        QFButton* help = m->m_helpButton;
+        ASSERT_NE(help, nullptr);
+        TPoint const inside{20, 15};
+        help->OnMouseMove(inside);
+        EXPECT_TRUE(help->m_hovered);
+        help->OnMouseDown(inside);
+        help->OnMouseUp(inside);
+        ASSERT_EQ(m->m_state, unsigned(kMinigameDialog));
+        TreeFor(m, 1000);
+        ASSERT_EQ(m->m_tutorial->m_tutorialState, unsigned(MinigameTutorial::kTutorialShown));
+        m->m_tutorial->HideMinigameTutorial(str("close"));
+        ASSERT_TRUE(TreeUntil(m, [&] { return m->m_state == kMinigamePlaying; }));
+        TreeFor(m, 1000);
+        EXPECT_EQ(help->m_current, 0u);
+        EXPECT_FALSE(help->m_hovered);
+        EXPECT_FALSE(help->m_pressed);
+        EXPECT_EQ(help->GetMouseState(), TButton::kNormal);
+        EXPECT_FALSE(help->m_disabled);
+    });
+}
