@@ -374,6 +374,11 @@ void QFButton::Enable(bool enable, bool animate)
             ShowSlot(m_onMirror ? 4 : 1, false);
         else if (m_images.size() > 3)
             ShowSlot(4, false);
+        else
+            // No image of its own for the disabled state: the normal one, as
+            // the reset clears the hover and the press; the rollover left on
+            // would show the button lit under whatever disabled it.
+            ShowSlot(1, false);
     } else {
         ShowSlot(IsToggle() && m_onMirror ? 4 : 1, false);
     }

@@ -313,6 +313,79 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
     });
 }
 
+// The circuit's Help pressed with the mouse, through the program's own
+// routing of the pointer: its help shown and closed with its own button,
+// the pointer then over the board. The Help button looks as it did before
+// the pointer ever came to it: neither lit nor pressed; nor is it lit while
+// the help is up or fades out.
+using CompactHelp = CompactPlay;
+
+TEST_P(CompactHelp, TheHelpButtonIsNotLeftLitOnceItsHelpCloses)
+{
+    harness->Run([&](GameHarness& game) {
+        MakePlayer("Tester");
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Settle(game));
+        for (auto const& item : Screen()->m_currentScene->m_items)
+            if (item->m_inventoryName == str("tray"))
+                Find(game, item->m_name.c_str());
+        ASSERT_TRUE(Inventory("tray")->IsComplete());
+        ASSERT_TRUE(Settle(game));
+        Click(game, HomeOf(Inventory("tray")));
+        game.Step(20);
+        Minigame* circuit = OpenAt(game, "circuit");
+        ASSERT_NE(circuit, nullptr);
+        QFButton* help = circuit->m_helpButton;
+        ASSERT_NE(help, nullptr);
+        TRect rect;
+        help->GetWindowRect(&rect);
+        TPoint const board{400, 250};
+        // The button's look, as the sum of its pixels' channels.
+        auto const look = [&] {
+            long sum = 0;
+            unsigned char rgba[4];
+            for (int y = rect.top + 4; y < rect.bottom - 4; y += 2)
+                for (int x = rect.left + 4; x < rect.right - 4; x += 2)
+                    if (game.ReadPixel(x, y, rgba))
+                        sum += rgba[0] + rgba[1] + rgba[2];
+            return sum;
+        };
+        game.MoveTo(board.x, board.y);
+        game.Step(40);
+        long const before = look();
+        game.MoveTo(Centre(rect).x, Centre(rect).y);
+        game.Step(20);
+        long const lit = look();
+        EXPECT_NE(lit, before) << "the pointer over it lights it";
+
+        Click(game, Centre(rect));
+        for (int i = 0; i < 300 && circuit->m_tutorial->m_tutorialState != MinigameTutorial::kTutorialShown; ++i)
+            game.Step(1);
+        ASSERT_EQ(circuit->m_tutorial->m_tutorialState, unsigned(MinigameTutorial::kTutorialShown));
+        // Under the help it is dimmed, not lit, and stays so while the help
+        // fades out.
+        game.Step(30);
+        EXPECT_LT(look(), before) << "dimmed under the help";
+        ClickWindow(game, "helpclose", circuit);
+        for (int i = 0; i < 300 && circuit->m_state != kMinigamePlaying; ++i) {
+            EXPECT_EQ(help->m_current, 0u) << "frame " << i << " of the help's fade";
+            game.Step(1);
+        }
+        ASSERT_EQ(circuit->m_state, unsigned(kMinigamePlaying));
+        game.MoveTo(board.x, board.y);
+        game.Step(40);
+        Shot(game, "circuit-help-closed");
+        EXPECT_FALSE(help->m_hovered);
+        EXPECT_FALSE(help->m_pressed);
+        EXPECT_FALSE(help->m_disabled);
+        EXPECT_EQ(help->m_current, 0u);
+        EXPECT_EQ(look(), before);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuit, CompactHelp, ::testing::Values(kCases[1]),
+                         [](::testing::TestParamInfo<Case> const&) { return std::string("Location5"); });
+
 INSTANTIATE_TEST_SUITE_P(Compact, CompactPlay, ::testing::ValuesIn(kCases),
                          [](::testing::TestParamInfo<Case> const& info) {
                              return "Location" + std::to_string(info.param.location);

@@ -160,6 +160,28 @@ TEST_F(QFButtonTest, PushButtonStatesShowTheirSlots)
     EXPECT_EQ(Shown(), 1);
 }
 
+TEST_F(QFButtonTest, WithoutADisabledImageADisabledButtonShowsItsNormalOne)
+{
+    QFButton* b = Make(3);
+    ASSERT_NE(b, nullptr);
+    // Disabled by its own press (a help it opens), under the pointer: lit
+    // until then, its normal image from then on, and after it again.
+    Move(110, 110);
+    Down(110, 110);
+    Up(110, 110);
+    EXPECT_EQ(Shown(), 3);
+    b->Enable(false, false);
+    EXPECT_EQ(Shown(), 1);
+    Tick(b);
+    EXPECT_FALSE(b->m_hovered);
+    EXPECT_EQ(Shown(), 1);
+    b->Enable(true, false);
+    EXPECT_EQ(Shown(), 1);
+    Down(110, 110);
+    b->Enable(false, false);  // and when the press itself is cut
+    EXPECT_EQ(Shown(), 1);
+}
+
 TEST_F(QFButtonTest, ToggleUsesTheOnSetAndRadioOnlyTheAlpha)
 {
     QFButton* b = Make(6, ", type = kToggle, onalpha = 1, offalpha = 1");
