@@ -36,9 +36,11 @@ local kLastJournalPuzzle = 7
 --   things = { { name, x, y }, ... }, the six things in the order of the
 --     tray's frames (art.cmake), each where it lies;
 --   front = { { name, x, y }, ... }, what stands in front of them;
---   lit = { { name, x, y, animation }, ... }, what shows once the last
---     minigame is done, each with the move, fade or rotate table of its
---     animation (optional);
+--   lit = { { name, x, y, animation, turnsabout = { cx, cy } }, ... }, what
+--     shows once the last minigame is done, each with the move, fade or
+--     rotate table of its animation (optional); a piece that turns names
+--     the point of its picture it turns about (turnsabout; its top-left
+--     corner otherwise), a wheel its middle;
 --   heart = { x, y }, where the freed piece of the heart lies (none on the
 --     place whose last minigame gives it, nor on place 8, which has none);
 --   stations = { { name, image, x, y }, ... }, one or two, in the order
@@ -75,8 +77,16 @@ function CompactLocation( place )
   end
   local lit, litAnimations = {}, {}
   for _, piece in ipairs( place.lit or {} ) do
-    table.insert( layers, { name = piece[1], depth = kLit, image = "location" .. nn .. "/" .. piece[1] .. ".png",
-                            x = piece[2], y = piece[3] } )
+    local layer = { name = piece[1], depth = kLit, image = "location" .. nn .. "/" .. piece[1] .. ".png",
+                    x = piece[2], y = piece[3] }
+    if piece.turnsabout then
+      -- The picture's point given stands where it would with the picture
+      -- placed by its corner, and the picture turns about it.
+      local cx, cy = piece.turnsabout[1], piece.turnsabout[2]
+      layer.xcenter, layer.ycenter = cx, cy
+      layer.x, layer.y = piece[2] + cx, piece[3] + cy
+    end
+    table.insert( layers, layer )
     table.insert( lit, piece[1] )
     if piece[4] then
       local animation = { name = piece[1], layer = piece[1] }

@@ -35,6 +35,9 @@ struct Case {
     bool tornPage;  // the journal's puzzle ends the location
     bool heartPiece;  // the last minigame frees a piece of the heart to take
     std::vector<char const*> shown;  // layers that show once the last is done
+    // A part of the room beside what turns once the last is done, which a
+    // piece turning in place leaves alone over its whole turn (empty: none).
+    TRect besideTurning = {0, 0, 0, 0};
 };
 
 void PrintTo(Case const& c, std::ostream* out) { *out << "location " << c.location; }
@@ -42,8 +45,9 @@ void PrintTo(Case const& c, std::ostream* out) { *out << "location " << c.locati
 std::vector<Case> const kCases = {
     {4, {{"bomb", &MinigameBomb::ClassId, Way::kSolve}}, true, true, {"lensflash"}},
     {5, {{"circuit", &MinigameGridCircuit::ClassId, Way::kSolve}}, true, true, {"lamps"}},
+    // The millstone turns over the painted one, its shelf and hoist above.
     {6, {{"gears", &MinigameGears::ClassId, Way::kSkip}, {"jar", &MinigameJar::ClassId, Way::kSolve}}, true, true,
-     {"millstone", "charmglow"}},
+     {"millstone", "charmglow"}, {0, 100, 240, 250}},
     {7, {{"tangram", &MinigameTangram::ClassId, Way::kSolve}, {"chest", &MinigameChest::ClassId, Way::kSkip}}, true,
      true, {}},
     {8, {{"tiles", &MinigameMahjong::ClassId, Way::kSkip}}, false, false, {}},
@@ -279,6 +283,37 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
 
         for (char const* shown : c.shown)
             EXPECT_TRUE(Layer(shown)->IsActive()) << shown;
+        if (c.besideTurning.right > c.besideTurning.left) {
+            // Over a whole turn (frames of 16 ms) the room beside it keeps
+            // its first look: the piece turns about its own middle, not
+            // round a corner out over the room.
+            TRect const& r = c.besideTurning;
+            auto const look = [&] {
+                std::vector<unsigned char> pixels;
+                unsigned char rgba[4];
+                for (int y = r.top; y < r.bottom; y += 2)
+                    for (int x = r.left; x < r.right; x += 2)
+                        if (game.ReadPixel(x, y, rgba))
+                            pixels.insert(pixels.end(), rgba, rgba + 3);
+                return pixels;
+            };
+            std::vector<unsigned char> const first = look();
+            ASSERT_FALSE(first.empty());
+            int worst = 0;
+            for (int frames = 0; frames < 600; frames += 30) {
+                game.Step(30);
+                std::vector<unsigned char> const now = look();
+                ASSERT_EQ(now.size(), first.size());
+                int changed = 0;
+                for (std::size_t i = 0; i < now.size(); i += 3)
+                    changed += std::abs(now[i] - first[i]) + std::abs(now[i + 1] - first[i + 1]) +
+                                   std::abs(now[i + 2] - first[i + 2]) >
+                               48;
+                worst = std::max(worst, changed);
+            }
+            Shot(game, "turning");
+            EXPECT_LT(worst, 20) << "pixels beside the turning piece changed";
+        }
         if (c.heartPiece) {
             // Taken (the last thing of location 8, whose end comes with it).
             ASSERT_NE(Item("heartpiece"), nullptr);
