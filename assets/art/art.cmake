@@ -425,11 +425,18 @@ set(nb_compact_things_06 scoop wheat peg sieve spindle mousetrap)
 set(nb_compact_things_07 candle handbell beads psalter snuffer keyring)
 set(nb_compact_things_08 trowel seeds shears snail rose label)
 set(nb_compact_things_09 dividers hourglass inkpot loupe scroll astrolabe)
+# The things drawn in thin strokes (a hook, a wire, a string of beads):
+# their masks grow, as the handle's.
+set(nb_compact_thin 04scissors 05hook 05rowlock 06wheat 06spindle 07beads 07keyring 07snuffer 08shears 09dividers)
 foreach(place 04 05 06 07 08 09)
   set(nb_compact_thing 0)
   foreach(thing IN LISTS nb_compact_things_${place})
     math(EXPR nb_compact_thing "${nb_compact_thing} + 1")
-    nb_art_animation(compact/things.svg compact/items/${place}${thing} FRAMES 2 MASK _mask
+    set(nb_compact_grow)
+    if("${place}${thing}" IN_LIST nb_compact_thin)
+      set(nb_compact_grow MASKGROW ${kThinObjectMaskGrow})
+    endif()
+    nb_art_animation(compact/things.svg compact/items/${place}${thing} FRAMES 2 MASK _mask ${nb_compact_grow}
       STYLE ".p${place}.k${nb_compact_thing} { display: inline }")
   endforeach()
   nb_art_animation(compact/things.svg compact/inventory/tray${place} FRAMES 8 MASK _mask COLUMNS 4

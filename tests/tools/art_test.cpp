@@ -302,7 +302,12 @@ TEST_P(Location, ItemsFillEachInventoryExactlyOnce)
 TEST_P(Location, EveryHitMaskLiesOverFrameZero)
 {
     std::set<std::string> const thin = {"location01/items/handle", "location02/items/bellpin",
-                                        "location02/items/compassneedle", "location03/items/strap"};
+                                        "location02/items/compassneedle", "location03/items/strap",
+                                        "compact/items/04scissors", "compact/items/05hook",
+                                        "compact/items/05rowlock", "compact/items/06wheat",
+                                        "compact/items/06spindle", "compact/items/07beads",
+                                        "compact/items/07keyring", "compact/items/07snuffer",
+                                        "compact/items/08shears", "compact/items/09dividers"};
     std::vector<std::string> animated = Animations();
     for (auto const& image : animated) {
         TAnimationDesc desc;
