@@ -6,7 +6,7 @@
 -- right, or along its bottom.
 kBubbleTop = { image = "panels/bubble.png", y = 5 }
 kBubbleTopRight = { image = "panels/bubble_right.png", y = 5 }
-kBubbleBottom = { image = "panels/bubble.png", y = 142 }
+kBubbleBottom = { image = "panels/bubble.png", y = 133 }
 
 -- A cell of the page: the picture panels/NAME.png (324 x 234) at x, y,
 -- shown grey (panels/NAME_grey.png) until its turn, `mover` drawn over it,
