@@ -93,6 +93,19 @@ protected:
         return OpenMinigame(game, &noteSeen, nullptr);
     }
 
+    // The room's six things found by their masks, which fills the tray.
+    void GatherTray(GameHarness& game)
+    {
+        std::vector<std::string> things;
+        for (auto const& item : Screen()->m_currentScene->m_items)
+            if (item->m_inventoryName == str("tray"))
+                things.push_back(item->m_name.c_str());
+        ASSERT_EQ(things.size(), 6u);
+        for (std::string const& thing : things)
+            Find(game, thing.c_str());
+        ASSERT_TRUE(Inventory("tray")->IsComplete());
+    }
+
     // --- Solutions, each computed from the minigame's state ---
 
     // Socket by socket from the left, the wire that belongs there is
@@ -206,15 +219,7 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
         ASSERT_TRUE(Settle(game));
         EXPECT_NE(page.find(gather), std::string::npos) << page;
 
-        // The room's six things, by their masks.
-        std::vector<std::string> things;
-        for (auto const& item : Screen()->m_currentScene->m_items)
-            if (item->m_inventoryName == str("tray"))
-                things.push_back(item->m_name.c_str());
-        ASSERT_EQ(things.size(), 6u);
-        for (std::string const& thing : things)
-            Find(game, thing.c_str());
-        ASSERT_TRUE(Inventory("tray")->IsComplete());
+        GatherTray(game);
         ASSERT_TRUE(Settle(game));
         Shot(game, "trayfull");
         // Gathered: the goal of gathering leaves the book.
@@ -287,27 +292,17 @@ TEST_P(CompactPlay, IsPlayedFromItsStartToItsEnd)
             // Over a whole turn (frames of 16 ms) the room beside it keeps
             // its first look: the piece turns about its own middle, not
             // round a corner out over the room.
-            TRect const& r = c.besideTurning;
-            auto const look = [&] {
-                std::vector<unsigned char> pixels;
-                unsigned char rgba[4];
-                for (int y = r.top; y < r.bottom; y += 2)
-                    for (int x = r.left; x < r.right; x += 2)
-                        if (game.ReadPixel(x, y, rgba))
-                            pixels.insert(pixels.end(), rgba, rgba + 3);
-                return pixels;
-            };
-            std::vector<unsigned char> const first = look();
+            auto const first = RectPixels(game, c.besideTurning);
             ASSERT_FALSE(first.empty());
             int worst = 0;
             for (int frames = 0; frames < 600; frames += 30) {
                 game.Step(30);
-                std::vector<unsigned char> const now = look();
+                auto const now = RectPixels(game, c.besideTurning);
                 ASSERT_EQ(now.size(), first.size());
                 int changed = 0;
-                for (std::size_t i = 0; i < now.size(); i += 3)
-                    changed += std::abs(now[i] - first[i]) + std::abs(now[i + 1] - first[i + 1]) +
-                                   std::abs(now[i + 2] - first[i + 2]) >
+                for (std::size_t i = 0; i < now.size(); ++i)
+                    changed += std::abs(now[i][0] - first[i][0]) + std::abs(now[i][1] - first[i][1]) +
+                                   std::abs(now[i][2] - first[i][2]) >
                                48;
                 worst = std::max(worst, changed);
             }
@@ -361,10 +356,7 @@ TEST_P(CompactHelp, TheHelpButtonIsNotLeftLitOnceItsHelpCloses)
         MakePlayer("Tester");
         ASSERT_NE(Screen(), nullptr);
         ASSERT_TRUE(Settle(game));
-        for (auto const& item : Screen()->m_currentScene->m_items)
-            if (item->m_inventoryName == str("tray"))
-                Find(game, item->m_name.c_str());
-        ASSERT_TRUE(Inventory("tray")->IsComplete());
+        GatherTray(game);
         ASSERT_TRUE(Settle(game));
         Click(game, HomeOf(Inventory("tray")));
         game.Step(20);
@@ -378,11 +370,8 @@ TEST_P(CompactHelp, TheHelpButtonIsNotLeftLitOnceItsHelpCloses)
         // The button's look, as the sum of its pixels' channels.
         auto const look = [&] {
             long sum = 0;
-            unsigned char rgba[4];
-            for (int y = rect.top + 4; y < rect.bottom - 4; y += 2)
-                for (int x = rect.left + 4; x < rect.right - 4; x += 2)
-                    if (game.ReadPixel(x, y, rgba))
-                        sum += rgba[0] + rgba[1] + rgba[2];
+            for (auto const& p : RectPixels(game, TRect{rect.left + 4, rect.top + 4, rect.right - 4, rect.bottom - 4}))
+                sum += p[0] + p[1] + p[2];
             return sum;
         };
         game.MoveTo(board.x, board.y);

@@ -110,15 +110,8 @@ TEST_F(ApothecaryPlay, TheLocationPlaysThroughWithAlchemySolvedAndTheTilesSkippe
         {
             ASSERT_NE(Layer("rain"), nullptr);
             EXPECT_TRUE(Layer("rain")->IsActive());
-            auto sky = [&] {
-                std::vector<unsigned int> seen;
-                unsigned char rgba[4];
-                for (int y = 40; y < 140; y += 2)
-                    for (int x = 100; x < 500; x += 2)
-                        seen.push_back(game.ReadPixel(x, y, rgba) ? rgba[0] << 16 | rgba[1] << 8 | rgba[2] : 0);
-                return seen;
-            };
-            std::vector<unsigned int> const before = sky();
+            auto sky = [&] { return RectPixels(game, TRect{100, 40, 500, 140}); };
+            auto const before = sky();
             game.Step(4);
             EXPECT_NE(sky(), before) << "the rain falls";
             ASSERT_NE(Particles("raindrops"), nullptr);

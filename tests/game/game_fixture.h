@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +97,19 @@ protected:
             for (int x = r.left; x < r.right; x += 2)
                 count += game.ReadPixel(x, y, rgba) && accept(rgba);
         return count;
+    }
+
+    // The colours of the frame shown, every step-th pixel within the
+    // rectangle, row by row (black where a pixel cannot be read).
+    static std::vector<std::array<unsigned char, 3>> RectPixels(GameHarness& game, TRect const& r, int step = 2)
+    {
+        std::vector<std::array<unsigned char, 3>> pixels;
+        unsigned char rgba[4];
+        for (int y = r.top; y < r.bottom; y += step)
+            for (int x = r.left; x < r.right; x += step)
+                pixels.push_back(game.ReadPixel(x, y, rgba) ? std::array<unsigned char, 3>{rgba[0], rgba[1], rgba[2]}
+                                                            : std::array<unsigned char, 3>{});
+        return pixels;
     }
 
     static TWindowManager* Manager() { return TWindowManager::GetInstance(); }

@@ -396,7 +396,6 @@ TEST_F(DemoMinigamesTest, TheSkipBarFillsAtItsButtonAndASkipsPriceFloatsUp)
     }
 }
 
-}  // namespace
 
 // --- The help button ---
 
@@ -427,3 +426,5 @@ TEST_F(DemoMinigamesTest, TheHelpButtonIsNotLeftLitOnceItsHelpCloses)
         EXPECT_FALSE(help->m_disabled);
     });
 }
+
+}  // namespace
